@@ -1,0 +1,35 @@
+#include "platform/sim/Machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace sim {
+
+namespace {
+Machine* g_current = nullptr;
+}
+
+Machine::Machine(Description description, std::string folder)
+    : description_(std::move(description)), folder_(std::move(folder)) {
+  std::filesystem::create_directories(folder_);
+  g_current = this;
+}
+
+Machine::~Machine() {
+  // Components go in reverse order of creation: later ones may use earlier ones.
+  while (!components_.empty()) components_.pop_back();
+  if (g_current == this) g_current = nullptr;
+}
+
+Machine* Machine::Current() { return g_current; }
+
+Machine& TheMachine() {
+  if (!g_current) {
+    std::fprintf(stderr, "platform: a Win32 call was made with no simulated machine built\n");
+    std::abort();
+  }
+  return *g_current;
+}
+
+}  // namespace sim
