@@ -26,6 +26,8 @@ class Handles : public Component {
  public:
   explicit Handles(Machine&) {}
 
+  // The handle belongs to the calling thread's simulated process (none on a
+  // thread of no process); the process's handles are closed when it ends.
   HANDLE Add(std::shared_ptr<KernelObject> object);
   // The object behind `h` when it is of type T, else null.
   template <class T>
@@ -36,11 +38,14 @@ class Handles : public Component {
   // False (ERROR_INVALID_HANDLE) when `h` names nothing.
   bool Close(HANDLE h);
   size_t OpenCount();
+  // Closes every handle opened by the simulated process `processId`.
+  void CloseAllOwnedBy(uint32_t processId);
 
  private:
   std::mutex mutex_;
   uintptr_t next_ = 0x100;
   std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> table_;
+  std::unordered_map<uintptr_t, uint32_t> owners_;
 };
 
 }  // namespace sim

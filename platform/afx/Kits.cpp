@@ -1,0 +1,466 @@
+#include "platform/afx/Kits.h"
+
+#include <algorithm>
+
+#include "platform/afx/WinApp.h"
+#include "platform/win32/strings.h"
+
+IMPLEMENT_DYNAMIC(CButtonST, CButton)
+IMPLEMENT_DYNAMIC(CShadeButtonST, CButtonST)
+IMPLEMENT_DYNAMIC(CXPStyleButton, CButton)
+IMPLEMENT_DYNAMIC(CProgressCtrlX, CProgressCtrl)
+IMPLEMENT_DYNAMIC(CQuickList, CListCtrl)
+IMPLEMENT_DYNAMIC(CComboBoxSuper, CComboBox)
+IMPLEMENT_DYNAMIC(CHistogramStatic, CStatic)
+
+// ---------------------------------------------------------------------------
+// CButtonST
+
+BEGIN_MESSAGE_MAP(CButtonST, CButton)
+  ON_CONTROL_REFLECT_EX(BN_CLICKED, &CButtonST::OnClicked)
+END_MESSAGE_MAP()
+
+void CButtonST::PreSubclassWindow() {
+  // The kit draws the button itself; a check box keeps its role in the kit.
+  UINT type = GetStyle() & BS_TYPEMASK;
+  if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
+    m_bIsCheckBox = TRUE;
+  ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
+  SetDefaultColors(FALSE);
+}
+
+DWORD CButtonST::SetIcon(UINT iconIn, UINT iconOut) {
+  m_nIconIn = iconIn;
+  m_nIconOut = iconOut;
+  if (m_hWnd) Invalidate();
+  return 0;
+}
+
+DWORD CButtonST::SetIcon(HICON iconIn, HICON iconOut) {
+  return SetIcon(static_cast<UINT>(GetImageResourceId(iconIn)), static_cast<UINT>(GetImageResourceId(iconOut)));
+}
+
+DWORD CButtonST::SetBitmaps(UINT bitmapIn, COLORREF, UINT bitmapOut, COLORREF) {
+  m_nBitmapIn = bitmapIn;
+  m_nBitmapOut = bitmapOut;
+  if (m_hWnd) Invalidate();
+  return 0;
+}
+
+DWORD CButtonST::SetColor(BYTE index, COLORREF color, BOOL repaint) {
+  if (index >= BTNST_MAX_COLORS) return 1;
+  m_crColors[index] = color;
+  if (repaint && m_hWnd) Invalidate();
+  return 0;
+}
+
+DWORD CButtonST::SetDefaultColors(BOOL repaint) {
+  m_crColors[BTNST_COLOR_BK_IN] = ::GetSysColor(COLOR_BTNFACE);
+  m_crColors[BTNST_COLOR_FG_IN] = ::GetSysColor(COLOR_BTNTEXT);
+  m_crColors[BTNST_COLOR_BK_OUT] = ::GetSysColor(COLOR_BTNFACE);
+  m_crColors[BTNST_COLOR_FG_OUT] = ::GetSysColor(COLOR_BTNTEXT);
+  m_crColors[BTNST_COLOR_BK_FOCUS] = ::GetSysColor(COLOR_BTNFACE);
+  m_crColors[BTNST_COLOR_FG_FOCUS] = ::GetSysColor(COLOR_BTNTEXT);
+  if (repaint && m_hWnd) Invalidate();
+  return 0;
+}
+
+DWORD CButtonST::SetFlat(BOOL flat, BOOL repaint) {
+  m_bIsFlat = flat;
+  if (repaint && m_hWnd) Invalidate();
+  return 0;
+}
+
+DWORD CButtonST::SetAlign(BYTE align, BOOL repaint) {
+  m_byAlign = align;
+  if (repaint && m_hWnd) Invalidate();
+  return 0;
+}
+
+DWORD CButtonST::DrawTransparent(BOOL repaint) {
+  m_bDrawTransparent = TRUE;
+  if (repaint && m_hWnd) Invalidate();
+  return 0;
+}
+
+DWORD CButtonST::DrawBorder(BOOL enable, BOOL repaint) {
+  m_bDrawBorder = enable;
+  if (repaint && m_hWnd) Invalidate();
+  return 0;
+}
+
+void CButtonST::SetCheck(int check, BOOL repaint) {
+  m_nCheck = check ? 1 : 0;
+  if (repaint && m_hWnd) Invalidate();
+}
+
+DWORD CButtonST::SetMenu(UINT menuId, HWND parent, BOOL repaint) {
+  m_nMenu = menuId;
+  m_hParentWndMenu = parent;
+  if (repaint && m_hWnd) Invalidate();
+  return 0;
+}
+
+DWORD CButtonST::SetMenuCallback(HWND wnd, UINT message, LPARAM lParam) {
+  m_hCallbackWnd = wnd;
+  m_nCallbackMsg = message;
+  m_lCallbackParam = lParam;
+  return 0;
+}
+
+void CButtonST::SetHover(BOOL hover) {
+  if (m_bMouseOnButton == hover) return;
+  m_bMouseOnButton = hover;
+  if (m_hWnd) Invalidate();
+}
+
+BOOL CButtonST::OnClicked() {
+  if (m_bIsCheckBox) {
+    // A radio role checks; a check-box role toggles.
+    UINT type = GetStyle();
+    (void)type;
+    m_nCheck = !m_nCheck;
+    Invalidate();
+  }
+  if (m_nMenu && m_hParentWndMenu) {
+    CMenu menu;
+    if (menu.LoadMenu(m_nMenu)) {
+      CMenu* popup = menu.GetSubMenu(0);
+      if (popup) {
+        if (m_hCallbackWnd && m_nCallbackMsg)
+          ::SendMessageA(m_hCallbackWnd, m_nCallbackMsg, reinterpret_cast<WPARAM>(popup->m_hMenu), m_lCallbackParam);
+        CRect r;
+        GetWindowRect(&r);
+        ::TrackPopupMenu(popup->m_hMenu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, r.left, r.bottom, 0, m_hParentWndMenu,
+                         nullptr);
+      }
+    }
+    return TRUE;  // a menu button's click is the menu, not a command
+  }
+  return FALSE;  // the parent sees BN_CLICKED as well
+}
+
+void CButtonST::DrawBackground(CDC* dc, const CRect& r) {
+  if (m_bDrawTransparent) return;
+  BYTE index = m_bMouseOnButton ? BTNST_COLOR_BK_IN : BTNST_COLOR_BK_OUT;
+  dc->FillSolidRect(&r, m_crColors[index]);
+}
+
+void CButtonST::DrawItem(LPDRAWITEMSTRUCT dis) {
+  if (!dis) return;
+  CDC* dc = CDC::FromHandle(dis->hDC);
+  CRect r(dis->rcItem);
+  DrawBackground(dc, r);
+  if (m_bDrawBorder && !m_bIsFlat) dc->DrawEdge(&r, (dis->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  bool in = m_bMouseOnButton || (m_bIsCheckBox && m_nCheck);
+  UINT icon = in || !m_nIconOut ? m_nIconIn : m_nIconOut;
+  int textLeft = r.left;
+  if (icon) {
+    HICON h = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(icon));
+    if (h) {
+      ::DrawIconEx(dis->hDC, r.left + 2, r.top + (r.Height() - 16) / 2, h, 16, 16, 0, nullptr, DI_NORMAL);
+      ::DestroyIcon(h);
+      textLeft += 20;
+    }
+  }
+  CString text;
+  GetWindowText(text);
+  CRect tr(textLeft, r.top, r.right, r.bottom);
+  dc->SetBkMode(TRANSPARENT);
+  BYTE fg = (dis->itemState & ODS_FOCUS) ? BTNST_COLOR_FG_FOCUS : (m_bMouseOnButton ? BTNST_COLOR_FG_IN : BTNST_COLOR_FG_OUT);
+  dc->SetTextColor((dis->itemState & ODS_DISABLED) ? ::GetSysColor(COLOR_GRAYTEXT) : m_crColors[fg]);
+  HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+  HGDIOBJ old = font ? ::SelectObject(dis->hDC, font) : nullptr;
+  dc->DrawText(text, &tr, DT_SINGLELINE | DT_VCENTER | (icon && m_byAlign == ST_ALIGN_HORIZ ? DT_LEFT : DT_CENTER));
+  if (old) ::SelectObject(dis->hDC, old);
+}
+
+// ---------------------------------------------------------------------------
+// CShadeButtonST
+
+void CShadeButtonST::SetShade(UINT shadeId, BYTE granularity, BYTE highlight, BYTE coloring, COLORREF color) {
+  m_nShadeId = shadeId;
+  m_byGranularity = granularity;
+  m_byHighlight = highlight;
+  m_byColoring = coloring;
+  m_crShadeColor = color;
+  if (m_hWnd) Invalidate();
+}
+
+void CShadeButtonST::SetSelected(int selected, BOOL repaint) {
+  m_nSelected = selected ? 1 : 0;
+  if (repaint && m_hWnd) Invalidate();
+}
+
+void CShadeButtonST::DrawBackground(CDC* dc, const CRect& r) {
+  // A shade is drawn as its two ends; selected and hovered buttons are lighter.
+  COLORREF base = m_byColoring ? m_crShadeColor : ::GetSysColor(COLOR_BTNFACE);
+  int lift = (m_nSelected ? m_byHighlight * 2 : 0) + (m_bMouseOnButton ? m_byHighlight : 0);
+  auto lighten = [&](COLORREF c) {
+    return RGB(std::min(255, GetRValue(c) + lift), std::min(255, GetGValue(c) + lift), std::min(255, GetBValue(c) + lift));
+  };
+  CRect top(r.left, r.top, r.right, r.top + r.Height() / 2);
+  CRect bottom(r.left, top.bottom, r.right, r.bottom);
+  dc->FillSolidRect(&top, lighten(base));
+  dc->FillSolidRect(&bottom, base);
+  if (m_nSelected) dc->Draw3dRect(&r, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
+// ---------------------------------------------------------------------------
+// CProgressCtrlX
+
+BEGIN_MESSAGE_MAP(CProgressCtrlX, CProgressCtrl)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void CProgressCtrlX::SetGradientColors(COLORREF start, COLORREF end) {
+  m_crStart = start;
+  m_crEnd = end;
+  if (m_hWnd) Invalidate();
+}
+
+void CProgressCtrlX::SetTextColor(COLORREF fg, COLORREF bg) {
+  m_crText = fg;
+  m_crTextBk = bg;
+  if (m_hWnd) Invalidate();
+}
+
+void CProgressCtrlX::SetBkColor(COLORREF bk) {
+  m_crBk = bk;
+  if (m_hWnd) Invalidate();
+}
+
+void CProgressCtrlX::SetShowPercent(BOOL show) {
+  m_bShowPercent = show;
+  if (m_hWnd) Invalidate();
+}
+
+void CProgressCtrlX::SetText(LPCSTR text) {
+  m_strText = text;
+  if (m_hWnd) Invalidate();
+}
+
+CString CProgressCtrlX::GetShownText() const {
+  if (!m_strText.IsEmpty() || !m_bShowPercent || !m_hWnd) return m_strText;
+  int lo = 0, hi = 0;
+  GetRange(lo, hi);
+  CString s;
+  s.Format("%d%%", hi > lo ? (GetPos() - lo) * 100 / (hi - lo) : 0);
+  return s;
+}
+
+void CProgressCtrlX::OnPaint() {
+  CPaintDC dc(this);
+  CRect r;
+  GetClientRect(&r);
+  int lo = 0, hi = 0;
+  GetRange(lo, hi);
+  int filled = hi > lo ? static_cast<int>(static_cast<long long>(r.Width()) * (GetPos() - lo) / (hi - lo)) : 0;
+  dc.FillSolidRect(&r, m_crBk == CLR_DEFAULT ? ::GetSysColor(COLOR_BTNFACE) : m_crBk);
+  // The gradient, as its two halves in the end colours.
+  CRect a(r.left, r.top, r.left + filled / 2, r.bottom), b(r.left + filled / 2, r.top, r.left + filled, r.bottom);
+  dc.FillSolidRect(&a, m_crStart);
+  dc.FillSolidRect(&b, m_crEnd);
+  CString text = GetShownText();
+  if (!text.IsEmpty()) {
+    dc.SetBkMode(m_crTextBk == CLR_NONE ? TRANSPARENT : OPAQUE);
+    if (m_crTextBk != CLR_NONE) dc.SetBkColor(m_crTextBk);
+    dc.SetTextColor(m_crText);
+    dc.DrawText(text, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// CQuickList
+
+BEGIN_MESSAGE_MAP(CQuickList, CListCtrl)
+  ON_NOTIFY_REFLECT(LVN_GETDISPINFO, &CQuickList::OnGetDispInfo)
+END_MESSAGE_MAP()
+
+CQuickList::CListItemData CQuickList::AskCell(int item, int subitem) {
+  CListItemData data;
+  data.m_item = item;
+  data.m_subitem = subitem;
+  data.m_list = this;
+  if (CWnd* parent = GetParent())
+    parent->SendMessage(WM_QUICKLIST_GETLISTITEMDATA, reinterpret_cast<WPARAM>(&data), reinterpret_cast<LPARAM>(this));
+  return data;
+}
+
+void CQuickList::OnGetDispInfo(NMHDR* hdr, LRESULT* result) {
+  auto* di = reinterpret_cast<NMLVDISPINFOA*>(hdr);
+  CListItemData data = AskCell(di->item.iItem, di->item.iSubItem);
+  if ((di->item.mask & LVIF_TEXT) && di->item.pszText && di->item.cchTextMax > 0)
+    lstrcpynA(di->item.pszText, data.m_text, di->item.cchTextMax);
+  if (di->item.mask & LVIF_IMAGE) di->item.iImage = data.m_image.m_imageID;
+  if (result) *result = 0;
+}
+
+// ---------------------------------------------------------------------------
+// CComboBoxSuper
+
+void CComboBoxSuper::Sync() const {
+  int n = m_hWnd ? GetCount() : 0;
+  if (n < 0) n = 0;
+  rows_.resize(static_cast<size_t>(n));
+}
+
+void CComboBoxSuper::SetColumnCount(int count) { m_widths.resize(static_cast<size_t>(std::max(count, 0)), 100); }
+
+void CComboBoxSuper::SetColumnWidth(int column, int width) {
+  if (column < 0) return;
+  if (static_cast<size_t>(column) >= m_widths.size()) m_widths.resize(static_cast<size_t>(column) + 1, 100);
+  m_widths[static_cast<size_t>(column)] = width;
+}
+
+int CComboBoxSuper::GetColumnWidth(int column) const {
+  return column >= 0 && static_cast<size_t>(column) < m_widths.size() ? m_widths[static_cast<size_t>(column)] : 0;
+}
+
+BOOL CComboBoxSuper::SetItemText(int item, int column, LPCSTR text) {
+  Sync();
+  if (item < 0 || static_cast<size_t>(item) >= rows_.size() || column < 1) return FALSE;
+  auto& cols = rows_[static_cast<size_t>(item)].columns;
+  if (static_cast<size_t>(column) >= cols.size()) cols.resize(static_cast<size_t>(column) + 1);
+  cols[static_cast<size_t>(column)] = text ? text : "";
+  return TRUE;
+}
+
+CString CComboBoxSuper::GetItemText(int item, int column) const {
+  if (column == 0) {
+    CString s;
+    GetLBText(item, s);
+    return s;
+  }
+  Sync();
+  if (item < 0 || static_cast<size_t>(item) >= rows_.size() || column < 0) return CString();
+  const auto& cols = rows_[static_cast<size_t>(item)].columns;
+  return static_cast<size_t>(column) < cols.size() ? CString(cols[static_cast<size_t>(column)]) : CString();
+}
+
+BOOL CComboBoxSuper::SetItemImage(int item, int image) {
+  Sync();
+  if (item < 0 || static_cast<size_t>(item) >= rows_.size()) return FALSE;
+  rows_[static_cast<size_t>(item)].image = image;
+  return TRUE;
+}
+
+int CComboBoxSuper::GetItemImage(int item) const {
+  Sync();
+  return item >= 0 && static_cast<size_t>(item) < rows_.size() ? rows_[static_cast<size_t>(item)].image : -1;
+}
+
+void CComboBoxSuper::MeasureItem(LPMEASUREITEMSTRUCT mis) {
+  if (mis) mis->itemHeight = 16;
+}
+
+void CComboBoxSuper::DrawItem(LPDRAWITEMSTRUCT dis) {
+  if (!dis || dis->itemID == static_cast<UINT>(-1)) return;
+  CDC* dc = CDC::FromHandle(dis->hDC);
+  int item = static_cast<int>(dis->itemID);
+  CRect r(dis->rcItem);
+  int left = r.left;
+  int image = GetItemImage(item);
+  if (m_pImageList && image >= 0) {
+    m_pImageList->Draw(dc, image, CPoint(left, r.top), ILD_NORMAL);
+    left += 18;
+  }
+  size_t columns = std::max<size_t>(m_widths.size(), 1);
+  for (size_t c = 0; c < columns; ++c) {
+    int w = c < m_widths.size() ? m_widths[c] : r.Width();
+    CRect cell(left, r.top, left + w, r.bottom);
+    dc->DrawText(GetItemText(item, static_cast<int>(c)), &cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    left += w;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// CIconMenu
+
+BOOL CIconMenu::SetImages(UINT bitmapId, int imageWidth, COLORREF transparent) {
+  m_crTransparent = transparent;
+  m_images.DeleteImageList();
+  CBitmap strip;
+  if (!strip.LoadBitmap(bitmapId)) return FALSE;
+  if (!m_images.Create(imageWidth, imageWidth, ILC_COLOR8 | ILC_MASK, 0, 1)) return FALSE;
+  return m_images.Add(&strip, transparent) >= 0;
+}
+
+void CIconMenu::SetItemImage(UINT commandId, int image) {
+  for (auto& [id, img] : images_)
+    if (id == commandId) {
+      img = image;
+      return;
+    }
+  images_.emplace_back(commandId, image);
+}
+
+int CIconMenu::GetItemImage(UINT commandId) const {
+  for (auto& [id, img] : images_)
+    if (id == commandId) return img;
+  return -1;
+}
+
+BOOL CIconMenu::SetItemText(UINT commandId, LPCSTR text) {
+  UINT state = GetMenuState(commandId, MF_BYCOMMAND);
+  if (state == static_cast<UINT>(-1)) return FALSE;
+  return ModifyMenu(commandId, MF_BYCOMMAND | MF_STRING | (state & (MF_GRAYED | MF_CHECKED)), commandId, text);
+}
+
+void CIconMenu::MeasureItem(LPMEASUREITEMSTRUCT mis) {
+  if (!mis) return;
+  mis->itemWidth = 120;
+  mis->itemHeight = 20;
+}
+
+void CIconMenu::DrawItem(LPDRAWITEMSTRUCT dis) {
+  if (!dis) return;
+  int image = GetItemImage(dis->itemID);
+  if (image >= 0 && m_images.m_hImageList)
+    ImageList_Draw(m_images.m_hImageList, image, dis->hDC, dis->rcItem.left + 2, dis->rcItem.top + 2, ILD_TRANSPARENT);
+}
+
+// ---------------------------------------------------------------------------
+// CHistogramStatic
+
+BEGIN_MESSAGE_MAP(CHistogramStatic, CStatic)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void CHistogramStatic::SetRange(int low, int high) {
+  m_nLow = low;
+  m_nHigh = std::max(high, low + 1);
+  if (m_hWnd) Invalidate();
+}
+
+void CHistogramStatic::SetCapacity(int count) {
+  m_nCapacity = std::max(count, 1);
+  while (static_cast<int>(m_values.size()) > m_nCapacity) m_values.erase(m_values.begin());
+}
+
+void CHistogramStatic::AddValue(int value) {
+  m_values.push_back(std::clamp(value, m_nLow, m_nHigh));
+  while (static_cast<int>(m_values.size()) > m_nCapacity) m_values.erase(m_values.begin());
+  if (m_hWnd) Invalidate();
+}
+
+void CHistogramStatic::ClearValues() {
+  m_values.clear();
+  if (m_hWnd) Invalidate();
+}
+
+void CHistogramStatic::OnPaint() {
+  CPaintDC dc(this);
+  CRect r;
+  GetClientRect(&r);
+  dc.FillSolidRect(&r, RGB(0, 0, 0));
+  int n = static_cast<int>(m_values.size());
+  if (n == 0) return;
+  int w = std::max(1, r.Width() / m_nCapacity);
+  for (int i = 0; i < n; ++i) {
+    int h = static_cast<int>(static_cast<long long>(r.Height()) * (m_values[static_cast<size_t>(i)] - m_nLow) /
+                             (m_nHigh - m_nLow));
+    int x = r.right - (n - i) * w;
+    dc.FillSolidRect(x, r.bottom - h, w, h, m_crBar);
+  }
+}

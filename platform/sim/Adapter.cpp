@@ -1,0 +1,429 @@
+#include "platform/sim/Adapter.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "platform/sim/Clock.h"
+#include "platform/sim/Registry.h"
+
+namespace sim {
+
+namespace {
+
+constexpr uint32_t kErrorNotSupported = 50;        // ERROR_NOT_SUPPORTED
+constexpr uint32_t kErrorGenFailure = 31;          // ERROR_GEN_FAILURE
+constexpr uint32_t kErrorInsufficientBuffer = 122; // ERROR_INSUFFICIENT_BUFFER
+
+// OIDs that the driver queries and sets under one form; the four listed are
+// its sets, the rest of the range are queries.
+bool IsSameFormSet(uint32_t oid) { return oid >= 0xFFEE0001 && oid <= 0xFFEE0004; }
+bool IsSameFormRange(uint32_t oid) { return (oid & 0xFFFF0000) == 0xFFEE0000; }
+
+std::vector<uint8_t> U32Bytes(uint32_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
+
+void PutU32(std::vector<uint8_t>& b, size_t offset, uint32_t v) {
+  if (b.size() < offset + 4) b.resize(offset + 4);
+  for (int i = 0; i < 4; ++i) b[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t GetU32(const std::vector<uint8_t>& b, size_t offset) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4 && offset + i < b.size(); ++i) v |= static_cast<uint32_t>(b[offset + i]) << (8 * i);
+  return v;
+}
+
+uint32_t ChannelToKhz(uint32_t channel) {
+  if (channel >= 1 && channel <= 13) return 2412000 + 5000 * (channel - 1);
+  if (channel == 14) return 2484000;
+  if (channel >= 184 && channel <= 196) return 4000000 + 5000 * channel;
+  return 5000000 + 5000 * channel;
+}
+
+// NDIS_802_11_CONFIGURATION: length, beacon period, ATIM window, DS
+// configuration (kHz) and the frequency-hopping block (length 16).
+std::vector<uint8_t> ConfigurationBlock(uint32_t channel) {
+  std::vector<uint8_t> b(32, 0);
+  PutU32(b, 0, 32);
+  PutU32(b, 4, 100);
+  PutU32(b, 12, ChannelToKhz(channel));
+  PutU32(b, 16, 16);
+  return b;
+}
+
+uint64_t NowMs() {
+  if (Machine* m = Machine::Current()) return m->Get<Clock>().NowMs();
+  return 0;
+}
+
+}  // namespace
+
+bool ParseMac(const std::string& text, uint8_t out[6]) {
+  std::string hex;
+  for (char c : text) {
+    if (c == ':' || c == '-') continue;
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    hex += c;
+  }
+  if (hex.size() != 12) return false;
+  for (int i = 0; i < 6; ++i) out[i] = static_cast<uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
+  return true;
+}
+
+Adapter::Adapter(AdapterConfig config, int index) : config_(std::move(config)), index_(index) {
+  present_ = config_.present;
+  openable_ = config_.openable;
+  SetDefaults();
+}
+
+std::string Adapter::DriverKeyName() const {
+  char number[8];
+  std::snprintf(number, sizeof number, "%04d", index_);
+  return std::string(Adapters::NetClassGuidText()) + "\\" + number;
+}
+
+void Adapter::SetDefaults() {
+  std::vector<uint8_t> mac(config_.mac, config_.mac + 6);
+  values_[0xFF0C001A] = U32Bytes(config_.apMode ? 1 : 0);     // operating mode
+  values_[0xFF710181] = U32Bytes(config_.driverReady ? 1 : 0);  // driver ready
+  values_[0x00010110] = {static_cast<uint8_t>(config_.driverVersion), static_cast<uint8_t>(config_.driverVersion >> 8)};
+  values_[0x01010102] = mac;
+  values_[0x0D010702] = mac;
+  values_[0xFF0C0003] = U32Bytes(config_.countryRegion);
+  values_[0xFF0C0002] = U32Bytes(config_.wirelessMode);
+  values_[0xFF0C0007] = U32Bytes(0xFFFFFFFF);  // automatic transmit power
+  values_[0xFF0C003B] = ConfigurationBlock(config_.channel);
+  values_[0x0D010211] = ConfigurationBlock(config_.channel);
+  values_[0xFF710111] = std::vector<uint8_t>(32, 0);
+  values_[0x00010114] = U32Bytes(1);           // media disconnected
+  values_[0xFF0C0004] = U32Bytes(0x0001);      // EEPROM 1.0
+  values_[0xFF0C0005] = U32Bytes(0x0100);      // firmware 1.0
+  values_[0xFF0C000D] = U32Bytes(0);           // link status: radio on
+  values_[0xFF0C0028] = std::vector<uint8_t>(12, 0);
+  // Supported PHY types: entries, total, then 64 slots (OFDM, HR/DSSS, ERP, HT).
+  std::vector<uint8_t> phy(264, 0);
+  const uint32_t types[] = {4, 5, 6, 7};
+  PutU32(phy, 0, 4);
+  PutU32(phy, 4, 4);
+  for (int i = 0; i < 4; ++i) PutU32(phy, 8 + 4 * i, types[i]);
+  values_[0x0D010326] = phy;
+
+  // Register and EEPROM access: {kind, offset, value}; a query answers the
+  // value of (kind, offset), a set stores it.
+  auto registers = std::make_shared<std::map<uint64_t, uint32_t>>();
+  handlers_[0xFF0C0008] = [registers](bool set, std::vector<uint8_t>& data) -> uint32_t {
+    if (data.size() < 12) return 87;  // ERROR_INVALID_PARAMETER
+    uint64_t key = (static_cast<uint64_t>(GetU32(data, 0)) << 32) | GetU32(data, 4);
+    if (set) {
+      (*registers)[key] = GetU32(data, 8);
+    } else {
+      auto it = registers->find(key);
+      PutU32(data, 8, it == registers->end() ? 0 : it->second);
+      data.resize(12);
+    }
+    return 0;
+  };
+}
+
+bool Adapter::present() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return present_;
+}
+
+bool Adapter::openable() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return present_ && openable_;
+}
+
+void Adapter::Unplug() { SetPresent(false); }
+void Adapter::Plug() { SetPresent(true); }
+
+void Adapter::SetPresent(bool present) {
+  std::vector<PresenceListener> listeners;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (present_ == present) return;
+    present_ = present;
+    listeners = listeners_;
+  }
+  for (auto& l : listeners) l(*this, present);
+}
+
+void Adapter::AddPresenceListener(PresenceListener listener) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  listeners_.push_back(std::move(listener));
+}
+
+void Adapter::SetOpenable(bool openable) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  openable_ = openable;
+}
+
+bool Adapter::IsSetForm(uint32_t wireOid) {
+  if (IsSameFormRange(wireOid)) return IsSameFormSet(wireOid);
+  return (wireOid & 0x00800000) != 0;
+}
+
+uint32_t Adapter::QueryForm(uint32_t wireOid) {
+  if (!IsSetForm(wireOid) || IsSameFormRange(wireOid)) return wireOid;
+  if ((wireOid & 0xFFFF0000) == 0xFF810000) {
+    // A published OID sent with the station utility's set bits: the Native
+    // 802.11 operation OIDs live at 0x0E01xxxx, the rest at 0x0D01xxxx.
+    uint32_t low = wireOid & 0xFFFF;
+    return (low >= 0x0178 && low <= 0x01FF ? 0x0E010000 : 0x0D010000) | low;
+  }
+  return wireOid & ~0x00800000u;
+}
+
+uint32_t Adapter::Request(uint32_t wireOid, void* buffer, uint32_t length, uint32_t* bytesReturned) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  OidRequest entry;
+  entry.timeMs = NowMs();
+  entry.oid = wireOid;
+  entry.length = length;
+  entry.set = IsSetForm(wireOid);
+  *bytesReturned = 0;
+  uint8_t* bytes = static_cast<uint8_t*>(buffer);
+  if (entry.set && bytes && length) entry.data.assign(bytes, bytes + length);
+
+  const uint32_t query = QueryForm(wireOid);
+  auto refused = refusals_.find(wireOid);
+  if (refused == refusals_.end()) refused = refusals_.find(query);
+  if (refused != refusals_.end() && refused->second != 0) {
+    if (refused->second > 0) --refused->second;
+    entry.error = kErrorGenFailure;
+    log_.push_back(std::move(entry));
+    return kErrorGenFailure;
+  }
+
+  uint32_t error = 0;
+  auto handler = handlers_.find(query);
+  if (handler != handlers_.end()) {
+    std::vector<uint8_t> data = bytes ? std::vector<uint8_t>(bytes, bytes + length) : std::vector<uint8_t>{};
+    Handler fn = handler->second;
+    lock.unlock();  // a handler may reach other components of the machine
+    error = fn(entry.set, data);
+    lock.lock();
+    if (!error && !entry.set) {
+      if (data.size() > length) {
+        error = kErrorInsufficientBuffer;
+      } else {
+        if (!data.empty()) std::memcpy(bytes, data.data(), data.size());
+        *bytesReturned = static_cast<uint32_t>(data.size());
+        entry.data = data;
+      }
+    } else if (!error) {
+      *bytesReturned = length;
+    }
+  } else if (entry.set) {
+    values_[wireOid] = entry.data;
+    values_[query] = entry.data;
+    *bytesReturned = length;
+  } else {
+    auto it = values_.find(wireOid);
+    if (it == values_.end()) {
+      error = kErrorNotSupported;
+    } else if (it->second.size() > length) {
+      error = kErrorInsufficientBuffer;
+    } else {
+      if (!it->second.empty()) std::memcpy(bytes, it->second.data(), it->second.size());
+      *bytesReturned = static_cast<uint32_t>(it->second.size());
+      entry.data = it->second;
+    }
+  }
+  entry.error = error;
+  log_.push_back(std::move(entry));
+  return error;
+}
+
+std::vector<OidRequest> Adapter::Log() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return log_;
+}
+
+std::string Adapter::DescribeLog() const {
+  std::string text;
+  for (const OidRequest& r : Log()) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%7llu ms %-5s 0x%08X len %u", static_cast<unsigned long long>(r.timeMs),
+                  r.set ? "set" : "query", r.oid, r.length);
+    text += line;
+    // The first bytes are enough to recognise a request.
+    for (size_t i = 0; i < r.data.size() && i < 16; ++i) {
+      std::snprintf(line, sizeof line, " %02X", r.data[i]);
+      text += line;
+    }
+    if (r.data.size() > 16) text += " ...";
+    if (r.error) {
+      std::snprintf(line, sizeof line, " refused %u", r.error);
+      text += line;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+void Adapter::ClearLog() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  log_.clear();
+}
+
+void Adapter::Refuse(uint32_t oid, int times) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  refusals_[oid] = times;
+}
+
+void Adapter::SetValue(uint32_t oid, std::vector<uint8_t> value) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  values_[oid] = std::move(value);
+}
+
+void Adapter::SetU32(uint32_t oid, uint32_t value) { SetValue(oid, U32Bytes(value)); }
+
+std::optional<std::vector<uint8_t>> Adapter::Value(uint32_t oid) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = values_.find(oid);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<uint32_t> Adapter::U32(uint32_t oid) const {
+  auto v = Value(oid);
+  if (!v || v->size() < 4) return std::nullopt;
+  return GetU32(*v, 0);
+}
+
+void Adapter::SetHandler(uint32_t queryOid, Handler handler) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (handler)
+    handlers_[queryOid] = std::move(handler);
+  else
+    handlers_.erase(queryOid);
+}
+
+const char* Adapters::NetClassGuidText() { return "{4D36E972-E325-11CE-BFC1-08002BE10318}"; }
+
+AdapterConfig Adapters::Parse(const Section& s, int index) {
+  AdapterConfig c;
+  c.family = s.Get("family", c.family);
+  c.hardwareId = s.Get("hardware_id", c.hardwareId);
+  std::string bus = s.Get("bus", "");
+  if (bus.empty())
+    c.usb = strncasecmp(c.hardwareId.c_str(), "USB\\", 4) == 0;
+  else
+    c.usb = strcasecmp(bus.c_str(), "USB") == 0;
+  char guid[64];
+  std::snprintf(guid, sizeof guid, "{6E4F1A20-%04X-4C8B-9D3E-5A7B00000000}", index);
+  c.instanceId = s.Get("instance", guid);
+  c.friendlyName = s.Get("friendly_name", c.friendlyName);
+  c.description = s.Get("description", c.description);
+  c.manufacturer = s.Get("manufacturer", c.manufacturer);
+  c.location = s.Get("location", "");
+  if (s.Has("mac")) {
+    uint8_t mac[6];
+    if (ParseMac(s.Get("mac"), mac)) std::memcpy(c.mac, mac, 6);
+  } else {
+    c.mac[5] = static_cast<uint8_t>(0x56 + index);
+  }
+  c.apMode = strcasecmp(s.Get("op_mode", "station").c_str(), "ap") == 0 || s.Get("op_mode") == "1";
+  c.driverReady = s.GetBool("driver_ready", true);
+  c.driverVersion = static_cast<uint16_t>(s.GetInt("driver_version", c.driverVersion));
+  c.countryRegion = static_cast<uint32_t>(s.GetInt("country_region", 0));
+  c.wirelessMode = static_cast<uint32_t>(s.GetInt("wireless_mode", c.wirelessMode));
+  c.channel = static_cast<uint32_t>(s.GetInt("channel", c.channel));
+  c.present = s.GetBool("present", true);
+  c.openable = s.GetBool("openable", true);
+  return c;
+}
+
+void Adapters::Configure(const Description& d) {
+  std::vector<std::shared_ptr<Adapter>> made;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int index = 0;
+    for (const Section* s : d.All("adapter")) {
+      adapters_.push_back(std::make_shared<Adapter>(Parse(*s, index), index));
+      ++index;
+    }
+    made = adapters_;
+  }
+  for (auto& a : made) WriteClassKey(*a);
+}
+
+std::string Adapters::ClassKeyPath(const Adapter& adapter) {
+  return "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Class\\" + adapter.DriverKeyName();
+}
+
+void Adapters::WriteClassKey(const Adapter& adapter) {
+  Registry& reg = machine_.Get<Registry>();
+  const std::string path = ClassKeyPath(adapter);
+  if (reg.KeyExists(path) && reg.GetString(path, "NetCfgInstanceId")) return;
+  reg.CreateKey(path);
+  const AdapterConfig& c = adapter.config();
+  reg.SetString(path, "NetCfgInstanceId", c.instanceId);
+  reg.SetString(path, "DriverDesc", c.description);
+  std::string id = c.hardwareId;
+  for (auto& ch : id) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  reg.SetString(path, "MatchingDeviceId", id);
+  reg.SetString(path, "ComponentId", id);
+}
+
+std::vector<std::shared_ptr<Adapter>> Adapters::All() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return adapters_;
+}
+
+std::vector<std::shared_ptr<Adapter>> Adapters::Present() const {
+  std::vector<std::shared_ptr<Adapter>> r;
+  for (auto& a : All())
+    if (a->present()) r.push_back(a);
+  return r;
+}
+
+std::shared_ptr<Adapter> Adapters::FindByDeviceName(const std::string& name) const {
+  for (auto& a : All())
+    if (strcasecmp(a->config().instanceId.c_str(), name.c_str()) == 0 ||
+        strcasecmp(a->config().family.c_str(), name.c_str()) == 0)
+      return a;
+  return nullptr;
+}
+
+std::string Adapters::Describe() const {
+  std::string text;
+  for (auto& a : All()) {
+    const AdapterConfig& c = a->config();
+    text += "adapter " + c.instanceId + " " + c.hardwareId + (c.usb ? " USB" : " PCI") +
+            (a->present() ? " present" : " unplugged") + "\n";
+    text += a->DescribeLog();
+  }
+  if (text.empty()) text = "no adapter\n";
+  return text;
+}
+
+std::shared_ptr<Adapter> Adapters::First() const {
+  auto all = All();
+  return all.empty() ? nullptr : all.front();
+}
+
+std::shared_ptr<Adapter> Adapters::Add(AdapterConfig config) {
+  std::shared_ptr<Adapter> adapter;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int index = static_cast<int>(adapters_.size());
+    if (config.instanceId.empty()) {
+      char guid[64];
+      std::snprintf(guid, sizeof guid, "{6E4F1A20-%04X-4C8B-9D3E-5A7B00000000}", index);
+      config.instanceId = guid;
+    }
+    adapter = std::make_shared<Adapter>(std::move(config), index);
+    adapters_.push_back(adapter);
+  }
+  WriteClassKey(*adapter);
+  return adapter;
+}
+
+}  // namespace sim

@@ -1,0 +1,180 @@
+// The simulated wireless adapters of the machine and their NDIS miniport
+// driver. Each [adapter] section of the machine description is one "Net"
+// class device:
+//
+//   [adapter]
+//   family=Elvast           ; chip family name (device name for old systems)
+//   bus=PCI | USB            ; default: USB when the hardware id starts USB\, else PCI
+//   instance={GUID}          ; NetCfgInstanceId, the name after "\\.\" (default: one per index)
+//   hardware_id=PCI\VEN_1A2B&DEV_0601&SUBSYS_00000000
+//   friendly_name=...        ; SPDRP_FRIENDLYNAME (may be empty)
+//   description=...          ; SPDRP_DEVICEDESC
+//   manufacturer=Korvel      ; SPDRP_MFG
+//   location=...             ; SPDRP_LOCATION_INFORMATION
+//   mac=00:0C:43:12:34:56
+//   op_mode=station | ap     ; OID_KX_OP_MODE
+//   driver_ready=1           ; OID_KX_DRIVER_READY answers 1 when set
+//   driver_version=0x0302    ; OID_GEN_DRIVER_VERSION
+//   country_region=0         ; OID_KX_COUNTRY_REGION
+//   wireless_mode=5          ; OID_KX_WIRELESS_MODE
+//   channel=6                ; DS configuration of the channel block
+//   present=1                ; plugged in at boot
+//   openable=1               ; 0: the device enumerates but its driver does not open
+//
+// Each adapter has its driver key under the network class
+// (HKLM\SYSTEM\CurrentControlSet\Control\Class\{4D36E972-...}\NNNN, NNNN
+// its index) holding NetCfgInstanceId, DriverDesc, MatchingDeviceId and
+// ComponentId; it is written when the adapters are first configured unless
+// the key exists already (a machine booted again from its folder).
+//
+// The driver keeps a value per OID: a set stores its data under the on-wire
+// OID and under the OID's query form, so a later query reads back what was
+// set. Every request that reaches the driver is logged.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sim/Machine.h"
+#include "platform/win32/types.h"
+
+namespace sim {
+
+// One request as the driver saw it.
+struct OidRequest {
+  uint64_t timeMs = 0;        // machine clock
+  uint32_t oid = 0;           // on the wire (set forms carry their set bits)
+  uint32_t length = 0;        // the caller's buffer length
+  bool set = false;
+  std::vector<uint8_t> data;  // a set's data, or what a query returned
+  uint32_t error = 0;         // 0 when the driver carried it out
+};
+
+struct AdapterConfig {
+  std::string family = "Elvast";
+  bool usb = false;
+  std::string instanceId;     // "{...}"
+  std::string hardwareId = "PCI\\VEN_1A2B&DEV_0601&SUBSYS_00000000";
+  std::string friendlyName = "Korvel 802.11n Wireless LAN Card";
+  std::string description = "Korvel 802.11n Wireless LAN Card";
+  std::string manufacturer = "Korvel";
+  std::string location;       // default: from the bus and index
+  uint8_t mac[6] = {0x00, 0x0C, 0x43, 0x12, 0x34, 0x56};
+  bool apMode = false;
+  bool driverReady = true;
+  uint16_t driverVersion = 0x0302;
+  uint32_t countryRegion = 0;
+  uint32_t wirelessMode = 5;
+  uint32_t channel = 6;
+  bool present = true;
+  bool openable = true;
+};
+
+class Adapter {
+ public:
+  // A driver behaviour for one OID (its query form): fills `data` for a query
+  // or reads it for a set, and returns 0 or the Win32 error of a refusal.
+  using Handler = std::function<uint32_t(bool set, std::vector<uint8_t>& data)>;
+
+  Adapter(AdapterConfig config, int index);
+
+  const AdapterConfig& config() const { return config_; }
+  int index() const { return index_; }
+  // The driver key name under the network class, e.g. "{4D36E972-...}\0001".
+  std::string DriverKeyName() const;
+
+  bool present() const;
+  bool openable() const;
+  // Pulling and inserting the card; listeners (the WLAN service, the device
+  // change broadcast) hear of each change after it took effect.
+  void Unplug();
+  void Plug();
+  using PresenceListener = std::function<void(Adapter& adapter, bool present)>;
+  void AddPresenceListener(PresenceListener listener);
+  // Whether CreateFileA on "\\.\<instance id>" may open the device now.
+  void SetOpenable(bool openable);
+
+  // The driver's entry: one IOCTL_NDIS_QUERY_GLOBAL_STATS request. Returns 0
+  // or the Win32 error the caller sees.
+  uint32_t Request(uint32_t wireOid, void* buffer, uint32_t length, uint32_t* bytesReturned);
+
+  // Test API.
+  std::vector<OidRequest> Log() const;
+  void ClearLog();
+  // The log as text, one request a line:
+  //   "   2500 ms set   0xFF8C001A len 4 01 00 00 00"  (" refused 31" when refused)
+  std::string DescribeLog() const;
+  // The next `times` requests for `oid` (either form) fail with
+  // ERROR_GEN_FAILURE; a negative count refuses it until Refuse(oid, 0).
+  void Refuse(uint32_t oid, int times);
+  void SetValue(uint32_t oid, std::vector<uint8_t> value);
+  void SetU32(uint32_t oid, uint32_t value);
+  std::optional<std::vector<uint8_t>> Value(uint32_t oid) const;
+  std::optional<uint32_t> U32(uint32_t oid) const;
+  void SetHandler(uint32_t queryOid, Handler handler);
+
+  // The query form of an on-wire OID (for a set form, the OID its set bits
+  // were ORed into); exposed for tests of the driver's own mapping.
+  static uint32_t QueryForm(uint32_t wireOid);
+  // Whether a request with this on-wire OID is a set.
+  static bool IsSetForm(uint32_t wireOid);
+
+ private:
+  void SetDefaults();
+
+  AdapterConfig config_;
+  int index_ = 0;
+  mutable std::mutex mutex_;
+  bool present_ = true;
+  bool openable_ = true;
+  std::map<uint32_t, std::vector<uint8_t>> values_;
+  std::map<uint32_t, int> refusals_;
+  std::map<uint32_t, Handler> handlers_;
+  std::vector<OidRequest> log_;
+  std::vector<PresenceListener> listeners_;
+
+  void SetPresent(bool present);
+};
+
+class Adapters : public Component {
+ public:
+  explicit Adapters(Machine& machine) : machine_(machine) {}
+  void Configure(const Description& d) override;
+
+  // Every adapter of the machine, present or not, in description order.
+  std::vector<std::shared_ptr<Adapter>> All() const;
+  // Those plugged in now.
+  std::vector<std::shared_ptr<Adapter>> Present() const;
+  // By NetCfgInstanceId or by family device name, without case; null when none.
+  std::shared_ptr<Adapter> FindByDeviceName(const std::string& name) const;
+  // Every adapter with its state and request log, for the run program's views.
+  std::string Describe() const;
+  // The first adapter; null when the machine has none.
+  std::shared_ptr<Adapter> First() const;
+  // Adds an adapter after the machine was built (a card inserted later).
+  std::shared_ptr<Adapter> Add(AdapterConfig config);
+
+  // "{4D36E972-E325-11CE-BFC1-08002BE10318}", the network device class.
+  static const char* NetClassGuidText();
+  // "HKLM\SYSTEM\CurrentControlSet\Control\Class\{4D36E972-...}\NNNN".
+  static std::string ClassKeyPath(const Adapter& adapter);
+
+ private:
+  static AdapterConfig Parse(const Section& s, int index);
+  void WriteClassKey(const Adapter& adapter);
+
+  Machine& machine_;
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<Adapter>> adapters_;
+};
+
+// Parses "00:0C:43:12:34:56" or "000C43123456"; false on anything else.
+bool ParseMac(const std::string& text, uint8_t out[6]);
+
+}  // namespace sim

@@ -1,0 +1,399 @@
+#include "platform/sim/Disk.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/sim/NoCase.h"
+#include "platform/sim/Os.h"
+#include "platform/sim/Process.h"
+
+namespace fs = std::filesystem;
+
+namespace sim {
+
+namespace {
+
+constexpr DWORD kRead = 0x80000000u | 0x10000000u | 0x0001u | 0x0020u;   // GENERIC_READ/ALL, FILE_READ_DATA, FILE_EXECUTE
+constexpr DWORD kWrite = 0x40000000u | 0x10000000u | 0x0002u | 0x0004u;  // GENERIC_WRITE/ALL, FILE_WRITE/APPEND_DATA
+constexpr DWORD kDelete = 0x00010000u | 0x10000000u;                      // DELETE, GENERIC_ALL
+constexpr DWORD kShareRead = 1, kShareWrite = 2, kShareDelete = 4;
+
+bool BadNameChar(char c, bool wildcards) {
+  unsigned char u = static_cast<unsigned char>(c);
+  if (u < 32) return true;
+  switch (c) {
+    case '<': case '>': case ':': case '"': case '|':
+      return true;
+    case '?': case '*':
+      return !wildcards;
+    default:
+      return false;
+  }
+}
+
+std::string Unescape(const std::string& s) {
+  std::string r;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      char n = s[i + 1];
+      if (n == 'n') { r += '\n'; ++i; continue; }
+      if (n == 'r') { r += '\r'; ++i; continue; }
+      if (n == 't') { r += '\t'; ++i; continue; }
+      if (n == '\\') { r += '\\'; ++i; continue; }
+    }
+    r += s[i];
+  }
+  return r;
+}
+
+}  // namespace
+
+namespace {
+thread_local bool t_wow64Redirection = true;
+}
+
+void Disk::SetWow64Redirection(bool on) { t_wow64Redirection = on; }
+bool Disk::Wow64Redirection() { return t_wow64Redirection; }
+
+Disk::Disk(Machine& m) : machine_(m) {}
+
+void Disk::Configure(const Description& d) {
+  if (const Section* s = d.First("disk")) drivesText_ = Upper(s->Get("drives", drivesText_));
+  bool any = false;
+  for (char c : drivesText_)
+    if (c >= 'A' && c <= 'Z') {
+      std::error_code ec;
+      fs::create_directories(fs::path(machine_.folder()) / "disk" / std::string(1, c), ec);
+      any = true;
+    }
+  if (!any) drivesText_ = "C";
+  Os& os = machine_.Get<Os>();
+  for (const std::string& f : {os.SystemFolder(), os.ProgramFilesFolder() + "\\Korvel", os.CommonAppDataFolder()})
+    MakeDirectories(f);
+  for (const auto& u : os.Users())
+    for (const std::string& f : {os.LocalAppDataFolder(u.name), os.AppDataFolder(u.name),
+                                 os.DocumentsFolder(u.name), os.TempFolder(u.name)})
+      MakeDirectories(f);
+  {
+    std::ifstream in(fs::path(machine_.folder()) / "versions.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      size_t tab = line.find('\t');
+      if (tab != std::string::npos) versions_[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+  }
+  for (const Section* s : d.All("file")) {
+    std::string path = s->Get("path");
+    if (path.empty()) continue;
+    if (s->Has("version") && (!Exists(path) || FileVersion(HostPath(path)).empty())) {
+      if (!Exists(path) && !s->Has("text") && !s->Has("hex") && !s->Has("host")) WriteFile(path, "");
+      SetFileVersion(path, s->Get("version"));
+    }
+    if (Exists(path)) continue;
+    if (s->Has("text")) {
+      WriteFile(path, Unescape(s->Get("text")));
+    } else if (s->Has("hex")) {
+      std::string bytes, hex = s->Get("hex");
+      int hi = -1;
+      for (char c : hex) {
+        int v = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        if (v < 0) continue;
+        if (hi < 0) hi = v; else { bytes += static_cast<char>(hi * 16 + v); hi = -1; }
+      }
+      WriteFile(path, bytes);
+    } else if (s->Has("host")) {
+      std::ifstream in(s->Get("host"), std::ios::binary);
+      if (!in) {
+        std::fprintf(stderr, "disk: host file '%s' for %s cannot be read\n", s->Get("host").c_str(), path.c_str());
+        continue;
+      }
+      std::stringstream ss;
+      ss << in.rdbuf();
+      WriteFile(path, ss.str());
+    } else {
+      WriteFile(path, "");
+    }
+  }
+}
+
+void Disk::SetFileVersion(const std::string& winPath, const std::string& version) {
+  std::string host = HostPath(winPath);
+  if (host.empty()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (version.empty())
+    versions_.erase(host);
+  else
+    versions_[host] = version;
+  SaveVersions();
+}
+
+std::string Disk::FileVersion(const std::string& hostPath) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = versions_.find(hostPath);
+  return it == versions_.end() ? std::string() : it->second;
+}
+
+void Disk::SaveVersions() {
+  std::ofstream out(fs::path(machine_.folder()) / "versions.txt", std::ios::trunc);
+  for (const auto& [host, version] : versions_) out << host << '\t' << version << '\n';
+}
+
+std::string Disk::CurrentDirectory() {
+  if (Process* p = CurrentProcess()) {
+    if (!p->currentDirectory.empty()) return p->currentDirectory;
+    size_t slash = p->exePath.find_last_of('\\');
+    if (slash != std::string::npos) return slash == 2 ? p->exePath.substr(0, 3) : p->exePath.substr(0, slash);
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  return currentDirectory_;
+}
+
+void Disk::SetCurrentDirectory(const std::string& fullPath) {
+  if (Process* p = CurrentProcess()) {
+    p->currentDirectory = fullPath;
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  currentDirectory_ = fullPath;
+}
+
+std::string Disk::MapToHost(char drive, const std::vector<std::string>& names, bool* ok) {
+  *ok = true;
+  fs::path cur = fs::path(machine_.folder()) / "disk" / std::string(1, drive);
+  bool exists = true;
+  for (const auto& n : names) {
+    std::string chosen = n;
+    if (exists) {
+      std::error_code ec;
+      bool found = false;
+      for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string e = it->path().filename().string();
+        if (e == n) {
+          chosen = e;
+          found = true;
+          break;
+        }
+        if (!found && EqualNoCase(e, n)) {
+          chosen = e;
+          found = true;
+        }
+      }
+      exists = found;
+    }
+    cur /= chosen;
+    std::error_code ec;
+    // Nothing the simulation writes is a link; one found on the host folder
+    // could lead outside it, so it is not followed.
+    if (exists && fs::is_symlink(fs::symlink_status(cur, ec))) *ok = false;
+  }
+  return cur.string();
+}
+
+DWORD Disk::Resolve(const std::string& input, Path* out, bool wildcards, bool redirect) {
+  std::string p = input;
+  std::replace(p.begin(), p.end(), '/', '\\');
+  if (p.rfind("\\\\?\\", 0) == 0) {
+    p = p.substr(4);
+    if (p.rfind("UNC\\", 0) == 0) return ERROR_BAD_NETPATH;
+  } else if (p.rfind("\\\\.\\", 0) == 0) {
+    return ERROR_INVALID_NAME;
+  } else if (p.rfind("\\\\", 0) == 0) {
+    return ERROR_BAD_NETPATH;
+  }
+  if (p.empty()) return ERROR_PATH_NOT_FOUND;
+
+  std::string cwd = CurrentDirectory();
+  char cwdDrive = cwd.size() >= 2 && cwd[1] == ':' ? FoldCase(cwd[0]) : 'C';
+  std::vector<std::string> names;
+  // The current directory is a full path such as "C:\Program Files\Korvel".
+  auto addRelative = [&](const std::string& base) {
+    std::string name;
+    for (size_t i = 2; i <= base.size(); ++i) {
+      if (i == base.size() || base[i] == '\\') {
+        if (!name.empty()) names.push_back(name);
+        name.clear();
+      } else {
+        name += base[i];
+      }
+    }
+  };
+  char drive = cwdDrive;
+  std::string rest = p;
+  if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z'))) {
+    drive = FoldCase(p[0]);
+    rest = p.substr(2);
+    if ((rest.empty() || rest[0] != '\\') && drive == cwdDrive) addRelative(cwd);
+  } else if (p[0] != '\\') {
+    addRelative(cwd);
+  }
+  if (drivesText_.find(drive) == std::string::npos) return ERROR_PATH_NOT_FOUND;
+
+  out->trailingSeparator = !rest.empty() && rest.back() == '\\';
+  std::string leaf;
+  std::string cur;
+  auto flush = [&]() -> DWORD {
+    if (cur.empty()) return ERROR_SUCCESS;
+    std::string name = cur;
+    cur.clear();
+    if (name == ".") return ERROR_SUCCESS;
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+      return ERROR_SUCCESS;
+    }
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    if (name.empty()) return ERROR_SUCCESS;
+    names.push_back(name);
+    return ERROR_SUCCESS;
+  };
+  std::vector<std::string> raw;
+  for (char c : rest) {
+    if (c == '\\') {
+      if (!cur.empty()) raw.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) raw.push_back(cur);
+  cur.clear();
+  for (size_t i = 0; i < raw.size(); ++i) {
+    bool last = i + 1 == raw.size();
+    for (char c : raw[i])
+      if (BadNameChar(c, wildcards && last)) return ERROR_INVALID_NAME;
+    cur = raw[i];
+    flush();
+  }
+  leaf = raw.empty() ? "" : raw.back();
+
+  std::string win(1, drive);
+  win += ":\\";
+  for (size_t i = 0; i < names.size(); ++i) win += (i ? "\\" : "") + names[i];
+  if (win.size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
+  std::vector<std::string> hostNames = names;
+  Os& os = machine_.Get<Os>();
+  if (redirect && os.wow64 && t_wow64Redirection && drive == 'C' && hostNames.size() >= 2 &&
+      EqualNoCase(hostNames[0], os.WindowsFolder().substr(3)) && EqualNoCase(hostNames[1], "system32")) {
+    bool exempt = hostNames.size() >= 3 && (EqualNoCase(hostNames[2], "catroot") ||
+                                            EqualNoCase(hostNames[2], "catroot2") ||
+                                            EqualNoCase(hostNames[2], "LogFiles") || EqualNoCase(hostNames[2], "spool") ||
+                                            (hostNames.size() >= 4 && EqualNoCase(hostNames[2], "drivers") &&
+                                             EqualNoCase(hostNames[3], "etc")));
+    if (!exempt) hostNames[1] = "SysWOW64";
+  }
+  bool ok = true;
+  out->host = MapToHost(drive, hostNames, &ok);
+  if (!ok) return ERROR_ACCESS_DENIED;
+  out->win = win;
+  out->root = names.empty();
+  out->leaf = leaf;
+  return ERROR_SUCCESS;
+}
+
+bool Disk::MakeDirectories(const std::string& winPath) {
+  Path p;
+  if (Resolve(winPath, &p, false, false)) return false;
+  std::error_code ec;
+  fs::create_directories(p.host, ec);
+  return fs::is_directory(p.host, ec);
+}
+
+bool Disk::WriteFile(const std::string& winPath, const std::string& bytes) {
+  Path p;
+  if (Resolve(winPath, &p, false, false) || p.root) return false;
+  std::error_code ec;
+  fs::create_directories(fs::path(p.host).parent_path(), ec);
+  // Resolve again: the folders may now exist under another case.
+  if (Resolve(winPath, &p, false, false)) return false;
+  std::ofstream f(p.host, std::ios::binary | std::ios::trunc);
+  if (!f) return false;
+  f << bytes;
+  return static_cast<bool>(f);
+}
+
+std::optional<std::string> Disk::ReadFile(const std::string& winPath) {
+  Path p;
+  if (Resolve(winPath, &p, false, false)) return std::nullopt;
+  std::error_code ec;
+  if (!fs::is_regular_file(p.host, ec)) return std::nullopt;
+  std::ifstream f(p.host, std::ios::binary);
+  if (!f) return std::nullopt;
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+bool Disk::Exists(const std::string& winPath) {
+  Path p;
+  std::error_code ec;
+  return !Resolve(winPath, &p, false, false) && fs::exists(p.host, ec);
+}
+
+bool Disk::IsDirectory(const std::string& winPath) {
+  Path p;
+  std::error_code ec;
+  return !Resolve(winPath, &p, false, false) && fs::is_directory(p.host, ec);
+}
+
+bool Disk::Remove(const std::string& winPath) {
+  Path p;
+  if (Resolve(winPath, &p, false, false) || p.root) return false;
+  std::error_code ec;
+  return fs::remove_all(p.host, ec) > 0;
+}
+
+std::string Disk::HostPath(const std::string& winPath) {
+  Path p;
+  return Resolve(winPath, &p, false, false) ? std::string() : p.host;
+}
+
+std::vector<std::string> Disk::List(const std::string& winFolder) {
+  std::vector<std::string> r;
+  Path p;
+  if (Resolve(winFolder, &p, false, false)) return r;
+  std::error_code ec;
+  for (fs::directory_iterator it(p.host, ec), end; !ec && it != end; it.increment(ec))
+    r.push_back(it->path().filename().string());
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+DWORD Disk::ShareTable::Share(const std::string& host, DWORD access, DWORD share, uint64_t* id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string key = Upper(host);
+  auto& list = opens_[key];
+  for (const Open& o : list) {
+    if ((access & kRead) && !(o.share & kShareRead)) return ERROR_SHARING_VIOLATION;
+    if ((access & kWrite) && !(o.share & kShareWrite)) return ERROR_SHARING_VIOLATION;
+    if ((access & kDelete) && !(o.share & kShareDelete)) return ERROR_SHARING_VIOLATION;
+    if ((o.access & kRead) && !(share & kShareRead)) return ERROR_SHARING_VIOLATION;
+    if ((o.access & kWrite) && !(share & kShareWrite)) return ERROR_SHARING_VIOLATION;
+    if ((o.access & kDelete) && !(share & kShareDelete)) return ERROR_SHARING_VIOLATION;
+  }
+  *id = next_++;
+  list.push_back(Open{*id, access, share});
+  return ERROR_SUCCESS;
+}
+
+void Disk::ShareTable::Unshare(const std::string& host, uint64_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = opens_.find(Upper(host));
+  if (it == opens_.end()) return;
+  auto& list = it->second;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const Open& o) { return o.id == id; }), list.end());
+  if (list.empty()) opens_.erase(it);
+}
+
+bool Disk::ShareTable::LockedAgainstDelete(const std::string& host) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = opens_.find(Upper(host));
+  if (it == opens_.end()) return false;
+  for (const Open& o : it->second)
+    if (!(o.share & kShareDelete)) return true;
+  return false;
+}
+
+}  // namespace sim

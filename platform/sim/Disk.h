@@ -1,0 +1,117 @@
+// The machine's disk: Windows paths mapped onto the machine's host folder.
+//
+// Every drive of [disk] drives= (default "C") is a folder "disk/<letter>"
+// below the host folder. A Windows path is made absolute against the calling
+// process's current directory, "." and ".." are folded (".." above a drive's
+// root stays at the root), '/' counts as '\', trailing dots and spaces of a
+// name are dropped, and each name is matched without case against what is on
+// the disk, so no path can leave the drive's folder. Network paths, device
+// paths and names with < > : " | ? * or control characters are refused.
+//
+// Configure creates the standard folders of the machine's Windows version
+// (Windows, system32, Program Files\Korvel, the common application data
+// folder and each account's profile folders) and the files of [file]
+// sections that are not on the disk yet:
+//   [file]
+//   path=C:\Program Files\Korvel\Corvina.ini
+//   text=[Advance]\nOpenFile=1\n      (\n, \r, \t, \\ escapes)
+//   hex=5b 41 5d                       (or the bytes in hex)
+//   host=/abs/path/on/the/host          (or a copy of a host file)
+//   version=6.0.12.3                     (its version resource; without text,
+//                                         hex or host an empty file is made)
+// Versions are kept in versions.txt of the host folder; a version belongs to
+// its path.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/sim/Machine.h"
+#include "platform/win32/types.h"
+
+namespace sim {
+
+class Disk : public Component {
+ public:
+  explicit Disk(Machine& m);
+  void Configure(const Description& d) override;
+
+  struct Path {
+    std::string win;   // full Windows path: "C:\Program Files\Korvel\Corvina.ini", "C:\" for a root
+    std::string host;  // host path it maps to
+    bool root = false;
+    bool trailingSeparator = false;  // the text ended in '\' (names a folder)
+    std::string leaf;                // last name as given (may hold wildcards when allowed)
+  };
+  // ERROR_SUCCESS, or ERROR_PATH_NOT_FOUND (empty path, unknown drive),
+  // ERROR_INVALID_NAME, ERROR_BAD_NETPATH, ERROR_FILENAME_EXCED_RANGE.
+  // `redirect`: apply the calling thread's WOW64 redirection (the direct
+  // access below never does).
+  DWORD Resolve(const std::string& path, Path* out, bool wildcards = false, bool redirect = true);
+
+  // WOW64 file-system redirection of the calling thread (on by default): on a
+  // machine with [os] wow64=1, system32 below the Windows folder then maps to
+  // SysWOW64, as a 32-bit program sees it.
+  static void SetWow64Redirection(bool on);
+  static bool Wow64Redirection();
+
+  // The caller's current directory (its process's, else the disk's own).
+  std::string CurrentDirectory();
+  void SetCurrentDirectory(const std::string& fullPath);
+
+  // ---- Direct access for the simulation and tests (Windows paths, no WOW64
+  // redirection).
+  bool MakeDirectories(const std::string& winPath);
+  bool WriteFile(const std::string& winPath, const std::string& bytes);  // creates the folders
+  std::optional<std::string> ReadFile(const std::string& winPath);
+  bool Exists(const std::string& winPath);
+  bool IsDirectory(const std::string& winPath);
+  bool Remove(const std::string& winPath);  // a file or a whole folder
+  std::string HostPath(const std::string& winPath);  // "" when the path is refused
+  std::vector<std::string> List(const std::string& winFolder);  // names, sorted
+  // The version resource of a file: four numbers "a.b.c.d"; empty: none.
+  void SetFileVersion(const std::string& winPath, const std::string& version);
+  std::string FileVersion(const std::string& hostPath);
+
+  // ---- Open files, for the sharing rules of CreateFileA. The table outlives
+  // the disk for as long as an open file still holds it.
+  class ShareTable {
+   public:
+    // ERROR_SHARING_VIOLATION when an open of `host` conflicts, else
+    // registers the open and returns ERROR_SUCCESS with its id.
+    DWORD Share(const std::string& host, DWORD access, DWORD share, uint64_t* id);
+    void Unshare(const std::string& host, uint64_t id);
+    // Whether an open of `host` keeps others from deleting or renaming it.
+    bool LockedAgainstDelete(const std::string& host);
+
+   private:
+    struct Open {
+      uint64_t id;
+      DWORD access;
+      DWORD share;
+    };
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::vector<Open>> opens_;
+    uint64_t next_ = 1;
+  };
+  std::shared_ptr<ShareTable> Shares() { return shares_; }
+
+ private:
+  std::string MapToHost(char drive, const std::vector<std::string>& names, bool* ok);
+  void SaveVersions();
+
+  Machine& machine_;
+  std::string drivesText_ = "C";
+  std::mutex mutex_;
+  std::string currentDirectory_ = "C:\\";
+  std::shared_ptr<ShareTable> shares_ = std::make_shared<ShareTable>();
+  std::map<std::string, std::string> versions_;  // host path -> "a.b.c.d"
+};
+
+}  // namespace sim

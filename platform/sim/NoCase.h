@@ -1,0 +1,37 @@
+// Text helpers for the names Windows compares without case (registry keys,
+// file names, INI sections and keys, module and service names). Only ASCII
+// letters fold, as in the system's ANSI code page for these names.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+inline char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+inline std::string Upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = FoldCase(c);
+  return r;
+}
+
+inline bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
+
+// Orders names the way the registry lists subkeys: by their upper-case form.
+inline bool LessNoCase(std::string_view a, std::string_view b) {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(FoldCase(a[i]));
+    unsigned char y = static_cast<unsigned char>(FoldCase(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+}  // namespace sim

@@ -1,0 +1,91 @@
+// The machine's operating system and its users: the Windows version the
+// machine reports, its locale, its name, the accounts that may run programs
+// and where their folders live.
+//
+// [os]   major, minor, build, platform (2 NT, 1 9x), producttype (1
+//        workstation, 3 server), sp (service-pack text), spmajor, spminor,
+//        extended (1: GetVersionExA accepts the extended record), langid,
+//        userlangid, computername, wow64 (1: a 32-bit program on a 64-bit
+//        system), wow64api (0: kernel32 lacks IsWow64Process and the
+//        redirection switch).
+// [user] one section per account, the first is the one logged on: name,
+//        admin (1: member of Administrators), elevated (with admin=1: 0 gives
+//        the filtered token of a user-account-controlled logon, in which
+//        Administrators is a deny-only group), LOCALAPPDATA (the value of the
+//        "Volatile Environment" key; present but empty: no value is written).
+// [env]  extra or overriding environment variables.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/sim/Machine.h"
+#include "platform/win32/types.h"
+
+namespace sim {
+
+struct UserAccount {
+  std::string name;
+  bool admin = true;
+  bool elevated = true;
+  bool hasLocalAppData = true;  // false: the Volatile Environment value is absent
+  std::string localAppData;     // as written to "Volatile Environment"
+};
+
+// Who is asking: the current simulated process, or the logged-on user for a
+// thread that runs for no process (a test's own thread).
+struct Identity {
+  std::string user;
+  bool member = true;   // member of Administrators
+  bool enabled = true;  // Administrators enabled in the token (elevated)
+};
+
+class Os : public Component {
+ public:
+  explicit Os(Machine&) {}
+  void Configure(const Description& d) override;
+
+  DWORD major = 6, minor = 0, build = 6002, platformId = 2;
+  BYTE productType = 1;
+  std::string servicePack = "Service Pack 2";
+  WORD spMajor = 2, spMinor = 0;
+  bool extendedInfo = true;
+  LANGID langId = 0x0409, userLangId = 0x0409;
+  std::string computerName = "KORVEL-PC";
+  bool wow64 = false;
+  bool wow64Api = true;
+
+  bool IsVistaLayout() const { return platformId == 2 && major >= 6; }
+
+  const std::vector<UserAccount>& Users() const { return users_; }
+  const UserAccount* FindUser(const std::string& name) const;  // case-insensitive
+  const UserAccount& LoggedOnUser() const { return users_.front(); }
+  Identity Current() const;
+  // True when the caller holds administrator rights now (an enabled group).
+  bool CallerIsAdmin() const { return Current().enabled; }
+
+  // Standard folders (Windows paths, no trailing backslash).
+  std::string WindowsFolder() const;
+  std::string SystemFolder() const;
+  std::string ProgramFilesFolder() const { return "C:\\Program Files"; }
+  std::string CommonAppDataFolder() const;
+  std::string ProfileFolder(const std::string& user) const;
+  std::string LocalAppDataFolder(const std::string& user) const;
+  std::string AppDataFolder(const std::string& user) const;
+  std::string DocumentsFolder(const std::string& user) const;
+  std::string TempFolder(const std::string& user) const;
+
+  // Environment as seen by the calling process (names compared without case).
+  bool GetEnv(const std::string& name, std::string* value) const;
+  void SetEnv(const std::string& name, const std::string* value);  // null removes
+
+ private:
+  std::vector<UserAccount> users_;
+  mutable std::mutex envMutex_;
+  std::map<std::string, std::string> envOverrides_;  // upper-cased name -> value
+  std::map<std::string, bool> envRemoved_;
+};
+
+}  // namespace sim

@@ -1,0 +1,66 @@
+// The outside registry service "KorvelRegistry": it serves the local-RPC
+// endpoint "//.//KorvelRegistry" (interface
+// 008a0575-4d92-dc82-efca-85bba349094d 1.0, procedure 9) and carries out the
+// 1024-byte registry requests of the station and soft-AP utilities with its
+// own (administrator) rights.
+//
+//   [registry_service]
+//   state=listening      (listening, stopped: installed but not listening,
+//                         absent: not installed)
+//
+// It checks what it is asked and carries out only requests from a process of
+// this machine whose request is well formed (argument lengths inside the
+// record, strings zero-terminated, a u32 of length 4), on HKEY_LOCAL_MACHINE
+// or HKEY_CLASSES_ROOT keys of the product: the network adapters' class keys
+// (Control\Class\{4D36E972-...}\NNNN and below), the TCP/IP parameters, the
+// Winlogon key and its Korvel subkey, and the IHV extension's CLSID key. Any
+// other path, or a hive of a user, is refused. Every request is logged with
+// its verdict for tests.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/sim/Machine.h"
+#include "platform/win32/types.h"
+
+namespace sim {
+
+class RegistryService : public Component {
+ public:
+  enum class State { Listening, Stopped, Absent };
+  struct Request {
+    int opcode = 0;
+    std::vector<std::string> arguments;  // each as its bytes (strings with their zero removed)
+    std::string caller;                  // the calling process's name
+    bool done = false;                   // carried out
+    std::string verdict;                 // "ok" or why it was refused
+  };
+
+  explicit RegistryService(Machine& m) : machine_(m) {}
+  void Configure(const Description& d) override;
+
+  State state();
+  void SetState(State s);
+  std::vector<Request> Log();
+  void ClearLog();
+  // Adapters the service was asked to disable and enable, in order: "0 <id>"
+  // or "1 <id>".
+  std::vector<std::string> AdapterSwitches();
+
+  // ---- For the RPC functions: procedure 9 with its byte array.
+  long Execute(unsigned procNum, const uint8_t* data, size_t size);
+
+ private:
+  Request Carry(const uint8_t* data, size_t size);
+
+  Machine& machine_;
+  std::mutex mutex_;
+  State state_ = State::Listening;
+  std::vector<Request> log_;
+  std::vector<std::string> switches_;
+};
+
+}  // namespace sim

@@ -1,0 +1,92 @@
+#include "platform/sim/Tray.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "platform/win32/shellapi.h"
+#include "platform/win32/user.h"
+
+namespace sim {
+
+bool Tray::Add(const TrayIcon& icon) {
+  std::lock_guard<std::mutex> g(mutex_);
+  for (const auto& i : icons_)
+    if (i.hwnd == icon.hwnd && i.id == icon.id) return false;
+  icons_.push_back(icon);
+  return true;
+}
+
+bool Tray::Modify(HWND hwnd, UINT id, const TrayIcon& v, UINT flags) {
+  std::lock_guard<std::mutex> g(mutex_);
+  for (auto& i : icons_) {
+    if (i.hwnd != hwnd || i.id != id) continue;
+    if (flags & NIF_MESSAGE) i.callbackMessage = v.callbackMessage;
+    if (flags & NIF_ICON) i.icon = v.icon;
+    if (flags & NIF_TIP) i.tip = v.tip;
+    if (flags & NIF_STATE) i.state = v.state;
+    if (flags & NIF_INFO) {
+      i.info = v.info;
+      i.infoTitle = v.infoTitle;
+      i.infoFlags = v.infoFlags;
+      if (!v.info.empty()) ++i.balloons;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool Tray::Delete(HWND hwnd, UINT id) {
+  std::lock_guard<std::mutex> g(mutex_);
+  for (auto it = icons_.begin(); it != icons_.end(); ++it)
+    if (it->hwnd == hwnd && it->id == id) {
+      icons_.erase(it);
+      return true;
+    }
+  return false;
+}
+
+void Tray::RemoveForProcess(uint32_t processId) {
+  std::lock_guard<std::mutex> g(mutex_);
+  std::erase_if(icons_, [&](const TrayIcon& i) { return i.processId == processId; });
+}
+
+std::vector<TrayIcon> Tray::Icons() {
+  std::lock_guard<std::mutex> g(mutex_);
+  return icons_;
+}
+
+bool Tray::Notify(size_t index, UINT mouseMessage) {
+  HWND hwnd;
+  UINT id, msg;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (index >= icons_.size() || icons_[index].callbackMessage == 0) return false;
+    hwnd = icons_[index].hwnd;
+    id = icons_[index].id;
+    msg = icons_[index].callbackMessage;
+  }
+  return PostMessageA(hwnd, msg, id, static_cast<LPARAM>(mouseMessage)) != FALSE;
+}
+
+void Tray::SetIconNamer(std::string (*namer)(HICON)) {
+  std::lock_guard<std::mutex> g(mutex_);
+  namer_ = namer;
+}
+
+std::string Tray::Describe() {
+  std::lock_guard<std::mutex> g(mutex_);
+  std::ostringstream out;
+  if (icons_.empty()) out << "tray: empty\n";
+  for (const auto& i : icons_) {
+    char icon[32];
+    std::snprintf(icon, sizeof icon, "%#lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(i.icon)));
+    out << "tray icon " << i.id << ": icon=" << (namer_ ? namer_(i.icon) : std::string(icon)) << " tip=\"" << i.tip
+        << "\"";
+    if (!i.info.empty() || !i.infoTitle.empty())
+      out << " balloon=\"" << i.infoTitle << ": " << i.info << "\"";
+    out << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace sim

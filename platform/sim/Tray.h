@@ -1,0 +1,54 @@
+// The notification area of the simulated desktop: the icons programs put
+// there with Shell_NotifyIconA, readable and clickable by tests and scripts.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/sim/Machine.h"
+#include "platform/win32/types.h"
+
+namespace sim {
+
+struct TrayIcon {
+  HWND hwnd = nullptr;
+  UINT id = 0;
+  uint32_t processId = 0;
+  UINT callbackMessage = 0;  // 0: the icon has none (NIF_MESSAGE never given)
+  HICON icon = nullptr;
+  std::string tip;
+  std::string infoTitle;  // last balloon
+  std::string info;
+  DWORD infoFlags = 0;
+  DWORD state = 0;
+  int balloons = 0;  // balloons shown so far
+};
+
+class Tray : public Component {
+ public:
+  explicit Tray(Machine&) {}
+
+  // NIM_ADD / NIM_MODIFY / NIM_DELETE on the icon (hwnd, id); false when the
+  // icon exists already (add) or does not exist (modify, delete).
+  bool Add(const TrayIcon& icon);
+  bool Modify(HWND hwnd, UINT id, const TrayIcon& values, UINT flags);
+  bool Delete(HWND hwnd, UINT id);
+  void RemoveForProcess(uint32_t processId);
+
+  std::vector<TrayIcon> Icons();
+  // The icon's callback message with lParam `mouseMessage` (e.g.
+  // WM_LBUTTONDBLCLK), posted to its window; false when there is no such
+  // icon or it has no callback message.
+  bool Notify(size_t index, UINT mouseMessage);
+  // Names icons in descriptions ("icon=radio-off" rather than a number).
+  void SetIconNamer(std::string (*namer)(HICON));
+  std::string Describe();
+
+ private:
+  std::mutex mutex_;
+  std::vector<TrayIcon> icons_;
+  std::string (*namer_)(HICON) = nullptr;
+};
+
+}  // namespace sim

@@ -1,0 +1,34 @@
+#include "platform/sim/UserInput.h"
+
+#include "platform/win32/controls.h"
+#include "platform/win32/controls_internal.h"
+#include "platform/win32/user.h"
+
+namespace sim {
+
+bool PickComboItem(HWND combo, int index) {
+  return index >= 0 && PostMessageA(combo, kvctl::kvctl_ComboPick, static_cast<WPARAM>(index), 0);
+}
+
+bool DragSlider(HWND slider, const std::vector<int>& positions) {
+  for (size_t i = 0; i < positions.size(); ++i)
+    if (!PostMessageA(slider, kvctl::kvctl_TrackTo, static_cast<WPARAM>(positions[i]), 0)) return false;
+  if (positions.empty()) return true;
+  return PostMessageA(slider, kvctl::kvctl_TrackTo, static_cast<WPARAM>(positions.back()), 1);
+}
+
+bool PickTab(HWND tab, int index) { return PostMessageA(tab, kvctl::kvctl_TabPick, static_cast<WPARAM>(index), 0); }
+
+bool ClickListItem(HWND list, int item, int subItem, bool doubleClick) {
+  RECT r{};
+  r.top = subItem;
+  r.left = LVIR_BOUNDS;
+  if (!SendMessageA(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r))) return false;
+  LPARAM at = MAKELPARAM(r.left + 2, r.top + 2);
+  bool ok = PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at) && PostMessageA(list, WM_LBUTTONUP, 0, at);
+  if (ok && doubleClick)
+    ok = PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at) && PostMessageA(list, WM_LBUTTONUP, 0, at);
+  return ok;
+}
+
+}  // namespace sim

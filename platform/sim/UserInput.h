@@ -1,0 +1,25 @@
+// User gestures on controls that no single Windows message carries: a
+// choice from an open combo-box list, a drag of a slider's thumb, a click on
+// a tab or on a cell of a list view. Each is posted to the control's thread
+// and plays the messages and notifications a real gesture gives. Tests and
+// the script runner use these; the system's code never does.
+#pragma once
+
+#include <vector>
+
+#include "platform/win32/types.h"
+
+namespace sim {
+
+// Opens the list, chooses item `index`, closes it: CBN_DROPDOWN,
+// CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE.
+bool PickComboItem(HWND combo, int index);
+// Drags the thumb through `positions` (SB_THUMBTRACK each) and releases it
+// at the last one (SB_THUMBPOSITION, SB_ENDSCROLL).
+bool DragSlider(HWND slider, const std::vector<int>& positions);
+// Clicks tab `index` (TCN_SELCHANGING, TCN_SELCHANGE).
+bool PickTab(HWND tab, int index);
+// Clicks (or double-clicks) the cell of a report-view list control.
+bool ClickListItem(HWND list, int item, int subItem = 0, bool doubleClick = false);
+
+}  // namespace sim

@@ -1,0 +1,543 @@
+#include "platform/sim/Wlan.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/sim/Adapter.h"
+#include "platform/sim/Process.h"
+
+namespace sim {
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Narrow(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+  return out;
+}
+
+// The first element anywhere below `node` with this local name.
+pugi::xml_node FindLocal(pugi::xml_node node, const char* local) {
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const char* name = child.name();
+    const char* colon = std::strrchr(name, ':');
+    if (std::strcmp(colon ? colon + 1 : name, local) == 0) return child;
+    if (pugi::xml_node found = FindLocal(child, local)) return found;
+  }
+  return {};
+}
+
+std::string TextOf(pugi::xml_node root, const char* local) {
+  pugi::xml_node n = FindLocal(root, local);
+  return n ? std::string(n.text().get()) : std::string();
+}
+
+std::string HexUpper(const std::string& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+  }
+  return out;
+}
+
+// A WEP key as the network holds it: hex digits as given, or a text key as hex.
+std::string WepKeyHex(const std::string& key) {
+  const bool hex = (key.size() == 10 || key.size() == 26 || key.size() == 32) &&
+                   std::all_of(key.begin(), key.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+  if (hex) {
+    std::string up = key;
+    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return up;
+  }
+  return HexUpper(key);
+}
+
+bool IsHex64(const std::string& s) {
+  return s.size() == 64 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+std::vector<uint8_t> HexToVector(const std::string& s) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i + 1 < s.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+int EapTypeOf(const std::string& method) {
+  static const std::map<std::string, int> types = {{"md5", 4},   {"tls", 13},  {"leap", 17}, {"sim", 18},
+                                                   {"ttls", 21}, {"peap", 25}, {"fast", 43}};
+  auto it = types.find(method);
+  return it == types.end() ? -1 : it->second;
+}
+
+}  // namespace
+
+bool ParseGuid(const std::string& text, GUID* out) {
+  std::string t = text;
+  if (!t.empty() && t.front() == '{') t = t.substr(1);
+  if (!t.empty() && t.back() == '}') t.pop_back();
+  if (t.size() != 36 || t[8] != '-' || t[13] != '-' || t[18] != '-' || t[23] != '-') return false;
+  std::string hex;
+  for (char c : t)
+    if (c != '-') {
+      if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+      hex.push_back(c);
+    }
+  GUID g{};
+  g.Data1 = static_cast<uint32_t>(std::stoul(hex.substr(0, 8), nullptr, 16));
+  g.Data2 = static_cast<uint16_t>(std::stoul(hex.substr(8, 4), nullptr, 16));
+  g.Data3 = static_cast<uint16_t>(std::stoul(hex.substr(12, 4), nullptr, 16));
+  for (int i = 0; i < 8; ++i) g.Data4[i] = static_cast<uint8_t>(std::stoul(hex.substr(16 + 2 * i, 2), nullptr, 16));
+  *out = g;
+  return true;
+}
+
+std::string GuidText(const GUID& g) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
+                g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+  return buf;
+}
+
+WlanProfileFacts ReadProfileFacts(const std::u16string& xml) {
+  WlanProfileFacts f;
+  pugi::xml_document doc;
+  const std::string text = Narrow(xml);
+  if (!doc.load_buffer(text.data(), text.size())) return f;
+  pugi::xml_node root = doc.document_element();
+  if (!root || std::strcmp(root.name(), "WLANProfile") != 0) return f;
+  f.name = root.child("name").text().get();
+  pugi::xml_node ssid = root.child("SSIDConfig").child("SSID");
+  f.ssid = ssid.child("name").text().get();
+  if (f.ssid.empty() && ssid.child("hex")) {
+    for (uint8_t b : HexToVector(ssid.child("hex").text().get())) f.ssid.push_back(static_cast<char>(b));
+  }
+  f.adhoc = std::string(root.child("connectionType").text().get()) == "IBSS";
+  pugi::xml_node security = root.child("MSM").child("security");
+  pugi::xml_node ae = security.child("authEncryption");
+  f.authentication = ae.child("authentication").text().get();
+  f.encryption = ae.child("encryption").text().get();
+  f.oneX = std::string(ae.child("useOneX").text().get()) == "true";
+  f.keyType = security.child("sharedKey").child("keyType").text().get();
+  f.keyMaterial = security.child("sharedKey").child("keyMaterial").text().get();
+  if (pugi::xml_node method = FindLocal(security, "EapMethod")) f.eapType = std::atoi(TextOf(method, "Type").c_str());
+  if (pugi::xml_node ihv = FindLocal(root.child("IHV"), "IhvSecurity")) {
+    f.ihvParam1 = TextOf(ihv, "IHVSecurityParam1");
+    f.ihvParam5 = TextOf(ihv, "IHVSecurityParam5");
+    f.ihvParam6 = TextOf(ihv, "IHVSecurityParam6");
+    f.ihvParam7 = TextOf(ihv, "IHVSecurityParam7");
+  }
+  f.valid = !f.name.empty() && !f.ssid.empty();
+  return f;
+}
+
+DWORD CheckAdmission(const WlanProfileFacts& p, const std::u16string& eapUserData, const AirNetwork& n) {
+  const std::string& sec = n.security;
+  const std::string enc = p.encryption;
+  const std::string cipher = n.cipher == "tkip" ? "TKIP" : "AES";
+  if (sec == "open") {
+    return p.authentication == "open" && enc == "none" ? WLAN_REASON_CODE_SUCCESS : WLAN_REASON_CODE_PROFILE_NOT_COMPATIBLE;
+  }
+  if (sec == "wep" || sec == "shared") {
+    if (enc != "WEP" || p.authentication != (sec == "wep" ? "open" : "shared"))
+      return WLAN_REASON_CODE_PROFILE_NOT_COMPATIBLE;
+    std::string mine = p.keyMaterial;
+    for (char& c : mine) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return mine == WepKeyHex(n.key) ? WLAN_REASON_CODE_SUCCESS : WLAN_REASON_CODE_KEY_MISMATCH;
+  }
+  if (sec == "wpa-psk" || sec == "wpa2-psk") {
+    if (p.authentication != (sec == "wpa-psk" ? "WPAPSK" : "WPA2PSK") || enc != cipher)
+      return WLAN_REASON_CODE_PROFILE_NOT_COMPATIBLE;
+    std::vector<uint8_t> mine;
+    if (p.keyType == "networkKey" && IsHex64(p.keyMaterial))
+      mine = HexToVector(p.keyMaterial);
+    else if (p.keyType == "passPhrase")
+      mine = PmkFromPassphrase(p.keyMaterial, p.ssid);
+    const std::vector<uint8_t> theirs = n.Pmk();
+    return !mine.empty() && mine == theirs ? WLAN_REASON_CODE_SUCCESS : WLAN_REASON_CODE_MSMSEC_PSK_MISMATCH_SUSPECTED;
+  }
+  if (sec == "wpa" || sec == "wpa2") {
+    if (p.authentication != (sec == "wpa" ? "WPA" : "WPA2") || enc != cipher || !p.oneX)
+      return WLAN_REASON_CODE_PROFILE_NOT_COMPATIBLE;
+    const bool offered = std::any_of(n.eap.begin(), n.eap.end(), [&](const std::string& m) { return EapTypeOf(m) == p.eapType; });
+    if (!offered) return WLAN_REASON_CODE_MSMSEC_AUTH_FAILURE;
+    if (n.user.empty()) return WLAN_REASON_CODE_SUCCESS;
+    pugi::xml_document creds;
+    const std::string text = Narrow(eapUserData);
+    if (!creds.load_buffer(text.data(), text.size())) return WLAN_REASON_CODE_MSMSEC_AUTH_FAILURE;
+    std::string user = TextOf(creds, "Username");
+    if (user.empty()) user = TextOf(creds, "UserName");
+    const std::string password = TextOf(creds, "Password");
+    return user == n.user && password == n.password ? WLAN_REASON_CODE_SUCCESS : WLAN_REASON_CODE_MSMSEC_AUTH_FAILURE;
+  }
+  if (sec == "wapi-psk") {
+    if (p.ihvParam1 != "2") return WLAN_REASON_CODE_PROFILE_NOT_COMPATIBLE;
+    return p.ihvParam5 == n.key ? WLAN_REASON_CODE_SUCCESS : WLAN_REASON_CODE_MSMSEC_PSK_MISMATCH_SUSPECTED;
+  }
+  if (sec == "wapi-cert") {
+    if (p.ihvParam1 != "1") return WLAN_REASON_CODE_PROFILE_NOT_COMPATIBLE;
+    return !p.ihvParam6.empty() && Lower(p.ihvParam7) == Lower(n.asCert) ? WLAN_REASON_CODE_SUCCESS
+                                                                          : WLAN_REASON_CODE_MSMSEC_AUTH_FAILURE;
+  }
+  return WLAN_REASON_CODE_PROFILE_NOT_COMPATIBLE;
+}
+
+WlanService::WlanService(Machine& m) : machine_(m) {
+  m.Get<Kernel>();  // the kernel outlives the service (reverse order of creation)
+  m.Get<Air>();
+  ihv_ = [](int, const std::vector<uint8_t>&, std::vector<uint8_t>&) -> DWORD { return ERROR_SUCCESS; };
+  thread_ = std::thread([this] { ThreadMain(); });
+}
+
+WlanService::~WlanService() {
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    stop_ = true;
+  }
+  queueCv_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void WlanService::ThreadMain() {
+  for (;;) {
+    Event e;
+    {
+      std::unique_lock<std::mutex> lock(queueMutex_);
+      queueCv_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      e = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    {
+      std::lock_guard<std::recursive_mutex> delivery(deliveryMutex_);
+      std::vector<Registration> targets;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [h, r] : clients_)
+          if (r.callback && (r.sources & e.source)) targets.push_back(r);
+      }
+      for (const Registration& r : targets) {
+        WLAN_NOTIFICATION_DATA data{};
+        data.NotificationSource = e.source;
+        data.NotificationCode = e.code;
+        data.InterfaceGuid = e.guid;
+        data.dwDataSize = static_cast<DWORD>(e.data.size());
+        data.pData = e.data.empty() ? nullptr : e.data.data();
+        SetCurrentProcess(r.process.get());
+        try {
+          r.callback(&data, r.context);
+        } catch (...) {
+          // A callback that throws must not take the service down.
+        }
+        SetCurrentProcess(nullptr);
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(queueMutex_);
+      ++delivered_;
+    }
+    queueCv_.notify_all();
+    e.busy.reset();
+  }
+}
+
+void WlanService::Notify(DWORD source, DWORD code, const GUID& guid, std::vector<uint8_t> data) {
+  Event e;
+  e.source = source;
+  e.code = code;
+  e.guid = guid;
+  e.data = std::move(data);
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  if (step_) {
+    held_.push_back(std::move(e));
+    return;
+  }
+  e.busy = std::make_unique<Kernel::BusyScope>();
+  queue_.push_back(std::move(e));
+  queueCv_.notify_all();
+}
+
+void WlanService::SetStepDelivery(bool on) {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  step_ = on;
+  if (!on) {
+    while (!held_.empty()) {
+      held_.front().busy = std::make_unique<Kernel::BusyScope>();
+      queue_.push_back(std::move(held_.front()));
+      held_.pop_front();
+    }
+    queueCv_.notify_all();
+  }
+}
+
+size_t WlanService::PendingNotifications() {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  return held_.size();
+}
+
+bool WlanService::DeliverNext() {
+  std::unique_lock<std::mutex> lock(queueMutex_);
+  if (held_.empty()) return false;
+  held_.front().busy = std::make_unique<Kernel::BusyScope>();
+  queue_.push_back(std::move(held_.front()));
+  held_.pop_front();
+  const uint64_t target = delivered_ + queue_.size();
+  queueCv_.notify_all();
+  queueCv_.wait(lock, [&] { return stop_ || delivered_ >= target; });
+  return true;
+}
+
+HANDLE WlanService::Open() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  HANDLE h = reinterpret_cast<HANDLE>(nextHandle_);
+  nextHandle_ += 4;
+  Registration r;
+  clients_[h] = r;
+  return h;
+}
+
+DWORD WlanService::Close(HANDLE client) {
+  // Waits for a callback in progress, so none runs after the close.
+  std::lock_guard<std::recursive_mutex> delivery(deliveryMutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
+  return clients_.erase(client) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+bool WlanService::IsClient(HANDLE client) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return clients_.count(client) != 0;
+}
+
+std::vector<WLAN_INTERFACE_INFO> WlanService::Interfaces() {
+  std::vector<WLAN_INTERFACE_INFO> out;
+  for (const auto& a : machine_.Get<Adapters>().Present()) {
+    WLAN_INTERFACE_INFO info{};
+    if (!ParseGuid(a->config().instanceId, &info.InterfaceGuid)) continue;
+    const std::string& d = a->config().description;
+    for (size_t i = 0; i < d.size() && i < 255; ++i) info.strInterfaceDescription[i] = static_cast<unsigned char>(d[i]);
+    const std::string key = GuidText(info.InterfaceGuid);
+    info.isState = With(key, [](IfaceState& s) {
+      return s.connection.connected ? wlan_interface_state_connected : wlan_interface_state_disconnected;
+    });
+    out.push_back(info);
+  }
+  return out;
+}
+
+DWORD WlanService::Resolve(HANDLE client, const GUID* iface, std::shared_ptr<Adapter>* adapter, std::string* key) {
+  if (!IsClient(client)) return ERROR_INVALID_HANDLE;
+  if (!iface) return ERROR_INVALID_PARAMETER;
+  for (const auto& a : machine_.Get<Adapters>().Present()) {
+    GUID g{};
+    if (ParseGuid(a->config().instanceId, &g) && g == *iface) {
+      if (adapter) *adapter = a;
+      if (key) *key = GuidText(g);
+      return ERROR_SUCCESS;
+    }
+  }
+  return ERROR_NDIS_INTERFACE_NOT_FOUND;
+}
+
+DWORD WlanService::Register(HANDLE client, DWORD sources, WLAN_NOTIFICATION_CALLBACK callback, PVOID context) {
+  auto process = machine_.Get<Kernel>().SelfProcess();
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = clients_.find(client);
+  if (it == clients_.end()) return ERROR_INVALID_HANDLE;
+  it->second.sources = callback ? sources : 0;
+  it->second.callback = callback;
+  it->second.context = context;
+  it->second.process = process;
+  return ERROR_SUCCESS;
+}
+
+DWORD WlanService::Scan(const std::string& key, const GUID& guid, uint32_t wirelessMode) {
+  const bool on = With(key, [&](IfaceState& s) { return s.softwareRadioOn && hardwareRadioOn_; });
+  AddLog("scan");
+  if (!on) {
+    const DWORD reason = WLAN_REASON_CODE_RADIO_OFF;
+    std::vector<uint8_t> data(sizeof reason);
+    std::memcpy(data.data(), &reason, sizeof reason);
+    Notify(WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_scan_fail, guid, std::move(data));
+    return ERROR_SUCCESS;
+  }
+  auto heard = machine_.Get<Air>().Audible(wirelessMode);
+  With(key, [&](IfaceState& s) { s.lastScan = heard; return 0; });
+  Notify(WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_scan_complete, guid, {});
+  return ERROR_SUCCESS;
+}
+
+std::vector<uint8_t> WlanService::ConnectionData(WLAN_CONNECTION_MODE mode, const std::u16string& profile,
+                                                 const std::string& ssid, bool adhoc, bool secured, DWORD reason) {
+  std::vector<uint8_t> data(sizeof(WLAN_CONNECTION_NOTIFICATION_DATA), 0);
+  WLAN_CONNECTION_NOTIFICATION_DATA d{};
+  d.wlanConnectionMode = mode;
+  for (size_t i = 0; i < profile.size() && i < 255; ++i) d.strProfileName[i] = profile[i];
+  d.dot11Ssid.uSSIDLength = static_cast<ULONG>(std::min<size_t>(ssid.size(), 32));
+  std::memcpy(d.dot11Ssid.ucSSID, ssid.data(), d.dot11Ssid.uSSIDLength);
+  d.dot11BssType = adhoc ? dot11_BSS_type_independent : dot11_BSS_type_infrastructure;
+  d.bSecurityEnabled = secured;
+  d.wlanReasonCode = reason;
+  std::memcpy(data.data(), &d, sizeof d);
+  return data;
+}
+
+DWORD WlanService::Connect(const std::string& key, const GUID& guid, const WLAN_CONNECTION_PARAMETERS& p) {
+  std::u16string xml, eapUserData, profileName;
+  if (p.wlanConnectionMode == wlan_connection_mode_profile) {
+    if (!p.strProfile) return ERROR_INVALID_PARAMETER;
+    profileName = p.strProfile;
+    const bool found = With(key, [&](IfaceState& s) {
+      for (const auto& stored : s.profiles)
+        if (stored.name == profileName) {
+          xml = stored.xml;
+          eapUserData = stored.eapUserData;
+          return true;
+        }
+      return false;
+    });
+    if (!found) return ERROR_NOT_FOUND;
+  } else if (p.wlanConnectionMode == wlan_connection_mode_temporary_profile) {
+    if (!p.strProfile) return ERROR_INVALID_PARAMETER;
+    xml = p.strProfile;
+  } else if (p.wlanConnectionMode == wlan_connection_mode_discovery_secure ||
+             p.wlanConnectionMode == wlan_connection_mode_discovery_unsecure) {
+    if (!p.pDot11Ssid || p.pDot11Ssid->uSSIDLength > 32) return ERROR_INVALID_PARAMETER;
+  } else {
+    return ERROR_INVALID_PARAMETER;
+  }
+
+  WlanProfileFacts facts;
+  if (!xml.empty()) {
+    facts = ReadProfileFacts(xml);
+    if (!facts.valid) return ERROR_BAD_PROFILE;
+  } else {
+    facts.ssid.assign(reinterpret_cast<const char*>(p.pDot11Ssid->ucSSID), p.pDot11Ssid->uSSIDLength);
+    facts.adhoc = p.dot11BssType == dot11_BSS_type_independent;
+    facts.authentication = "open";
+    facts.encryption = "none";
+    facts.valid = true;
+  }
+  const bool adhoc = facts.adhoc || p.dot11BssType == dot11_BSS_type_independent;
+  const auto mode = p.wlanConnectionMode;
+  Notify(WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_connection_start, guid,
+         ConnectionData(mode, profileName, facts.ssid, adhoc, false, 0));
+
+  uint32_t wirelessMode = 5;
+  if (auto a = machine_.Get<Adapters>().FindByDeviceName(key)) wirelessMode = a->config().wirelessMode;
+  DWORD reason = WLAN_REASON_CODE_NETWORK_NOT_AVAILABLE;
+  AirNetwork joined;
+  const bool radioOn = With(key, [&](IfaceState& s) { return s.softwareRadioOn && hardwareRadioOn_; });
+  if (!radioOn) {
+    reason = WLAN_REASON_CODE_RADIO_OFF;
+  } else {
+    for (const AirNetwork& n : machine_.Get<Air>().Audible(wirelessMode)) {
+      if (n.ssid != facts.ssid || n.adhoc != adhoc) continue;
+      joined = n;
+      reason = CheckAdmission(facts, eapUserData, n);
+      break;
+    }
+    if (reason == WLAN_REASON_CODE_NETWORK_NOT_AVAILABLE && adhoc && (p.dwFlags & WLAN_CONNECTION_ADHOC_JOIN_ONLY) == 0) {
+      // No such ad hoc network yet: the adapter starts it.
+      joined.ssid = facts.ssid;
+      joined.adhoc = true;
+      joined.security = facts.encryption == "none" ? "open" : "started";
+      reason = WLAN_REASON_CODE_SUCCESS;
+    }
+  }
+  AddLog("connect " + facts.ssid + " reason " + std::to_string(reason));
+  With(key, [&](IfaceState& s) {
+    s.connection.connected = reason == WLAN_REASON_CODE_SUCCESS;
+    s.connection.mode = mode;
+    s.connection.profileName = profileName;
+    s.connection.network = joined;
+    s.connection.facts = facts;
+    return 0;
+  });
+  if (reason != WLAN_REASON_CODE_SUCCESS)
+    Notify(WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_connection_attempt_fail, guid,
+           ConnectionData(mode, profileName, facts.ssid, adhoc, joined.Secured(), reason));
+  Notify(WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_connection_complete, guid,
+         ConnectionData(mode, profileName, facts.ssid, adhoc, joined.Secured(), reason));
+  return ERROR_SUCCESS;
+}
+
+DWORD WlanService::Disconnect(const std::string& key, const GUID& guid) {
+  Connection old = With(key, [](IfaceState& s) {
+    Connection c = s.connection;
+    s.connection.connected = false;
+    return c;
+  });
+  AddLog("disconnect");
+  if (!old.connected) return ERROR_SUCCESS;
+  auto data = ConnectionData(old.mode, old.profileName, old.network.ssid, old.network.adhoc, old.network.Secured(), 0);
+  Notify(WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_disconnecting, guid, data);
+  Notify(WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_disconnected, guid, data);
+  return ERROR_SUCCESS;
+}
+
+void WlanService::SetSoftwareRadio(const std::string& key, const GUID& guid, bool on) {
+  With(key, [&](IfaceState& s) { s.softwareRadioOn = on; return 0; });
+  if (!on) Disconnect(key, guid);
+  WLAN_PHY_RADIO_STATE r{0, on ? dot11_radio_state_on : dot11_radio_state_off,
+                         hardwareRadioOn_ ? dot11_radio_state_on : dot11_radio_state_off};
+  std::vector<uint8_t> data(sizeof r);
+  std::memcpy(data.data(), &r, sizeof r);
+  Notify(WLAN_NOTIFICATION_SOURCE_MSM, wlan_notification_msm_radio_state_change, guid, std::move(data));
+}
+
+void WlanService::SetHardwareRadio(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  hardwareRadioOn_ = on;
+}
+
+void WlanService::SetIhvHandler(IhvHandler handler) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ihv_ = std::move(handler);
+}
+
+WlanService::IhvHandler WlanService::ihvHandler() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ihv_;
+}
+
+void WlanService::RaiseIhvStatus(const GUID& guid, DWORD code) {
+  std::vector<uint8_t> data(sizeof code);
+  std::memcpy(data.data(), &code, sizeof code);
+  Notify(WLAN_NOTIFICATION_SOURCE_IHV, 0x90001, guid, std::move(data));
+}
+
+void WlanService::AnnounceInterfaceArrival(const GUID& guid) {
+  Notify(WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_interface_arrival, guid, {});
+}
+
+std::vector<std::string> WlanService::Log() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return log_;
+}
+
+void WlanService::AddLog(const std::string& line) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  log_.push_back(line);
+}
+
+std::vector<std::vector<uint8_t>> WlanService::IhvRequests() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ihvRequests_;
+}
+
+void WlanService::AddIhvRequest(std::vector<uint8_t> in) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ihvRequests_.push_back(std::move(in));
+}
+
+}  // namespace sim

@@ -1,0 +1,34 @@
+// What a machine needs to run the station utility: its program ini and
+// English language file beside the executable, and a text view of what the
+// utility did to the adapter's driver and the settings folder.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/testing/Host.h"
+
+namespace kvtest {
+
+constexpr const char* kCorvinaExe = "C:\\Program Files\\Korvel\\Corvina.exe";
+constexpr const char* kCorvinaIni = "C:\\Program Files\\Korvel\\Corvina.ini";
+constexpr const char* kCorvinaEnglish = "C:\\Program Files\\Korvel\\Languages\\Lang0409.ini";
+
+// Registers the program "Corvina" (once per OS process) with its entry.
+void RegisterCorvina(std::function<int(const std::string&)> entry);
+
+// The program ini the utility ships with.
+std::string DefaultCorvinaIni();
+// The texts of the English language file the views and demos rely on.
+std::string DefaultCorvinaEnglish();
+
+// Writes the ini (and, unless empty, the English language file) onto the
+// host's disk beside the executable.
+void InstallCorvinaFiles(Host& host, const std::string& ini = DefaultCorvinaIni(),
+                         const std::string& english = DefaultCorvinaEnglish());
+
+// Adds the views "driver" (every adapter's request log) and "settings" (the
+// files of the shared settings folder).
+void AddCorvinaTopics(Host& host);
+
+}  // namespace kvtest

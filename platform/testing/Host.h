@@ -1,0 +1,133 @@
+// kvtest::Host: the one fixture through which tests and the run programs
+// build a simulated machine and drive it.
+//
+//   kvtest::Host host;                       // the default machine
+//   kvtest::Host host("[display]\nheight=600\n");
+//   auto corvina = host.Start("Corvina", "-s");
+//   host.RunFor(2000);                       // exactly 2 s of machine time
+//   EXPECT_THAT(host.DescribeTray(), HasSubstr("Corvina"));
+//
+// The machine is built from the default description (DefaultMachine.cpp)
+// with the given text laid over it: for a section name that appears once in
+// both, the given keys replace or extend the default ones; a section name
+// the given text repeats replaces all default sections of that name; a line
+// "[-name]" removes every section of that name. Its disk lives in a fresh
+// temporary folder that goes with the host.
+//
+// The clock is virtual unless the text says [clock] virtual=0: it moves only
+// inside RunFor / RunUntil / PumpFor / WaitForExit (and blocking calls made
+// on the host's thread), and only when every simulated thread is idle.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sim/Kernel.h"
+#include "platform/sim/Launcher.h"
+#include "platform/sim/Machine.h"
+#include "platform/sim/Tray.h"
+
+namespace kvtest {
+
+// The default machine description; other parts of the platform add their
+// sections here.
+std::string DefaultMachine();
+
+using ProcessRef = std::shared_ptr<sim::ProcessState>;
+
+class Host {
+ public:
+  explicit Host(const std::string& description = "");
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  sim::Machine& machine() { return *machine_; }
+  sim::Kernel& kernel() { return *kernel_; }
+  const std::string& folder() const { return folder_; }
+  // The description the machine was built from.
+  static sim::Description Compose(const std::string& overlay);
+
+  // ---- processes --------------------------------------------------------
+  // Starts a registered program; throws std::invalid_argument for an
+  // unknown name. Does not run it: call RunUntilIdle or RunFor.
+  ProcessRef Start(const std::string& program, const std::string& args = "", const sim::StartOptions& options = {});
+  // Makes the test's own thread the UI thread of a new simulated process
+  // named `program` (its windows, timers and queue are the test's); it ends
+  // with the host or with Detach.
+  ProcessRef AttachAs(const std::string& program, const sim::StartOptions& options = {});
+  void Detach();
+  // Runs fn on the process's UI thread at its next message call and waits;
+  // an exception thrown by fn comes back here.
+  void RunOn(const ProcessRef& process, std::function<void()> fn);
+  // Asks the process to end (as TerminateProcess would).
+  void Terminate(const ProcessRef& process, int exitCode = 1);
+  // Runs the clock until the process has ended or maxMs pass.
+  bool WaitForExit(const ProcessRef& process, uint64_t maxMs = 60000);
+  bool HasExited(const ProcessRef& process);
+
+  // ---- time -------------------------------------------------------------
+  // Lets every simulated thread settle without moving the clock.
+  void RunUntilIdle();
+  // Moves the clock forward by ms, delivering everything due on the way.
+  void RunFor(uint64_t ms);
+  // Runs the clock until cond() holds (checked whenever all threads are
+  // idle) or maxMs pass; true when it holds. cond must not call into the
+  // machine (it runs with the kernel's lock held); read test-side state.
+  bool RunUntil(const std::function<bool()>& cond, uint64_t maxMs);
+  // Attached mode: runs the test thread's message loop for ms of machine
+  // time (its timers fire, its windows get their messages).
+  void PumpFor(uint64_t ms);
+  uint64_t Now();
+
+  // ---- the user -----------------------------------------------------------
+  std::vector<sim::TrayIcon> TrayIcons();
+  // Clicks a tray icon: "click" (down, up), "dblclick" (down, up, double
+  // click, up), "rclick" (right down, right up); false when there is none.
+  bool ClickTray(const std::string& how = "dblclick", size_t index = 0);
+  std::vector<sim::MessageBoxRecord> MessageBoxes();
+  // Answers the newest open message box with one of its buttons (IDOK...);
+  // false when no box is open.
+  bool AnswerMessageBox(int answer);
+  // Answers the next message boxes at once, without showing them.
+  void AnswerNextMessageBoxes(std::vector<int> answers);
+  // The top-level window with this title (any process), or null.
+  HWND FindWindow(const std::string& title);
+  // Posts what a click on a button does (BM_CLICK to the control).
+  bool Click(HWND window, int controlId);
+  // Posts WM_CHAR for each character to the control.
+  bool Type(HWND window, int controlId, const std::string& text);
+  // Posts WM_KEYDOWN / WM_KEYUP of a virtual key to the window.
+  bool Key(HWND window, UINT virtualKey);
+  // Posts WM_COMMAND (id, BN_CLICKED) to the window, as a menu or an
+  // accelerator would.
+  bool Command(HWND window, int id);
+  std::vector<sim::LaunchRecord> Launches();
+  // Sends the message to every top-level window of every process, as the
+  // system does with WM_POWERBROADCAST, WM_QUERYENDSESSION or
+  // WM_DEVICECHANGE; returns each window's answer in window order.
+  std::vector<LRESULT> Broadcast(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+  // ---- text views --------------------------------------------------------
+  std::string DescribeWindows();
+  std::string DescribeTray();
+  std::string DescribeMessageBoxes();
+  // Topics other parts of the platform add (e.g. "driver", "registry").
+  void AddTopic(const std::string& name, std::function<std::string()> describe);
+  // "windows", "tray", "boxes", "launches" or an added topic; empty when unknown.
+  std::string Describe(const std::string& topic);
+  std::vector<std::string> Topics();
+
+ private:
+  std::string folder_;
+  std::unique_ptr<sim::Machine> machine_;
+  sim::Kernel* kernel_ = nullptr;
+  ProcessRef attached_;
+  std::map<std::string, std::function<std::string()>> topics_;
+};
+
+}  // namespace kvtest

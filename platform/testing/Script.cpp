@@ -1,0 +1,212 @@
+#include "platform/testing/Script.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <strings.h>
+
+#include "platform/Win32.h"
+
+namespace kvtest {
+
+namespace {
+
+// Reads the next word or quoted text; false at the end of the line.
+bool NextToken(std::istringstream& in, std::string* token) {
+  in >> std::ws;
+  if (in.eof()) return false;
+  if (in.peek() == '"') {
+    in.get();
+    std::getline(in, *token, '"');
+    return true;
+  }
+  return static_cast<bool>(in >> *token);
+}
+
+std::string RestOfLine(std::istringstream& in) {
+  std::string rest;
+  std::getline(in >> std::ws, rest);
+  return rest;
+}
+
+bool ParseNumber(const std::string& text, long long* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  *value = std::strtoll(text.c_str(), &end, 0);
+  return end && *end == '\0';
+}
+
+int AnswerId(const std::string& word) {
+  static const std::map<std::string, int> names{{"ok", IDOK},       {"cancel", IDCANCEL}, {"abort", IDABORT},
+                                                {"retry", IDRETRY}, {"ignore", IDIGNORE}, {"yes", IDYES},
+                                                {"no", IDNO}};
+  std::string lower = word;
+  for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  auto it = names.find(lower);
+  if (it != names.end()) return it->second;
+  long long n;
+  return ParseNumber(word, &n) ? static_cast<int>(n) : 0;
+}
+
+UINT KeyCode(const std::string& word) {
+  if (strcasecmp(word.c_str(), "enter") == 0) return VK_RETURN;
+  if (strcasecmp(word.c_str(), "escape") == 0) return VK_ESCAPE;
+  if (strcasecmp(word.c_str(), "tab") == 0) return VK_TAB;
+  if (strcasecmp(word.c_str(), "space") == 0) return VK_SPACE;
+  if (strcasecmp(word.c_str(), "f1") == 0) return VK_F1;
+  long long n;
+  return ParseNumber(word, &n) ? static_cast<UINT>(n) : 0;
+}
+
+}  // namespace
+
+int RunScript(Host& host, std::istream& script, std::ostream& out) {
+  std::map<std::string, ProcessRef> started;
+  std::string line;
+  int number = 0;
+  auto fail = [&](const std::string& why) {
+    out << "script line " << number << ": " << why << "\n";
+    return 1;
+  };
+  auto windowOf = [&](const std::string& title, HWND* hwnd) {
+    *hwnd = host.FindWindow(title);
+    return *hwnd != nullptr;
+  };
+  while (std::getline(script, line)) {
+    ++number;
+    std::istringstream in(line);
+    std::string command;
+    if (!NextToken(in, &command) || command[0] == '#') continue;
+    try {
+      if (command == "start") {
+        std::string program;
+        if (!NextToken(in, &program)) return fail("start needs a program name");
+        started[program] = host.Start(program, RestOfLine(in));
+        host.RunUntilIdle();
+      } else if (command == "wait") {
+        std::string ms;
+        long long n;
+        if (!NextToken(in, &ms) || !ParseNumber(ms, &n) || n < 0) return fail("wait needs a number of milliseconds");
+        host.RunFor(static_cast<uint64_t>(n));
+      } else if (command == "idle") {
+        host.RunUntilIdle();
+      } else if (command == "show") {
+        std::string topic;
+        if (!NextToken(in, &topic)) return fail("show needs a topic");
+        std::string text = host.Describe(topic);
+        if (text.empty()) return fail("no topic \"" + topic + "\"");
+        out << "--- " << topic << " at " << host.Now() << " ms\n" << text;
+      } else if (command == "expect") {
+        std::string topic, text;
+        if (!NextToken(in, &topic) || !NextToken(in, &text)) return fail("expect needs a topic and a text");
+        std::string view = host.Describe(topic);
+        if (view.find(text) == std::string::npos)
+          return fail("expected \"" + text + "\" in " + topic + ", which shows:\n" + view);
+      } else if (command == "tray") {
+        std::string how = "dblclick", index = "0";
+        NextToken(in, &how);
+        NextToken(in, &index);
+        long long i;
+        if (!ParseNumber(index, &i) || i < 0) return fail("tray needs an icon index");
+        if (!host.ClickTray(how, static_cast<size_t>(i))) return fail("no tray icon " + index + " to " + how);
+        host.RunUntilIdle();
+      } else if (command == "answer") {
+        std::string word;
+        if (!NextToken(in, &word) || AnswerId(word) == 0) return fail("answer needs a button");
+        if (!host.AnswerMessageBox(AnswerId(word))) return fail("no message box is open");
+        host.RunUntilIdle();
+      } else if (command == "click" || command == "type") {
+        std::string title, id;
+        long long n;
+        HWND w;
+        if (!NextToken(in, &title) || !NextToken(in, &id) || !ParseNumber(id, &n))
+          return fail(command + " needs a window title and a control id");
+        if (!windowOf(title, &w)) return fail("no window \"" + title + "\"");
+        bool ok = command == "click" ? host.Click(w, static_cast<int>(n))
+                                     : host.Type(w, static_cast<int>(n), RestOfLine(in));
+        if (!ok) return fail("window \"" + title + "\" has no control " + id);
+        host.RunUntilIdle();
+      } else if (command == "key") {
+        std::string title, key;
+        HWND w;
+        if (!NextToken(in, &title) || !NextToken(in, &key) || KeyCode(key) == 0)
+          return fail("key needs a window title and a key");
+        if (!windowOf(title, &w)) return fail("no window \"" + title + "\"");
+        HWND target = w;
+        DWORD pid = 0;
+        // Keys go to the focused control of the window's thread.
+        DWORD tid = GetWindowThreadProcessId(w, &pid);
+        {
+          auto& k = host.kernel();
+          std::lock_guard<std::mutex> lk(k.mu);
+          if (auto t = k.FindThreadLocked(tid); t && t->focus) target = t->focus;
+        }
+        host.Key(target, KeyCode(key));
+        host.RunUntilIdle();
+      } else if (command == "command") {
+        std::string title, id;
+        long long n;
+        HWND w;
+        if (!NextToken(in, &title) || !NextToken(in, &id) || !ParseNumber(id, &n))
+          return fail("command needs a window title and a command id");
+        if (!windowOf(title, &w)) return fail("no window \"" + title + "\"");
+        host.Command(w, static_cast<int>(n));
+        host.RunUntilIdle();
+      } else if (command == "power") {
+        std::string what;
+        NextToken(in, &what);
+        WPARAM event;
+        if (what == "suspend")
+          event = PBT_APMSUSPEND;
+        else if (what == "resume")
+          event = PBT_APMRESUMEAUTOMATIC;
+        else if (what == "query")
+          event = PBT_APMQUERYSUSPEND;
+        else
+          return fail("power takes suspend, resume or query");
+        host.Broadcast(WM_POWERBROADCAST, event, 0);
+        host.RunUntilIdle();
+      } else if (command == "broadcast") {
+        std::string msg, wp = "0", lp = "0";
+        long long m, w, l;
+        if (!NextToken(in, &msg) || !ParseNumber(msg, &m)) return fail("broadcast needs a message number");
+        NextToken(in, &wp);
+        NextToken(in, &lp);
+        if (!ParseNumber(wp, &w) || !ParseNumber(lp, &l)) return fail("broadcast takes numbers");
+        host.Broadcast(static_cast<UINT>(m), static_cast<WPARAM>(w), static_cast<LPARAM>(l));
+        host.RunUntilIdle();
+      } else if (command == "stop" || command == "waitexit") {
+        std::string program;
+        if (!NextToken(in, &program) || !started.count(program)) return fail("no started program named " + program);
+        if (command == "stop") {
+          host.Terminate(started[program]);
+          host.WaitForExit(started[program], 60000);
+        } else {
+          std::string ms;
+          long long n = 60000;
+          if (NextToken(in, &ms) && !ParseNumber(ms, &n)) return fail("waitexit takes a number of milliseconds");
+          if (!host.WaitForExit(started[program], static_cast<uint64_t>(n)))
+            return fail(program + " did not end within " + std::to_string(n) + " ms");
+        }
+      } else {
+        return fail("unknown command \"" + command + "\"");
+      }
+    } catch (const std::exception& e) {
+      return fail(e.what());
+    }
+  }
+  return 0;
+}
+
+int RunScriptFile(Host& host, const std::string& path, std::ostream& out) {
+  std::ifstream in(path);
+  if (!in) {
+    out << "cannot read the script " << path << "\n";
+    return 1;
+  }
+  return RunScript(host, in, out);
+}
+
+}  // namespace kvtest

@@ -1,0 +1,39 @@
+// A small line-based script that drives a host as a user would; the
+// programs' --script FILE option and the demos use it.
+//
+//   # a comment
+//   start Corvina -s            start a program with its arguments
+//   wait 2000                   move the machine clock 2000 ms on
+//   idle                        let every thread settle (the clock stands)
+//   show windows                print a view: windows, tray, boxes,
+//                               launches or a topic a component added
+//   expect tray "Corvina"       fail unless the view contains the text
+//   tray dblclick [index]       click, dblclick or rclick a tray icon
+//   answer yes                  answer the open message box (ok, cancel,
+//                               yes, no, abort, retry, ignore or a number)
+//   click "Title" 1001          click the button 1001 of the window "Title"
+//   type "Title" 1002 some text type into the control 1002
+//   key "Title" enter           press enter, escape, tab or a key number
+//   command "Title" 32771       send WM_COMMAND 32771 to the window
+//   power suspend               broadcast WM_POWERBROADCAST: suspend,
+//                               resume (PBT_APMRESUMEAUTOMATIC) or query
+//   broadcast 0x219 7 0         send a message to every top-level window
+//   stop Corvina                end the program (as TerminateProcess)
+//   waitexit Corvina 5000       run until the program ends (fail after 5 s)
+//
+// A title is one word or a quoted text. Output goes to `out`; the first
+// line that fails stops the script with a message naming it.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "platform/testing/Host.h"
+
+namespace kvtest {
+
+// 0 when every line ran, 1 at the first line that failed.
+int RunScript(Host& host, std::istream& script, std::ostream& out);
+int RunScriptFile(Host& host, const std::string& path, std::ostream& out);
+
+}  // namespace kvtest

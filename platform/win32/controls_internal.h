@@ -1,0 +1,88 @@
+// Shared plumbing of the control window classes (not part of the interface).
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "platform/win32/controls.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/user.h"
+
+namespace kvctl {
+
+// Private messages through which the machine plays a user's gestures that
+// have no single Windows message (see platform/sim/UserInput.h).
+constexpr UINT kvctl_ComboPick = 0x7F00;     // wParam: index chosen from the open list
+constexpr UINT kvctl_TabPick = 0x7F03;       // wParam: tab index
+constexpr UINT kvctl_TrackTo = 0x7F04;       // wParam: position, lParam: final (TB_THUMBPOSITION) or not
+
+struct StateBase {
+  virtual ~StateBase() = default;
+};
+
+// Per-window state of a control, made at WM_NCCREATE (replacing whatever a
+// destroyed window of the same handle left) and dropped at WM_NCDESTROY.
+class States {
+ public:
+  template <class T>
+  static std::shared_ptr<T> Make(HWND h) {
+    auto s = std::make_shared<T>();
+    std::lock_guard<std::mutex> lock(Mutex());
+    Map()[h] = s;
+    return s;
+  }
+  // The window's state; a window without one gets a fresh one, and a window
+  // of another control class a detached one (its own state is kept).
+  template <class T>
+  static std::shared_ptr<T> Get(HWND h) {
+    {
+      std::lock_guard<std::mutex> lock(Mutex());
+      auto it = Map().find(h);
+      if (it != Map().end()) {
+        if (auto t = std::dynamic_pointer_cast<T>(it->second)) return t;
+        return std::make_shared<T>();
+      }
+    }
+    return Make<T>(h);
+  }
+  static void Drop(HWND h) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    Map().erase(h);
+  }
+
+ private:
+  static std::mutex& Mutex();
+  static std::unordered_map<HWND, std::shared_ptr<StateBase>>& Map();
+};
+
+DWORD Style(HWND h);
+int CtrlId(HWND h);
+std::string Text(HWND h);
+void SetText(HWND h, const std::string& text);  // the window's own text, without notifications
+LRESULT NotifyCommand(HWND h, UINT code);
+LRESULT NotifyParent(HWND h, NMHDR* hdr);
+// Paints the control's text in its font into `r` with DrawText flags.
+void PaintText(HDC dc, HWND h, const std::string& text, RECT r, UINT format, COLORREF color);
+bool ContainsPoint(HWND h, LPARAM lParam);
+HFONT SelectControlFont(HDC dc, HWND h);
+
+// Window procedures.
+LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ListViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK TrackbarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ProgressProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK TabProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK IpAddressProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK HeaderProc(HWND, UINT, WPARAM, LPARAM);
+
+// Case-insensitive comparison as lstrcmpiA does it.
+int CompareNoCase(const std::string& a, const std::string& b);
+bool StartsWithNoCase(const std::string& text, const std::string& prefix);
+
+}  // namespace kvctl

@@ -1,0 +1,18 @@
+// Device I/O: requests to a driver through a handle that CreateFileA opened
+// on "\\.\<device name>" (files.h) with OPEN_EXISTING.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#define IOCTL_NDIS_QUERY_GLOBAL_STATS 0x00170002u
+
+// Carries out one request on an opened device. The adapter's driver takes
+// IOCTL_NDIS_QUERY_GLOBAL_STATS with the 4-byte OID as input and the caller's
+// buffer as output (for a set, as data), and answers FALSE with
+// ERROR_GEN_FAILURE when it refuses a request, ERROR_NOT_SUPPORTED for an OID
+// it does not know, ERROR_INSUFFICIENT_BUFFER when the answer does not fit
+// and ERROR_DEVICE_NOT_CONNECTED once the card was removed. Handles that name
+// no device give ERROR_INVALID_HANDLE; overlapped I/O is not offered
+// (ERROR_NOT_SUPPORTED).
+BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, DWORD nInBufferSize,
+                     LPVOID lpOutBuffer, DWORD nOutBufferSize, LPDWORD lpBytesReturned, LPOVERLAPPED lpOverlapped);

@@ -1,0 +1,119 @@
+#include "platform/win32/rpc.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/sim/Machine.h"
+#include "platform/sim/NoCase.h"
+#include "platform/sim/RegistryService.h"
+
+namespace {
+
+struct Binding {
+  std::string protSeq;
+  std::string endpoint;
+};
+
+const GUID kRegistryInterface = {0x008a0575, 0x4d92, 0xdc82, {0xef, 0xca, 0x85, 0xbb, 0xa3, 0x49, 0x09, 0x4d}};
+
+char* Duplicate(const std::string& s) {
+  char* p = new char[s.size() + 1];
+  std::memcpy(p, s.c_str(), s.size() + 1);
+  return p;
+}
+
+// The endpoint's server, or null when nothing serves it.
+sim::RegistryService* ServerFor(const Binding& b) {
+  sim::Machine* m = sim::Machine::Current();
+  if (!m || !sim::EqualNoCase(b.protSeq, "ncalrpc") || !sim::EqualNoCase(b.endpoint, "//.//KorvelRegistry"))
+    return nullptr;
+  sim::RegistryService& service = m->Get<sim::RegistryService>();
+  return service.state() == sim::RegistryService::State::Absent ? nullptr : &service;
+}
+
+}  // namespace
+
+RPC_STATUS RpcStringBindingComposeA(const char* objUuid, const char* protSeq, const char* networkAddr,
+                                    const char* endpoint, const char* options, char** stringBinding) {
+  if (!stringBinding) return RPC_S_INVALID_STRING_BINDING;
+  std::string s;
+  if (objUuid && *objUuid) s += std::string(objUuid) + "@";
+  s += protSeq ? protSeq : "";
+  s += ":";
+  s += networkAddr ? networkAddr : "";
+  if ((endpoint && *endpoint) || (options && *options)) {
+    s += "[";
+    s += endpoint ? endpoint : "";
+    if (options && *options) s += std::string(",") + options;
+    s += "]";
+  }
+  *stringBinding = Duplicate(s);
+  return RPC_S_OK;
+}
+
+RPC_STATUS RpcStringFreeA(char** string) {
+  if (!string) return RPC_S_INVALID_BINDING;
+  delete[] *string;
+  *string = nullptr;
+  return RPC_S_OK;
+}
+
+RPC_STATUS RpcBindingFromStringBindingA(const char* stringBinding, RPC_BINDING_HANDLE* binding) {
+  if (!stringBinding || !binding) return RPC_S_INVALID_STRING_BINDING;
+  std::string s = stringBinding;
+  size_t at = s.find('@');
+  if (at != std::string::npos) s = s.substr(at + 1);
+  size_t colon = s.find(':');
+  if (colon == std::string::npos) return RPC_S_INVALID_STRING_BINDING;
+  auto* b = new Binding;
+  b->protSeq = s.substr(0, colon);
+  size_t open = s.find('[', colon);
+  if (open != std::string::npos) {
+    size_t close = s.find(']', open);
+    if (close == std::string::npos) {
+      delete b;
+      return RPC_S_INVALID_STRING_BINDING;
+    }
+    std::string inside = s.substr(open + 1, close - open - 1);
+    b->endpoint = inside.substr(0, inside.find(','));
+  }
+  if (!sim::EqualNoCase(b->protSeq, "ncalrpc")) {
+    delete b;
+    return RPC_S_PROTSEQ_NOT_SUPPORTED;
+  }
+  if (b->endpoint.empty()) {
+    delete b;
+    return RPC_S_INVALID_ENDPOINT_FORMAT;
+  }
+  *binding = b;
+  return RPC_S_OK;
+}
+
+RPC_STATUS RpcBindingSetAuthInfoA(RPC_BINDING_HANDLE binding, const char*, unsigned long, unsigned long, void*,
+                                  unsigned long) {
+  return binding ? RPC_S_OK : RPC_S_INVALID_BINDING;
+}
+
+RPC_STATUS RpcBindingFree(RPC_BINDING_HANDLE* binding) {
+  if (!binding || !*binding) return RPC_S_INVALID_BINDING;
+  delete static_cast<Binding*>(*binding);
+  *binding = nullptr;
+  return RPC_S_OK;
+}
+
+RPC_STATUS RpcMgmtIsServerListening(RPC_BINDING_HANDLE binding) {
+  if (!binding) return RPC_S_INVALID_BINDING;
+  sim::RegistryService* server = ServerFor(*static_cast<Binding*>(binding));
+  if (!server) return RPC_S_SERVER_UNAVAILABLE;
+  return server->state() == sim::RegistryService::State::Listening ? RPC_S_OK : RPC_S_NOT_LISTENING;
+}
+
+RPC_STATUS RpcCallProcedure(RPC_BINDING_HANDLE binding, const RPC_IF_ID* interfaceId, unsigned procNum,
+                            const void* arguments, unsigned long argumentSize) {
+  if (!binding || !interfaceId) return RPC_S_INVALID_BINDING;
+  sim::RegistryService* server = ServerFor(*static_cast<Binding*>(binding));
+  if (!server || server->state() != sim::RegistryService::State::Listening) return RPC_S_SERVER_UNAVAILABLE;
+  if (!(interfaceId->Uuid == kRegistryInterface) || interfaceId->VersMajor != 1 || interfaceId->VersMinor != 0)
+    return RPC_S_UNKNOWN_IF;
+  return server->Execute(procNum, static_cast<const uint8_t*>(arguments), argumentSize);
+}

@@ -1,0 +1,3 @@
+#include "platform/win32/wts.h"
+
+DWORD WTSGetActiveConsoleSessionId() { return 1; }

@@ -1,0 +1,21 @@
+// How adapter discovery lets the user pick one of several matching adapters.
+// The shell installs its chooser dialog here; until it does, the first
+// candidate is taken.
+#pragma once
+
+#include "platform/Win32.h"
+
+namespace corvina {
+
+// Runs the chooser modally over the device information set and the member
+// indexes of the candidates (two or more, in discovery's order) and returns
+// the member index it leaves selected, whatever the dialog's result.
+typedef DWORD (*ChooseAdapterProc)(HWND parent, HDEVINFO deviceSet, const DWORD* candidates, int count);
+
+// The chooser in use; never null.
+extern ChooseAdapterProc g_pfnChooseAdapter;
+
+// Takes the first candidate without asking.
+DWORD ChooseFirstAdapter(HWND parent, HDEVINFO deviceSet, const DWORD* candidates, int count);
+
+}  // namespace corvina

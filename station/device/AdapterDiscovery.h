@@ -1,0 +1,110 @@
+// Finding the adapter: which of the system's network devices is ours, its
+// chip family, the device path for driver requests, its class key in the
+// registry and the name Native WiFi knows it by.
+#pragma once
+
+#include <functional>
+
+#include "platform/Win32.h"
+
+namespace corvina {
+
+// Chip kinds 0-10 (the families' device names are in ChipKindTable).
+enum ChipKind {
+  CHIP_ALDANE = 0,
+  CHIP_TOVRIN = 1,  // the USB variant of the first generation ([AldaneUSB])
+  CHIP_BRENNIC = 2,
+  CHIP_SABRIX = 3,
+  CHIP_BRICOR = 4,
+  CHIP_CEDRIX = 5,
+  CHIP_ELVAST = 6,
+  CHIP_FIRNEL = 7,
+  CHIP_HAZMOR = 8,
+  CHIP_JUNARO = 9,
+  CHIP_LARTHO = 10,
+};
+
+// One row of the device-family table: an upper-cased hardware id cut to 21
+// characters, zero-filled, and its chip kind.
+struct DEVICE_FAMILY_ENTRY {
+  char id[22];
+  DWORD kind;
+};
+static_assert(sizeof(DEVICE_FAMILY_ENTRY) == 28);
+static_assert(offsetof(DEVICE_FAMILY_ENTRY, kind) == 24);
+
+struct CHIP_KIND_INFO {
+  const char* DeviceName;     // also the device path's name on the old systems
+  const char* DriverFile[5];  // Windows 98/Me, 2000, XP, Vista 32-bit, Vista 64-bit
+};
+extern const CHIP_KIND_INFO ChipKindTable[11];
+
+// The program ini's sections of the device-family table, in reading order.
+struct DEVICE_FAMILY_SECTION {
+  const char* Section;
+  DWORD Kind;
+};
+extern const DEVICE_FAMILY_SECTION DeviceFamilySections[9];
+
+// Globals written by discovery; they keep their last values until the next
+// successful discovery.
+extern char g_AdapterClassKey[256];    // under HKLM
+extern char g_AdapterInstanceId[256];  // NetCfgInstanceId
+extern char g_AdapterName[256];        // friendly name or device description
+extern char g_AdapterHardwareId[22];   // first 21 characters, upper case
+extern int g_ChipKind;
+extern int g_bUsbAdapter;
+extern int g_bPciAdapter;  // set by a match of a PCI family
+extern int g_bFirstGenChip;
+extern int g_bHtSettingSupported;
+extern int g_bWpaSupported;
+
+// Looks an upper-cased hardware id up in the built-in tables (USB first,
+// then PCI); a match sets g_ChipKind and g_bUsbAdapter or g_bPciAdapter.
+int MatchBuiltInDeviceFamily(const char* hardwareId);
+
+// 1 when 802.11n settings apply to this chip kind on this system (reads the
+// class key's CountryWirelessMode, g_AdapterClassKey).
+int IsHtSettingSupported(int chipKind);
+
+// Run by the monitor on every tick.
+void UpdateChipGlobals();
+
+// Reads one value of the program's own ini (the shape of ReadIniString).
+typedef void (*ReadIniStringProc)(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD outSize);
+// Reads the ini beside the executable: its name with the extension "INI".
+void ReadProgramIni(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD outSize);
+
+// The discovery state the hidden window keeps: the device-family table, the
+// driver-not-ready counter and the busy flag raised while the chooser runs.
+class CAdapterDiscovery {
+ public:
+  CAdapterDiscovery() = default;
+  ~CAdapterDiscovery();
+  CAdapterDiscovery(const CAdapterDiscovery&) = delete;
+  CAdapterDiscovery& operator=(const CAdapterDiscovery&) = delete;
+
+  // Counts the non-empty DeviceID_n values of the nine family sections and
+  // stores the first `capacity` of them into m_pDeviceFamilyTable.
+  int BuildDeviceFamilyTable(int capacity);
+  // Start-up's two calls: count, allocate that many zeroed entries, fill.
+  void LoadDeviceFamilyTable();
+  // Looks an upper-cased hardware id up in the ini table.
+  int MatchDeviceFamily(const char* hardwareId);
+  // The ini table when it has entries, else the built-in tables.
+  int MatchAnyFamily(const char* hardwareId);
+  // 1 when an adapter was found and bound, else 0 (the caller retries).
+  int DiscoverAdapter();
+
+  int m_DeviceFamilyCount = 0;
+  DEVICE_FAMILY_ENTRY* m_pDeviceFamilyTable = nullptr;
+  int m_DriverNotReadyCount = 0;
+  int m_Busy = 0;
+  HWND m_hWnd = nullptr;  // the chooser's parent
+  ReadIniStringProc m_pfnReadIniString = ReadProgramIni;
+  // Binds Native WiFi to the adapter by its name (step taken before the
+  // class key is formed); its result is not consulted.
+  std::function<void(const char* adapterName)> m_AttachNativeWifi;
+};
+
+}  // namespace corvina

@@ -1,0 +1,165 @@
+#include "station/device/AdapterSettings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "station/device/AdapterDiscovery.h"
+#include "station/device/DriverRequests.h"
+#include "station/device/Oids.h"
+
+namespace corvina {
+
+DWORD g_CountryRegion = 0;
+int g_WirelessMode = 0;
+int g_bBgRegionSettable = 1;
+int g_bARegionSettable = 1;
+
+namespace {
+
+// Reads a text value of the class key into a buffer of `capacity` bytes
+// (the read's own limit) and returns it terminated; false when the key or
+// value cannot be read or does not fit.
+bool ReadClassKeyText(CRegistryProxy& proxy, const char* name, DWORD capacity, std::string* out) {
+  HKEY key = nullptr;
+  if (proxy.OpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  std::string buffer(capacity + 1, '\0');
+  DWORD size = capacity;
+  DWORD type = 0;
+  LSTATUS rc = proxy.QueryValue(key, name, &type, reinterpret_cast<BYTE*>(buffer.data()), &size, TRUE);
+  proxy.CloseKey(key);
+  if (rc != ERROR_SUCCESS) return false;
+  buffer.resize(size < capacity ? size : capacity);
+  *out = buffer.c_str();  // up to the first zero, stored or not
+  return true;
+}
+
+int ReadClassKeyNumber(CRegistryProxy& proxy, const char* name, bool* found) {
+  std::string text;
+  *found = ReadClassKeyText(proxy, name, 4, &text);
+  return *found ? std::atoi(text.c_str()) : 0;
+}
+
+const char kRegeditKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit";
+
+}  // namespace
+
+int ReadPSMode(CRegistryProxy& proxy) {
+  bool found = false;
+  return ReadClassKeyNumber(proxy, "PSMode", &found);
+}
+
+int ReadIeee80211h(CRegistryProxy& proxy) {
+  bool found = false;
+  return ReadClassKeyNumber(proxy, "IEEE80211H", &found) == 1 ? 1 : 0;
+}
+
+int ReadRadioOn(CRegistryProxy& proxy) {
+  bool found = false;
+  int value = ReadClassKeyNumber(proxy, "Radio", &found);
+  return (!found || value == 0) ? 1 : 0;
+}
+
+int ReadCountryWirelessMode(DWORD* out) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  BYTE data[256] = {};
+  DWORD size = sizeof(data);
+  LSTATUS rc = RegQueryValueExA(key, "CountryWirelessMode", nullptr, nullptr, data, &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || size < 4) return 0;
+  std::memcpy(out, data, 4);
+  return 1;
+}
+
+int ReadWirelessModeAndChannel(CRegistryProxy&) {
+  DWORD region = 0;
+  DWORD returned = 0;
+  QueryOid(OID_KX_COUNTRY_REGION, &region, sizeof(region), &returned);
+  g_bBgRegionSettable = (region & 0x80) ? 0 : 1;
+  g_bARegionSettable = (region & 0x8000) ? 0 : 1;
+  g_CountryRegion = region & ~0x8080u;
+
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  char mode[257] = {};
+  DWORD size = 256;
+  if (RegQueryValueExA(key, "WirelessMode", nullptr, nullptr, reinterpret_cast<BYTE*>(mode), &size) ==
+      ERROR_SUCCESS) {
+    mode[size < 256 ? size : 256] = '\0';
+    g_WirelessMode = std::atoi(mode);
+  }
+  RegCloseKey(key);
+  return 1;
+}
+
+void WriteRadio(CRegistryProxy& proxy, CWlanInterface&, int on) {
+  HKEY key = nullptr;
+  if (proxy.OpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  char text[8] = {};
+  std::snprintf(text, sizeof(text), "%2d", on ? 0 : 1);
+  proxy.SetValue(key, "Radio", REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text)),
+                 g_AdapterClassKey, HKEY_LOCAL_MACHINE, TRUE);
+  proxy.CloseKey(key);
+}
+
+void CopyClassKeyToDefault(CRegistryProxy& proxy) {
+  std::string destPath = std::string(g_AdapterClassKey) + "\\Default";
+  HKEY dest = nullptr;
+  if (proxy.OpenKey(HKEY_LOCAL_MACHINE, destPath.c_str(), KEY_ALL_ACCESS, &dest) != ERROR_SUCCESS) return;
+  HKEY source = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &source) == ERROR_SUCCESS) {
+    for (DWORD index = 0;;) {
+      char name[260] = {};
+      BYTE data[260] = {};
+      DWORD nameSize = sizeof(name);
+      DWORD dataSize = sizeof(data);
+      DWORD type = 0;
+      LSTATUS rc = RegEnumValueA(source, index, name, &nameSize, nullptr, &type, data, &dataSize);
+      if (rc == ERROR_MORE_DATA) {
+        ++index;  // a value too long for the copy is left behind
+        continue;
+      }
+      if (rc != ERROR_SUCCESS) break;
+      // Exactly as stored: secrets are not encrypted a second time.
+      if (proxy.SetValue(dest, name, type, data, dataSize, destPath.c_str(), HKEY_LOCAL_MACHINE, FALSE) !=
+          ERROR_SUCCESS)
+        break;
+      ++index;
+    }
+    RegCloseKey(source);
+  }
+  proxy.CloseKey(dest);
+}
+
+int CRegeditLastKey::ReadRootName(char* out, size_t outSize) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kRegeditKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  char value[257] = {};
+  DWORD size = 256;
+  LSTATUS rc = RegQueryValueExA(key, "LastKey", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS) return 0;
+  value[size < 256 ? size : 256] = '\0';
+  const char* slash = std::strchr(value, '\\');
+  if (!slash || !out || outSize == 0) return 0;
+  size_t n = static_cast<size_t>(slash - value);
+  if (n >= outSize) return 0;
+  std::memcpy(out, value, n);
+  out[n] = '\0';
+  return 1;
+}
+
+void CRegeditLastKey::WriteLastKey(CRegistryProxy& proxy, const char* keyPath) {
+  char root[256] = {};
+  if (!ReadRootName(root, sizeof(root))) return;
+  HKEY key = nullptr;
+  if (proxy.OpenKey(HKEY_CURRENT_USER, kRegeditKey, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  std::string text = std::string(root) + "\\HKEY_LOCAL_MACHINE\\" + (keyPath ? keyPath : "");
+  proxy.SetValue(key, "LastKey", REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>(text.size()), kRegeditKey, HKEY_CURRENT_USER, TRUE);
+  proxy.CloseKey(key);
+}
+
+}  // namespace corvina

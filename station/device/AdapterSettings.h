@@ -1,0 +1,49 @@
+// Values of the adapter's class key (HKLM) that the driver reads at start-up
+// and the station utility reads back at its own start.
+//
+// Present form: the reads, the radio value, the copy into the `Default`
+// subkey and the registry editor's last key are in place. The channel check
+// against the country region's channel list (and its repair) and the
+// Native WiFi radio switch are not yet.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/Win32.h"
+#include "station/device/RegistryProxy.h"
+#include "station/device/WlanInterface.h"
+
+namespace corvina {
+
+extern DWORD g_CountryRegion;
+extern int g_WirelessMode;
+extern int g_bBgRegionSettable;
+extern int g_bARegionSettable;
+
+// The decimal value of PSMode; 0 when missing.
+int ReadPSMode(CRegistryProxy& proxy);
+// 1 when IEEE80211H reads as 1, else 0.
+int ReadIeee80211h(CRegistryProxy& proxy);
+// 1 (on) when the key cannot be opened, Radio is missing or reads as 0.
+int ReadRadioOn(CRegistryProxy& proxy);
+// 1 and the value's first 4 bytes; 0 (out untouched) when unreadable.
+int ReadCountryWirelessMode(DWORD* out);
+// The driver's country region and the stored wireless mode; 0 when the
+// class key cannot be opened.
+int ReadWirelessModeAndChannel(CRegistryProxy& proxy);
+// Writes Radio as " 0" (on) or " 1" (off).
+void WriteRadio(CRegistryProxy& proxy, CWlanInterface& wlan, int on);
+// Copies every value of the class key into its `Default` subkey, exactly as
+// stored; stops at the first write that fails.
+void CopyClassKeyToDefault(CRegistryProxy& proxy);
+
+class CRegeditLastKey {
+ public:
+  // The registry editor's name for its root node (the text before the first
+  // backslash of its LastKey); 0 when there is none.
+  static int ReadRootName(char* out, size_t outSize);
+  // Points the registry editor's LastKey at keyPath under HKLM.
+  static void WriteLastKey(CRegistryProxy& proxy, const char* keyPath);
+};
+
+}  // namespace corvina

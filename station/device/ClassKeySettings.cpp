@@ -1,0 +1,295 @@
+#include "station/device/ClassKeySettings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/Afx.h"
+#include "station/device/AdapterDiscovery.h"
+#include "station/device/AdapterSettings.h"
+#include "station/device/DriverRequests.h"
+#include "station/device/Oids.h"
+
+namespace corvina {
+
+namespace {
+
+struct Range {
+  int first, last, step;
+};
+
+class ChannelList {
+ public:
+  ChannelList(BYTE* out, int capacity) : out_(out), capacity_(capacity) {}
+  void Add(Range r) {
+    for (int c = r.first; c <= r.last; c += r.step)
+      if (count_ < capacity_) out_[count_++] = static_cast<BYTE>(c);
+  }
+  void Add(std::initializer_list<Range> ranges) {
+    for (Range r : ranges) Add(r);
+  }
+  int count() const { return count_; }
+
+ private:
+  BYTE* out_;
+  int capacity_;
+  int count_ = 0;
+};
+
+void Add24(ChannelList& l, int chipKind, int index) {
+  const bool newer = chipKind >= 4 && chipKind <= 10;
+  const bool older = chipKind == 0 || chipKind == 1;
+  if (!newer && !older) return;
+  // The first generation numbers its regions one step later from index 2 on.
+  static const Range kNewer[] = {{1, 11, 1}, {1, 13, 1}, {10, 11, 1}, {10, 13, 1}, {14, 14, 1},
+                                 {1, 14, 1}, {3, 9, 1},  {5, 13, 1},  {1, 11, 1}};
+  static const Range kOlder[] = {{1, 11, 1}, {1, 11, 1}, {1, 13, 1},  {10, 11, 1}, {10, 13, 1},
+                                 {14, 14, 1}, {1, 14, 1}, {3, 9, 1},  {5, 13, 1}};
+  if (index == 31) {
+    l.Add(newer ? Range{1, 14, 1} : Range{1, 11, 1});
+    return;
+  }
+  if (index < 0 || index > 8) {
+    l.Add({1, 11, 1});
+    return;
+  }
+  l.Add(newer ? kNewer[index] : kOlder[index]);
+}
+
+void Add5(ChannelList& l, int chipKind, int index) {
+  const bool k45 = chipKind == 4 || chipKind == 5;
+  const bool k610 = chipKind >= 6 && chipKind <= 10;
+  switch (index) {
+    case 1: l.Add({{36, 64, 4}, {100, 140, 4}}); return;
+    case 2: l.Add({36, 64, 4}); return;
+    case 3: l.Add({{52, 64, 4}, {149, 161, 4}}); return;
+    case 4: l.Add({149, 165, 4}); return;
+    case 5: l.Add({149, 161, 4}); return;
+    case 6: l.Add({36, 48, 4}); return;
+    case 7: l.Add({{36, 64, 4}, {100, 140, 4}, {149, 173, 4}}); return;
+    case 8: l.Add({52, 64, 4}); return;
+    case 9:
+      if (k45) l.Add({34, 46, 4});
+      if (k610) l.Add({{36, 64, 4}, {100, 116, 4}, {132, 140, 4}, {149, 165, 4}});
+      return;
+    case 10:
+      if (k45) l.Add({{34, 48, 2}, {52, 64, 4}});
+      if (k610) l.Add({{36, 48, 4}, {149, 165, 4}});
+      return;
+    case 11: if (k610) l.Add({{36, 64, 4}, {100, 120, 4}, {149, 161, 4}}); return;
+    case 12: if (k610) l.Add({{36, 64, 4}, {100, 140, 4}}); return;
+    case 13: if (k610) l.Add({{52, 64, 4}, {100, 140, 4}, {149, 161, 4}}); return;
+    case 14: if (k610) l.Add({{36, 64, 4}, {100, 116, 4}, {136, 140, 4}, {149, 165, 4}}); return;
+    case 15: if (k610) l.Add({149, 173, 4}); return;
+    default: l.Add({{36, 64, 4}, {149, 165, 4}}); return;
+  }
+}
+
+bool ReadText(HKEY key, const char* name, char* out, DWORD capacity, bool* found) {
+  DWORD size = capacity - 1;
+  DWORD type = 0;
+  std::memset(out, 0, capacity);
+  LSTATUS rc = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(out), &size);
+  *found = rc == ERROR_SUCCESS;
+  if (!*found) out[0] = 0;
+  return *found;
+}
+
+void Trace(const char* format, const char* arg) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, arg);
+  TRACE("%s", text);
+}
+
+}  // namespace
+
+int BuildRegionChannelList(int chipKind, int wirelessMode, DWORD countryRegion, BYTE* out, int capacity) {
+  ChannelList l(out, capacity);
+  if (wirelessMode != 2) Add24(l, chipKind, static_cast<int>(countryRegion & 0x7F));
+  if (wirelessMode == 2 || wirelessMode == 3 || wirelessMode == 5 || wirelessMode == 8)
+    Add5(l, chipKind, static_cast<int>((countryRegion >> 8) & 0x7F));
+  return l.count();
+}
+
+int ReadWirelessModeAndRepairChannel(CRegistryProxy& proxy, FitWirelessModeProc fit) {
+  DWORD region = 0;
+  DWORD returned = 0;
+  QueryOid(OID_KX_COUNTRY_REGION, &region, sizeof region, &returned);
+  g_bBgRegionSettable = (region & 0x80) ? 0 : 1;
+  g_bARegionSettable = (region & 0x8000) ? 0 : 1;
+  g_CountryRegion = region & ~0x8080u;
+
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    Trace("RegOpenKeyEx '%hs' failed\n", g_AdapterClassKey);
+    return 0;
+  }
+  char text[256];
+  bool found = false;
+  if (ReadText(key, "WirelessMode", text, sizeof text, &found))
+    g_WirelessMode = std::atoi(text);
+  else
+    Trace("%s", "RegQueryValueEx 'REGSTR_WIRELESS_MODE' failed\n");
+  if (fit) fit(&g_WirelessMode);
+
+  BYTE channels[64] = {};
+  const int count = BuildRegionChannelList(g_ChipKind, g_WirelessMode, g_CountryRegion, channels, 64);
+  bool stands = false;
+  if (ReadText(key, "Channel", text, sizeof text, &found)) {
+    const int stored = std::atoi(text);
+    for (int i = 0; i < count; ++i)
+      if (channels[i] == stored) stands = true;
+  }
+  RegCloseKey(key);
+
+  char repaired[16] = {};
+  if (!stands) {
+    std::snprintf(repaired, sizeof repaired, "%d", count > 0 ? channels[0] : 0);
+    HKEY writeKey = nullptr;
+    if (proxy.OpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, &writeKey) == ERROR_SUCCESS) {
+      if (proxy.SetValue(writeKey, "Channel", 0, REG_SZ, reinterpret_cast<const BYTE*>(repaired),
+                         static_cast<DWORD>(std::strlen(repaired)), g_AdapterClassKey, HKEY_LOCAL_MACHINE,
+                         1) != ERROR_SUCCESS)
+        Trace("RegSetValueEx REGSTR_PROFILE_CHANNEL '%s' failed\n", repaired);
+      if (writeKey) RegCloseKey(writeKey);
+    }
+  }
+  const std::string defaultPath = std::string(g_AdapterClassKey) + "\\Default";
+  HKEY defaultKey = nullptr;
+  if (proxy.OpenKey(HKEY_LOCAL_MACHINE, defaultPath.c_str(), 0, KEY_ALL_ACCESS, &defaultKey) == ERROR_SUCCESS) {
+    proxy.SetValue(defaultKey, "Channel", 0, REG_SZ, reinterpret_cast<const BYTE*>(repaired),
+                   static_cast<DWORD>(std::strlen(repaired)), defaultPath.c_str(), HKEY_LOCAL_MACHINE, 1);
+    if (defaultKey) RegCloseKey(defaultKey);
+  }
+  return 1;
+}
+
+DWORD ReadCountryRegion(CRegistryProxy& proxy) {
+  HKEY key = nullptr;
+  if (proxy.OpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) != ERROR_SUCCESS || !key) return 0;
+  char text[256] = {};
+  DWORD size = sizeof text;
+  if (proxy.QueryValue(key, "CountryRegion", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size, 1) !=
+      ERROR_SUCCESS) {
+    proxy.CloseKey(key);
+    return 0;
+  }
+  text[sizeof text - 1] = 0;
+  DWORD region = static_cast<DWORD>(std::atoi(text));
+  char band[256] = {};
+  size = sizeof band;
+  if (proxy.QueryValue(key, "CountryRegionABand", nullptr, nullptr, reinterpret_cast<BYTE*>(band), &size, 1) ==
+      ERROR_SUCCESS) {
+    band[sizeof band - 1] = 0;
+    region += 256 * static_cast<DWORD>(std::atoi(band));
+  }
+  proxy.CloseKey(key);
+  return region;
+}
+
+int ReadCcx2Control(DWORD* out) {
+  HKEY key = nullptr;
+  if (!out || RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  *out = 0;
+  BYTE data[256] = {};
+  DWORD size = sizeof data;
+  int result = 0;
+  if (RegQueryValueExA(key, "CCX2Control", nullptr, nullptr, data, &size) == ERROR_SUCCESS) {
+    std::memcpy(out, data, 4);
+    result = 1;
+  } else {
+    Trace("%s", "RegQueryValueEx 'REGSTR_CCX2_CONTROL' failed\n");
+  }
+  RegCloseKey(key);
+  return result;
+}
+
+int WriteOpModeAp(CRegistryProxy& proxy) {
+  HKEY key = nullptr;
+  LSTATUS rc = proxy.OpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, &key);
+  if (rc == ERROR_SUCCESS) {
+    static const char kAp[] = "1";
+    rc = proxy.SetValue(key, "OpMode", 0, REG_SZ, reinterpret_cast<const BYTE*>(kAp), 1, g_AdapterClassKey,
+                        HKEY_LOCAL_MACHINE, 1);
+    if (key) RegCloseKey(key);
+  }
+  if (rc != ERROR_SUCCESS) {
+    Trace("RegSetValueEx REGSTR_OP_MODE '%s' failed\n", "1");
+    return 0;
+  }
+  DWORD ap = 1;
+  DWORD returned = 0;
+  SetOidWithRetry(OID_KX_OP_MODE, &ap, sizeof ap, &returned, 3);
+  return 1;
+}
+
+int CopyRegValues(CRegistryProxy& proxy, const char* sourcePath, HKEY dest, const char* destPath) {
+  HKEY source = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, sourcePath, 0, KEY_READ, &source) != ERROR_SUCCESS) return 0;
+  int result = 1;
+  for (DWORD index = 0;; ++index) {
+    char name[260] = {};
+    BYTE data[260] = {};
+    DWORD nameSize = sizeof name;
+    DWORD dataSize = sizeof data;
+    DWORD type = 0;
+    LSTATUS rc = RegEnumValueA(source, index, name, &nameSize, nullptr, &type, data, &dataSize);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc == ERROR_MORE_DATA) {
+      result = 0;  // too long for the copy: left behind, and said so
+      continue;
+    }
+    if (rc != ERROR_SUCCESS) {
+      result = 0;
+      break;
+    }
+    // Exactly as stored: secrets are not encrypted a second time.
+    if (proxy.SetValue(dest, name, 0, type, data, dataSize, destPath, HKEY_LOCAL_MACHINE, 0) != ERROR_SUCCESS) {
+      result = 0;
+      break;
+    }
+  }
+  RegCloseKey(source);
+  return result;
+}
+
+namespace {
+
+int CopyInto(CRegistryProxy& proxy, const std::string& sourcePath, const std::string& destPath) {
+  HKEY dest = nullptr;
+  if (proxy.OpenKey(HKEY_LOCAL_MACHINE, destPath.c_str(), 0, KEY_ALL_ACCESS, &dest) != ERROR_SUCCESS) {
+    Trace("RegOpenKeyEx '%hs' failed\n", destPath.c_str());
+    return 0;
+  }
+  int result = CopyRegValues(proxy, sourcePath.c_str(), dest, destPath.c_str());
+  if (dest) RegCloseKey(dest);
+  return result;
+}
+
+bool SubkeyExists(const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+}  // namespace
+
+int CopyClassKeyValuesToDefault(CRegistryProxy& proxy) {
+  return CopyInto(proxy, g_AdapterClassKey, std::string(g_AdapterClassKey) + "\\Default");
+}
+
+int CopyApDefaultToClassKey(CRegistryProxy& proxy) {
+  const std::string source = std::string(g_AdapterClassKey) + "\\ApDefault";
+  if (!SubkeyExists(source)) return 1;
+  return CopyInto(proxy, source, g_AdapterClassKey);
+}
+
+int CopyDefaultToClassKey(CRegistryProxy& proxy) {
+  const std::string source = std::string(g_AdapterClassKey) + "\\Default";
+  if (!SubkeyExists(source)) return 1;
+  return CopyInto(proxy, source, g_AdapterClassKey);
+}
+
+}  // namespace corvina

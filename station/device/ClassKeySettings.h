@@ -1,0 +1,51 @@
+// The adapter class-key settings that keep the channel consistent with the
+// driver's country region, the operating-mode write before the switch to
+// access-point mode, the copies between the class key and its `Default` and
+// `ApDefault` subkeys, and the installer defaults. The plain reads and the
+// radio value are in AdapterSettings.h.
+#pragma once
+
+#include "platform/Win32.h"
+#include "station/device/RegistryProxy.h"
+
+namespace corvina {
+
+// The channels of a region: unless the wireless mode is 2, the 2.4 GHz
+// channels of (region & 0x7F); for modes 2, 3, 5 and 8 also the 5 GHz
+// channels of ((region >> 8) & 0x7F). At most `capacity` entries; returns
+// the count.
+int BuildRegionChannelList(int chipKind, int wirelessMode, DWORD countryRegion, BYTE* out, int capacity);
+
+// Fits a stored wireless mode to the adapter (the survey's FitWirelessMode).
+typedef void (*FitWirelessModeProc)(int* mode);
+
+// Reads the driver's region into g_CountryRegion and the settable flags,
+// the stored wireless mode into g_WirelessMode (fitted with `fit` when
+// given), and repairs a stored Channel that is not in the region's list
+// (also in the Default subkey). 0 when the class key cannot be opened.
+int ReadWirelessModeAndRepairChannel(CRegistryProxy& proxy, FitWirelessModeProc fit);
+
+// CountryRegion + 256 x CountryRegionABand; 0 when the key or CountryRegion
+// cannot be read.
+DWORD ReadCountryRegion(CRegistryProxy& proxy);
+// 1 and the first 4 bytes of CCX2Control; 0 when unreadable (out zeroed
+// once the key opened, untouched when it did not).
+int ReadCcx2Control(DWORD* out);
+
+// Writes OpMode "1" and then sets the driver's operating mode; 0, with the
+// driver left alone, when the registry write failed, so the switch to
+// access-point mode does not go on half done.
+int WriteOpModeAp(CRegistryProxy& proxy);
+
+// Copies every value of `sourcePath` into `destPath` (both under HKLM)
+// exactly as stored, through the proxy. 1 when every value was copied; 0 when
+// the source could not be read or a write failed (the copy stops there).
+// Values whose name or data exceed 260 bytes are skipped and make it 0.
+int CopyRegValues(CRegistryProxy& proxy, const char* sourcePath, HKEY dest, const char* destPath);
+// The copies of the mode swap; each 1 when done (or when there is nothing to
+// copy), 0 when a write failed or the destination could not be opened.
+int CopyClassKeyValuesToDefault(CRegistryProxy& proxy);
+int CopyApDefaultToClassKey(CRegistryProxy& proxy);
+int CopyDefaultToClassKey(CRegistryProxy& proxy);
+
+}  // namespace corvina

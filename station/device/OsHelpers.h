@@ -1,0 +1,77 @@
+// Small helpers the rest of the station utility leans on: the OS kind, the
+// WOW64 and administrator checks, control of the Windows wireless services, a
+// short wait, the survey's signal scale and hex decoding. SHA-1 and the WPA
+// passphrase function are in Sha1.h.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/Win32.h"
+
+namespace corvina {
+
+// OS kinds: 2 Windows 95, 3 Windows 98, 4 Windows 98 SE (build 2222),
+// 5 Windows Me, 6 NT 4 and older, 7 Windows 2000, 8 XP, 9 5.2 server,
+// 10 XP x64 (5.2 workstation), 11 any 6.x, 12 a later workstation, 13 a later
+// server; 0 before the first classification.
+enum OsKind {
+  OS_KIND_UNKNOWN = 0,
+  OS_KIND_WIN95 = 2,
+  OS_KIND_WIN98 = 3,
+  OS_KIND_WIN98SE = 4,
+  OS_KIND_WINME = 5,
+  OS_KIND_NT4 = 6,
+  OS_KIND_WIN2000 = 7,
+  OS_KIND_XP = 8,
+  OS_KIND_SERVER2003 = 9,
+  OS_KIND_XP64 = 10,
+  OS_KIND_VISTA = 11,
+  OS_KIND_LATER_WORKSTATION = 12,
+  OS_KIND_LATER_SERVER = 13,
+};
+
+extern int g_OsKind;
+extern int g_bWow64;
+extern int g_bAdministrator;
+
+// Classifies a reported version (platform id, major, minor, build, product
+// type) the way GetOsKind does; returns `current` for versions it does not
+// classify.
+int ClassifyOsVersion(DWORD platformId, DWORD major, DWORD minor, DWORD build, BYTE productType, int current);
+void GetOsKind();
+
+int IsWow64();
+int EnableWow64FsRedirection();
+int DisableWow64FsRedirection();
+
+// Sets g_bAdministrator to 1 when the process token holds the Administrators
+// group enabled; a group kept only for deny checks does not count.
+void CheckAdministrator();
+
+int IsWlansvcRunning();
+void StopWlansvc(int demand);
+void StopWzcsvc(int demand);
+void StopOdClientService();
+void StartWlansvc();
+void SetWzcInterfaceControl(int enable);
+
+// Waits at least n milliseconds of the local time of day; a wait that crosses
+// midnight, or a clock set back, ends at once.
+void WaitMilliseconds(DWORD n);
+
+int RssiToPercent(int dBm);
+// 0-15, or 255 for a character that is no hex digit.
+BYTE HexDigitValue(char c);
+// Decodes the first 2n characters of `hex` into n bytes.
+void HexToBytes(const char* hex, BYTE* out, int n);
+
+// Full path of a file in the folder of the running program's executable,
+// e.g. the outside libraries and programs that ship with the utility; false
+// when it does not fit. Programs and libraries are never looked up by bare
+// name, so a file of that name in the current folder or on the search path
+// is never run in their place.
+bool PathBesideExecutable(const char* fileName, char* out, size_t outSize);
+// Full path of a file in the system folder, for the system's own programs.
+bool PathInSystemFolder(const char* fileName, char* out, size_t outSize);
+
+}  // namespace corvina

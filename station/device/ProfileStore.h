@@ -1,0 +1,78 @@
+// The INI profile files of the station utility in the settings folder, one
+// set per adapter: file naming, single-key access with the hex SSID, the
+// transformed secrets and the raw EAP configuration blocks, and the
+// operations of the profile pages (list, clear, activate, delete, export to
+// and import from a `.prof` file).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Afx.h"
+#include "platform/Win32.h"
+
+namespace corvina {
+
+enum ProfileRole { ROLE_STA = 0, ROLE_AP = 1, ROLE_PROF = 2, ROLE_WSC = 3, ROLE_STA_BLOB = 4, ROLE_PROF_BLOB = 5 };
+
+extern const char* const ProfileFilePrefixes[11];
+extern const char* const ProfileKeyNames[63];
+extern const char* const EncryptedProfileKeyNames[11];
+
+// 1 while stored secrets go through the transform on the way in (the program
+// ini's [AuthEncry] EncryptedPassword is "1"); reads always undo it.
+extern int g_bProfileSecretsEncrypted;
+
+// Where the application keeps its settings folder (with its trailing
+// backslash); the application installs it before the first read.
+typedef CString (*SettingsFolderProc)();
+extern SettingsFolderProc g_pfnGetSettingsFolder;
+
+// Settings folder + chip-family prefix + base name + role suffix.
+std::string GetProfileFileName(const char* baseName, int role);
+
+// Reads [section] key of a file: the SSIDs decoded from hex, secrets
+// decrypted, and for "EapConfigBlob" exactly `size` characters of the raw
+// block named `section` (buffer untouched when the block is missing or
+// shorter). Missing keys read as empty. Returns the length of the text.
+DWORD ReadProfileKey(const char* path, const char* section, const char* key, char* out, DWORD size);
+// Writes [section] key: SSIDs as hex with SSID_inHex=1, secrets through the
+// transform, "EapConfigBlob" as a raw block (role 5 replaces the section's
+// block, any other role replaces the whole file). FALSE when the file could
+// not be written.
+BOOL WriteProfileKey(const char* path, const char* section, const char* key, const char* value, const char* baseName,
+                     int role);
+DWORD ProfileGetString(const char* baseName, int role, const char* section, const char* key, char* out,
+                       DWORD outSize);
+BOOL ProfileSetString(const char* baseName, int role, const char* section, const char* key, const char* value);
+
+// The outside transform of stored secrets (KvEncrypt.dll beside the program);
+// without the library the text passes unchanged.
+CString EncryptProfileSecret(const char* text);
+CString DecryptProfileSecret(const char* text);
+
+// The section names of a file in file order, however many there are.
+std::vector<CString> ListSectionNames(const char* path);
+// The stored profiles' names (the "_prof" file's sections); cleared first.
+void ListProfileNames(const char* baseName, std::vector<CString>* names);
+// Whether a profile of that name exists; INI section names ignore case, so
+// "OFFICE" and "Office" are the same profile.
+bool ProfileExists(const char* baseName, const char* name);
+// Empties every key of the profile except the blob keys, and "ActiveTime"
+// unless clearActiveTime is 1.
+void ClearProfileKeys(const char* baseName, const char* name, int clearActiveTime);
+// Makes the profile the active configuration ("Config" of the "_sta" file).
+void CopyProfile(const char* baseName, const char* name);
+// Cuts the profile's raw block out of the "_PROFconfigBlob" file; 0 when the
+// file cannot be read or written back.
+int RemoveConfigBlobBlock(const char* baseName, const char* name);
+// Removes the profile (its name compared without case) and its blob; 1 when
+// the "_prof" file could be rewritten, else 0.
+int DeleteStoredProfile(const char* baseName, const char* name);
+// Exports the profile into a `.prof` file.
+void CopyProfileSection(const char* baseName, const char* name, const char* path);
+// 0 imported, 1 the file holds more than one section, 2 none, 3 a profile
+// of that name exists already.
+int ImportProfileFile(const char* baseName, const char* path);
+
+}  // namespace corvina

@@ -1,0 +1,87 @@
+// Between the station utility and Native WiFi: the connector that turns a
+// connect record into a stored profile and a WlanConnect, the two EAP-FAST
+// configuration threads, the IHV extension's diagnostic channel and the
+// texts of its status codes.
+#pragma once
+
+#include "platform/Afx.h"
+#include "station/device/StationProfile.h"
+
+namespace corvina {
+
+class CWlanInterface;
+class CWlanProfileXmlBuilder;
+class CWlanProfileManager;
+
+constexpr UINT UM_ENABLE_UI = WM_USER + 7;
+constexpr UINT UM_EAP_CONFIG_DONE = WM_USER + 18;
+
+class CWlanConnector {
+ public:
+  CWlanConnector(CWlanInterface* parent, HANDLE* client, GUID* iface, HWND window, int allUsers);
+  ~CWlanConnector();
+  CWlanConnector(const CWlanConnector&) = delete;
+  CWlanConnector& operator=(const CWlanConnector&) = delete;
+
+  // mode 0 profile, 1 temporary profile, 3 discovery unsecure, other
+  // discovery secure. A quiet connect on an infrastructure network opens
+  // the connect quiet window; any other connect closes it.
+  DWORD Connect(const WCHAR* profileName, const WCHAR* profileXml, int bssType, const NDIS_802_11_SSID& ssid, int mode,
+                int hidden, int adhocJoinOnly, int quiet);
+  DWORD ConnectProfile(_STATION_PROFILE** profile, int adhocInScan, HMODULE* certManager, HMODULE* eapModule);
+  CWlanProfileManager* ProfileManager() { return m_pProfileManager; }
+
+ private:
+  HWND m_hWindow;
+  HANDLE* m_pClient;
+  GUID* m_pInterface;
+  CWlanProfileXmlBuilder* m_pXmlBuilder;
+  CWlanProfileManager* m_pProfileManager;
+  CWlanInterface* m_pParent;
+  int m_bAllUsers;
+  int m_Reserved = 0;
+};
+
+class CIhvControl {
+ public:
+  CIhvControl(HANDLE* client, GUID* iface) : m_pClient(client), m_pInterface(iface) {}
+  DWORD Send(int driver, DWORD inSize, void* in, DWORD outSize, void* out, DWORD* returned);
+  DWORD RequestDiagStatus();
+  DWORD SetDiagChannelSsid(const CString& ssid);
+  DWORD SetIhvSecurity(int flag);
+
+ private:
+  HANDLE* m_pClient;
+  GUID* m_pInterface;
+};
+
+// The 264-byte request of the IHV extension's diagnostic channel.
+struct IhvDiagRequest {
+  BYTE Oui[3];
+  BYTE One;
+  DWORD Command;  // 1 query status, 0 set the channel's SSID
+  WCHAR Ssid[128];
+};
+static_assert(sizeof(IhvDiagRequest) == 264);
+
+// The SDDL texts given to the IHV control object.
+extern const char* const kIhvSddlOpen;
+extern const char* const kIhvSddlRestricted;
+
+// The text of an IHV status code into `buffer` (240 bytes); unchanged for
+// codes without text. Code 15 also renews the addresses one second later.
+void GetDiagServMessage(DWORD code, char* buffer);
+extern UINT_PTR g_DiagServTimerId;
+
+// EAP-FAST configuration dialogs on worker threads.
+void StartEapConfigUiThread(HWND owner, DWORD* blobLength, BYTE** blob, HMODULE* module);
+void StartEapConfigEditThread(HWND owner, const CString& profileName, const CString& storeBaseName, HMODULE* module);
+
+// The EAP method module's dialog entry.
+struct EAP_METHOD_TYPE;
+struct EAP_ERROR;
+typedef DWORD (*EapPeerInvokeConfigUIFn)(EAP_METHOD_TYPE* methodType, HWND parent, DWORD flags, DWORD inSize,
+                                         const BYTE* in, DWORD* outSize, BYTE** out, EAP_ERROR** error);
+typedef void (*EapPeerFreeMemoryFn)(void* memory);
+
+}  // namespace corvina

@@ -1,0 +1,176 @@
+#include "station/device/WlanNotify.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "station/device/WlanInterface.h"
+
+namespace corvina {
+
+std::atomic<int> g_bScanThreadBusy{0};
+ScanThreadParam g_ScanThreadParam{};
+
+namespace {
+
+std::mutex g_StagingMutex;
+BYTE* g_pStaging = nullptr;
+DWORD g_StagingSize = 0;
+HANDLE g_hScanThread = nullptr;
+
+}  // namespace
+
+void SetScanStagingBuffer(BYTE* buffer, DWORD size) {
+  std::lock_guard<std::mutex> lock(g_StagingMutex);
+  g_pStaging = buffer;
+  g_StagingSize = buffer ? size : 0;
+}
+
+bool CopyScanStaging(BYTE* out, DWORD size) {
+  std::lock_guard<std::mutex> lock(g_StagingMutex);
+  if (!g_pStaging || !out) return false;
+  const DWORD n = size < g_StagingSize ? size : g_StagingSize;
+  std::memcpy(out, g_pStaging, n);
+  if (size > n) std::memset(out + n, 0, size - n);
+  return true;
+}
+
+void ClearScanStaging() {
+  std::lock_guard<std::mutex> lock(g_StagingMutex);
+  if (g_pStaging) std::memset(g_pStaging, 0, g_StagingSize);
+}
+
+CWlanNotifier::CWlanNotifier(HANDLE* client, GUID* iface, HWND window)
+    : m_pClient(client), m_pInterface(iface), m_Guid(*iface), m_hWindow(window) {
+  WlanRegisterNotification(*client, WLAN_NOTIFICATION_SOURCE_ACM | WLAN_NOTIFICATION_SOURCE_MSM |
+                                        WLAN_NOTIFICATION_SOURCE_IHV,
+                           TRUE, WlanNotificationCallback, this, nullptr, nullptr);
+}
+
+void CWlanNotifier::Post(UINT msg, WPARAM wParam, LPARAM lParam) { PostMessageA(m_hWindow, msg, wParam, lParam); }
+
+bool CWlanNotifier::Matches(const WLAN_NOTIFICATION_DATA* data) const {
+  return std::memcmp(&data->InterfaceGuid, &m_Guid, sizeof(GUID)) == 0;
+}
+
+void CWlanNotifier::Dispatch(const WLAN_NOTIFICATION_DATA* data) {
+  if (!data) return;
+  const bool matched = Matches(data);
+  if (data->NotificationSource == WLAN_NOTIFICATION_SOURCE_ACM) {
+    WLAN_CONNECTION_NOTIFICATION_DATA connection{};
+    const bool hasConnection = data->pData && data->dwDataSize >= offsetof(WLAN_CONNECTION_NOTIFICATION_DATA, dwFlags);
+    if (hasConnection)
+      std::memcpy(&connection, data->pData,
+                  std::min<size_t>(data->dwDataSize, offsetof(WLAN_CONNECTION_NOTIFICATION_DATA, strProfileXml)));
+    switch (data->NotificationCode) {
+      case wlan_notification_acm_scan_complete: {
+        if (!matched) break;
+        int idle = 0;
+        if (!g_bScanThreadBusy.compare_exchange_strong(idle, 1)) break;  // that scan's list is dropped
+        g_ScanThreadParam = {m_pClient, m_pInterface, m_hWindow};
+        if (g_hScanThread) CloseHandle(g_hScanThread);
+        g_hScanThread = CreateThread(nullptr, 0, ScanCompleteThreadProc, &g_ScanThreadParam, 0, nullptr);
+        if (!g_hScanThread) g_bScanThreadBusy = 0;
+        break;
+      }
+      case wlan_notification_acm_scan_fail:
+        if (matched) Post(WM_USER + 6, 0, 0);
+        break;
+      case wlan_notification_acm_connection_start:
+        if (matched && hasConnection && connection.wlanConnectionMode == wlan_connection_mode_profile)
+          Post(WM_USER + 12, 0, 0);
+        break;
+      case wlan_notification_acm_connection_complete:
+        if (!matched || !hasConnection) break;
+        if (connection.wlanReasonCode == 0)
+          Post(WM_USER + 1, connection.wlanConnectionMode == wlan_connection_mode_profile ? 1 : 0, 0);
+        else if (connection.dot11BssType == dot11_BSS_type_independent &&
+                 connection.wlanConnectionMode == wlan_connection_mode_profile)
+          Post(WM_USER + 10, 1, 0);
+        break;
+      case wlan_notification_acm_connection_attempt_fail:
+        if (matched) Post(WM_USER + 11, 0, 0);
+        break;
+      case wlan_notification_acm_interface_arrival:
+        Post(WM_USER + 3, 0, 0);
+        break;
+      case wlan_notification_acm_disconnected:
+        if (matched) Post(WM_USER + 5, 0, 0);
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+  if (data->NotificationSource == WLAN_NOTIFICATION_SOURCE_MSM) {
+    if (!matched) return;
+    if (data->NotificationCode == wlan_notification_msm_roaming_end) {
+      Post(WM_USER + 2, 0, 0);
+    } else if (data->NotificationCode == wlan_notification_msm_radio_state_change && data->pData &&
+               data->dwDataSize >= sizeof(WLAN_PHY_RADIO_STATE)) {
+      WLAN_PHY_RADIO_STATE radio;
+      std::memcpy(&radio, data->pData, sizeof radio);
+      if (radio.dot11SoftwareRadioState == dot11_radio_state_on)
+        Post(WM_USER + 8, 0, 0);
+      else if (radio.dot11SoftwareRadioState == dot11_radio_state_off)
+        Post(WM_USER + 9, 0, 0);
+    }
+    return;
+  }
+  if (data->NotificationSource == WLAN_NOTIFICATION_SOURCE_IHV) {
+    if (data->NotificationCode == 0x90007) {
+      Post(WM_USER + 19, 0, 0);
+      return;
+    }
+    // A status report shorter than its code carries nothing to act on.
+    if (!data->pData || data->dwDataSize < sizeof(DWORD)) return;
+    DWORD code;
+    std::memcpy(&code, data->pData, sizeof code);
+    PostIhvCode(code);
+  }
+}
+
+void CWlanNotifier::PostIhvCode(DWORD code) {
+  if (code == 0x80000000)
+    Post(WM_USER + 13, 0, 1);
+  else if (code == 0x80000001)
+    Post(WM_USER + 13, 0, 0);
+  else if (code == 0x80000003)
+    Post(WM_USER + 16, 0, 0);
+  else if (code == 0x80000004)
+    Post(WM_USER + 14, 0, 0);
+  else if ((code >= 1 && code <= 33) || (code >= 0x80000005 && code <= 0x80000010))
+    Post(WM_USER + 15, code, 0);
+}
+
+void WlanNotificationCallback(PWLAN_NOTIFICATION_DATA data, PVOID context) {
+  if (context) static_cast<CWlanNotifier*>(context)->Dispatch(data);
+}
+
+DWORD WINAPI ScanCompleteThreadProc(LPVOID param) {
+  const ScanThreadParam p = *static_cast<ScanThreadParam*>(param);
+  bool registered;
+  {
+    std::lock_guard<std::mutex> lock(g_StagingMutex);
+    registered = g_pStaging != nullptr;
+  }
+  if (!registered || IsInConnectQuietWindow()) {
+    g_bScanThreadBusy = 0;
+    return 1;
+  }
+  // The list is built apart and copied in whole, so the UI never merges a
+  // list that is half rebuilt.
+  std::vector<BYTE> list(65536);
+  CWlanInterface::GetBssList(p.Client, p.Interface, list.data(), static_cast<DWORD>(list.size()));
+  {
+    std::lock_guard<std::mutex> lock(g_StagingMutex);
+    if (g_pStaging) std::memcpy(g_pStaging, list.data(), std::min<size_t>(g_StagingSize, list.size()));
+  }
+  PostMessageA(p.Window, WM_USER + 4, 0, 0);
+  g_bScanThreadBusy = 0;
+  return 1;
+}
+
+}  // namespace corvina

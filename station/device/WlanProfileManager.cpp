@@ -1,0 +1,123 @@
+#include "station/device/WlanProfileManager.h"
+
+#include <cstring>
+#include <string>
+
+#include "station/device/WlanInterface.h"
+
+namespace corvina {
+
+void AnsiToWide(const char* text, WCHAR* out, size_t chars) {
+  std::memset(out, 0, chars * sizeof(WCHAR));
+  for (size_t i = 0; text && i + 1 < chars && text[i]; ++i) out[i] = static_cast<unsigned char>(text[i]);
+}
+
+CWlanProfileManager::CWlanProfileManager(CWlanInterface* parent, HANDLE* client, GUID* iface, int allUsers)
+    : m_pClient(client), m_pInterface(iface), m_bAllUsers(allUsers), m_pParent(parent) {}
+
+DWORD CWlanProfileManager::SetProfile(const WCHAR* xml, int allUserRequest) {
+  const DWORD flags = (allUserRequest == 1 || m_bAllUsers == 1) ? 0 : WLAN_PROFILE_USER;
+  DWORD reason = 0;
+  const DWORD r = WlanSetProfile(*m_pClient, m_pInterface, flags, xml, nullptr, TRUE, nullptr, &reason);
+  WCHAR text[256];
+  WlanReasonCodeToString(reason, 256, text, nullptr);
+  return r;
+}
+
+DWORD CWlanProfileManager::SetOwnTag(const WCHAR* profileName) {
+  return WlanSetProfileCustomUserData(*m_pClient, m_pInterface, profileName, sizeof kMakerTag, kMakerTag, nullptr);
+}
+
+bool CWlanProfileManager::IsOwnProfile(const WCHAR* profileName) {
+  DWORD size = 0;
+  BYTE* data = nullptr;
+  const DWORD r = WlanGetProfileCustomUserData(*m_pClient, m_pInterface, profileName, nullptr, &size, &data);
+  const bool own = r == ERROR_SUCCESS && data && size == sizeof kMakerTag &&
+                   std::memcmp(data, kMakerTag, sizeof kMakerTag) == 0;
+  if (data) WlanFreeMemory(data);
+  return own;
+}
+
+void CWlanProfileManager::DeleteOwnProfiles() {
+  if (IsInConnectQuietWindow()) return;
+  WLAN_PROFILE_INFO_LIST* list = nullptr;
+  if (WlanGetProfileList(*m_pClient, m_pInterface, nullptr, &list) != ERROR_SUCCESS || !list) return;
+  for (DWORD i = 0; i < list->dwNumberOfItems; ++i)
+    if (IsOwnProfile(list->ProfileInfo[i].strProfileName)) DeleteProfile(list->ProfileInfo[i].strProfileName);
+  WlanFreeMemory(list);
+}
+
+DWORD CWlanProfileManager::DeleteProfile(const WCHAR* profileName) {
+  if (IsInConnectQuietWindow()) return 0;
+  return WlanDeleteProfile(*m_pClient, m_pInterface, profileName, nullptr);
+}
+
+void CWlanProfileManager::DeleteAllProfiles() {
+  if (IsInConnectQuietWindow()) return;
+  WLAN_PROFILE_INFO_LIST* list = nullptr;
+  if (WlanGetProfileList(*m_pClient, m_pInterface, nullptr, &list) != ERROR_SUCCESS || !list) return;
+  for (DWORD i = 0; i < list->dwNumberOfItems; ++i) DeleteProfile(list->ProfileInfo[i].strProfileName);
+  WlanFreeMemory(list);
+}
+
+DWORD CWlanProfileManager::GetProfileXml(const WCHAR* profileName, WCHAR* out, size_t outChars) {
+  if (IsInConnectQuietWindow()) return 0;
+  WCHAR* xml = nullptr;
+  DWORD flags = 0, access = 0;
+  DWORD r = WlanGetProfile(*m_pClient, m_pInterface, profileName, nullptr, &xml, &flags, &access);
+  if (r == ERROR_SUCCESS && xml) {
+    const size_t length = std::u16string(xml).size();
+    if (length < outChars) {
+      std::memcpy(out, xml, (length + 1) * sizeof(WCHAR));
+    } else {
+      r = ERROR_INSUFFICIENT_BUFFER;
+    }
+  }
+  if (xml) WlanFreeMemory(xml);
+  return r;
+}
+
+int CWlanProfileManager::ProfileExists(const CString& name) {
+  if (IsInConnectQuietWindow()) return 0;
+  WCHAR wide[40];
+  AnsiToWide(static_cast<const char*>(name), wide, 40);
+  WLAN_PROFILE_INFO_LIST* list = nullptr;
+  if (WlanGetProfileList(*m_pClient, m_pInterface, nullptr, &list) != ERROR_SUCCESS || !list) return 0;
+  int found = 0;
+  for (DWORD i = 0; i < list->dwNumberOfItems && !found; ++i)
+    if (std::u16string(list->ProfileInfo[i].strProfileName) == std::u16string(wide)) found = 1;
+  WlanFreeMemory(list);
+  return found;
+}
+
+int CWlanProfileManager::GetXPathText(const WCHAR* xml, const WCHAR* xpath, WCHAR* out, size_t outChars) {
+  if (!xml || !xpath) return 0;
+  std::u16string text;
+  if (!XmlSelectSingleNodeText(xml, xpath, &text)) return 0;
+  if (out && outChars) {
+    const size_t n = std::min(text.size(), outChars - 1);
+    std::memcpy(out, text.data(), n * sizeof(WCHAR));
+    out[n] = 0;
+  }
+  return 1;
+}
+
+int CWlanProfileManager::GetDiagnosticsXml(const CString& profileName) {
+  if (IsInConnectQuietWindow()) return 0;
+  WCHAR name[33];
+  AnsiToWide(static_cast<const char*>(profileName), name, 33);
+  std::u16string xml(5000, u'\0');
+  if (GetProfileXml(name, xml.data(), xml.size()) != ERROR_SUCCESS) return 0;
+  WCHAR text[256];
+  return GetXPathText(xml.c_str(), u"/WLANProfile/IHV/connectivity/CCX/Diagnostics", text, 256);
+}
+
+int CWlanProfileManager::IsIbssProfile(const WCHAR* profileName) {
+  if (IsInConnectQuietWindow()) return 0;
+  std::u16string xml(5000, u'\0');
+  if (GetProfileXml(profileName, xml.data(), xml.size()) != ERROR_SUCCESS) return 0;
+  WCHAR text[16];
+  return GetXPathText(xml.c_str(), u"/WLANProfile/connectionType", text, 16) && std::u16string(text) == u"IBSS";
+}
+
+}  // namespace corvina

@@ -1,0 +1,49 @@
+// The Native WiFi profile calls of the station utility's interface. Profiles
+// the utility writes carry the 6-byte custom user data "Korvel", so that it
+// can find and delete its own profiles without touching the user's others.
+#pragma once
+
+#include <string>
+
+#include "platform/Afx.h"
+
+namespace corvina {
+
+class CWlanInterface;
+
+constexpr BYTE kMakerTag[6] = {'K', 'o', 'r', 'v', 'e', 'l'};
+
+class CWlanProfileManager {
+ public:
+  CWlanProfileManager(CWlanInterface* parent, HANDLE* client, GUID* iface, int allUsers);
+
+  DWORD SetProfile(const WCHAR* xml, int allUserRequest);
+  DWORD SetOwnTag(const WCHAR* profileName);
+  bool IsOwnProfile(const WCHAR* profileName);
+  void DeleteOwnProfiles();
+  DWORD DeleteProfile(const WCHAR* profileName);
+  void DeleteAllProfiles();
+  // Copies the stored XML into `out` (outChars characters, always
+  // terminated); a longer document is not copied and ERROR_INSUFFICIENT_BUFFER
+  // is returned.
+  DWORD GetProfileXml(const WCHAR* profileName, WCHAR* out, size_t outChars);
+  int ProfileExists(const CString& name);
+  // Copies the first node's text into `out` (outChars characters, cut and
+  // terminated).
+  int GetXPathText(const WCHAR* xml, const WCHAR* xpath, WCHAR* out, size_t outChars);
+  int GetDiagnosticsXml(const CString& profileName);
+  int IsIbssProfile(const WCHAR* profileName);
+
+ private:
+  BYTE m_bComInitialised = 1;
+  HANDLE* m_pClient;
+  GUID* m_pInterface;
+  int m_bAllUsers;
+  CWlanInterface* m_pParent;
+};
+
+// ANSI (code page 1252, byte for character) to UTF-16 into a zeroed buffer of
+// `chars` characters, at most chars - 1 of them.
+void AnsiToWide(const char* text, WCHAR* out, size_t chars);
+
+}  // namespace corvina

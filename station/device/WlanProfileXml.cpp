@@ -1,0 +1,279 @@
+#include "station/device/WlanProfileXml.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "station/device/EapXml.h"
+#include "station/device/IhvWapiXml.h"
+
+namespace corvina {
+
+namespace {
+
+// Code page 1252 in 0x80-0x9F; the other bytes are their own code points.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::string BytesToHex(const BYTE* bytes, size_t count, const char* digits) {
+  std::string s;
+  if (bytes == nullptr) return s;
+  s.reserve(2 * count);
+  for (size_t i = 0; i < count; ++i) {
+    s += digits[bytes[i] >> 4];
+    s += digits[bytes[i] & 15];
+  }
+  return s;
+}
+
+bool IsEncryptedKey(const std::string& encryption) {
+  return encryption == "WEP" || encryption == "TKIP" || encryption == "AES";
+}
+
+}  // namespace
+
+std::string EscapeXmlText(const char* text, size_t length) {
+  std::string s;
+  if (text == nullptr) return s;
+  for (size_t i = 0; i < length; ++i) {
+    switch (text[i]) {
+      case '&': s += "&amp;"; break;
+      case ' ': s += "&#32;"; break;
+      case '<': s += "&lt;"; break;
+      case '>': s += "&gt;"; break;
+      case '"': s += "&quot;"; break;
+      case '\'': s += "&apos;"; break;
+      default: s += text[i]; break;
+    }
+  }
+  return s;
+}
+
+std::string EscapeXmlText(const char* text) { return EscapeXmlText(text, text == nullptr ? 0 : std::strlen(text)); }
+
+std::string EscapeXmlText(const std::string& text) { return EscapeXmlText(text.data(), text.size()); }
+
+std::string BytesToHexUpper(const BYTE* bytes, size_t count) { return BytesToHex(bytes, count, "0123456789ABCDEF"); }
+
+std::string BytesToHexLower(const BYTE* bytes, size_t count) { return BytesToHex(bytes, count, "0123456789abcdef"); }
+
+std::u16string AnsiToUtf16(const char* text, size_t length) {
+  std::u16string w;
+  if (text == nullptr) return w;
+  w.reserve(length);
+  for (size_t i = 0; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    w += (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
+  }
+  return w;
+}
+
+std::u16string AnsiToUtf16(const std::string& text) { return AnsiToUtf16(text.data(), text.size()); }
+
+std::string CdataSection(const std::string& text) {
+  std::string s = "<![CDATA[";
+  size_t start = 0;
+  for (size_t p; (p = text.find("]]>", start)) != std::string::npos; start = p + 2) {
+    // End the section between "]]" and ">" and open the next one.
+    s.append(text, start, p + 2 - start);
+    s += "]]><![CDATA[";
+  }
+  s.append(text, start, std::string::npos);
+  return s + "]]>";
+}
+
+const char* AuthenticationText(int authMode, int cipherMode) {
+  switch (authMode) {
+    case 1: return "shared";
+    case 3:
+    case 11: return "WPA";
+    case 4:
+    case 5: return "WPAPSK";
+    case 6: return "WPA2";
+    case 7: return "WPA2PSK";
+    case 10: return cipherMode == 4 ? "WPA" : cipherMode == 6 ? "WPA2" : "open";
+    default: return "open";
+  }
+}
+
+const char* EncryptionText(int authMode, int cipherMode) {
+  switch (authMode) {
+    case 0:
+    case 1:
+      return cipherMode == 0 ? "WEP" : cipherMode == 4 ? "TKIP" : cipherMode == 6 ? "AES" : "none";
+    case 3:
+    case 6:
+    case 10:
+      switch (cipherMode) {
+        case 0: return "WEP";
+        case 4:
+        case 8: return "TKIP";
+        case 6:
+        case 10: return "AES";
+        default: return "none";
+      }
+    case 4:
+    case 5:
+    case 7:
+      return cipherMode == 4 ? "TKIP" : cipherMode == 6 ? "AES" : "none";
+    case 11:
+      return "TKIP";
+    default:
+      return "none";
+  }
+}
+
+void CWlanProfileXmlBuilder::WriteElement(const char* tag, const char* attributes, const std::string& value,
+                                          std::string& buffer) {
+  if (value.empty()) return;
+  buffer += '<';
+  buffer += tag;
+  if (attributes != nullptr && *attributes != '\0') {
+    buffer += ' ';
+    buffer += attributes;
+  }
+  buffer += '>';
+  buffer += value;
+  buffer += "</";
+  buffer += tag;
+  buffer += '>';
+}
+
+void CWlanProfileXmlBuilder::SelectEapXml(const _STATION_PROFILE& profile, std::u16string& eapConfig,
+                                          std::u16string& userCredentials, HMODULE* eapModule) {
+  std::string config, credentials;
+  corvina::SelectEapXml(profile, config, credentials, eapModule);
+  eapConfig = AnsiToUtf16(config);
+  userCredentials = AnsiToUtf16(credentials);
+}
+
+void CWlanProfileXmlBuilder::Build(std::u16string& profileName, std::u16string& cdataName,
+                                   const _STATION_PROFILE& p, int* bssType, std::u16string& document,
+                                   std::u16string& userCredentials, int* lockBssid, HMODULE* certManager,
+                                   HMODULE* eapModule) const {
+  // 1. Names and SSID.
+  const size_t ssidLength = std::min<size_t>(p.SSID.SsidLength, sizeof p.SSID.Ssid);
+  const std::string ssid(reinterpret_cast<const char*>(p.SSID.Ssid), ssidLength);
+  profileName = AnsiToUtf16(ssid);
+  const std::string cdata = CdataSection(ssid);
+  cdataName = AnsiToUtf16(cdata);
+  const std::string ssidText = EscapeXmlText(ssid);
+  const std::string ssidHex = BytesToHexLower(p.SSID.Ssid, ssidLength);
+
+  // 2-7. Connection and security options.
+  const bool adhoc = p.NetworkType == 0;
+  const std::string nonBroadcast = adhoc ? "false" : "true";
+  const std::string connectionType = adhoc ? "IBSS" : "ESS";
+  const std::string connectionMode = (adhoc || p.UseDiagnostic == 1) ? "manual" : "auto";
+  const std::string authentication = AuthenticationText(p.AuthMode, p.CipherMode);
+  const std::string encryption = EncryptionText(p.AuthMode, p.CipherMode);
+  const std::string useOneX = p.Use8021X == 1 ? "true" : "false";
+
+  // 8. Key material.
+  std::string keyType, protectedKey, keyMaterial, keyIndex, wapiKey;
+  const size_t pskLength = std::clamp(p.WPAPSKLength, 0, int(sizeof p.WPAPSK));
+  if (p.Use8021X == 0) {
+    if (encryption == "WEP") {
+      keyType = "networkKey";
+    } else if (encryption == "TKIP" || encryption == "AES") {
+      keyType = p.WPAPSKLength == 64 ? "networkKey" : "passPhrase";
+    }
+    if (IsEncryptedKey(encryption)) protectedKey = "false";
+    if (encryption == "WEP") {
+      for (int slot = 0; slot < kWepKeySlots; ++slot) {
+        const NDIS_802_11_KEY* key = WepKeyBlock(p, slot);
+        const int size = WepKeyBlockSize(p, slot);
+        if (key == nullptr || size == 0 || (key->KeyIndex & kNdisKeyTransmit) == 0) continue;
+        // The key bytes as far as the block really holds them.
+        const size_t held = size > kKeyBlockOverhead ? size_t(size - kKeyBlockOverhead) : 0;
+        keyMaterial = BytesToHexUpper(key->KeyMaterial, std::min<size_t>(key->KeyLength, held));
+        keyIndex = std::to_string(slot);
+        break;
+      }
+    } else if (encryption == "TKIP" || encryption == "AES") {
+      keyMaterial = EscapeXmlText(p.WPAPSK, pskLength);
+    } else if (p.AuthMode == 0x100) {
+      wapiKey.assign(p.WPAPSK, pskLength);
+    }
+  }
+
+  // 9. WPA2 key caching and pre-authentication.
+  const bool wpa2 = p.AuthMode == 6;
+
+  // 10. Single sign-on.
+  std::string ssoType, ssoAuthMode;
+  if (p.Use8021X != 0 && (p.SSOInfoInProf & 1) != 0) {
+    ssoType = (p.SSOInfoInProf & 4) != 0 ? "postLogon" : "preLogon";
+    ssoAuthMode = (p.SSOInfoInProf & 2) != 0 ? "machineOrUser" : "user";
+  }
+
+  // 11. EAP configuration and user credentials.
+  std::string eapConfig, credentials;
+  corvina::SelectEapXml(p, eapConfig, credentials, eapModule);
+  userCredentials = AnsiToUtf16(credentials);
+
+  // 12. IHV content, infrastructure only.
+  const std::string ihv =
+      p.NetworkType == 1 ? WriteIhvContent(p, wapiKey.empty() ? nullptr : wapiKey.c_str(), certManager, m_Registry)
+                         : std::string();
+
+  // 13. BSS type and the lock flag.
+  if (bssType != nullptr) *bssType = adhoc ? kDot11BssIndependent : p.NetworkType == 1 ? kDot11BssInfrastructure
+                                                                                        : kDot11BssAny;
+  if (lockBssid != nullptr) *lockBssid = p.LockBssid;
+
+  // 14. The document.
+  std::string ssidElement, ssidConfig;
+  WriteElement("hex", nullptr, ssidHex, ssidElement);
+  WriteElement("name", nullptr, ssidText, ssidElement);
+  WriteElement("SSID", nullptr, ssidElement, ssidConfig);
+  WriteElement("nonBroadcast", nullptr, nonBroadcast, ssidConfig);
+
+  std::string authEncryption, sharedKey, security;
+  WriteElement("authentication", nullptr, authentication, authEncryption);
+  WriteElement("encryption", nullptr, encryption, authEncryption);
+  WriteElement("useOneX", nullptr, useOneX, authEncryption);
+  WriteElement("authEncryption", nullptr, authEncryption, security);
+  WriteElement("keyType", nullptr, keyType, sharedKey);
+  WriteElement("protected", nullptr, protectedKey, sharedKey);
+  WriteElement("keyMaterial", nullptr, keyMaterial, sharedKey);
+  WriteElement("sharedKey", nullptr, sharedKey, security);
+  WriteElement("keyIndex", nullptr, keyIndex, security);
+  WriteElement("PMKCacheMode", nullptr, wpa2 ? "enabled" : "", security);
+  WriteElement("PMKCacheTTL", nullptr, wpa2 ? "720" : "", security);
+  WriteElement("PMKCacheSize", nullptr, wpa2 ? "128" : "", security);
+  WriteElement("preAuthMode", nullptr, wpa2 ? "enabled" : "", security);
+  WriteElement("preAuthThrottle", nullptr, wpa2 ? "3" : "", security);
+
+  std::string oneX;
+  if (!ssoType.empty()) {
+    WriteElement("cacheUserData", nullptr, "true", oneX);
+    WriteElement("maxAuthFailures", nullptr, "3", oneX);
+    WriteElement("authMode", nullptr, ssoAuthMode, oneX);
+    std::string singleSignOn;
+    WriteElement("type", nullptr, ssoType, singleSignOn);
+    WriteElement("maxDelay", nullptr, "10", singleSignOn);
+    WriteElement("singleSignOn", nullptr, singleSignOn, oneX);
+  }
+  oneX += eapConfig;
+  const std::string oneXNs = std::string("xmlns=\"") + xmlns::kOneX + "\"";
+  WriteElement("OneX", oneXNs.c_str(), oneX, security);
+
+  std::string msm, body;
+  WriteElement("security", nullptr, security, msm);
+  WriteElement("name", nullptr, cdata, body);
+  WriteElement("SSIDConfig", nullptr, ssidConfig, body);
+  WriteElement("connectionType", nullptr, connectionType, body);
+  WriteElement("connectionMode", nullptr, connectionMode, body);
+  WriteElement("autoSwitch", nullptr, "false", body);
+  WriteElement("MSM", nullptr, msm, body);
+  WriteElement("IHV", nullptr, ihv, body);
+
+  std::string text = "<?xml version=\"1.0\"?>";
+  const std::string profileNs = std::string("xmlns=\"") + xmlns::kWlanProfile + "\"";
+  WriteElement("WLANProfile", profileNs.c_str(), body, text);
+  document = AnsiToUtf16(text);
+}
+
+}  // namespace corvina

@@ -1,0 +1,55 @@
+// The WMI watch of the adapter's media events, a member of the hidden window.
+// The station utility constructs and stops it but never starts it; Start
+// subscribes to the driver's message event and NDIS's media-connect event and
+// turns them into WM_APP+1 and WM_APP+3.
+#pragma once
+
+#include "platform/Afx.h"
+
+namespace corvina {
+
+class CMySink {
+ public:
+  ULONG AddRef() { return ++m_cRef; }
+  ULONG Release() { return --m_cRef; }
+  // One call per event object; a null class ends the batch.
+  HRESULT Indicate(LONG count, const char* const* classes);
+  HRESULT SetStatus() { return 0; }
+
+  ULONG m_cRef = 1;
+  CString m_EventClass;
+  HWND m_hWindow = nullptr;
+};
+
+class CWmiEventWatch {
+ public:
+  CWmiEventWatch();
+  ~CWmiEventWatch();
+  CWmiEventWatch(const CWmiEventWatch&) = delete;
+  CWmiEventWatch& operator=(const CWmiEventWatch&) = delete;
+
+  void SetWindow(HWND window) { m_hWindow = window; }
+  void SetEventClasses(const char* first, const char* second);
+  int Start();
+  void Stop();
+  bool IsRunning() const { return m_bFirstSubscribed || m_bSecondSubscribed; }
+  // The hidden window's WM_APP+1 handler.
+  static void OnWlanMessageEvent(int* wepKeyError, int firstGenChip);
+
+ private:
+  BYTE m_bFirstSubscribed = 0;
+  BYTE m_bSecondSubscribed = 0;
+  DWORD m_FirstCookie = 0;
+  DWORD m_SecondCookie = 0;
+  CMySink* m_pFirstSink = nullptr;
+  CMySink* m_pSecondSink = nullptr;
+  HWND m_hWindow = nullptr;
+};
+
+// Whether the media-connect event is held back for the current connect
+// record (its WPA, 802.1X, LEAP or CCX handshake reports the link itself).
+// The shell installs it; without it every media-connect event is posted.
+typedef bool (*MediaConnectFilterProc)();
+extern MediaConnectFilterProc g_pfnSuppressMediaConnect;
+
+}  // namespace corvina

@@ -1,0 +1,122 @@
+// The hidden monitor window: never shown, run modally by the application
+// object for the whole life of the program. It owns the program's state:
+// the registry proxy, the Native WiFi object, the scan buffers, the tray
+// icon and the monitor timers. Pages reach it through g_pHideDlg.
+#pragma once
+
+#include "platform/Afx.h"
+#include "platform/Win32.h"
+#include "station/device/AdapterDiscovery.h"
+#include "station/device/RegistryProxy.h"
+#include "station/device/WlanInterface.h"
+#include "station/device/WmiEventWatch.h"
+#include "station/settings/MessageBoxDlg.h"
+#include "station/shell/ShellGlobals.h"
+
+namespace corvina {
+
+class CCorvinaDlg;
+
+// The hidden window's timers (see the monitor for what each does).
+enum HideTimer : UINT_PTR {
+  TIMER_MONITOR = 1,      // 2 s: adapter, link and tray
+  TIMER_PAGES = 5,        // 1 s
+  TIMER_SCAN_LIST = 8,    // 4 s, while the radio is on
+  TIMER_MAIN_WINDOW = 15, // 200 ms, while the main window opens
+  TIMER_SESSION = 17,     // 2 s: console session changes
+};
+
+class CHideDlg : public CDialog {
+ public:
+  explicit CHideDlg(CWnd* parent = nullptr);
+  ~CHideDlg() override;
+  CHideDlg(const CHideDlg&) = delete;
+  CHideDlg& operator=(const CHideDlg&) = delete;
+
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange*) override {}
+  // The device start-up, run at start and when a lost adapter comes back.
+  void StartDevice(int showMainWindow);
+
+  static int IsSmallScreen() { return g_bSmallScreen; }
+  int IsMainDlgOpen() const;
+  int IsWpsPageOpen() const;
+  BOOL IsBusy() const { return m_bBusy || m_Discovery.m_Busy; }
+
+  void ReadEepromBit8(int* out);
+  void ReadEepromBit9(int* out);
+  void ReadShowCountryRegion();
+  void ReadShowPassword();
+  void ReadPasswordEncryption();
+
+  // The tray icon.
+  BOOL AddTrayIcon();
+  BOOL UpdateTrayIcon(UINT iconId);
+  BOOL DeleteTrayIcon();
+  // The icon's text: the language text of the icon formatted with the
+  // current SSID, cut to fit the tooltip.
+  CString TrayTooltip(UINT iconId) const;
+  void ShowMainWindow();
+  // The driver was found in access-point mode: hand the adapter back to
+  // station mode (OpMode "0", the driver's mode, the swapper with OFF).
+  void SwitchBackToStationMode();
+
+  // Handlers.
+  afx_msg void OnPaint();
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnTrayLaunch();
+  afx_msg void OnTrayExit();
+
+  // Fields, in the order the rest of the utility knows them.
+  CCorvinaDlg* m_pMainDlg = nullptr;
+  int m_CurrentPanel = 0;
+  CRegistryProxy* m_pRegistryProxy = nullptr;
+  CMessageBoxDlg m_MessageBox;
+  HMODULE m_hCertModule = nullptr;
+  HMODULE m_hEapFastModule = nullptr;
+  DWORD m_RegisterRequest[3] = {};
+  CWlanInterface m_Wlan;
+  int m_bPasswordEncryption = 0;
+  int m_bShowCountryRegion = 0;
+  int m_bAdapterPresent = 0;
+  int m_bShowMainAtStart = 1;
+  int m_bKeepStationDefaults = 0;
+  CWmiEventWatch m_WmiWatch;
+  int m_bHardwareRadioOff = 0;
+  int m_bShowPasswords = 1;
+  int m_ScanCounter = 0;
+  int m_PowerSaveMode = 0;
+  int m_bBusy = 0;
+  int m_bTrayIconPresent = 0;
+  UINT_PTR m_Timer8Id = 0;
+  UINT_PTR m_Timer9Id = 0;
+  DWORD m_OwnConsoleSession = 0;
+  DWORD m_LastConsoleSession = 0;
+  int m_ResumeRetryCount = 0;
+  // Discovery's state: the device-family table, the driver-not-ready
+  // counter and its own busy flag while the chooser runs.
+  CAdapterDiscovery m_Discovery;
+
+  // How often the main window was asked for (the window itself comes with
+  // the main-window work).
+  int m_ShowMainWindowRequests = 0;
+
+ private:
+  void AllocScanBuffers();
+  void FreeScanBuffers();
+  HGLOBAL m_hScanResult = nullptr;
+  HGLOBAL m_hScanStaging = nullptr;
+  HGLOBAL m_hSiteList = nullptr;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// Lets the shell drop tray icons of programs that ended.
+void SweepTrayIcons();
+
+// Loads an outside library that ships beside the executable, never by bare
+// name; null when it is missing.
+HMODULE LoadLibraryBesideExecutable(const char* fileName);
+
+}  // namespace corvina

@@ -1,0 +1,200 @@
+#include "station/shell/ScanLists.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "station/device/AdapterDiscovery.h"
+#include "station/device/AdapterSettings.h"
+#include "station/device/BssIeParser.h"
+#include "station/device/NdisTypes.h"
+#include "station/device/WlanNotify.h"
+
+namespace corvina {
+
+const ChannelFrequency ChannelFrequencyTable[46] = {
+    {1, 2412000},   {2, 2417000},   {3, 2422000},   {4, 2427000},   {5, 2432000},   {6, 2437000},
+    {7, 2442000},   {8, 2447000},   {9, 2452000},   {10, 2457000},  {11, 2462000},  {12, 2467000},
+    {13, 2472000},  {14, 2484000},  {34, 5170000},  {36, 5180000},  {38, 5190000},  {40, 5200000},
+    {42, 5210000},  {44, 5220000},  {46, 5230000},  {48, 5240000},  {52, 5260000},  {56, 5280000},
+    {60, 5300000},  {64, 5320000},  {100, 5500000}, {104, 5520000}, {108, 5540000}, {112, 5560000},
+    {116, 5580000}, {120, 5600000}, {124, 5620000}, {128, 5640000}, {132, 5660000}, {136, 5680000},
+    {140, 5700000}, {149, 5745000}, {153, 5765000}, {157, 5785000}, {161, 5805000}, {165, 5825000},
+    {184, 4920000}, {188, 4940000}, {192, 4960000}, {196, 4980000},
+};
+
+FILETIME g_SiteLastSeen[kSiteListMaxEntries] = {};
+BuildChannelListProc g_pfnBuildChannelList = nullptr;
+
+int FrequencyToChannel(DWORD khz) {
+  for (const ChannelFrequency& c : ChannelFrequencyTable)
+    if (c.FrequencyKhz == khz) return c.Channel;
+  return -1;
+}
+
+BOOL MapWirelessMode(int mode, int* band) {
+  switch (mode) {
+    case 0: *band = 1; return TRUE;
+    case 1: *band = 0; return TRUE;
+    case 2: *band = 3; return TRUE;
+    case 3: *band = 4; return TRUE;
+    case 4: *band = 2; return TRUE;
+    case 5: *band = 5; return TRUE;
+    case 6: *band = 6; return TRUE;
+    case 8: *band = 8; return TRUE;
+    case 9: *band = 9; return TRUE;
+    default: return FALSE;
+  }
+}
+
+void FitWirelessMode(int* mode) {
+  const bool a = g_b5GHzSupported != 0;
+  const bool n = g_bHtSettingSupported != 0;
+  switch (*mode) {
+    case 0:
+      return;
+    case 2:
+    case 3:
+      if (!a) *mode = 0;
+      return;
+    case 5:
+    case 8:
+      if (a && n) return;
+      if (a) {
+        *mode = *mode == 5 ? 3 : 2;
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  *mode = n ? 9 : 0;
+}
+
+void SplitString(const CString& text, const CString& separator, CStringArray& parts) {
+  const std::string s = static_cast<LPCSTR>(text);
+  const std::string sep = static_cast<LPCSTR>(separator);
+  if (sep.empty()) {
+    parts.Add(s.c_str());
+    return;
+  }
+  size_t start = 0;
+  for (size_t at; (at = s.find(sep, start)) != std::string::npos; start = at + sep.size())
+    parts.Add(s.substr(start, at - start).c_str());
+  parts.Add(s.substr(start).c_str());
+}
+
+namespace {
+
+// The entries of a list, each checked to lie within the buffer; a length
+// that would run past the end or below the header ends the walk.
+std::vector<std::pair<size_t, size_t>> Entries(const BYTE* list, size_t size) {
+  std::vector<std::pair<size_t, size_t>> out;
+  if (size < 4) return out;
+  ULONG count = 0;
+  std::memcpy(&count, list, 4);
+  size_t at = 4;
+  for (ULONG i = 0; i < count; ++i) {
+    ULONG length = 0;
+    if (at + 4 > size) break;
+    std::memcpy(&length, list + at, 4);
+    if (length < kBssidExHeaderSize || length > size - at) break;
+    out.emplace_back(at, length);
+    at += length;
+  }
+  return out;
+}
+
+ULONGLONG Ticks(const FILETIME& t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
+}  // namespace
+
+void MergeScanList() {
+  if (!g_pScanResult || !g_pSiteList) return;
+  if (!CopyScanStaging(g_pScanResult, kScanBufferSize)) {
+    if (!g_pScanStaging) return;
+    std::memcpy(g_pScanResult, g_pScanStaging, kScanBufferSize);
+  }
+
+  int band = 0;
+  BYTE channels[64] = {};
+  int channelCount = 0;
+  bool filter = false;
+  if (g_pfnBuildChannelList && MapWirelessMode(g_WirelessMode, &band)) {
+    g_pfnBuildChannelList(1, g_WirelessMode, band, channels, &channelCount, 0);
+    if (channelCount < 0) channelCount = 0;
+    if (channelCount > 64) channelCount = 64;
+    filter = true;
+  }
+  auto allowed = [&](int channel) {
+    if (!filter) return true;
+    for (int i = 0; i < channelCount; ++i)
+      if (channels[i] == channel) return true;
+    return false;
+  };
+
+  std::vector<BYTE> scratch(kScanBufferSize, 0);
+  std::vector<FILETIME> seen;
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  size_t used = 4;
+  ULONG count = 0;
+  const auto fresh = Entries(g_pScanResult, kScanBufferSize);
+  for (const auto& [at, length] : fresh) {
+    if (seen.size() >= kSiteListMaxEntries) break;
+    std::memcpy(scratch.data() + used, g_pScanResult + at, length);
+    used += length;
+    ++count;
+    seen.push_back(now);
+  }
+
+  const auto old = Entries(g_pSiteList, kScanBufferSize);
+  for (size_t i = 0; i < old.size(); ++i) {
+    const BYTE* entry = g_pSiteList + old[i].first;
+    const size_t length = old[i].second;
+    bool heardAgain = false;
+    for (const auto& [at, len] : fresh) {
+      (void)len;
+      if (std::memcmp(g_pScanResult + at + 4, entry + 4, 6) == 0) {
+        heardAgain = true;
+        break;
+      }
+    }
+    if (heardAgain) continue;
+    // The whole 64-bit time: a low word alone wraps every seven minutes and
+    // would make a long-gone network look freshly heard.
+    const FILETIME last = i < kSiteListMaxEntries ? g_SiteLastSeen[i] : FILETIME{};
+    const ULONGLONG nowTicks = Ticks(now), lastTicks = Ticks(last);
+    const ULONGLONG age = nowTicks >= lastTicks ? nowTicks - lastTicks : 0;
+    if (age >= kSiteAgingTicks) continue;
+    DWORD frequency = 0;
+    std::memcpy(&frequency, entry + offsetof(NDIS_WLAN_BSSID_EX, Configuration) +
+                                offsetof(NDIS_802_11_CONFIGURATION, DSConfig),
+                4);
+    if (!allowed(FrequencyToChannel(frequency))) continue;
+    if (length > kScanBufferSize - used || seen.size() >= kSiteListMaxEntries) break;
+    std::memcpy(scratch.data() + used, entry, length);
+    used += length;
+    ++count;
+    seen.push_back(last);
+  }
+  std::memcpy(scratch.data(), &count, 4);
+  std::memcpy(g_pSiteList, scratch.data(), kScanBufferSize);
+  std::memset(g_SiteLastSeen, 0, sizeof g_SiteLastSeen);
+  std::memcpy(g_SiteLastSeen, seen.data(), seen.size() * sizeof(FILETIME));
+}
+
+BOOL ParseHtFlags(const NDIS_WLAN_BSSID_EX* entry, int* flag1, int* flag2, int* flag3, BYTE mcs[16]) {
+  std::memset(mcs, 0, 16);
+  *flag1 = *flag2 = *flag3 = 0;
+  const std::string text = ParseBssIE(entry, 3, mcs);
+  CStringArray fields;
+  SplitString(text.c_str(), ";", fields);
+  if (fields.GetSize() < 11) return FALSE;
+  *flag1 = fields[6] == "1" ? 1 : 0;
+  *flag2 = fields[9] == "TRUE" ? 1 : 0;
+  *flag3 = fields[10] == "TRUE" ? 1 : 0;
+  return fields[4] == "TRUE" ? TRUE : FALSE;
+}
+
+}  // namespace corvina

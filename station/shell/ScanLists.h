@@ -1,0 +1,50 @@
+// What the station utility heard on the air: the merge of a new scan into the
+// site list, where a network stays for 15 s after it was last heard on a
+// channel the current wireless mode and country region allow; the
+// channel/frequency table; the wireless-mode helpers; the text splitter of
+// the information-element texts.
+#pragma once
+
+#include "platform/Afx.h"
+#include "station/shell/ShellGlobals.h"
+
+namespace corvina {
+
+struct ChannelFrequency {
+  int Channel;
+  DWORD FrequencyKhz;
+};
+extern const ChannelFrequency ChannelFrequencyTable[46];
+constexpr int kChannelFrequencyCount = 46;
+// The channel of a centre frequency; -1 when it is not in the table.
+int FrequencyToChannel(DWORD khz);
+
+constexpr int kSiteListMaxEntries = 1024;
+constexpr ULONGLONG kSiteAgingTicks = 15ULL * 10000000ULL;  // 15 s in 100-ns units
+extern FILETIME g_SiteLastSeen[kSiteListMaxEntries];
+
+// The allowed channels of the system-configuration code: (network type,
+// wireless mode, PHY-mode code, 64-byte channel buffer, out count, DFS flag).
+// Until it is installed every channel is allowed.
+typedef void (*BuildChannelListProc)(int networkType, int wirelessMode, int phyMode, BYTE* channels, int* count,
+                                     int dfs);
+extern BuildChannelListProc g_pfnBuildChannelList;
+
+BOOL MapWirelessMode(int mode, int* band);
+void FitWirelessMode(int* mode);
+
+// Splits text at every occurrence of the separator (an empty separator
+// gives the whole text as one part).
+void SplitString(const CString& text, const CString& separator, CStringArray& parts);
+
+// The merge behind CHideDlg::MergeScanList: staging -> result, then the new
+// result first and the surviving old site-list entries behind it. Entries
+// that would not fit the 64 KB site list or the 1024 last-seen times are
+// dropped, oldest list position last.
+void MergeScanList();
+
+// HT flags of a scan entry (see CHideDlg::ParseHtFlags); texts with fewer
+// than 11 fields give FALSE and flags 0.
+BOOL ParseHtFlags(const NDIS_WLAN_BSSID_EX* entry, int* flag1, int* flag2, int* flag3, BYTE mcs[16]);
+
+}  // namespace corvina

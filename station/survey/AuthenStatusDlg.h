@@ -1,0 +1,24 @@
+// Lower panel 5: the authentication status.
+// Its controls and behaviour come with its own work; for now it is the page
+// with its template, placed and shown by the main window.
+#pragma once
+
+#include "platform/Afx.h"
+#include "platform/Win32.h"
+#include "station/shell/ResizeDlg.h"
+
+namespace corvina {
+
+class CAuthenStatusDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
+ public:
+  enum { IDD = 2244 };
+  explicit CAuthenStatusDlg(CWnd* parent = nullptr);
+  ~CAuthenStatusDlg() override = default;
+
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* dx) override;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+}  // namespace corvina

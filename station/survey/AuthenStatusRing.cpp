@@ -1,0 +1,11 @@
+#include "station/survey/AuthenStatusRing.h"
+
+#include <cstring>
+
+namespace corvina {
+
+char g_AuthStatusRing[kAuthStatusSlots][kAuthStatusTextSize] = {};
+
+void ClearAuthenStatusRing() { std::memset(g_AuthStatusRing, 0, sizeof(g_AuthStatusRing)); }
+
+}  // namespace corvina

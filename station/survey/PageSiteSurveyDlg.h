@@ -1,0 +1,27 @@
+// The site survey page of the main window.
+// Its controls and behaviour come with its own work; for now it is the page
+// with its template, placed and shown by the main window.
+#pragma once
+
+#include "platform/Afx.h"
+#include "platform/Win32.h"
+#include "station/shell/ResizeDlg.h"
+
+namespace corvina {
+
+// The survey shows signal levels in dBm instead of percent.
+extern int g_bShowDbm;
+
+class CPageSiteSurveyDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
+ public:
+  enum { IDD = 144 };
+  explicit CPageSiteSurveyDlg(CWnd* parent = nullptr);
+  ~CPageSiteSurveyDlg() override = default;
+
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* dx) override;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+}  // namespace corvina

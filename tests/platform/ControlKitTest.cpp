@@ -1,0 +1,139 @@
+// The UI kits' stand-ins: the virtual list asks its owner for each cell with
+// its own message, menu buttons call back before their menu opens, shaded
+// buttons keep the marks the tab strips set.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Afx.h"
+#include "platform/sim/Paint.h"
+#include "platform/testing/Host.h"
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Pair;
+
+namespace {
+
+enum : WORD { kKitDlg = 9401, kKitMenu = 9402 };
+
+const DLGITEMTEMPLATEDATA kKitItems[] = {
+    {5001, "SysListView32", "", LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | WS_VISIBLE, 0, 5, 5, 150, 60},
+    {5002, "Button", "Options", BS_PUSHBUTTON | WS_VISIBLE, 0, 5, 70, 50, 14},
+    {5003, "Button", "Tab", BS_PUSHBUTTON | WS_VISIBLE, 0, 60, 70, 50, 14},
+};
+const DLGTEMPLATEDATA kKit = {WS_POPUP | WS_VISIBLE | DS_SETFONT, 0, 0, 0, 160, 90, "Kits", "MS Shell Dlg", 8,
+                              kKitItems, 3};
+const MENUITEMDATA kOptions[] = {{MF_STRING, 6001, "Import", nullptr, 0}, {MF_STRING, 6002, "Export", nullptr, 0}};
+const MENUITEMDATA kOptionsTop[] = {{MF_POPUP, 0, "", kOptions, 2}};
+const MENUTEMPLATEDATA kOptionsMenu = {kOptionsTop, 1};
+
+constexpr UINT kMenuCallback = WM_USER + 300;
+
+class CKitDlg : public CDialog {
+ public:
+  CKitDlg() : CDialog(static_cast<UINT>(kKitDlg)) {}
+  CQuickList m_list;
+  CButtonST m_options;
+  CShadeButtonST m_tab;
+  std::vector<std::pair<int, int>> cells;
+  std::vector<UINT> commands;
+  HMENU calledBackWith = nullptr;
+  int optionsClicks = 0;
+
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Control(pDX, 5001, m_list);
+    DDX_Control(pDX, 5002, m_options);
+    DDX_Control(pDX, 5003, m_tab);
+  }
+
+ protected:
+  LRESULT OnCell(WPARAM wParam, LPARAM) {
+    auto* data = reinterpret_cast<CQuickList::CListItemData*>(wParam);
+    cells.emplace_back(data->m_item, data->m_subitem);
+    data->m_text.Format("%d/%d", data->m_item, data->m_subitem);
+    data->m_textStyle.m_bold = data->m_subitem == 0;
+    return 0;
+  }
+  LRESULT OnMenuCallback(WPARAM wParam, LPARAM) {
+    calledBackWith = reinterpret_cast<HMENU>(wParam);
+    ::ModifyMenuA(calledBackWith, 6001, MF_BYCOMMAND | MF_STRING, 6001, "Import...");
+    return 0;
+  }
+  void OnOptions() { ++optionsClicks; }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    commands.push_back(LOWORD(wParam));
+    return CDialog::OnCommand(wParam, lParam);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CKitDlg, CDialog)
+  ON_MESSAGE(WM_QUICKLIST_GETLISTITEMDATA, &CKitDlg::OnCell)
+  ON_MESSAGE(kMenuCallback, &CKitDlg::OnMenuCallback)
+  ON_BN_CLICKED(5002, &CKitDlg::OnOptions)
+END_MESSAGE_MAP()
+
+class ControlKitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterDialogTemplate(nullptr, kKitDlg, &kKit);
+    RegisterMenuTemplate(nullptr, kKitMenu, &kOptionsMenu);
+    host.AttachAs("KitTest");
+    ASSERT_TRUE(dlg.Create(kKitDlg));
+  }
+  kvtest::Host host;
+  CKitDlg dlg;
+};
+
+TEST_F(ControlKitTest, VirtualListAsksItsOwnerForEachCellItDraws) {
+  dlg.m_list.InsertColumn(0, "Time", LVCFMT_LEFT, 60);
+  dlg.m_list.InsertColumn(1, "Event", LVCFMT_LEFT, 80);
+  dlg.m_list.SetItemCount(2);
+  dlg.m_list.UpdateWindow();
+  EXPECT_THAT(dlg.cells, ElementsAre(Pair(0, 0), Pair(0, 1), Pair(1, 0), Pair(1, 1)));
+  std::vector<std::string> texts;
+  for (const auto& op : sim::Painting(dlg.m_list.m_hWnd))
+    if (op.kind == sim::PaintOp::kText) texts.push_back(op.text);
+  EXPECT_THAT(texts, Contains("1/1"));
+  CQuickList::CListItemData cell = dlg.m_list.AskCell(1, 0);
+  EXPECT_STREQ(cell.m_text, "1/0");
+  EXPECT_EQ(cell.m_textStyle.m_bold, 1);
+  // The owner's map never sees the list's own LVN_GETDISPINFO.
+  EXPECT_STREQ(dlg.m_list.GetItemText(0, 1), "0/1");
+}
+
+TEST_F(ControlKitTest, MenuButtonCallsBackThenPopsItsMenuUpForTheOwner) {
+  dlg.m_options.SetMenu(kKitMenu, dlg.m_hWnd);
+  dlg.m_options.SetMenuCallback(dlg.m_hWnd, kMenuCallback);
+  sim::ChooseNextMenuItem(6001);
+  host.Click(dlg.m_hWnd, 5002);
+  host.PumpFor(0);
+  ASSERT_NE(dlg.calledBackWith, nullptr);
+  auto shown = sim::ShownMenus();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].items[0].text, "Import...");  // changed by the callback before it showed
+  EXPECT_THAT(dlg.commands, ElementsAre(5002u, 6001u));
+  EXPECT_EQ(dlg.optionsClicks, 0);  // the button kept its own click; the owner got the choice
+}
+
+TEST_F(ControlKitTest, ShadedButtonKeepsItsSelectedMarkAndIndexAndDrawsIt) {
+  dlg.m_tab.SetShade(CShadeButtonST::SHS_SOFTBUMP, 8, 10);
+  dlg.m_tab.SetIndex(3);
+  dlg.m_tab.SetSelected(1);
+  dlg.m_tab.UpdateWindow();
+  EXPECT_EQ(dlg.m_tab.GetIndex(), 3);
+  EXPECT_EQ(dlg.m_tab.GetSelected(), 1);
+  auto ops = sim::Painting(dlg.m_tab.m_hWnd);
+  EXPECT_TRUE(std::any_of(ops.begin(), ops.end(), [](const sim::PaintOp& op) {
+    return op.kind == sim::PaintOp::kText && op.text == "Tab";
+  }));
+  // Clicks still reach the owner as BN_CLICKED with the button's id.
+  host.Click(dlg.m_hWnd, 5003);
+  host.PumpFor(0);
+  EXPECT_THAT(dlg.commands, ElementsAre(5003u));
+}
+
+}  // namespace

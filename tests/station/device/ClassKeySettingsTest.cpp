@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/sim/Machine.h"
+#include "platform/sim/Registry.h"
+#include "platform/sim/RegistryService.h"
+#include "station/device/AdapterDiscovery.h"
+#include "station/device/AdapterSettings.h"
+#include "station/device/ClassKeySettings.h"
+#include "station/device/DriverRequests.h"
+#include "station/device/Oids.h"
+#include "station/device/OsHelpers.h"
+#include "tests/station/device/DeviceMachine.h"
+
+using namespace corvina;
+
+namespace {
+
+const char kAdapter[] =
+    "[adapter]\nhardware_id=PCI\\VEN_1A2B&DEV_0601\ninstance={AAAAAAAA-0000-0000-0000-000000000001}\n";
+const char kClassKey[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\0000";
+const std::string kHklm = std::string("HKLM\\") + kClassKey;
+
+std::vector<int> Channels(int chip, int mode, DWORD region) {
+  BYTE out[64] = {};
+  int n = BuildRegionChannelList(chip, mode, region, out, 64);
+  return std::vector<int>(out, out + n);
+}
+
+std::vector<int> Range(int first, int last, int step = 1) {
+  std::vector<int> r;
+  for (int c = first; c <= last; c += step) r.push_back(c);
+  return r;
+}
+
+std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(RegionChannels, TableCases) {
+  struct Case {
+    int chip, mode;
+    DWORD region;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {6, 0, 1, Range(1, 13)},
+      {0, 0, 1, Range(1, 11)},
+      {0, 0, 2, Range(1, 13)},
+      {4, 0, 31, Range(1, 14)},
+      {3, 0, 1, {}},                               // a chip kind without 2.4 GHz table
+      {6, 2, 0x0200, Range(36, 64, 4)},            // mode 2: 5 GHz only
+      {4, 2, 0x0B00, {}},                          // region 11 offers kind 4 nothing
+      {4, 2, 0x0900, {34, 38, 42, 46}},
+      {4, 2, 0x0A00, Join(Range(34, 48, 2), Range(52, 64, 4))},
+      {6, 5, 0x0000, Join(Range(1, 11), Join(Range(36, 64, 4), Range(149, 165, 4)))},
+      {6, 0, 0x0200, Range(1, 11)},                // mode 0: no 5 GHz list
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Channels(c.chip, c.mode, c.region), c.expected) << c.chip << "/" << c.mode << "/" << c.region;
+}
+
+class ClassKey : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::strcpy(DeviceIoPath, "\\\\.\\{AAAAAAAA-0000-0000-0000-000000000001}");
+    std::strcpy(g_AdapterClassKey, kClassKey);
+    g_OsKind = OS_KIND_VISTA;
+    g_ChipKind = 6;
+  }
+  void TearDown() override {
+    FlushPendingSets();
+    DeviceIoPath[0] = 0;
+    g_AdapterClassKey[0] = 0;
+    g_bAdministrator = 0;
+  }
+  sim::Registry& Reg() { return sim::TheMachine().Get<sim::Registry>(); }
+  std::string Value(const std::string& path, const char* name) {
+    auto v = Reg().GetValue(path, name);
+    return v ? std::string(v->data.begin(), v->data.end()) : "<missing>";
+  }
+};
+
+TEST_F(ClassKey, ChannelOutsideTheRegionIsRepairedHereAndInDefault) {
+  devtest::DeviceMachine m(kAdapter);
+  g_bAdministrator = 1;
+  m.adapter()->SetU32(OID_KX_COUNTRY_REGION, 0x0200 | 0x80 | 1);  // 2.4 GHz fixed by the driver
+  Reg().SetString(kHklm, "WirelessMode", "2", false);
+  Reg().SetString(kHklm, "Channel", "6", false);
+  Reg().CreateKey(kHklm + "\\Default");
+  CRegistryProxy proxy(0, 0);
+  EXPECT_EQ(ReadWirelessModeAndRepairChannel(proxy, nullptr), 1);
+  EXPECT_EQ(g_bBgRegionSettable, 0);
+  EXPECT_EQ(g_bARegionSettable, 1);
+  EXPECT_EQ(g_CountryRegion, 0x0201u);
+  EXPECT_EQ(g_WirelessMode, 2);
+  EXPECT_EQ(Value(kHklm, "Channel"), "36");
+  EXPECT_EQ(Value(kHklm + "\\Default", "Channel"), "36");
+}
+
+TEST_F(ClassKey, AChannelInTheListStandsAndAnEmptyListWritesZero) {
+  devtest::DeviceMachine m(kAdapter);
+  g_bAdministrator = 1;
+  m.adapter()->SetU32(OID_KX_COUNTRY_REGION, 1);
+  Reg().SetString(kHklm, "WirelessMode", "0", false);
+  Reg().SetString(kHklm, "Channel", "13", false);
+  CRegistryProxy proxy(0, 0);
+  ReadWirelessModeAndRepairChannel(proxy, nullptr);
+  EXPECT_EQ(Value(kHklm, "Channel"), "13");
+
+  g_ChipKind = 4;
+  m.adapter()->SetU32(OID_KX_COUNTRY_REGION, 0x0B00);
+  Reg().SetString(kHklm, "WirelessMode", "2", false);
+  ReadWirelessModeAndRepairChannel(proxy, nullptr);
+  EXPECT_EQ(Value(kHklm, "Channel"), "0");
+}
+
+TEST_F(ClassKey, CountryRegionCombinesBothBands) {
+  devtest::DeviceMachine m(kAdapter);
+  CRegistryProxy proxy(0, 0);
+  Reg().SetString(kHklm, "CountryRegionABand", "10", false);
+  EXPECT_EQ(ReadCountryRegion(proxy), 0u);  // CountryRegion missing
+  Reg().SetString(kHklm, "CountryRegion", "1", false);
+  EXPECT_EQ(ReadCountryRegion(proxy), 2561u);
+}
+
+TEST_F(ClassKey, OpModeWriteThatFailsLeavesTheDriverAlone) {
+  devtest::DeviceMachine m(kAdapter, false);
+  CRegistryProxy refused(0, 0);  // a standard user who may not change settings
+  EXPECT_EQ(WriteOpModeAp(refused), 0);
+  for (const auto& r : m.adapter()->Log()) EXPECT_FALSE(r.set && (r.oid & 0xFFFF) == (OID_KX_OP_MODE & 0xFFFF));
+  EXPECT_EQ(Value(kHklm, "OpMode"), "<missing>");
+
+  CRegistryProxy allowed(1, 0);  // through the service
+  EXPECT_EQ(WriteOpModeAp(allowed), 1);
+  EXPECT_EQ(Value(kHklm, "OpMode"), "1");
+  bool sent = false;
+  for (const auto& r : m.adapter()->Log()) sent |= r.set && (r.oid & 0xFFFF) == (OID_KX_OP_MODE & 0xFFFF);
+  EXPECT_TRUE(sent);
+}
+
+TEST_F(ClassKey, CopiesCarryValuesExactlyAndReportAFailedWrite) {
+  devtest::DeviceMachine m(kAdapter);
+  g_bAdministrator = 1;
+  Reg().SetString(kHklm, "Channel", "6", false);
+  Reg().SetString(kHklm, "WEPKey1", "\x1D\x1Estored", false);
+  Reg().CreateKey(kHklm + "\\Default");
+  Reg().CreateKey(kHklm + "\\ApDefault");
+  Reg().SetString(kHklm + "\\ApDefault", "SSID", "SoftAP-01", false);
+  CRegistryProxy proxy(0, 0);
+  EXPECT_EQ(CopyClassKeyValuesToDefault(proxy), 1);
+  EXPECT_EQ(Value(kHklm + "\\Default", "WEPKey1"), "\x1D\x1Estored");
+  EXPECT_EQ(Value(kHklm + "\\Default", "Channel"), "6");
+  EXPECT_EQ(CopyApDefaultToClassKey(proxy), 1);
+  EXPECT_EQ(Value(kHklm, "SSID"), "SoftAP-01");
+
+  // A standard user without the service's help: the copy fails and says so.
+  g_bAdministrator = 0;
+  sim::Process* p = sim::CurrentProcess();
+  p->administrator = false;
+  CRegistryProxy refused(0, 0);
+  EXPECT_EQ(CopyDefaultToClassKey(refused), 0);
+}
+
+}  // namespace
+
+#include "station/device/IhvRegistration.h"
+
+namespace {
+
+TEST_F(ClassKey, IhvRegistrationWritesWhatIsMissingAndRestartsTheAdapterOnce) {
+  devtest::DeviceMachine m(kAdapter, false);
+  CRegistryProxy proxy(1, 0);  // a standard user: everything goes through the service
+  CIhvRegistrar registrar(proxy);
+  registrar.Register();
+  const std::string ext = kHklm + "\\Ndi\\IHVExtensions";
+  EXPECT_EQ(Value(ext, "GroupName"), "Korvel IHV service");
+  EXPECT_EQ(Reg().GetDword(ext, "AdapterOUI").value_or(0), 0x4096u);
+  EXPECT_EQ(Value("HKCR\\CLSID\\{73407EDC-77F8-4183-9F20-D35867E6FEF2}\\InprocServer32", "ThreadingModel"), "Both");
+  auto& service = sim::TheMachine().Get<sim::RegistryService>();
+  EXPECT_EQ(service.AdapterSwitches(),
+            (std::vector<std::string>{"0 {4D36E972-E325-11CE-BFC1-08002BE10318}\\0000",
+                                      "1 {4D36E972-E325-11CE-BFC1-08002BE10318}\\0000"}));
+  service.ClearLog();
+  registrar.Register();  // both keys exist now
+  EXPECT_TRUE(service.Log().empty());
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/Disk.h"
+#include "platform/sim/KvEncrypt.h"
+#include "platform/sim/Machine.h"
+#include "platform/sim/Modules.h"
+#include "station/device/AdapterDiscovery.h"
+#include "station/device/ProfileStore.h"
+#include "tests/station/device/DeviceMachine.h"
+
+using namespace corvina;
+
+namespace {
+
+const char kFolder[] = "C:\\Program Files\\Korvel\\";
+const char kBase[] = "{B1E2}";
+
+CString SettingsFolder() { return CString(kFolder); }
+
+class ProfileStoreTest : public ::testing::Test {
+ protected:
+  explicit ProfileStoreTest(const std::string& description = "") : machine_(description) {
+    sim::TheMachine().Get<sim::Disk>().MakeDirectories("C:\\Program Files\\Korvel");
+    sim::TheMachine().Get<sim::KvEncrypt>();
+    g_pfnGetSettingsFolder = &SettingsFolder;
+    g_ChipKind = CHIP_BRICOR;  // "Bricor_"
+    g_bProfileSecretsEncrypted = 1;
+  }
+  ~ProfileStoreTest() override { g_pfnGetSettingsFolder = nullptr; }
+
+  std::string File(int role) { return GetProfileFileName(kBase, role); }
+  std::string Bytes(const std::string& path) {
+    return sim::TheMachine().Get<sim::Disk>().ReadFile(path).value_or("<missing>");
+  }
+  void Put(const std::string& path, const std::string& bytes) {
+    ASSERT_TRUE(sim::TheMachine().Get<sim::Disk>().WriteFile(path, bytes));
+  }
+  std::string Get(int role, const char* section, const char* key) {
+    char out[256] = {};
+    ProfileGetString(kBase, role, section, key, out, sizeof out);
+    return out;
+  }
+  const sim::KvEncrypt& Kv() { return sim::TheMachine().Get<sim::KvEncrypt>(); }
+
+  devtest::DeviceMachine machine_;
+};
+
+TEST_F(ProfileStoreTest, FileNamesJoinFolderChipPrefixBaseAndRole) {
+  EXPECT_EQ(File(ROLE_PROF), "C:\\Program Files\\Korvel\\Bricor_{B1E2}_prof");
+  EXPECT_EQ(File(ROLE_STA_BLOB), "C:\\Program Files\\Korvel\\Bricor_{B1E2}_STAconfigBlob");
+  EXPECT_EQ(GetProfileFileName(kBase, 9), "C:\\Program Files\\Korvel\\Bricor_{B1E2}");
+  g_ChipKind = CHIP_TOVRIN;
+  EXPECT_EQ(File(ROLE_WSC), "C:\\Program Files\\Korvel\\AldaneUSB_{B1E2}_wsc");
+}
+
+TEST_F(ProfileStoreTest, SsidIsStoredAsHexAndReadBack) {
+  ProfileSetString(kBase, ROLE_PROF, "Office", "SSID", "AB\x01z");
+  EXPECT_EQ(Bytes(File(ROLE_PROF)), "[Office]\r\nSSID=4142017a\r\nSSID_inHex=1\r\n");
+  EXPECT_EQ(Get(ROLE_PROF, "Office", "SSID"), "AB\x01z");
+  // Without the hex flag the stored text is the SSID itself.
+  Put(File(ROLE_PROF), "[Old]\r\nSSID=4142\r\n");
+  EXPECT_EQ(Get(ROLE_PROF, "Old", "SSID"), "4142");
+}
+
+TEST_F(ProfileStoreTest, SecretsPassThroughTheTransformBothWays) {
+  ProfileSetString(kBase, ROLE_PROF, "Office", "WPAPSK", "secret pass");
+  ProfileSetString(kBase, ROLE_PROF, "Office", "ServerName", "radius");
+  std::string stored = Bytes(File(ROLE_PROF));
+  EXPECT_EQ(stored, "[Office]\r\nWPAPSK=" + Kv().Encrypt("secret pass") + "\r\nServerName=radius\r\n");
+  EXPECT_EQ(stored.find("secret"), std::string::npos);
+  EXPECT_EQ(Get(ROLE_PROF, "Office", "WPAPSK"), "secret pass");
+
+  // With encryption off secrets are written as given and still read intact.
+  g_bProfileSecretsEncrypted = 0;
+  ProfileSetString(kBase, ROLE_PROF, "Home", "WEPKey1", "1234567890");
+  EXPECT_NE(Bytes(File(ROLE_PROF)).find("WEPKey1=1234567890"), std::string::npos);
+  EXPECT_EQ(Get(ROLE_PROF, "Home", "WEPKey1"), "1234567890");
+}
+
+TEST_F(ProfileStoreTest, TransformRoundTripsEveryPrintableTextAndKeepsLongOnesPlain) {
+  std::string all;
+  for (int c = 0x20; c < 0x7F; ++c) all += static_cast<char>(c);
+  for (const std::string& text : {all, std::string("\"quoted\""), std::string(" lead"), std::string(253, 'x')}) {
+    CString enc = EncryptProfileSecret(text.c_str());
+    EXPECT_NE(enc.str(), text);
+    EXPECT_LE(enc.GetLength(), 255);
+    EXPECT_EQ(DecryptProfileSecret(enc).str(), text);
+  }
+  std::string tooLong(254, 'y');
+  EXPECT_EQ(EncryptProfileSecret(tooLong.c_str()).str(), tooLong);
+  EXPECT_EQ(EncryptProfileSecret("").str(), "");
+}
+
+class ProfileStoreWithoutLibrary : public ProfileStoreTest {
+ protected:
+  ProfileStoreWithoutLibrary() : ProfileStoreTest("[kvencrypt]\ninstalled=0\n") {}
+};
+
+TEST_F(ProfileStoreWithoutLibrary, SecretsAreKeptAsGiven) {
+  ProfileSetString(kBase, ROLE_PROF, "Office", "Password", "pw");
+  EXPECT_EQ(Bytes(File(ROLE_PROF)), "[Office]\r\nPassword=pw\r\n");
+  EXPECT_EQ(Get(ROLE_PROF, "Office", "Password"), "pw");
+}
+
+TEST_F(ProfileStoreTest, TheLibraryIsTakenOnlyFromTheProgramFolder) {
+  // A library of that name in the current folder or the system folder is
+  // never run in place of the one beside the program.
+  auto& modules = sim::TheMachine().Get<sim::Modules>();
+  modules.RemoveStandIn(Kv().path());
+  int calls = 0;
+  static int* counter = nullptr;
+  counter = &calls;
+  modules.RegisterStandIn("C:\\Windows\\system32\\KvEncrypt.dll",
+                          {{"KV_Encrypt", reinterpret_cast<void*>(+[](char*, char* out, int) {
+                              ++*counter;
+                              out[0] = 'X';
+                              return 1;
+                            })}});
+  EXPECT_EQ(EncryptProfileSecret("abc").str(), "abc");
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ProfileStoreTest, BlobBlockReplacedNotDuplicated) {
+  ProfileSetString(kBase, ROLE_PROF, "Office", "EapConfigBlobLen", "3");
+  ProfileSetString(kBase, ROLE_PROF_BLOB, "Office", "EapConfigBlob", "A1B2C3");
+  ProfileSetString(kBase, ROLE_PROF_BLOB, "Home", "EapConfigBlob", "FF");
+  EXPECT_EQ(Bytes(File(ROLE_PROF_BLOB)), "<Office>A1B2C3}<Home>FF}");
+  ProfileSetString(kBase, ROLE_PROF_BLOB, "Office", "EapConfigBlob", "D4E5F6");
+  EXPECT_EQ(Bytes(File(ROLE_PROF_BLOB)), "<Home>FF}<Office>D4E5F6}");
+
+  char blob[7] = {};
+  ProfileGetString(kBase, ROLE_PROF_BLOB, "Office", "EapConfigBlob", blob, 6);
+  EXPECT_STREQ(blob, "D4E5F6");
+  // A block shorter than asked leaves the buffer alone.
+  char untouched[16] = "keep";
+  ProfileGetString(kBase, ROLE_PROF_BLOB, "Home", "EapConfigBlob", untouched, 4);
+  EXPECT_STREQ(untouched, "keep");
+}
+
+TEST_F(ProfileStoreTest, ActivationCopiesKeysAndReplacesTheActiveBlob) {
+  ProfileSetString(kBase, ROLE_PROF, "Office", "SSID", "AB");
+  ProfileSetString(kBase, ROLE_PROF, "Office", "AuthMode", "7");
+  ProfileSetString(kBase, ROLE_PROF, "Office", "WPAPSK", "k3y");
+  ProfileSetString(kBase, ROLE_PROF, "Office", "EapConfigBlobLen", "3");
+  ProfileSetString(kBase, ROLE_PROF_BLOB, "Office", "EapConfigBlob", "A1B2C3");
+  Put(File(ROLE_STA_BLOB), "<Config>0000}<Other>11}");
+  CopyProfile(kBase, "Office");
+  EXPECT_EQ(Get(ROLE_STA, "Config", "SSID"), "AB");
+  EXPECT_EQ(Get(ROLE_STA, "Config", "AuthMode"), "7");
+  EXPECT_EQ(Get(ROLE_STA, "Config", "WPAPSK"), "k3y");
+  EXPECT_EQ(Bytes(File(ROLE_STA_BLOB)), "<Config>A1B2C3}");
+
+  // A profile without a blob leaves the active blob file alone.
+  ProfileSetString(kBase, ROLE_PROF, "Plain", "AuthMode", "0");
+  CopyProfile(kBase, "Plain");
+  EXPECT_EQ(Bytes(File(ROLE_STA_BLOB)), "<Config>A1B2C3}");
+  EXPECT_NE(Bytes(File(ROLE_STA)).find("EapConfigBlobLen=\r\n"), std::string::npos);
+}
+
+TEST_F(ProfileStoreTest, DeleteIgnoresCaseKeepsOtherSectionsAndAnUnterminatedLastLine) {
+  Put(File(ROLE_PROF), "; header\r\n[Home]\r\nAuthMode=0\r\n[Office]\r\nAuthMode=7\r\n[Cafe]\r\nAuthMode=4");
+  Put(File(ROLE_PROF_BLOB), "<Home>00}<Office>A1B2C3}");
+  EXPECT_EQ(DeleteStoredProfile(kBase, "office"), 1);
+  EXPECT_EQ(Bytes(File(ROLE_PROF)), "[Home]\r\nAuthMode=0\r\n[Cafe]\r\nAuthMode=4");
+  EXPECT_EQ(Bytes(File(ROLE_PROF_BLOB)), "<Home>00}");
+  EXPECT_EQ(DeleteStoredProfile(kBase, "cafe"), 1);
+  EXPECT_EQ(Bytes(File(ROLE_PROF)), "[Home]\r\nAuthMode=0\r\n");
+}
+
+TEST_F(ProfileStoreTest, ListingFindsEveryProfileHoweverManyAndExistsIgnoresCase) {
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += "[Profile number " + std::to_string(i) + "]\r\nAuthMode=0\r\n";
+  Put(File(ROLE_PROF), text);
+  std::vector<CString> names = {CString("stale")};
+  ListProfileNames(kBase, &names);
+  ASSERT_EQ(names.size(), 150u);
+  EXPECT_EQ(names.front().str(), "Profile number 0");
+  EXPECT_EQ(names.back().str(), "Profile number 149");
+  EXPECT_TRUE(ProfileExists(kBase, "PROFILE NUMBER 149"));
+  EXPECT_FALSE(ProfileExists(kBase, "Profile number 150"));
+}
+
+TEST_F(ProfileStoreTest, ClearEmptiesKeysButBlobsAndActiveTimeUnlessAsked) {
+  ProfileSetString(kBase, ROLE_PROF, "Office", "AuthMode", "7");
+  ProfileSetString(kBase, ROLE_PROF, "Office", "ActiveTime", "5");
+  ProfileSetString(kBase, ROLE_PROF, "Office", "EapConfigBlobLen", "3");
+  ClearProfileKeys(kBase, "Office", 0);
+  EXPECT_EQ(Get(ROLE_PROF, "Office", "AuthMode"), "");
+  EXPECT_EQ(Get(ROLE_PROF, "Office", "ActiveTime"), "5");
+  EXPECT_EQ(Get(ROLE_PROF, "Office", "EapConfigBlobLen"), "3");
+  ClearProfileKeys(kBase, "Office", 1);
+  EXPECT_EQ(Get(ROLE_PROF, "Office", "ActiveTime"), "");
+}
+
+TEST_F(ProfileStoreTest, ExportWritesTheProfFileByteForByte) {
+  g_bProfileSecretsEncrypted = 0;  // plain secrets keep the expected bytes readable
+  ProfileSetString(kBase, ROLE_PROF, "Office", "AuthMode", "7");
+  ProfileSetString(kBase, ROLE_PROF, "Office", "CipherMode", "6");
+  ProfileSetString(kBase, ROLE_PROF, "Office", "SSID", "AB");
+  ProfileSetString(kBase, ROLE_PROF, "Office", "WPAPSK", "k");
+  ProfileSetString(kBase, ROLE_PROF, "Office", "ActiveTime", "9");
+  ProfileSetString(kBase, ROLE_PROF, "Office", "EapConfigBlobLen", "2");
+  ProfileSetString(kBase, ROLE_PROF_BLOB, "Office", "EapConfigBlob", "A1B2");
+  const char out[] = "C:\\Program Files\\Korvel\\office.prof";
+  CopyProfileSection(kBase, "Office", out);
+  std::string bytes = Bytes(out);
+  EXPECT_EQ(bytes.rfind("[Office]\r\nACPowerCam=\r\nAuthenProtocol=\r\nAuthMode=7\r\nAuthenType=7\r\nChannel=", 0), 0u)
+      << bytes;
+  EXPECT_NE(bytes.find("CipherMode=6\r\nEncryption=6\r\nFragThresh="), std::string::npos);
+  EXPECT_NE(bytes.find("SSID=4142\r\nSSID_inHex=1\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("WPAPSK=k\r\n"), std::string::npos);
+  EXPECT_EQ(bytes.find("ActiveTime"), std::string::npos);
+  EXPECT_EQ(bytes.find("EapConfigBlob="), std::string::npos);
+  EXPECT_NE(bytes.find("EapConfigBlobLen=2\r\n"), std::string::npos);
+  const std::string tail = "DiagnosticSSID=\r\n<Office_ConfigBlob>A1B2}";
+  ASSERT_GE(bytes.size(), tail.size());
+  EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+}
+
+TEST_F(ProfileStoreTest, ExportThenImportUnderAnotherAdapterRoundTrips) {
+  ProfileSetString(kBase, ROLE_PROF, "Office", "SSID", "Net");
+  ProfileSetString(kBase, ROLE_PROF, "Office", "Password", "pw!");
+  ProfileSetString(kBase, ROLE_PROF, "Office", "EapConfigBlobLen", "3");
+  ProfileSetString(kBase, ROLE_PROF_BLOB, "Office", "EapConfigBlob", "A1B2C3");
+  const char out[] = "C:\\Program Files\\Korvel\\office.prof";
+  CopyProfileSection(kBase, "Office", out);
+  EXPECT_EQ(Bytes(out).find("pw!"), std::string::npos);
+
+  EXPECT_EQ(ImportProfileFile("{OTHER}", out), 0);
+  char text[256] = {};
+  ProfileGetString("{OTHER}", ROLE_PROF, "Office", "SSID", text, sizeof text);
+  EXPECT_STREQ(text, "Net");
+  ProfileGetString("{OTHER}", ROLE_PROF, "Office", "Password", text, sizeof text);
+  EXPECT_STREQ(text, "pw!");
+  EXPECT_EQ(Bytes(GetProfileFileName("{OTHER}", ROLE_PROF_BLOB)), "<Office>A1B2C3}");
+}
+
+TEST_F(ProfileStoreTest, ImportRefusals) {
+  const std::string path = "C:\\Program Files\\Korvel\\in.prof";
+  struct Case {
+    const char* file;
+    int result;
+  };
+  ProfileSetString(kBase, ROLE_PROF, "Office", "AuthMode", "1");
+  const std::string before = Bytes(File(ROLE_PROF));
+  for (const Case& c : {Case{"[A]\r\nAuthMode=0\r\n[B]\r\nAuthMode=0\r\n", 1}, Case{"; nothing\r\n", 2},
+                        Case{"[OFFICE]\r\nAuthMode=4\r\n", 3}, Case{"[Office]\r\nAuthMode=4\r\n", 3}}) {
+    Put(path, c.file);
+    EXPECT_EQ(ImportProfileFile(kBase, path.c_str()), c.result) << c.file;
+    EXPECT_EQ(Bytes(File(ROLE_PROF)), before) << c.file;
+  }
+}
+
+TEST_F(ProfileStoreTest, ImportWithAnOversizedBlobLengthSkipsTheBlob) {
+  const std::string path = "C:\\Program Files\\Korvel\\big.prof";
+  std::string blob(10000, 'A');
+  Put(path, "[Big]\r\nAuthMode=0\r\nEapConfigBlobLen=5000\r\n<Big_ConfigBlob>" + blob + "}");
+  EXPECT_EQ(ImportProfileFile(kBase, path.c_str()), 0);
+  EXPECT_EQ(Get(ROLE_PROF, "Big", "AuthMode"), "0");
+  EXPECT_EQ(Bytes(File(ROLE_PROF_BLOB)), "<missing>");
+}
+
+}  // namespace

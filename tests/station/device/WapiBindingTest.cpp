@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/sim/Machine.h"
+#include "platform/sim/Modules.h"
+#include "platform/sim/PellamStandIn.h"
+#include "station/device/WapiBinding.h"
+#include "tests/station/device/DeviceMachine.h"
+
+using namespace corvina;
+
+namespace {
+
+const char kBeside[] = "C:\\Program Files\\Korvel\\Pellam.dll";
+
+sim::PellamStandIn& Pellam() { return sim::TheMachine().Get<sim::PellamStandIn>(); }
+
+TEST(WapiBinding, WithoutTheLibraryEveryBindingFailsAndOutputsStayUntouched) {
+  devtest::DeviceMachine m("");
+  _WAPIPROTOCOL_CERTIFICATE cert;
+  std::memset(&cert, 0xAB, sizeof cert);
+  _WAPIPROTOCOL_CERT_STRING key;
+  std::memset(&key, 0xAB, sizeof key);
+  EXPECT_NE(WapiLoadX509UserCertificate("C:\\user.pem", &cert, &key), 0u);
+  EXPECT_EQ(cert.cer_identify, 0xABABu);
+  EXPECT_EQ(key.length, 0xABu);
+  EXPECT_NE(WapiAccessUserCancle(), 0u);
+  EXPECT_NE(WapiDisAssociate(), 0u);
+  EXPECT_NE(WapiDeleteCertificate(0), 0u);
+  EXPECT_NE(WapiInitialize(), 0u);
+  EXPECT_EQ(StartWapi(), 0);
+}
+
+TEST(WapiBinding, ALibraryElsewhereOnTheSearchPathIsNotTaken) {
+  devtest::DeviceMachine m("");
+  Pellam().Install("C:\\Windows\\system32\\Pellam.dll");
+  EXPECT_NE(WapiDisAssociate(), 0u);
+  EXPECT_TRUE(Pellam().Calls().empty());
+}
+
+TEST(WapiBinding, CallsReachTheLibraryBesideTheProgramAndPassResultsThrough) {
+  devtest::DeviceMachine m("");
+  Pellam().Install(kBeside);
+  Pellam().SetResult("WAPIAPIDisAssociate", 209);
+  EXPECT_EQ(WapiAccessUserCancle(), 0u);
+  EXPECT_EQ(WapiDisAssociate(), 209u);
+  _WAPIPROTOCOL_CERTIFICATE cert = {};
+  EXPECT_EQ(WapiLoadX509ASCertificate("C:\\as.pem", &cert), 0u);
+  EXPECT_EQ(cert.cer_identify, 1u);
+  EXPECT_EQ(Pellam().Calls(),
+            (std::vector<std::string>{"WAPIAPIAccessUserCancle", "WAPIAPIDisAssociate", "WAPIAPILoadX509ASCertificate"}));
+}
+
+TEST(WapiBinding, AHundredCallsLoadTheLibraryOnceAndKeepIt) {
+  devtest::DeviceMachine m("");
+  Pellam().Install(kBeside);
+  auto& modules = sim::TheMachine().Get<sim::Modules>();
+  const size_t loadsBefore = modules.LoadLog().size();
+  for (int i = 0; i < 100; ++i) WapiAccessUserCancle();
+  EXPECT_EQ(modules.LoadLog().size(), loadsBefore + 1);
+  EXPECT_GT(modules.RefCount(kBeside), 0);
+}
+
+TEST(WapiBinding, EnumerationOffersRoomForSixteenAdapters) {
+  devtest::DeviceMachine m("");
+  Pellam().Install(kBeside);
+  Pellam().SetAdapterCount(16);
+  _WAPIPROTOCOL_QUERY_ADAPTERINFO* slots[WAPI_MAX_ADAPTERS] = {};
+  EXPECT_EQ(EnumWapiAdapters(slots), 1);
+  ASSERT_NE(slots[15], nullptr);
+  EXPECT_STREQ(slots[15]->Name, "\\DEVICE\\{ADAPTER-15}");
+  int supported = 1;
+  EXPECT_EQ(StopWapi(slots, &supported), 0u);
+  EXPECT_EQ(supported, 0);
+  for (auto* s : slots) EXPECT_EQ(s, nullptr);
+}
+
+TEST(WapiBinding, StartAndStopFollowTheLibrary) {
+  devtest::DeviceMachine m("");
+  Pellam().Install(kBeside);
+  EXPECT_EQ(StartWapi(), 1);
+  EXPECT_TRUE(Pellam().Indicate(1, 219, "empty key"));  // the registered callback touches nothing
+  Pellam().SetResult("WAPIAPIInitialize", 200);
+  EXPECT_EQ(StartWapi(), 0);
+  Pellam().SetResult("WAPIAPIEnumValidWLANAdapterInfo", 228);
+  _WAPIPROTOCOL_QUERY_ADAPTERINFO* slots[WAPI_MAX_ADAPTERS] = {};
+  EXPECT_EQ(EnumWapiAdapters(slots), 0);
+  int supported = 1;
+  StopWapi(slots, &supported);
+}
+
+TEST(WapiBinding, StopWithoutTheLibraryStillFreesAndClears) {
+  devtest::DeviceMachine m("");
+  _WAPIPROTOCOL_QUERY_ADAPTERINFO* slots[WAPI_MAX_ADAPTERS] = {};
+  EXPECT_EQ(EnumWapiAdapters(slots), 0);  // the records stay until StopWapi
+  int supported = 1;
+  EXPECT_EQ(StopWapi(slots, &supported), WAPI_BINDING_UNAVAILABLE);
+  EXPECT_EQ(supported, 0);
+  for (auto* s : slots) EXPECT_EQ(s, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The utility's own controls as a user types and drags, the tab strip's
+// routing, the sort helpers and the information window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "station/shell/OwnControls.h"
+#include "station/shell/TabDialog.h"
+#include "station/survey/InfoWnd.h"
+#include "station/survey/InvalidIDPW.h"
+#include "tests/station/shell/MainWindowMachine.h"
+
+using namespace corvina;
+using uitest::MainWindowMachine;
+
+namespace {
+
+// A panel with edits to type into: the credential prompt.
+struct EditBench {
+  MainWindowMachine m;
+  CResizeDlg& panel;
+  CSmartEdit edit;
+  EditBench() : panel((m.OpenMain(), *m.main()->Panel(PANEL_INVALID_IDPW))) {
+    ShowMainPanel(PANEL_INVALID_IDPW);
+    EXPECT_TRUE(edit.SubclassDlgItem(CInvalidIDPW::IDC_TUNNEL_ID, &panel));
+  }
+  ~EditBench() { edit.UnsubclassWindow(); }
+  std::string TypeInto(const std::string& keys) {
+    edit.SetWindowText("");
+    m.host().Type(panel.m_hWnd, CInvalidIDPW::IDC_TUNNEL_ID, keys);
+    m.host().PumpFor(0);
+    CString text;
+    edit.GetWindowText(text);
+    return text.str();
+  }
+};
+
+}  // namespace
+
+TEST(SmartEdit, CharacterClasses) {
+  struct Case {
+    UINT ch;
+    WORD cls;
+  };
+  const Case cases[] = {{'\b', 0xFFFF}, {0x1F, 0xFFFF}, {'0', 0x55}, {'9', 0x55}, {'a', 0x42}, {'F', 0x42},
+                        {'e', 0x46},    {'E', 0x46},    {'g', 0x02}, {'Z', 0x02}, {'-', 0x14}, {'.', 0x04},
+                        {'_', 0x28},    {' ', 0x08},    {'#', 0x08}, {0xE9, 0x02}};
+  for (const Case& c : cases) EXPECT_EQ(SmartEditCharClass(c.ch), c.cls) << c.ch;
+}
+
+TEST(SmartEdit, MaskFiltersTypedCharacters) {
+  EditBench b;
+  b.edit.SetCharMask(0x01);
+  EXPECT_EQ(b.TypeInto("1-2.3a 4"), "1234");
+  b.edit.SetCharMask(0x40);
+  EXPECT_EQ(b.TypeInto("0a1Fg-"), "0a1F");
+  b.edit.SetCharMask(0xFFFF);
+  EXPECT_EQ(b.TypeInto("a-_ ."), "a-_ .");
+  // Backspace is a control character: it always gets through.
+  b.edit.SetCharMask(0x01);
+  EXPECT_EQ(b.TypeInto("12\b3"), "13");
+}
+
+TEST(SmartEdit, RangeChoosesTheMaskAndBoundsSetValue) {
+  EditBench b;
+  b.edit.SetRange(-10, 10);
+  EXPECT_EQ(b.edit.GetCharMask(), 0x11);
+  EXPECT_EQ(b.TypeInto("-5"), "-5");
+  EXPECT_EQ(b.TypeInto("5.0"), "50");
+  b.edit.SetRange(0, 10);
+  EXPECT_EQ(b.edit.GetCharMask(), 0x01);
+  EXPECT_TRUE(b.edit.SetValue(10));
+  EXPECT_FALSE(b.edit.SetValue(11));
+  EXPECT_FALSE(b.edit.SetValue(-1));
+  CString text;
+  b.edit.GetWindowText(text);
+  EXPECT_EQ(text.str(), "10");
+}
+
+TEST(LinkSlider, ThumbTrackWritesEveryPositionAndReleaseNothingMore) {
+  EditBench b;
+  CLinkSlider slider;
+  ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 20}, &b.panel, 7001));
+  b.edit.LinkSlider(&b.panel, 7001);
+  b.edit.SetRange(0, 100, 1, 10);
+  EXPECT_EQ(slider.GetRangeMax(), 100);
+  CString text;
+  for (int pos : {3, 17, 42}) {
+    b.panel.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, pos), reinterpret_cast<LPARAM>(slider.m_hWnd));
+    b.edit.GetWindowText(text);
+    EXPECT_EQ(text.str(), std::to_string(pos));
+  }
+  b.edit.SetWindowText("typed");
+  b.panel.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 42), reinterpret_cast<LPARAM>(slider.m_hWnd));
+  b.panel.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(slider.m_hWnd));
+  b.edit.GetWindowText(text);
+  EXPECT_EQ(text.str(), "typed");
+  // A line step reads the control's own position.
+  slider.SetPos(60);
+  b.panel.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), reinterpret_cast<LPARAM>(slider.m_hWnd));
+  b.edit.GetWindowText(text);
+  EXPECT_EQ(text.str(), "60");
+  slider.DestroyWindow();
+}
+
+TEST(SortHelpers, IntsSortAndReverse) {
+  CSortIntArray a;
+  for (int v : {5, -2, 9, 0, 5}) a.Add(v);
+  a.Sort();
+  std::vector<int> got(a.GetData(), a.GetData() + a.GetSize());
+  EXPECT_EQ(got, (std::vector<int>{-2, 0, 5, 5, 9}));
+  a.Reverse();
+  got.assign(a.GetData(), a.GetData() + a.GetSize());
+  EXPECT_EQ(got, (std::vector<int>{9, 5, 5, 0, -2}));
+  CSortIntArray one;
+  one.Add(7);
+  one.Reverse();
+  EXPECT_EQ(one[0], 7);
+  CSortIntArray none;
+  none.Reverse();
+  none.Sort();
+  EXPECT_EQ(none.GetSize(), 0);
+}
+
+TEST(SortHelpers, StringsSortWithoutCaseAndKeepEqualOnesInOrder) {
+  CSortStringArray a;
+  for (const char* s : {"beta", "Alpha", "ALPHA", "gamma", "alpha", "Beta2"}) a.Add(s);
+  a.Sort();
+  std::vector<std::string> got;
+  for (INT_PTR i = 0; i < a.GetSize(); ++i) got.push_back(a[i].str());
+  EXPECT_EQ(got, (std::vector<std::string>{"Alpha", "ALPHA", "alpha", "beta", "Beta2", "gamma"}));
+}
+
+TEST(TabDialog, RoutesTabsAndCommandsAndIgnoresOtherNotifications) {
+  MainWindowMachine m;
+  CCorvinaDlg* main = m.OpenMain();
+  CTabDialog* tabs = main->m_pTabDlg;
+  CShadeButtonST* survey = main->TabButton(IDC_TAB_SITESURVEY);
+  // A notification other than a click is no tab switch.
+  tabs->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TAB_SITESURVEY, BN_SETFOCUS), reinterpret_cast<LPARAM>(survey->m_hWnd));
+  EXPECT_EQ(survey->m_nSelected, 0);
+  EXPECT_TRUE(reinterpret_cast<CWnd*>(main->m_pProfilePage)->IsWindowVisible());
+  // A command button's click reaches the owner once: one radio toggle.
+  const int radio = g_bRadioOn;
+  m.ClickTab(IDC_TAB_RADIO);
+  EXPECT_EQ(g_bRadioOn, radio ? 0 : 1);
+  EXPECT_EQ(main->TabButton(IDC_TAB_RADIO)->GetParent(), tabs);
+}
+
+TEST(TabDialog, EmptyStripDoesNothing) {
+  MainWindowMachine m;
+  CTabDialog tabs(IDD_TAB_DIALOG, nullptr);
+  tabs.MovePages(RECT{0, 0, 10, 10}, 0, 0, 0);
+  EXPECT_FALSE(tabs.OnCommand(MAKEWPARAM(1124, BN_CLICKED), 1234));
+  CShadeButtonST a, b, c;
+  tabs.AddPage(nullptr, &a);
+  tabs.AddButton(&b);
+  tabs.AddPage(nullptr, &c);
+  EXPECT_EQ(a.m_nIndex, 0);
+  EXPECT_EQ(b.m_nIndex, 1);
+  EXPECT_EQ(c.m_nIndex, 2);
+}
+
+TEST(InfoWnd, ShowsAboveTheControlAndHidesAfterFourSeconds) {
+  EditBench b;
+  CInfoWnd* tip = b.edit.m_pTip;
+  ASSERT_NE(tip->m_hWnd, nullptr);
+  b.edit.SetFocus();
+  tip->ShowInfo(&b.edit, "Bad key");
+  ASSERT_TRUE(tip->IsWindowVisible());
+  EXPECT_EQ(tip->m_Text.str(), " Bad key ");
+  RECT control = {};
+  b.edit.GetWindowRect(&control);
+  EXPECT_EQ(tip->m_TextRect.bottom, control.top - 2);
+  RECT w = {};
+  tip->GetWindowRect(&w);
+  EXPECT_EQ(w.left, tip->m_TextRect.left - 3);
+  EXPECT_EQ(w.top, tip->m_TextRect.top - 1);
+  // While it shows, a second message does not replace the first.
+  tip->ShowInfo(&b.edit, "Other");
+  EXPECT_EQ(tip->m_Text.str(), " Bad key ");
+  b.m.host().PumpFor(3990);
+  EXPECT_TRUE(tip->IsWindowVisible());
+  b.m.host().PumpFor(20);
+  EXPECT_FALSE(tip->IsWindowVisible());
+}
+
+TEST(InfoWnd, EveryWindowUsesTheFirstColour) {
+  MainWindowMachine m;
+  CInfoWnd first(kInfoWndColor);
+  const COLORREF shared = CInfoWnd::SharedColor();
+  CInfoWnd second(0x00FF00);
+  EXPECT_EQ(CInfoWnd::SharedColor(), shared);
+  EXPECT_NE(CInfoWnd::SharedColor(), COLORREF(0x00FF00));
+}

@@ -1,0 +1,99 @@
+// The settings folder the application resolves from ".\setting" in the
+// current directory, and its folder mode.
+#include <gtest/gtest.h>
+
+#include "station/profiles/ProfileActivation.h"
+#include "tests/station/shell/ShellMachine.h"
+
+using shelltest::ShellMachine;
+
+namespace {
+
+struct FolderCase {
+  const char* name;
+  const char* overlay;  // machine description
+  const char* setting;  // text of .\setting, null for no file
+  const char* folder;
+  int mode;
+};
+
+// The default machine is a Vista layout: the common application data folder
+// is C:\ProgramData, the user's local one C:\Users\User\AppData\Local.
+const FolderCase kCases[] = {
+    {"NoFileIsTheSharedFolder", "", nullptr, "C:\\ProgramData\\Korvel\\", 1},
+    {"Type3IsTheSharedFolder", "", "[config]\r\ntype=3\r\n", "C:\\ProgramData\\Korvel\\", 1},
+    {"Type1IsTheUsersLocalFolder", "", "[config]\r\ntype=1\r\n", "C:\\Users\\User\\AppData\\Local\\", 0},
+    {"Type1WithoutLocalAppDataIsEmpty", "[user]\nLOCALAPPDATA=\n", "[config]\r\ntype=1\r\n", "", 0},
+    {"Type2TakesDirUnchanged", "", "[config]\r\ntype=2\r\ndir=D:\\Wireless\r\n", "D:\\Wireless", 1},
+    {"Type2WithoutDirIsTheExecutableFolder", "", "[config]\r\ntype=2\r\n", "C:\\Program Files\\Korvel\\", 1},
+    {"Type2WithOverlongDirIsTheExecutableFolder", "",
+     "[config]\r\ntype=2\r\ndir=D:\\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n",
+     "C:\\Program Files\\Korvel\\", 1},
+    {"Type7IsEmpty", "", "[config]\r\ntype=7\r\n", "", 0},
+    {"Type0IsEmpty", "", "[config]\r\ntype=0\r\n", "", 0},
+};
+
+class SettingsFolder : public ::testing::TestWithParam<FolderCase> {};
+
+}  // namespace
+
+TEST_P(SettingsFolder, FollowsTheSettingFile) {
+  const FolderCase& c = GetParam();
+  ShellMachine m(c.overlay);
+  if (c.setting) m.disk().WriteFile("C:\\Program Files\\Korvel\\setting", c.setting);
+  auto p = m.Start("-s");
+  ASSERT_FALSE(m.host().HasExited(p));
+  EXPECT_EQ(m.Read(p, [] { return corvina::GetCorvinaApp()->GetSettingsFolder().str(); }), c.folder);
+  EXPECT_EQ(m.Read(p, [] { return corvina::GetCorvinaApp()->GetFolderMode(); }), c.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, SettingsFolder, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsFolderShared, IsCreatedWhenMissingAndKeptWhenPresent) {
+  ShellMachine m;
+  ASSERT_FALSE(m.disk().IsDirectory("C:\\ProgramData\\Korvel"));
+  auto p = m.Start("-s");
+  EXPECT_TRUE(m.disk().IsDirectory("C:\\ProgramData\\Korvel"));
+  m.host().Command(m.host().FindWindow("Corvina"), 32772);
+  ASSERT_TRUE(m.host().WaitForExit(p, 1000));
+
+  m.disk().WriteFile("C:\\ProgramData\\Korvel\\Elvast_profile_sta", "[Config]\r\nCurProfile=Office\r\n");
+  auto again = m.Start("-s");
+  EXPECT_EQ(m.Read(again, [] { return corvina::GetCorvinaApp()->GetSettingsFolder().str(); }),
+            "C:\\ProgramData\\Korvel\\");
+  EXPECT_TRUE(m.disk().Exists("C:\\ProgramData\\Korvel\\Elvast_profile_sta"));
+}
+
+TEST(SettingsFolderShared, AFileInTheWayFallsBackToTheExecutableFolder) {
+  ShellMachine m;
+  m.disk().WriteFile("C:\\ProgramData\\Korvel", "not a folder");
+  auto p = m.Start("-s");
+  EXPECT_EQ(m.Read(p, [] { return corvina::GetCorvinaApp()->GetSettingsFolder().str(); }),
+            "C:\\Program Files\\Korvel\\");
+  EXPECT_EQ(m.Read(p, [] { return corvina::GetCorvinaApp()->GetFolderMode(); }), 1);
+}
+
+TEST(SettingsFolderShared, LongLocalAppDataIsTakenWholeOrNotAtAll) {
+  // 127 characters fill the 128-byte read exactly and still get their
+  // separator; a longer value does not read and leaves the folder empty
+  // rather than cut short.
+  for (size_t length : {127u, 200u}) {
+    std::string folder = "C:\\" + std::string(length - 3, 'a');
+    ShellMachine m("[user]\nLOCALAPPDATA=" + folder + "\n");
+    m.disk().WriteFile("C:\\Program Files\\Korvel\\setting", "[config]\r\ntype=1\r\n");
+    auto p = m.Start("-s");
+    EXPECT_EQ(m.Read(p, [] { return corvina::GetCorvinaApp()->GetSettingsFolder().str(); }),
+              length == 127 ? folder + "\\" : "")
+        << length;
+  }
+}
+
+TEST(SettingsFolderShared, CurrentProfileIsReadFromTheSettingsFolder) {
+  ShellMachine m;
+  m.disk().WriteFile("C:\\ProgramData\\Korvel\\Elvast_{6E4F1A20-0000-4C8B-9D3E-5A7B00000000}_sta",
+                     "[Config]\r\nCurProfile=Office\r\n");
+  auto p = m.Start("-s");
+  EXPECT_EQ(m.Read(p, [] { return corvina::g_CurrentProfileName.str(); }), "Office");
+}

@@ -1,0 +1,57 @@
+// A simulated machine with the station utility installed: the program is
+// registered, its ini and English language file sit beside the executable.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/sim/Adapter.h"
+#include "platform/sim/Disk.h"
+#include "platform/sim/Registry.h"
+#include "platform/testing/CorvinaSetup.h"
+#include "platform/testing/Host.h"
+#include "station/shell/CorvinaApp.h"
+#include "station/shell/HideDlg.h"
+
+namespace shelltest {
+
+class ShellMachine {
+ public:
+  explicit ShellMachine(const std::string& overlay = "", const std::string& ini = kvtest::DefaultCorvinaIni())
+      : host_(overlay) {
+    kvtest::RegisterCorvina(&corvina::CorvinaMain);
+    kvtest::InstallCorvinaFiles(host_, ini);
+  }
+
+  kvtest::Host& host() { return host_; }
+  sim::Disk& disk() { return host_.machine().Get<sim::Disk>(); }
+  sim::Registry& registry() { return host_.machine().Get<sim::Registry>(); }
+  std::shared_ptr<sim::Adapter> adapter() { return host_.machine().Get<sim::Adapters>().First(); }
+  std::string classKey() { return sim::Adapters::ClassKeyPath(*adapter()); }
+
+  kvtest::ProcessRef Start(const std::string& args = "-s", const sim::StartOptions& options = WithExeFolder()) {
+    auto p = host_.Start("Corvina", args, options);
+    host_.RunUntilIdle();
+    return p;
+  }
+
+  static sim::StartOptions WithExeFolder() {
+    sim::StartOptions o;
+    o.currentDirectory = "C:\\Program Files\\Korvel";
+    return o;
+  }
+
+  // Reads something of the running utility on its own UI thread.
+  template <class F>
+  auto Read(const kvtest::ProcessRef& p, F f) {
+    decltype(f()) result{};
+    host_.RunOn(p, [&] { result = f(); });
+    return result;
+  }
+
+ private:
+  kvtest::Host host_;
+};
+
+}  // namespace shelltest

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/wapi/TestUtil.h"
+#include "wapi/Ecc.h"
+#include "wapi/KeyDerivation.h"
+
+using namespace pellam;
+using namespace wapitest;
+
+namespace {
+
+class EccTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(ecc_init_curve(), 1); }
+
+  // A private key below n drawn from the pattern generator.
+  static Bytes PrivateKey(uint32_t seed) {
+    Bytes d = Pattern(24, seed);
+    d[0] &= 0x7F;  // below n's top byte 0xBD
+    return d;
+  }
+
+  static Bytes PublicKey(const Bytes& d) {
+    uint32_t digits[kEccMaxDigits] = {}, count = 0;
+    ecc_bytes_to_digits(d.data(), 24, digits, &count);
+    ecc_public_key key;
+    ecc_alloc_public_key(&key);
+    Bytes out;
+    if (ecc_public_key_from_private(digits, count, &key)) {
+      out.resize(48);
+      uint32_t n = 0;
+      ecc_encode_public_key(&key, 48, &n, out.data());
+    }
+    ecc_free_public_key(&key);
+    return out;
+  }
+
+  static Bytes Shared(const Bytes& d, const Bytes& peerXy, int* result = nullptr) {
+    uint32_t digits[kEccMaxDigits] = {}, count = 0;
+    ecc_bytes_to_digits(d.data(), uint32_t(d.size()), digits, &count);
+    ecc_public_key peer, out;
+    ecc_alloc_public_key(&peer);
+    ecc_alloc_public_key(&out);
+    ecc_decode_public_key(peerXy.data(), 48, &peer);
+    int ok = ecc_shared_point(digits, &count, &peer, &out);
+    if (result) *result = ok;
+    Bytes xy(48);
+    uint32_t n = 0;
+    if (ok) ecc_encode_public_key(&out, 48, &n, xy.data());
+    ecc_free_public_key(&peer);
+    ecc_free_public_key(&out);
+    return ok ? xy : Bytes();
+  }
+
+  static Bytes Sign(const Bytes& message, const Bytes& d) {
+    uint32_t digits[kEccMaxDigits] = {}, count = 0;
+    ecc_bytes_to_digits(d.data(), 24, digits, &count);
+    Bytes sig(48);
+    EXPECT_EQ(ecc_sign(sig.data(), message.data(), uint32_t(message.size()), digits, count), 48);
+    return sig;
+  }
+
+  static int Verify(const Bytes& message, const Bytes& sig, const Bytes& publicXy) {
+    ecc_public_key key;
+    ecc_alloc_public_key(&key);
+    ecc_decode_public_key(publicXy.data(), 48, &key);
+    int ok = ecc_verify(message.data(), uint32_t(message.size()), sig.data(), uint32_t(sig.size()), &key);
+    ecc_free_public_key(&key);
+    return ok;
+  }
+
+  static Bytes ToBytes(const ecc_bigint& v) {
+    Bytes out(24);
+    for (int i = 0; i < 24; ++i) {
+      int fromEnd = 23 - i;
+      uint32_t d = uint32_t(fromEnd / 4);
+      out[size_t(i)] = d < v.length ? uint8_t(v.digit[d] >> (8 * (fromEnd % 4))) : 0;
+    }
+    return out;
+  }
+
+  static Bytes PointBytes(const ecc_affine_point& q) {
+    Bytes out = ToBytes(q.x), y = ToBytes(q.y);
+    out.insert(out.end(), y.begin(), y.end());
+    return out;
+  }
+
+  OsslCurve ossl;
+};
+
+TEST_F(EccTest, BasePointAndCombTable) {
+  const ecc_affine_point& G = ecc_base_point();
+  EXPECT_TRUE(ecc_point_on_curve(G.x, G.y));
+  Bytes g = PointBytes(G);
+  EXPECT_EQ(ToHex(PointBytes(ecc_comb_entry(1))), ToHex(g));
+  Bytes two32(24, 0), two16(24, 0);
+  two32[24 - 5] = 1;  // 2^32
+  two16[24 - 3] = 1;  // 2^16
+  EXPECT_EQ(ToHex(PointBytes(ecc_comb_entry(2))), ToHex(ossl.Multiply(two32)));
+  EXPECT_EQ(ToHex(PointBytes(ecc_comb_entry(65))), ToHex(ossl.Multiply(two16)));
+  // Entry 63 sums all six digit positions; entry 127 is 2^16 times it.
+  Bytes all(24, 0);
+  for (int j = 0; j < 6; ++j) all[size_t(23 - 4 * j)] = 1;
+  EXPECT_EQ(ToHex(PointBytes(ecc_comb_entry(63))), ToHex(ossl.Multiply(all)));
+  // n G is the point at infinity in the independent implementation too.
+  EXPECT_TRUE(ossl.Multiply(OsslCurve::Fixed(ossl.n())).empty());
+}
+
+TEST_F(EccTest, PublicKeyMatchesOpenSsl) {
+  for (uint32_t seed = 1; seed <= 25; ++seed) {
+    Bytes d = PrivateKey(seed);
+    ASSERT_EQ(ToHex(PublicKey(d)), ToHex(ossl.Multiply(d))) << seed;
+  }
+  Bytes small(24, 0);
+  small[23] = 3;
+  EXPECT_EQ(ToHex(PublicKey(small)), ToHex(ossl.Multiply(small)));
+}
+
+TEST_F(EccTest, ScalarsAtAndAboveTheOrder) {
+  Bytes n = OsslCurve::Fixed(ossl.n());
+  Bytes nMinus1 = n;
+  nMinus1[23] -= 1;
+  const ecc_affine_point& G = ecc_base_point();
+  Bytes expected = ToBytes(G.x);
+  BIGNUM* y = BN_bin2bn(ToBytes(G.y).data(), 24, nullptr);
+  BN_sub(y, ossl.p(), y);
+  Bytes py = OsslCurve::Fixed(y);
+  BN_free(y);
+  expected.insert(expected.end(), py.begin(), py.end());
+  EXPECT_EQ(ToHex(PublicKey(nMinus1)), ToHex(expected));
+
+  Bytes nPlus1 = n;
+  nPlus1[23] += 1;
+  for (const Bytes& d : {n, nPlus1, Bytes(24, 0xFF)}) {
+    uint32_t digits[kEccMaxDigits] = {}, count = 0;
+    ecc_bytes_to_digits(d.data(), 24, digits, &count);
+    ecc_public_key key;
+    ecc_alloc_public_key(&key);
+    key.x[0] = 0xAAAA;
+    EXPECT_EQ(ecc_public_key_from_private(digits, count, &key), 0);
+    EXPECT_EQ(key.x[0], 0xAAAAu);  // untouched
+    ecc_free_public_key(&key);
+    int result = -1;
+    Shared(d, ossl.Multiply(PrivateKey(9)), &result);
+    EXPECT_EQ(result, 0);
+  }
+}
+
+TEST_F(EccTest, SharedPointMatchesOpenSsl) {
+  for (uint32_t seed = 1; seed <= 15; ++seed) {
+    Bytes d = PrivateKey(seed), peer = ossl.Multiply(PrivateKey(seed + 100));
+    ASSERT_EQ(ToHex(Shared(d, peer)), ToHex(ossl.Multiply(d, peer))) << seed;
+  }
+}
+
+TEST_F(EccTest, SharedPointRefusesPeersOffTheCurve) {
+  Bytes d = PrivateKey(3);
+  Bytes good = ossl.Multiply(PrivateKey(4));
+  Bytes offCurve = good;
+  offCurve[47] ^= 1;
+  Bytes zero(48, 0);
+  Bytes xAtP = OsslCurve::Fixed(ossl.p());
+  xAtP.insert(xAtP.end(), good.begin() + 24, good.end());
+  // The same point with p added to y: equal modulo p but not below it.
+  BIGNUM* y = BN_bin2bn(good.data() + 24, 24, nullptr);
+  BN_add(y, y, ossl.p());
+  Bytes bigY(good.begin(), good.begin() + 24);
+  if (BN_num_bytes(y) <= 24) {
+    Bytes yb = OsslCurve::Fixed(y);
+    bigY.insert(bigY.end(), yb.begin(), yb.end());
+  } else {
+    bigY = offCurve;
+  }
+  BN_free(y);
+  for (const Bytes& peer : {offCurve, zero, xAtP, bigY}) {
+    int result = -1;
+    Shared(d, peer, &result);
+    EXPECT_EQ(result, 0) << ToHex(peer);
+  }
+}
+
+TEST_F(EccTest, DigitBytesDropLeadingZerosOfTheTopDigitOnly) {
+  uint8_t out[32];
+  uint32_t length = 0;
+  const uint32_t oneZero[6] = {1, 2, 3, 4, 5, 0x00ABCDEF};
+  ASSERT_EQ(ecc_digits_to_bytes(oneZero, 6, 24, &length, out), 0);
+  EXPECT_EQ(length, 23u);
+  EXPECT_EQ(out[0], 0xAB);
+  const uint32_t topZero[6] = {1, 2, 3, 4, 0x00000005, 0};
+  ASSERT_EQ(ecc_digits_to_bytes(topZero, 6, 24, &length, out), 0);
+  EXPECT_EQ(length, 21u);
+  EXPECT_EQ(out[0], 0x00);
+  EXPECT_EQ(out[4], 0x05);
+  EXPECT_EQ(ecc_digits_to_bytes(oneZero, 6, 22, &length, out), 5);
+
+  // Encoding a key whose x begins with zero bytes still writes 24 bytes for x.
+  ecc_public_key key;
+  ecc_alloc_public_key(&key);
+  key.x[5] = 0x0000ABCD;
+  key.y[0] = 7;
+  uint8_t enc[48];
+  ASSERT_EQ(ecc_encode_public_key(&key, 48, &length, enc), 0);
+  EXPECT_EQ(length, 48u);
+  EXPECT_EQ(ToHex(enc, 4), "0000abcd");
+  EXPECT_EQ(enc[47], 7);
+  ecc_free_public_key(&key);
+}
+
+TEST_F(EccTest, SignaturesCrossVerifyWithOpenSsl) {
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    Bytes d = PrivateKey(seed), pub = ossl.Multiply(d);
+    Bytes message = Pattern(10 + seed * 13, seed);
+    Bytes ours = Sign(message, d);
+    EXPECT_TRUE(ossl.Verify(message, ours, pub)) << seed;
+    EXPECT_EQ(Verify(message, ours, pub), 1);
+    Bytes theirs = ossl.Sign(message, d);
+    EXPECT_EQ(Verify(message, theirs, pub), 1) << seed;
+  }
+}
+
+TEST_F(EccTest, AnyChangedByteInvalidatesASignature) {
+  Bytes d = PrivateKey(77), pub = ossl.Multiply(d);
+  Bytes message = Pattern(64, 78);
+  Bytes sig = Sign(message, d);
+  ASSERT_EQ(Verify(message, sig, pub), 1);
+  for (size_t i = 0; i < message.size(); i += 7) {
+    Bytes m = message;
+    m[i] ^= 0x20;
+    EXPECT_EQ(Verify(m, sig, pub), 0) << "message byte " << i;
+  }
+  for (size_t i = 0; i < 48; ++i) {
+    Bytes s = sig;
+    s[i] ^= 0x01;
+    EXPECT_EQ(Verify(message, s, pub), 0) << "signature byte " << i;
+  }
+  Bytes otherPub = ossl.Multiply(PrivateKey(79));
+  EXPECT_EQ(Verify(message, sig, otherPub), 0);
+}
+
+TEST_F(EccTest, MalformedSignaturesAreInvalid) {
+  Bytes d = PrivateKey(5), pub = ossl.Multiply(d);
+  Bytes message = Pattern(20, 6);
+  Bytes sig = Sign(message, d);
+  Bytes n = OsslCurve::Fixed(ossl.n());
+  Bytes rIsN = sig, sIsN = sig;
+  std::copy(n.begin(), n.end(), rIsN.begin());
+  std::copy(n.begin(), n.end(), sIsN.begin() + 24);
+  for (const Bytes& bad : {Bytes(48, 0), rIsN, sIsN, Bytes(48, 0xFF)}) EXPECT_EQ(Verify(message, bad, pub), 0);
+  // A public key off the curve is refused even with a signature that would
+  // otherwise check out against its coordinates.
+  Bytes offCurve = pub;
+  offCurve[40] ^= 4;
+  EXPECT_EQ(Verify(message, sig, offCurve), 0);
+}
+
+TEST_F(EccTest, FreshNonceForEverySignature) {
+  Bytes d = PrivateKey(12), pub = ossl.Multiply(d);
+  Bytes message = Pattern(30, 13);
+  Bytes a = Sign(message, d), b = Sign(message, d);
+  EXPECT_NE(ToHex(a), ToHex(b));
+  EXPECT_EQ(Verify(message, a, pub), 1);
+  EXPECT_EQ(Verify(message, b, pub), 1);
+}
+
+TEST_F(EccTest, WholeDigestIsReducedModuloN) {
+  // Find a message whose digest, as a number, is not below n and whose
+  // reduction differs from its leftmost 192 bits (almost every message).
+  Bytes message = Pattern(16, 1);
+  uint8_t digest[32];
+  SHA256(message.data(), message.size(), digest);
+  ecc_bigint e;
+  ecc_message_digest(message.data(), uint32_t(message.size()), &e);
+  EXPECT_EQ(ToHex(ToBytes(e)), ToHex(ossl.ReducedDigest(message)));
+  EXPECT_NE(ToHex(ToBytes(e)), ToHex(digest, 24));
+}
+
+TEST_F(EccTest, EncryptionRoundTrip) {
+  Bytes d = PrivateKey(40), pub = ossl.Multiply(d);
+  uint32_t digits[kEccMaxDigits] = {}, count = 0;
+  ecc_bytes_to_digits(d.data(), 24, digits, &count);
+  ecc_public_key key;
+  ecc_alloc_public_key(&key);
+  ecc_decode_public_key(pub.data(), 48, &key);
+  for (size_t length : {1, 5, 22}) {
+    Bytes message = Pattern(length, uint32_t(length));
+    message[0] |= 1;  // the decoder cannot tell leading zero bytes of a 22-byte message
+    uint8_t cipher[80], plain[32];
+    ASSERT_EQ(ecc_encrypt(cipher, message.data(), uint32_t(length), &key), 73);
+    EXPECT_EQ(cipher[0], 0x04);
+    ASSERT_EQ(ecc_decrypt(plain, cipher, 73, digits, count), int(length));
+    EXPECT_EQ(ToHex(plain, length), ToHex(message));
+    EXPECT_EQ(plain[length], 0);
+  }
+  uint8_t cipher[80];
+  Bytes tooLong = Pattern(23, 1);
+  EXPECT_EQ(ecc_encrypt(cipher, tooLong.data(), 23, &key), 0);
+  cipher[0] = 0x02;
+  uint8_t plain[32];
+  EXPECT_EQ(ecc_decrypt(plain, cipher, 73, digits, count), 0);
+  ecc_free_public_key(&key);
+}
+
+// ---------------------------------------------------- the WAI wrappers
+
+TEST_F(EccTest, DeriveCertBkAgreesWithOpenSsl) {
+  Bytes nAe = Pattern(32, 1), nAsue = Pattern(32, 2);
+  int seenShort = 0;
+  for (uint32_t seed = 1; seed <= 600 && seenShort < 1; ++seed) {
+    Bytes d = PrivateKey(seed * 31), aePriv = PrivateKey(seed * 31 + 1);
+    Bytes aePub = ossl.Multiply(aePriv);
+    Bytes shared = ossl.Multiply(d, aePub);
+    // Secret: x without the leading zero bytes of its top 32-bit digit.
+    size_t skip = 0;
+    while (skip < 3 && shared[skip] == 0) ++skip;
+    Bytes secret(shared.begin() + long(skip), shared.begin() + 24);
+    bool interesting = seed <= 5 || skip > 0;
+    if (!interesting) continue;
+    if (skip > 0) ++seenShort;
+
+    Bytes keyData = {49, 0x04};
+    keyData.insert(keyData.end(), aePub.begin(), aePub.end());
+    uint8_t bk[16], next[32];
+    ASSERT_EQ(DeriveCertBk(d.data(), keyData.data(), nAe.data(), nAsue.data(), bk, next), 1);
+
+    Bytes text = nAe;
+    text.insert(text.end(), nAsue.begin(), nAsue.end());
+    text.insert(text.end(), kLabelBaseKey, kLabelBaseKey + 47);
+    uint8_t z1[32], z2[32];
+    unsigned int n = 0;
+    HMAC(EVP_sha256(), secret.data(), int(secret.size()), text.data(), text.size(), z1, &n);
+    HMAC(EVP_sha256(), secret.data(), int(secret.size()), z1, 32, z2, &n);
+    EXPECT_EQ(ToHex(bk, 16), ToHex(z1, 16)) << "seed " << seed << " secret " << secret.size();
+    Bytes rest(z1 + 16, z1 + 32);
+    rest.insert(rest.end(), z2, z2 + 16);
+    uint8_t id[32];
+    SHA256(rest.data(), rest.size(), id);
+    EXPECT_EQ(ToHex(next, 32), ToHex(id, 32));
+  }
+  EXPECT_EQ(seenShort, 1) << "no shared point with a leading zero byte among the keys tried";
+}
+
+TEST_F(EccTest, DeriveCertBkRefusesBadKeyData) {
+  Bytes d = PrivateKey(1), aePub = ossl.Multiply(PrivateKey(2));
+  Bytes nAe = Pattern(32, 1), nAsue = Pattern(32, 2);
+  Bytes good = {49, 0x04};
+  good.insert(good.end(), aePub.begin(), aePub.end());
+  Bytes offCurve = good, compressed = good, shortData = good;
+  offCurve[30] ^= 1;
+  compressed[1] = 0x02;
+  shortData[0] = 25;
+  for (const Bytes& data : {offCurve, compressed, shortData}) {
+    uint8_t bk[16], next[32];
+    EXPECT_EQ(DeriveCertBk(d.data(), data.data(), nAe.data(), nAsue.data(), bk, next), 0);
+  }
+}
+
+TEST_F(EccTest, SignAndVerifyWrappers) {
+  Bytes d = PrivateKey(90), pub = ossl.Multiply(d);
+  _WAPIPROTOCOL_CERT_STRING priv{}, pubKey{};
+  priv.length = 24;
+  std::memcpy(priv.data, d.data(), 24);
+  pubKey.length = 48;
+  std::memcpy(pubKey.data, pub.data(), 48);
+  Bytes data = Pattern(200, 91);
+
+  _WAPIPROTOCOL_SIGNATURE_VALUE sig{};
+  ASSERT_EQ(WAISignData(data.data(), uint16_t(data.size()), &priv, sig.value), 1);
+  sig.length = 48;
+  EXPECT_EQ(WAIVerifySignature(data.data(), uint16_t(data.size()), &sig, &pubKey), 1);
+  EXPECT_TRUE(ossl.Verify(data, Bytes(sig.value, sig.value + 48), pub));
+
+  sig.length = 47;
+  EXPECT_EQ(WAIVerifySignature(data.data(), uint16_t(data.size()), &sig, &pubKey), 0);
+  sig.length = 48;
+  data[0] ^= 1;
+  EXPECT_EQ(WAIVerifySignature(data.data(), uint16_t(data.size()), &sig, &pubKey), 0);
+
+  priv.length = 23;
+  uint8_t out[48];
+  EXPECT_EQ(WAISignData(data.data(), uint16_t(data.size()), &priv, out), 0);
+}
+
+}  // namespace
