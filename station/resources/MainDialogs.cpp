@@ -27,7 +27,7 @@ const DLGITEMTEMPLATEDATA kMainItems[] = {
     {1341, "Static", "right", SS_LEFT, 0, 504, 0, 25, 30},
 };
 const DLGTEMPLATEDATA kMainDialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT, 0, 0, 0, 529, 320, "", "Trebuchet MS", 8,
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT, 0, 0, 0, 529, 320, "", "Trebuchet MS", 8,
     kMainItems, static_cast<int>(sizeof(kMainItems) / sizeof(kMainItems[0])),
 };
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "station/device/AdapterSettings.h"
+#include "station/device/AdapterChooser.h"
 #include "station/device/ApDefaultProfile.h"
 #include "station/device/DriverRequests.h"
 #include "station/device/Oids.h"
@@ -13,8 +14,10 @@
 #include "station/profiles/ProfileActivation.h"
 #include "station/resources/Resources.h"
 #include "station/shell/CorvinaApp.h"
+#include "station/shell/CorvinaDlg.h"
 #include "station/shell/IniReader.h"
 #include "station/shell/LangStrings.h"
+#include "station/shell/SelCardDlg.h"
 #include "station/shell/ShowMessageBox.h"
 #include "station/survey/AuthenStatusRing.h"
 
@@ -60,6 +63,8 @@ CHideDlg::~CHideDlg() {
   // A window torn down without its destroy handling (the process ended
   // from outside) still gives back what it owns.
   FreeScanBuffers();
+  delete m_pMainDlg;  // the main window object, when the program ended with it open
+  m_pMainDlg = nullptr;
   delete m_pRegistryProxy;
   m_pRegistryProxy = nullptr;
   if (m_hCertModule) FreeLibrary(m_hCertModule);
@@ -117,6 +122,8 @@ BOOL CHideDlg::OnInitDialog() {
   ReadShowPassword();
   ReadPasswordEncryption();
 
+  // Several adapters: the user picks one in the chooser dialog.
+  g_pfnChooseAdapter = &ChooseAdapterWithDialog;
   m_bAdapterPresent = m_Discovery.DiscoverAdapter();
   if (m_bAdapterPresent) StartDevice(m_bShowMainAtStart);
 

@@ -7,6 +7,7 @@
 #include "station/device/Oids.h"
 #include "station/device/OsHelpers.h"
 #include "station/resources/Resources.h"
+#include "station/shell/CorvinaDlg.h"
 #include "station/shell/HideDlg.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/ShowMessageBox.h"
@@ -123,10 +124,35 @@ void CHideDlg::ShowMainWindow() {
     return;
   }
   ++m_ShowMainWindowRequests;
+  if (m_pMainDlg && !::IsWindow(m_pMainDlg->m_hWnd)) {
+    delete m_pMainDlg;
+    m_pMainDlg = nullptr;
+  }
+  if (!m_pMainDlg) {
+    m_pMainDlg = new CCorvinaDlg(this);
+    if (!m_pMainDlg->Create(IDD_MAIN, this)) {
+      delete m_pMainDlg;
+      m_pMainDlg = nullptr;
+      return;
+    }
+  }
+  KillTimer(15);
+  SetTimer(15, 200, nullptr);
+  // The More/Less handler toggles the flag, so the window opens collapsed.
+  g_bExpanded = 1;
+  m_pMainDlg->OnBtnMore();
+  ::SetForegroundWindow(m_pMainDlg->m_hWnd);
 }
 
 void CHideDlg::OnTrayExit() {
   if (IsBusy()) return;
+  if (m_pMainDlg) {
+    CCorvinaDlg* main = m_pMainDlg;
+    m_pMainDlg = nullptr;
+    if (::IsWindow(main->m_hWnd)) main->DestroyWindow();
+    delete main;
+    KillTimer(15);
+  }
   if (m_MessageBox.m_hWnd && ::IsWindow(m_MessageBox.m_hWnd)) m_MessageBox.DestroyWindow();
   DeleteTrayIcon();
   for (UINT_PTR id = 0; id <= 13; ++id) KillTimer(id);
