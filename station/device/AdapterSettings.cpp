@@ -1,5 +1,7 @@
 #include "station/device/AdapterSettings.h"
 
+#include "station/device/ClassKeySettings.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,34 +106,9 @@ void WriteRadio(CRegistryProxy& proxy, CWlanInterface&, int on) {
   proxy.CloseKey(key);
 }
 
-void CopyClassKeyToDefault(CRegistryProxy& proxy) {
-  std::string destPath = std::string(g_AdapterClassKey) + "\\Default";
-  HKEY dest = nullptr;
-  if (proxy.OpenKey(HKEY_LOCAL_MACHINE, destPath.c_str(), KEY_ALL_ACCESS, &dest) != ERROR_SUCCESS) return;
-  HKEY source = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &source) == ERROR_SUCCESS) {
-    for (DWORD index = 0;;) {
-      char name[260] = {};
-      BYTE data[260] = {};
-      DWORD nameSize = sizeof(name);
-      DWORD dataSize = sizeof(data);
-      DWORD type = 0;
-      LSTATUS rc = RegEnumValueA(source, index, name, &nameSize, nullptr, &type, data, &dataSize);
-      if (rc == ERROR_MORE_DATA) {
-        ++index;  // a value too long for the copy is left behind
-        continue;
-      }
-      if (rc != ERROR_SUCCESS) break;
-      // Exactly as stored: secrets are not encrypted a second time.
-      if (proxy.SetValue(dest, name, type, data, dataSize, destPath.c_str(), HKEY_LOCAL_MACHINE, FALSE) !=
-          ERROR_SUCCESS)
-        break;
-      ++index;
-    }
-    RegCloseKey(source);
-  }
-  proxy.CloseKey(dest);
-}
+// The shutdown's save of the station settings: the class key's own copy,
+// which reports a write that fails.
+void CopyClassKeyToDefault(CRegistryProxy& proxy) { CopyClassKeyValuesToDefault(proxy); }
 
 int CRegeditLastKey::ReadRootName(char* out, size_t outSize) {
   HKEY key = nullptr;
