@@ -1,12 +1,16 @@
 // The station utility on a simulated machine: one adapter in station mode,
 // the program's ini and language file in place, an administrator at the
 // console. Runs a script (--script FILE) or the built-in demo and prints
-// what the utility does.
+// what the utility does; the demo also writes a PNG picture of the main
+// window (--png FILE, corvina-main.png by default) and prints its path.
 #include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "platform/sim/EapFastMethod.h"
+#include "platform/sim/KvCertMgr.h"
+#include "platform/sim/KvEncrypt.h"
 #include "platform/testing/CorvinaSetup.h"
 #include "platform/testing/Host.h"
 #include "platform/testing/Script.h"
@@ -14,34 +18,45 @@
 
 namespace {
 
-const char kDemo[] =
-    "# The station utility starts in the notification area only.\n"
-    "start Corvina -s\n"
-    "wait 2500\n"
-    "show windows\n"
-    "show tray\n"
-    "expect tray \"Not connected\"\n"
-    "show driver\n"
-    "show settings\n"
-    "# A second start hands over to the running copy, which opens its main window.\n"
-    "start Corvina\n"
-    "wait 500\n"
-    "show launches\n"
-    "show windows\n"
-    "# Exit from the tray menu's command.\n"
-    "command Corvina 32772\n"
-    "waitexit Corvina 5000\n"
-    "show tray\n";
+// The demo; `png` is where the picture of the main window goes.
+std::string Demo(const std::string& png) {
+  return "# The station utility starts in the notification area only.\n"
+         "start Corvina -s\n"
+         "wait 2500\n"
+         "show windows\n"
+         "show tray\n"
+         "expect tray \"Not connected\"\n"
+         "show driver\n"
+         "# The adapter's class key as start-up read and repaired it.\n"
+         "show classkey\n"
+         "show settings\n"
+         "# A second start hands over to the running copy, which opens its main window.\n"
+         "start Corvina\n"
+         "wait 500\n"
+         "show launches\n"
+         "show windows\n"
+         "# A picture of the main window (the active one) for a person to look at.\n"
+         "png active \"" +
+         png +
+         "\"\n"
+         "# Exit from the tray menu's command.\n"
+         "command Corvina 32772\n"
+         "waitexit Corvina 5000\n"
+         "show tray\n";
+}
 
-void Usage() { std::cout << "usage: Corvina [--script FILE]\n"; }
+void Usage() { std::cout << "usage: Corvina [--script FILE] [--png FILE]\n"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string script;
+  std::string png = "corvina-main.png";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
       script = argv[++i];
+    } else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc && !std::strchr(argv[i + 1], '"')) {
+      png = argv[++i];
     } else {
       Usage();
       return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
@@ -49,9 +64,15 @@ int main(int argc, char** argv) {
   }
   kvtest::RegisterCorvina(&corvina::CorvinaMain);
   kvtest::Host host;
-  kvtest::InstallCorvinaFiles(host);
+  // The machine already carries the shipped English language file; only
+  // the program ini is written.
+  kvtest::InstallCorvinaFiles(host, kvtest::DefaultCorvinaIni(), "");
+  // The outside libraries the utility ships with, beside the executable.
+  host.machine().Get<sim::KvEncrypt>();
+  host.machine().Get<sim::KvCertMgr>();
+  host.machine().Get<sim::EapFastMethod>();
   kvtest::AddCorvinaTopics(host);
   if (!script.empty()) return kvtest::RunScriptFile(host, script, std::cout);
-  std::istringstream demo(kDemo);
+  std::istringstream demo(Demo(png));
   return kvtest::RunScript(host, demo, std::cout);
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the suite and runs the station utility on the default simulated
-# machine, showing what it does. Extra arguments go to the program
-# (for example: --script FILE).
+# machine, showing what it does, and writes a PNG picture of its main
+# window (build/release/corvina-main.png). Extra arguments go to the program
+# (for example: --script FILE, or --png FILE for another picture path).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 build=build/release
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_WERROR=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target Corvina
-exec "$build"/programs/Corvina "$@"
+exec "$build"/programs/Corvina --png "$build/corvina-main.png" "$@"

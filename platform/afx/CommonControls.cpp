@@ -86,20 +86,9 @@ int CListCtrl::InsertItem(int index, LPCSTR text, int image) {
   return InsertItem(LVIF_TEXT | LVIF_IMAGE, index, text, 0, 0, image, 0);
 }
 
-int CListCtrl::InsertItem(UINT mask, int index, LPCSTR text, UINT state, UINT stateMask, int image, LPARAM lParam) {
-  LVITEMA it{};
-  it.mask = mask;
-  it.iItem = index;
-  it.pszText = const_cast<LPSTR>(text);
-  it.state = state;
-  it.stateMask = stateMask;
-  it.iImage = image;
-  it.lParam = lParam;
-  return InsertItem(&it);
-}
-
-BOOL CListCtrl::SetItem(int index, int subItem, UINT mask, LPCSTR text, int image, UINT state, UINT stateMask,
-                        LPARAM lParam) {
+namespace {
+LVITEMA ListItem(UINT mask, int index, int subItem, LPCSTR text, int image, UINT state, UINT stateMask,
+                 LPARAM lParam) {
   LVITEMA it{};
   it.mask = mask;
   it.iItem = index;
@@ -109,6 +98,18 @@ BOOL CListCtrl::SetItem(int index, int subItem, UINT mask, LPCSTR text, int imag
   it.state = state;
   it.stateMask = stateMask;
   it.lParam = lParam;
+  return it;
+}
+}  // namespace
+
+int CListCtrl::InsertItem(UINT mask, int index, LPCSTR text, UINT state, UINT stateMask, int image, LPARAM lParam) {
+  LVITEMA it = ListItem(mask, index, 0, text, image, state, stateMask, lParam);
+  return InsertItem(&it);
+}
+
+BOOL CListCtrl::SetItem(int index, int subItem, UINT mask, LPCSTR text, int image, UINT state, UINT stateMask,
+                        LPARAM lParam) {
+  LVITEMA it = ListItem(mask, index, subItem, text, image, state, stateMask, lParam);
   return SetItem(&it);
 }
 

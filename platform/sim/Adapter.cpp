@@ -1,5 +1,6 @@
 #include "platform/sim/Adapter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -37,7 +38,7 @@ uint32_t GetU32(const std::vector<uint8_t>& b, size_t offset) {
   return v;
 }
 
-uint32_t ChannelToKhz(uint32_t channel) {
+uint32_t ConfiguredChannelKhz(uint32_t channel) {
   if (channel >= 1 && channel <= 13) return 2412000 + 5000 * (channel - 1);
   if (channel == 14) return 2484000;
   if (channel >= 184 && channel <= 196) return 4000000 + 5000 * channel;
@@ -50,7 +51,7 @@ std::vector<uint8_t> ConfigurationBlock(uint32_t channel) {
   std::vector<uint8_t> b(32, 0);
   PutU32(b, 0, 32);
   PutU32(b, 4, 100);
-  PutU32(b, 12, ChannelToKhz(channel));
+  PutU32(b, 12, ConfiguredChannelKhz(channel));
   PutU32(b, 16, 16);
   return b;
 }
@@ -58,6 +59,83 @@ std::vector<uint8_t> ConfigurationBlock(uint32_t channel) {
 uint64_t NowMs() {
   if (Machine* m = Machine::Current()) return m->Get<Clock>().NowMs();
   return 0;
+}
+
+void PutU64(std::vector<uint8_t>& b, size_t offset, uint64_t v) {
+  if (b.size() < offset + 8) b.resize(offset + 8);
+  for (int i = 0; i < 8; ++i) b[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Traffic of an associated adapter, per second.
+constexpr uint64_t kSentFramesPerSecond = 50;
+constexpr uint64_t kSentFrameBytes = 600;
+constexpr uint64_t kReceivedFramesPerSecond = 80;
+constexpr uint64_t kReceivedFrameBytes = 1000;
+constexpr int32_t kNoiseDbm = -92;
+constexpr int32_t kNoChainRssi = -200;
+constexpr uint32_t kNoSnr = 44;
+
+// Query forms of the link OIDs.
+constexpr uint32_t kOidLinkSpeed = 0x00010107;
+constexpr uint32_t kOidMediaConnectStatus = 0x00010114;
+constexpr uint32_t kOidXmitOk = 0x00020101;
+constexpr uint32_t kOidRcvOk = 0x00020102;
+constexpr uint32_t kOidRcvNoBuffer = 0x00020105;
+constexpr uint32_t kOidBssid = 0x0D010101;
+constexpr uint32_t kOidSsid = 0x0D010102;
+constexpr uint32_t kOidInfrastructureMode = 0x0D010108;
+constexpr uint32_t kOidRssi = 0x0D010206;
+constexpr uint32_t kOidSupportedRates = 0x0D01020E;
+constexpr uint32_t kOidConfiguration = 0x0D010211;
+constexpr uint32_t kOidLinkCounters = 0xFF0C0009;
+constexpr uint32_t kOidNoise = 0xFF0C000A;
+constexpr uint32_t kOidStatistics = 0xFF0C000B;
+constexpr uint32_t kOidResetCounters = 0xFF0C000C;
+constexpr uint32_t kOidLinkStatus = 0xFF0C000D;
+constexpr uint32_t kOidLastRxPhy = 0xFF0C000E;
+constexpr uint32_t kOidRssi0 = 0xFF0C000F;
+constexpr uint32_t kOidRssi1 = 0xFF0C0010;
+constexpr uint32_t kOidLastTxPhy = 0xFF0C0021;
+constexpr uint32_t kOidRssi2 = 0xFF0C0022;
+constexpr uint32_t kOidSnr0 = 0xFF0C0023;
+constexpr uint32_t kOidSnr1 = 0xFF0C0024;
+constexpr uint32_t kOidPeerInfo = 0xFF71011F;
+
+// The transmit rate of a link: the PHY rate word (bits 0-6 MCS, bit 7
+// 40 MHz, bit 8 short guard interval, bits 14-15 PHY mode) and its rate.
+struct LinkRate {
+  uint16_t word = 0;
+  double mbps = 0;
+  int legacyIndex = 0;  // 0-11: 1, 2, 5.5, 11, 6, 9, 12, 18, 24, 36, 48, 54
+};
+
+LinkRate RateOf(const AirNetwork& n, bool htCapable) {
+  LinkRate r;
+  if (n.ht && htCapable) {
+    // Two streams on a strong signal, one on a weak one; 40 MHz, short GI.
+    const int mcs = n.rssi >= -65 ? 15 : 7;
+    r.word = static_cast<uint16_t>(0x8000 | 0x0100 | 0x0080 | mcs);
+    r.mbps = mcs == 15 ? 300 : 150;
+    r.legacyIndex = 11;
+    return r;
+  }
+  uint8_t best = 0;
+  for (uint8_t rate : n.Rates()) best = std::max<uint8_t>(best, rate & 0x7F);
+  static const uint8_t kLegacy[12] = {2, 4, 11, 22, 12, 18, 24, 36, 48, 72, 96, 108};
+  for (int i = 0; i < 12; ++i)
+    if (kLegacy[i] == best) r.legacyIndex = i;
+  r.mbps = best / 2.0;
+  const bool cck = best == 2 || best == 4 || best == 11 || best == 22;
+  // OFDM: MCS 0-7 are 6, 9, 12, 18, 24, 36, 48 and 54 Mb/s.
+  r.word = static_cast<uint16_t>(cck ? r.legacyIndex : (0x4000 | std::max(0, r.legacyIndex - 4)));
+  return r;
+}
+
+// The primary channel's 40 MHz centre: above it on the low channels.
+int CentralChannel(const AirNetwork& n) {
+  if (!n.ht) return n.channel;
+  if (n.Is5GHz()) return (n.channel / 4) % 2 == 1 ? n.channel + 2 : n.channel - 2;
+  return n.channel <= 7 ? n.channel + 2 : n.channel - 2;
 }
 
 }  // namespace
@@ -99,10 +177,8 @@ void Adapter::SetDefaults() {
   values_[0xFF0C003B] = ConfigurationBlock(config_.channel);
   values_[0x0D010211] = ConfigurationBlock(config_.channel);
   values_[0xFF710111] = std::vector<uint8_t>(32, 0);
-  values_[0x00010114] = U32Bytes(1);           // media disconnected
   values_[0xFF0C0004] = U32Bytes(0x0001);      // EEPROM 1.0
   values_[0xFF0C0005] = U32Bytes(0x0100);      // firmware 1.0
-  values_[0xFF0C000D] = U32Bytes(0);           // link status: radio on
   values_[0xFF0C0028] = std::vector<uint8_t>(12, 0);
   // Supported PHY types: entries, total, then 64 slots (OFDM, HR/DSSS, ERP, HT).
   std::vector<uint8_t> phy(264, 0);
@@ -139,6 +215,198 @@ bool Adapter::openable() const {
   return present_ && openable_;
 }
 
+bool Adapter::FirstGeneration() const {
+  for (const char* family : {"Aldane", "Tovrin", "Bricor", "Cedrix"})
+    if (strcasecmp(config_.family.c_str(), family) == 0) return true;
+  return false;
+}
+
+void Adapter::Accrue(uint64_t nowMs) {
+  if (link_.associated && nowMs > link_.sinceMs) link_.activeMs += nowMs - link_.sinceMs;
+  link_.sinceMs = nowMs;
+}
+
+Adapter::Counts Adapter::CountsNow() const {
+  // Counted from the associated time since the last reset, so that however
+  // often the driver is asked no part of a frame is lost.
+  Counts c;
+  c.sentFrames = link_.activeMs * kSentFramesPerSecond / 1000;
+  c.receivedFrames = link_.activeMs * kReceivedFramesPerSecond / 1000;
+  c.sentBytes = c.sentFrames * kSentFrameBytes;
+  c.receivedBytes = c.receivedFrames * kReceivedFrameBytes;
+  return c;
+}
+
+void Adapter::Associate(const AirNetwork& network) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Accrue(NowMs());
+  link_.associated = true;
+  link_.network = network;
+  link_.status = kLinkUp;
+}
+
+void Adapter::Disassociate(uint32_t linkStatus) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Accrue(NowMs());
+  link_.associated = false;
+  link_.status = linkStatus;
+}
+
+bool Adapter::associated() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return link_.associated;
+}
+
+uint64_t Adapter::FramesSent() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const_cast<Adapter*>(this)->Accrue(NowMs());
+  return CountsNow().sentFrames;
+}
+
+uint64_t Adapter::FramesReceived() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const_cast<Adapter*>(this)->Accrue(NowMs());
+  return CountsNow().receivedFrames;
+}
+
+bool Adapter::AnswerLink(uint32_t query, uint32_t length, std::vector<uint8_t>& data, uint32_t* error) {
+  if (pinned_.count(query)) return false;
+  *error = 0;
+  Accrue(NowMs());
+  const Link& link = link_;
+  const Counts l = CountsNow();
+  const AirNetwork& n = link.network;
+  const bool up = link.associated;
+  const bool firstGen = FirstGeneration();
+  const LinkRate rate = up ? RateOf(n, !firstGen) : LinkRate{};
+  // Signal quality 0-75: the link panel shows it as 1.2 x q + 10 percent.
+  const uint32_t quality = up ? static_cast<uint32_t>(std::clamp((2 * (n.rssi + 100) - 10) * 10 / 12, 0, 75)) : 0;
+  switch (query) {
+    case kOidMediaConnectStatus:
+      data = U32Bytes(up ? 0 : 1);
+      return true;
+    case kOidLinkSpeed:  // 100 b/s units
+      data = U32Bytes(static_cast<uint32_t>(rate.mbps * 10000));
+      return true;
+    case kOidBssid:
+      if (!up) {
+        *error = kErrorGenFailure;
+        return true;
+      }
+      data.assign(n.bssid, n.bssid + 6);
+      return true;
+    case kOidSsid: {
+      data.assign(36, 0);
+      if (up) {
+        const size_t len = std::min<size_t>(n.ssid.size(), 32);
+        PutU32(data, 0, static_cast<uint32_t>(len));
+        std::memcpy(data.data() + 4, n.ssid.data(), len);
+      }
+      return true;
+    }
+    case kOidInfrastructureMode:
+      data = U32Bytes(up && n.adhoc ? 0 : 1);
+      return true;
+    case kOidRssi:
+      if (!up) {
+        *error = kErrorGenFailure;
+        return true;
+      }
+      data = U32Bytes(static_cast<uint32_t>(n.rssi));
+      return true;
+    case kOidSupportedRates: {
+      if (!up) return false;  // the adapter's own set
+      const auto rates = n.Rates();
+      data.assign(rates.begin(), rates.begin() + static_cast<long>(std::min<size_t>(rates.size(), 16)));
+      return true;
+    }
+    case kOidConfiguration:
+      if (!up) return false;  // the configured channel
+      data = ConfigurationBlock(0);
+      PutU32(data, 4, n.beaconPeriod);
+      PutU32(data, 12, ChannelToKhz(n.channel));
+      return true;
+    case kOidXmitOk:
+      data.assign(8, 0);
+      PutU64(data, 0, l.sentFrames);
+      if (length < 8) data.resize(4);  // the 32-bit form
+      return true;
+    case kOidRcvOk:
+      data.assign(8, 0);
+      PutU64(data, 0, l.receivedFrames);
+      if (length < 8) data.resize(4);
+      return true;
+    case kOidRcvNoBuffer:
+      data = U32Bytes(0);
+      return true;
+    case kOidLinkStatus:
+      data = U32Bytes(link.status);
+      return true;
+    case kOidLastTxPhy:
+      data = U32Bytes(rate.word);
+      return true;
+    case kOidLastRxPhy:
+      data = U32Bytes(firstGen ? static_cast<uint32_t>(rate.legacyIndex) : rate.word);
+      return true;
+    case kOidLinkCounters: {
+      data.assign(firstGen ? 16 : 20, 0);
+      PutU32(data, 0, static_cast<uint32_t>(rate.mbps * 2));
+      PutU32(data, 4, quality);
+      PutU32(data, 8, static_cast<uint32_t>(l.sentBytes));
+      PutU32(data, 12, static_cast<uint32_t>(l.receivedBytes));
+      if (!firstGen) PutU32(data, 16, up ? static_cast<uint32_t>(CentralChannel(n)) : 0);
+      return true;
+    }
+    case kOidRssi0:
+    case kOidRssi1:
+    case kOidRssi2: {
+      // Two receive chains; the third is not fitted.
+      int32_t v = kNoChainRssi;
+      if (up && query == kOidRssi0) v = n.rssi;
+      if (up && query == kOidRssi1) v = n.rssi - 3;
+      data = U32Bytes(static_cast<uint32_t>(v));
+      return true;
+    }
+    case kOidNoise:
+      data = U32Bytes(static_cast<uint32_t>(kNoiseDbm));
+      return true;
+    case kOidSnr0:
+    case kOidSnr1: {
+      uint32_t v = kNoSnr;  // 44 means "no value"
+      if (up) {
+        v = static_cast<uint32_t>(std::max(0, n.rssi - (query == kOidSnr1 ? 3 : 0) - kNoiseDbm));
+        if (v == kNoSnr) ++v;
+      }
+      data = U32Bytes(v);
+      return true;
+    }
+    case kOidPeerInfo:
+      data.assign(20, 0);
+      return true;
+    case kOidStatistics: {
+      // Little-endian 64-bit counters at the offsets of the 802.11 statistics.
+      data.assign(184, 0);
+      PutU32(data, 0, 184);
+      PutU64(data, 8, l.sentFrames);             // transmitted
+      PutU64(data, 16, l.sentFrames / 25);       // multicast transmitted
+      PutU64(data, 24, l.sentFrames / 100);      // failed after all retries
+      PutU64(data, 32, l.sentFrames / 10);       // transmitted after retries
+      PutU64(data, 40, l.sentFrames / 40);       // after more than one retry
+      PutU64(data, 48, l.sentFrames / 20);       // RTS answered
+      PutU64(data, 56, l.sentFrames / 200);      // RTS unanswered
+      PutU64(data, 64, l.sentFrames / 100);      // ACK failures
+      PutU64(data, 72, l.receivedFrames / 100);  // duplicates
+      PutU64(data, 80, l.receivedFrames);        // fragments received
+      PutU64(data, 88, l.receivedFrames / 20);   // multicast received
+      PutU64(data, 96, l.receivedFrames / 50);   // FCS errors
+      PutU64(data, 176, l.receivedFrames);       // received successfully
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 void Adapter::Unplug() { SetPresent(false); }
 void Adapter::Plug() { SetPresent(true); }
 
@@ -148,6 +416,11 @@ void Adapter::SetPresent(bool present) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (present_ == present) return;
     present_ = present;
+    if (!present) {
+      Accrue(NowMs());  // the card keeps its counts until reset
+      link_.associated = false;
+      link_.status = kLinkDown;
+    }
     listeners = listeners_;
   }
   for (auto& l : listeners) l(*this, present);
@@ -201,8 +474,20 @@ uint32_t Adapter::Request(uint32_t wireOid, void* buffer, uint32_t length, uint3
   }
 
   uint32_t error = 0;
+  std::vector<uint8_t> linkData;
   auto handler = handlers_.find(query);
-  if (handler != handlers_.end()) {
+  if (entry.set && query == kOidResetCounters) {
+    Accrue(entry.timeMs);
+    link_.activeMs = 0;
+    *bytesReturned = length;
+  } else if (!entry.set && handler == handlers_.end() && AnswerLink(query, length, linkData, &error)) {
+    if (!error && linkData.size() > length) error = kErrorInsufficientBuffer;
+    if (!error) {
+      if (!linkData.empty()) std::memcpy(bytes, linkData.data(), linkData.size());
+      *bytesReturned = static_cast<uint32_t>(linkData.size());
+      entry.data = linkData;
+    }
+  } else if (handler != handlers_.end()) {
     std::vector<uint8_t> data = bytes ? std::vector<uint8_t>(bytes, bytes + length) : std::vector<uint8_t>{};
     Handler fn = handler->second;
     lock.unlock();  // a handler may reach other components of the machine
@@ -279,6 +564,7 @@ void Adapter::Refuse(uint32_t oid, int times) {
 
 void Adapter::SetValue(uint32_t oid, std::vector<uint8_t> value) {
   std::lock_guard<std::mutex> lock(mutex_);
+  pinned_.insert(oid);
   values_[oid] = std::move(value);
 }
 
@@ -409,6 +695,16 @@ std::shared_ptr<Adapter> Adapters::First() const {
   return all.empty() ? nullptr : all.front();
 }
 
+void Adapters::AddPresenceListener(Adapter::PresenceListener listener) {
+  std::vector<std::shared_ptr<Adapter>> adapters;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    listeners_.push_back(listener);
+    adapters = adapters_;
+  }
+  for (auto& a : adapters) a->AddPresenceListener(listener);
+}
+
 std::shared_ptr<Adapter> Adapters::Add(AdapterConfig config) {
   std::shared_ptr<Adapter> adapter;
   {
@@ -421,6 +717,7 @@ std::shared_ptr<Adapter> Adapters::Add(AdapterConfig config) {
     }
     adapter = std::make_shared<Adapter>(std::move(config), index);
     adapters_.push_back(adapter);
+    for (auto& l : listeners_) adapter->AddPresenceListener(l);
   }
   WriteClassKey(*adapter);
   return adapter;

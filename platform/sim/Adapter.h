@@ -30,6 +30,19 @@
 // The driver keeps a value per OID: a set stores its data under the on-wire
 // OID and under the OID's query form, so a later query reads back what was
 // set. Every request that reaches the driver is logged.
+//
+// The link OIDs follow the association the WLAN service makes (Associate,
+// Disassociate): media connect status, BSSID, SSID, RSSI, link speed, rates,
+// channel and infrastructure mode, and the vendor link status, last transmit
+// and receive PHY rates, link counters, per-chain RSSI, noise, SNR, peer
+// information and statistics. While associated the adapter carries steady
+// traffic on the machine clock (50 frames of 600 bytes sent and 80 frames
+// of 1000 bytes received a second); the counters keep their values when the
+// link ends and start again from 0 after OID_KX_RESET_COUNTERS. Chips of the
+// first families (Aldane, Tovrin, Bricor, Cedrix) report the receive rate as
+// an index 0-11 and 16-byte link counters; later ones a rate word and 20
+// bytes. A value a test sets with SetValue/SetU32 pins that OID: it answers
+// the value from then on, whatever the link does.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +51,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/sim/Air.h"
 #include "platform/sim/Machine.h"
 #include "platform/win32/types.h"
 
@@ -100,6 +115,24 @@ class Adapter {
   // Whether CreateFileA on "\\.\<instance id>" may open the device now.
   void SetOpenable(bool openable);
 
+  // The WLAN service associated the adapter with a network of the air.
+  void Associate(const AirNetwork& network);
+  // The link ended (or a join failed); `linkStatus` is the OID_KX_LINK_STATUS
+  // code reported from now on: kLinkDown, kLinkHardwareRadioOff,
+  // kLinkSoftwareRadioOff or a failed join's code (4-9).
+  void Disassociate(uint32_t linkStatus);
+  bool associated() const;
+  static constexpr uint32_t kLinkUp = 0;
+  static constexpr uint32_t kLinkDown = 1;
+  static constexpr uint32_t kLinkHardwareRadioOff = 2;
+  static constexpr uint32_t kLinkSoftwareRadioOff = 3;
+  static constexpr uint32_t kLinkSharedAuthFailed = 5;
+  static constexpr uint32_t kLinkAssociationFailed = 6;
+  static constexpr uint32_t kLinkFourWayTimeout = 8;
+  // Frames counted since the last reset (test API).
+  uint64_t FramesSent() const;
+  uint64_t FramesReceived() const;
+
   // The driver's entry: one IOCTL_NDIS_QUERY_GLOBAL_STATS request. Returns 0
   // or the Win32 error the caller sees.
   uint32_t Request(uint32_t wireOid, void* buffer, uint32_t length, uint32_t* bytesReturned);
@@ -140,6 +173,26 @@ class Adapter {
   std::vector<PresenceListener> listeners_;
 
   void SetPresent(bool present);
+
+  struct Link {
+    bool associated = false;
+    AirNetwork network;
+    uint32_t status = kLinkDown;
+    uint64_t sinceMs = 0;   // last fold of the associated time
+    uint64_t activeMs = 0;  // associated time since the last counter reset
+  };
+  struct Counts {
+    uint64_t sentFrames = 0, receivedFrames = 0, sentBytes = 0, receivedBytes = 0;
+  };
+  // Folds the associated time up to now (mutex held).
+  void Accrue(uint64_t nowMs);
+  Counts CountsNow() const;
+  // Fills `data` when `query` is a link OID that is not pinned; the error of
+  // the answer (0 or a refusal) in *error (mutex held).
+  bool AnswerLink(uint32_t query, uint32_t length, std::vector<uint8_t>& data, uint32_t* error);
+  bool FirstGeneration() const;
+  Link link_;
+  std::set<uint32_t> pinned_;
 };
 
 class Adapters : public Component {
@@ -159,6 +212,9 @@ class Adapters : public Component {
   std::shared_ptr<Adapter> First() const;
   // Adds an adapter after the machine was built (a card inserted later).
   std::shared_ptr<Adapter> Add(AdapterConfig config);
+  // Hears every plug and unplug of the adapters there are and of those added
+  // later.
+  void AddPresenceListener(Adapter::PresenceListener listener);
 
   // "{4D36E972-E325-11CE-BFC1-08002BE10318}", the network device class.
   static const char* NetClassGuidText();
@@ -172,6 +228,7 @@ class Adapters : public Component {
   Machine& machine_;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<Adapter>> adapters_;
+  std::vector<Adapter::PresenceListener> listeners_;
 };
 
 // Parses "00:0C:43:12:34:56" or "000C43123456"; false on anything else.

@@ -6,6 +6,7 @@
 #include <exception>
 #include <sstream>
 #include <strings.h>
+#include <system_error>
 
 #include "platform/sim/Clock.h"
 #include "platform/sim/Tray.h"
@@ -331,6 +332,13 @@ bool Kernel::Drive(std::unique_lock<std::mutex>& lk, ThreadState* self, const st
       restore();
       return false;
     }
+    // Every thread has said it waits; make sure none of them is in fact
+    // runnable before time moves. A thread whose wait came true without the
+    // change being announced would otherwise sleep through the jump, and a
+    // wait limit (WaitForExit's, a retry's) would be used up while it could
+    // still run.
+    Recheck();
+    if (busy_ != 0) continue;
     uint64_t next = std::min(NextDue(), deadline);
     if (next == UINT64_MAX) {
       std::fprintf(stderr,
@@ -455,7 +463,7 @@ std::shared_ptr<ThreadState> Kernel::StartThread(const std::shared_ptr<ProcessSt
     threads[t->id] = t;
   }
   uint64_t gen = generation_;
-  std::thread th([this, t, fn = std::move(fn), gen] {
+  auto body = [this, t, fn = std::move(fn), gen] {
     t_self.state = t;
     t_self.generation = gen;
     SetCurrentProcess(t->process.get());
@@ -483,7 +491,23 @@ std::shared_ptr<ThreadState> Kernel::StartThread(const std::shared_ptr<ProcessSt
     EndThread(t, code);
     SetCurrentProcess(nullptr);
     t_self.state.reset();
-  });
+  };
+  std::thread th;
+  try {
+    th = std::thread(std::move(body));
+  } catch (const std::system_error&) {
+    // The host could not make the thread (out of threads or memory under
+    // load): it ends before it starts, and its busy count goes back, or every
+    // later wait would hang on a thread that never runs.
+    std::lock_guard<std::mutex> lk(mu);
+    threads.erase(t->id);
+    t->ended = true;
+    t->exitCode = 1;
+    t->running = false;
+    if (--busy_ == 0) idleCv_.notify_all();
+    Recheck();
+    return t;
+  }
   std::lock_guard<std::mutex> lk(mu);
   osThreads_.push_back(std::move(th));
   return t;
@@ -596,6 +620,12 @@ std::shared_ptr<ProcessState> Kernel::StartEntry(const std::string& name, const 
   // The UI thread must be known before it runs (it looks itself up).
   std::lock_guard<std::mutex> startLock(startMu_);
   p->uiThread = StartThread(p, fn, false, "UI");
+  std::lock_guard<std::mutex> lk(mu);
+  if (p->uiThread->ended && !p->ended) {
+    p->exitCode = 1;
+    p->ended = p->exited = true;
+    Recheck();
+  }
   return p;
 }
 

@@ -304,7 +304,8 @@ class Kernel : public Component {
   std::vector<std::shared_ptr<ProcessState>> Processes();
   // Asks every thread of the process to end at its next wait or message call.
   void Terminate(const std::shared_ptr<ProcessState>& p, int code);
-  // Starts a counted worker thread of `process` running `fn`; returns its state.
+  // Starts a counted worker thread of `process` running `fn`; returns its
+  // state, ended at once with exit code 1 when the host cannot make a thread.
   std::shared_ptr<ThreadState> StartThread(const std::shared_ptr<ProcessState>& process,
                                            std::function<DWORD()> fn, bool suspended,
                                            const std::string& name);
@@ -336,7 +337,8 @@ class Kernel : public Component {
   // time-out due on the way and letting all threads settle at each step.
   void RunFor(uint64_t ms);
   // Drives the clock until ready() (evaluated with mu held) or maxMs pass;
-  // true when ready. Then lets every thread settle.
+  // true when ready. Then lets every thread settle. Time moves only while no
+  // thread can run, so a limit is never used up while one still could.
   bool RunUntil(const std::function<bool()>& ready, uint64_t maxMs);
   // Blocks the calling thread (driving the clock when it is the driver)
   // until a message is there for it or the clock reaches `deadline`.

@@ -80,6 +80,22 @@ int EapTypeOf(const std::string& method) {
   return it == types.end() ? -1 : it->second;
 }
 
+// The driver's link status after a join that failed for `reason`.
+uint32_t LinkStatusOf(DWORD reason, const AirNetwork& network) {
+  switch (reason) {
+    case WLAN_REASON_CODE_RADIO_OFF:
+      return Adapter::kLinkSoftwareRadioOff;
+    case WLAN_REASON_CODE_KEY_MISMATCH:
+      return network.security == "shared" ? Adapter::kLinkSharedAuthFailed : Adapter::kLinkDown;
+    case WLAN_REASON_CODE_MSMSEC_PSK_MISMATCH_SUSPECTED:
+      return Adapter::kLinkFourWayTimeout;
+    case WLAN_REASON_CODE_NETWORK_NOT_AVAILABLE:
+      return Adapter::kLinkDown;
+    default:
+      return Adapter::kLinkAssociationFailed;
+  }
+}
+
 }  // namespace
 
 bool ParseGuid(const std::string& text, GUID* out) {
@@ -197,9 +213,14 @@ WlanService::WlanService(Machine& m) : machine_(m) {
   m.Get<Air>();
   ihv_ = [](int, const std::vector<uint8_t>&, std::vector<uint8_t>&) -> DWORD { return ERROR_SUCCESS; };
   thread_ = std::thread([this] { ThreadMain(); });
+  std::weak_ptr<WlanService*> alive = alive_;
+  m.Get<Adapters>().AddPresenceListener([alive](Adapter& adapter, bool present) {
+    if (auto self = alive.lock()) (*self)->OnPresence(adapter, present);
+  });
 }
 
 WlanService::~WlanService() {
+  alive_.reset();
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
     stop_ = true;
@@ -433,7 +454,8 @@ DWORD WlanService::Connect(const std::string& key, const GUID& guid, const WLAN_
          ConnectionData(mode, profileName, facts.ssid, adhoc, false, 0));
 
   uint32_t wirelessMode = 5;
-  if (auto a = machine_.Get<Adapters>().FindByDeviceName(key)) wirelessMode = a->config().wirelessMode;
+  std::shared_ptr<Adapter> adapter = machine_.Get<Adapters>().FindByDeviceName(key);
+  if (adapter) wirelessMode = adapter->config().wirelessMode;
   DWORD reason = WLAN_REASON_CODE_NETWORK_NOT_AVAILABLE;
   AirNetwork joined;
   const bool radioOn = With(key, [&](IfaceState& s) { return s.softwareRadioOn && hardwareRadioOn_; });
@@ -455,6 +477,12 @@ DWORD WlanService::Connect(const std::string& key, const GUID& guid, const WLAN_
     }
   }
   AddLog("connect " + facts.ssid + " reason " + std::to_string(reason));
+  if (adapter) {
+    if (reason == WLAN_REASON_CODE_SUCCESS)
+      adapter->Associate(joined);
+    else
+      adapter->Disassociate(LinkStatusOf(reason, joined));
+  }
   With(key, [&](IfaceState& s) {
     s.connection.connected = reason == WLAN_REASON_CODE_SUCCESS;
     s.connection.mode = mode;
@@ -479,6 +507,7 @@ DWORD WlanService::Disconnect(const std::string& key, const GUID& guid) {
   });
   AddLog("disconnect");
   if (!old.connected) return ERROR_SUCCESS;
+  if (auto a = machine_.Get<Adapters>().FindByDeviceName(key)) a->Disassociate(Adapter::kLinkDown);
   auto data = ConnectionData(old.mode, old.profileName, old.network.ssid, old.network.adhoc, old.network.Secured(), 0);
   Notify(WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_disconnecting, guid, data);
   Notify(WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_disconnected, guid, data);
@@ -488,6 +517,10 @@ DWORD WlanService::Disconnect(const std::string& key, const GUID& guid) {
 void WlanService::SetSoftwareRadio(const std::string& key, const GUID& guid, bool on) {
   With(key, [&](IfaceState& s) { s.softwareRadioOn = on; return 0; });
   if (!on) Disconnect(key, guid);
+  if (auto a = machine_.Get<Adapters>().FindByDeviceName(key))
+    a->Disassociate(!hardwareRadioOn_ ? Adapter::kLinkHardwareRadioOff
+                    : on              ? Adapter::kLinkDown
+                                      : Adapter::kLinkSoftwareRadioOff);
   WLAN_PHY_RADIO_STATE r{0, on ? dot11_radio_state_on : dot11_radio_state_off,
                          hardwareRadioOn_ ? dot11_radio_state_on : dot11_radio_state_off};
   std::vector<uint8_t> data(sizeof r);
@@ -495,9 +528,52 @@ void WlanService::SetSoftwareRadio(const std::string& key, const GUID& guid, boo
   Notify(WLAN_NOTIFICATION_SOURCE_MSM, wlan_notification_msm_radio_state_change, guid, std::move(data));
 }
 
+void WlanService::OnPresence(Adapter& adapter, bool present) {
+  GUID guid{};
+  if (!ParseGuid(adapter.config().instanceId, &guid)) return;
+  const std::string key = GuidText(guid);
+  if (present) {
+    AddLog("arrival " + key);
+    Notify(WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_interface_arrival, guid, {});
+    return;
+  }
+  // The interface goes with the card: a connection ends first, as the
+  // service reports it, then the interface is removed.
+  Connection old = With(key, [](IfaceState& s) {
+    Connection c = s.connection;
+    s.connection.connected = false;
+    s.lastScan.clear();
+    return c;
+  });
+  AddLog("removal " + key);
+  if (old.connected)
+    Notify(WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_disconnected, guid,
+           ConnectionData(old.mode, old.profileName, old.network.ssid, old.network.adhoc, old.network.Secured(), 0));
+  Notify(WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_interface_removal, guid, {});
+}
+
 void WlanService::SetHardwareRadio(bool on) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  hardwareRadioOn_ = on;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (hardwareRadioOn_ == on) return;
+    hardwareRadioOn_ = on;
+  }
+  // The switch cuts every adapter's radio: connections end and each
+  // interface reports its new radio state.
+  for (const auto& a : machine_.Get<Adapters>().Present()) {
+    GUID guid{};
+    if (!ParseGuid(a->config().instanceId, &guid)) continue;
+    const std::string key = GuidText(guid);
+    const bool softwareOn = With(key, [](IfaceState& s) { return s.softwareRadioOn; });
+    if (!on) Disconnect(key, guid);
+    a->Disassociate(!on ? Adapter::kLinkHardwareRadioOff
+                        : softwareOn ? Adapter::kLinkDown : Adapter::kLinkSoftwareRadioOff);
+    WLAN_PHY_RADIO_STATE r{0, softwareOn ? dot11_radio_state_on : dot11_radio_state_off,
+                           on ? dot11_radio_state_on : dot11_radio_state_off};
+    std::vector<uint8_t> data(sizeof r);
+    std::memcpy(data.data(), &r, sizeof r);
+    Notify(WLAN_NOTIFICATION_SOURCE_MSM, wlan_notification_msm_radio_state_change, guid, std::move(data));
+  }
 }
 
 void WlanService::SetIhvHandler(IhvHandler handler) {

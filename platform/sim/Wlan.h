@@ -3,6 +3,11 @@
 // their custom and EAP user data, scans of the air, connections and the
 // notification thread.
 //
+// Pulling a card ends its connection (disconnected) and removes its
+// interface (interface_removal); inserting it again announces the interface
+// (interface_arrival). Connections and radio switches keep the adapter's
+// link OIDs current (Adapter::Associate, Disassociate).
+//
 // Notifications run on the service's own thread. From the moment an event is
 // queued until its callbacks have returned, the service counts as busy for
 // the virtual clock, so a test that runs the clock sees every consequence of
@@ -116,6 +121,8 @@ class WlanService : public Component {
   // Releases the oldest held notification to the service thread and waits
   // until its callbacks returned; false when none is held.
   bool DeliverNext();
+  // The adapter's radio switch: off ends every connection and each interface
+  // reports its radio state (an MSM radio-state notification).
   void SetHardwareRadio(bool on);
   void SetIhvHandler(IhvHandler handler);
   IhvHandler ihvHandler();
@@ -145,6 +152,8 @@ class WlanService : public Component {
     std::unique_ptr<Kernel::BusyScope> busy;
   };
   void ThreadMain();
+  // A card pulled or inserted: its interface leaves or arrives.
+  void OnPresence(Adapter& adapter, bool present);
   std::vector<uint8_t> ConnectionData(WLAN_CONNECTION_MODE mode, const std::u16string& profile,
                                       const std::string& ssid, bool adhoc, bool secured, DWORD reason);
 
@@ -167,6 +176,9 @@ class WlanService : public Component {
   uint64_t delivered_ = 0;
   std::recursive_mutex deliveryMutex_;  // held while callbacks run; Close waits on it
   std::thread thread_;
+  // Presence listeners outlive the service in the adapters; they reach it
+  // only while this lives.
+  std::shared_ptr<WlanService*> alive_ = std::make_shared<WlanService*>(this);
 };
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (braces optional) to a GUID.

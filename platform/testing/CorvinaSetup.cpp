@@ -1,5 +1,9 @@
 #include "platform/testing/CorvinaSetup.h"
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -7,6 +11,9 @@
 #include "platform/sim/Disk.h"
 #include "platform/sim/Kernel.h"
 #include "platform/sim/Os.h"
+#include "platform/sim/Registry.h"
+#include "platform/sim/RegistryService.h"
+#include "platform/win32/registry.h"
 
 namespace kvtest {
 
@@ -56,8 +63,126 @@ void InstallCorvinaFiles(Host& host, const std::string& ini, const std::string& 
   if (!english.empty()) disk.WriteFile(kCorvinaEnglish, english);
 }
 
+struct ClassKeySnapshot {
+  // Full key path (upper case) -> value name (upper case) -> value.
+  std::map<std::string, std::map<std::string, sim::RegValue>> keys;
+};
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The key and every key below it (to a sane depth), parents first.
+void CollectKeys(sim::Registry& reg, const std::string& path, int depth, std::vector<std::string>* out) {
+  out->push_back(path);
+  if (depth >= 6) return;
+  for (const std::string& sub : reg.SubKeys(path)) CollectKeys(reg, path + "\\" + sub, depth + 1, out);
+}
+
+// Text a reader can take in: REG_SZ as quoted text while it is printable,
+// numbers in hex, anything else (binary, encrypted secrets) only by size.
+std::string ShowValue(const sim::RegValue& v) {
+  if (v.type == REG_DWORD && v.data.size() == 4) {
+    DWORD d = 0;
+    std::memcpy(&d, v.data.data(), 4);
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(d));
+    return text;
+  }
+  if (v.type == REG_SZ || v.type == REG_EXPAND_SZ) {
+    std::string text(v.data.begin(), v.data.end());
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos) text.resize(zero);
+    bool printable = true;
+    for (unsigned char c : text) printable &= c >= 0x20 && c < 0x7F;
+    if (printable) return "\"" + text + "\"";
+  }
+  return "<" + std::to_string(v.data.size()) + " bytes>";
+}
+
+const char* OpcodeName(int opcode) {
+  switch (opcode) {
+    case 1: return "set value";
+    case 2: return "create key";
+    case 3: return "delete key";
+    case 4: return "delete value";
+    case 5: return "delete tree";
+    case 6: return "enable adapter";
+    default: return "request";
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<ClassKeySnapshot> TakeClassKeys(sim::Machine& machine) {
+  auto snapshot = std::make_shared<ClassKeySnapshot>();
+  auto& reg = machine.Get<sim::Registry>();
+  for (const auto& adapter : machine.Get<sim::Adapters>().All()) {
+    std::vector<std::string> keys;
+    CollectKeys(reg, sim::Adapters::ClassKeyPath(*adapter), 0, &keys);
+    for (const std::string& key : keys) {
+      auto& values = snapshot->keys[Upper(key)];
+      for (const std::string& name : reg.ValueNames(key))
+        if (auto v = reg.GetValue(key, name)) values[Upper(name)] = *v;
+    }
+  }
+  return snapshot;
+}
+
+std::string DescribeClassKeys(sim::Machine& machine, const ClassKeySnapshot& before) {
+  auto& reg = machine.Get<sim::Registry>();
+  std::ostringstream out;
+  for (const auto& adapter : machine.Get<sim::Adapters>().All()) {
+    const std::string root = sim::Adapters::ClassKeyPath(*adapter);
+    out << "class key " << root << " (adapter " << adapter->config().instanceId << ")\n";
+    if (!reg.KeyExists(root)) {
+      out << "  missing\n";
+      continue;
+    }
+    std::vector<std::string> keys;
+    CollectKeys(reg, root, 0, &keys);
+    for (const std::string& key : keys) {
+      std::string indent = "  ";
+      if (key != root) {
+        out << "  " << key.substr(root.size() + 1) << "\\\n";
+        indent = "    ";
+      }
+      auto was = before.keys.find(Upper(key));
+      for (const std::string& name : reg.ValueNames(key)) {
+        auto v = reg.GetValue(key, name);
+        if (!v) continue;
+        out << indent << (name.empty() ? "(default)" : name) << " = " << ShowValue(*v);
+        const sim::RegValue* old = nullptr;
+        if (was != before.keys.end()) {
+          auto it = was->second.find(Upper(name));
+          if (it != was->second.end()) old = &it->second;
+        }
+        if (!old)
+          out << "   (written; was missing)";
+        else if (old->type != v->type || old->data != v->data)
+          out << "   (written; was " << ShowValue(*old) << ")";
+        out << "\n";
+      }
+    }
+  }
+  const auto log = machine.Get<sim::RegistryService>().Log();
+  out << "registry service: " << (log.empty() ? "no requests" : std::to_string(log.size()) + " requests") << "\n";
+  for (const auto& r : log) {
+    out << "  " << OpcodeName(r.opcode);
+    if (!r.arguments.empty()) out << " " << r.arguments[0];
+    if ((r.opcode == 1 || r.opcode == 4) && r.arguments.size() > 1) out << " : " << r.arguments[1];
+    out << " from " << r.caller << ": " << r.verdict << "\n";
+  }
+  return out.str();
+}
+
 void AddCorvinaTopics(Host& host) {
   sim::Machine* machine = &host.machine();
+  std::shared_ptr<ClassKeySnapshot> before = TakeClassKeys(*machine);
+  host.AddTopic("classkey", [machine, before] { return DescribeClassKeys(*machine, *before); });
   host.AddTopic("driver", [machine] { return machine->Get<sim::Adapters>().Describe(); });
   host.AddTopic("settings", [machine] {
     auto& disk = machine->Get<sim::Disk>();

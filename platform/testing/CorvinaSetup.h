@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/testing/Host.h"
@@ -27,8 +28,15 @@ std::string DefaultCorvinaEnglish();
 void InstallCorvinaFiles(Host& host, const std::string& ini = DefaultCorvinaIni(),
                          const std::string& english = DefaultCorvinaEnglish());
 
-// Adds the views "driver" (every adapter's request log) and "settings" (the
-// files of the shared settings folder).
+// Adds the views "driver" (every adapter's request log), "settings" (the
+// files of the shared settings folder) and "classkey" (each adapter's class
+// key and its subkeys, every value marked with how it changed since the
+// views were added, then what the registry service was asked to do).
 void AddCorvinaTopics(Host& host);
+
+// The "classkey" view against a snapshot taken earlier (TakeClassKeys).
+struct ClassKeySnapshot;
+std::shared_ptr<ClassKeySnapshot> TakeClassKeys(sim::Machine& machine);
+std::string DescribeClassKeys(sim::Machine& machine, const ClassKeySnapshot& before);
 
 }  // namespace kvtest

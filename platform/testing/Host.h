@@ -122,6 +122,13 @@ class Host {
   std::string Describe(const std::string& topic);
   std::vector<std::string> Topics();
 
+  // ---- pictures (HostPictures.cpp) -----------------------------------------
+  // A PNG of the window (frame, caption, controls and recorded painting) or
+  // of the whole screen; false when there is no such window or the file
+  // cannot be written. Changes nothing in the machine.
+  bool SaveWindowPng(HWND window, const std::string& path);
+  bool SaveScreenPng(const std::string& path);
+
  private:
   std::string folder_;
   std::unique_ptr<sim::Machine> machine_;

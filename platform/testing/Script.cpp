@@ -98,6 +98,27 @@ int RunScript(Host& host, std::istream& script, std::ostream& out) {
         std::string text = host.Describe(topic);
         if (text.empty()) return fail("no topic \"" + topic + "\"");
         out << "--- " << topic << " at " << host.Now() << " ms\n" << text;
+      } else if (command == "png") {
+        std::string title, path;
+        if (!NextToken(in, &title) || !NextToken(in, &path))
+          return fail("png needs a window title (or active, or screen) and a file");
+        bool ok;
+        if (title == "screen") {
+          ok = host.SaveScreenPng(path);
+        } else {
+          HWND w = nullptr;
+          if (title == "active") {
+            w = GetForegroundWindow();
+            if (!w) return fail("no window is active");
+          } else if (!windowOf(title, &w)) {
+            return fail("no window \"" + title + "\"");
+          }
+          ok = host.SaveWindowPng(w, path);
+        }
+        if (!ok) return fail("cannot write the picture " + path);
+        bool named = title != "screen" && title != "active";
+        out << "--- png " << (named ? "\"" + title + "\"" : title) << " at " << host.Now() << " ms: " << path
+            << "\n";
       } else if (command == "expect") {
         std::string topic, text;
         if (!NextToken(in, &topic) || !NextToken(in, &text)) return fail("expect needs a topic and a text");

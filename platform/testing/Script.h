@@ -8,6 +8,9 @@
 //   show windows                print a view: windows, tray, boxes,
 //                               launches or a topic a component added
 //   expect tray "Corvina"       fail unless the view contains the text
+//   png "Title" main.png        write a PNG picture of the window "Title",
+//   png active main.png         ... of the active (foreground) window
+//   png screen screen.png       ... or of the whole screen
 //   tray dblclick [index]       click, dblclick or rclick a tray icon
 //   answer yes                  answer the open message box (ok, cancel,
 //                               yes, no, abort, retry, ignore or a number)

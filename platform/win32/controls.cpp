@@ -34,6 +34,14 @@ std::string Text(HWND h) {
 
 void SetText(HWND h, const std::string& text) { DefWindowProcA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
 
+LRESULT CopyOut(const std::string& text, LPSTR out, int max) {
+  if (!out || max <= 0) return 0;
+  size_t n = std::min(text.size(), static_cast<size_t>(max - 1));
+  memcpy(out, text.data(), n);
+  out[n] = 0;
+  return static_cast<LRESULT>(n);
+}
+
 LRESULT NotifyCommand(HWND h, UINT code) {
   HWND parent = GetParent(h);
   if (!parent) return 0;

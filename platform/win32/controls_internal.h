@@ -61,6 +61,9 @@ DWORD Style(HWND h);
 int CtrlId(HWND h);
 std::string Text(HWND h);
 void SetText(HWND h, const std::string& text);  // the window's own text, without notifications
+// Copies text into a caller's buffer of `max` characters, cut to fit and
+// always ended; returns the characters copied (0 without a buffer).
+LRESULT CopyOut(const std::string& text, LPSTR out, int max);
 LRESULT NotifyCommand(HWND h, UINT code);
 LRESULT NotifyParent(HWND h, NMHDR* hdr);
 // Paints the control's text in its font into `r` with DrawText flags.

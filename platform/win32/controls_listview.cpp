@@ -219,14 +219,6 @@ void SetCell(Row& r, int sub, const LVITEMA& it) {
   if (it.mask & LVIF_IMAGE) c.image = it.iImage;
 }
 
-LRESULT CopyOut(const std::string& t, LPSTR out, int max) {
-  if (!out || max <= 0) return 0;
-  size_t n = std::min(t.size(), static_cast<size_t>(max - 1));
-  memcpy(out, t.data(), n);
-  out[n] = 0;
-  return static_cast<LRESULT>(n);
-}
-
 int ColumnAt(const ListViewState& s, int x) {
   int left = 0;
   for (int idx : s.order) {

@@ -440,11 +440,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!it || wParam >= s->items.size()) return FALSE;
       TabItem& item = s->items[wParam];
       if (msg == TCM_GETITEMA) {
-        if ((it->mask & TCIF_TEXT) && it->pszText && it->cchTextMax > 0) {
-          size_t n = std::min(item.text.size(), static_cast<size_t>(it->cchTextMax - 1));
-          memcpy(it->pszText, item.text.data(), n);
-          it->pszText[n] = 0;
-        }
+        if (it->mask & TCIF_TEXT) CopyOut(item.text, it->pszText, it->cchTextMax);
         if (it->mask & TCIF_IMAGE) it->iImage = item.image;
         if (it->mask & TCIF_PARAM) it->lParam = item.lParam;
         if (it->mask & TCIF_STATE) it->dwState = item.state & it->dwStateMask;

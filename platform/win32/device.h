@@ -12,7 +12,9 @@
 // ERROR_GEN_FAILURE when it refuses a request, ERROR_NOT_SUPPORTED for an OID
 // it does not know, ERROR_INSUFFICIENT_BUFFER when the answer does not fit
 // and ERROR_DEVICE_NOT_CONNECTED once the card was removed. Handles that name
-// no device give ERROR_INVALID_HANDLE; overlapped I/O is not offered
-// (ERROR_NOT_SUPPORTED).
+// no device give ERROR_INVALID_HANDLE. Overlapped requests are taken only by
+// devices that offer them (the bridging control device; others answer
+// ERROR_NOT_SUPPORTED); they complete before the call returns, with the
+// record's Internal and InternalHigh filled and its event set on success.
 BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, DWORD nInBufferSize,
                      LPVOID lpOutBuffer, DWORD nOutBufferSize, LPDWORD lpBytesReturned, LPOVERLAPPED lpOverlapped);

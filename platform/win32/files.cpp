@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/BridgeDevice.h"
 #include "platform/sim/Devices.h"
 #include "platform/sim/Disk.h"
 #include "platform/sim/Handles.h"
@@ -156,6 +157,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
   std::string name = lpFileName;
   if (name.rfind("\\\\.\\", 0) == 0) {
     DWORD error = ERROR_FILE_NOT_FOUND;
+    sim::TheMachine().Get<sim::BridgeDevice>();  // registers its name on first use
     auto dev = sim::OpenDevice(name.substr(4), &error);
     if (!dev) {
       SetLastError(error);
@@ -235,15 +237,53 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
   return h;
 }
 
+namespace {
+
+// The checks ReadFile and WriteFile share; null (the error set) when the
+// transfer cannot start. *pos is where it starts.
+std::shared_ptr<FileObject> StartTransfer(HANDLE hFile, const void* buffer, DWORD bytes, LPDWORD done,
+                                          LPOVERLAPPED overlapped, DWORD rights, uint64_t* pos) {
+  auto f = GetFile(hFile);
+  if (!f) {
+    Fail(TheHandles().GetObject(hFile) ? ERROR_INVALID_FUNCTION : ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  DWORD error = ERROR_SUCCESS;
+  if (!done && !overlapped)
+    error = ERROR_INVALID_PARAMETER;
+  else if (f->fd < 0 || !(f->access & rights))
+    error = ERROR_ACCESS_DENIED;
+  else if (!buffer && bytes)
+    error = ERROR_NOACCESS;
+  if (error != ERROR_SUCCESS) {
+    Fail(error);
+    return nullptr;
+  }
+  *pos = overlapped ? (overlapped->Offset | (static_cast<uint64_t>(overlapped->OffsetHigh) << 32)) : f->position;
+  return f;
+}
+
+// Reports a finished transfer: an overlapped one in its record, a plain one
+// by moving the file pointer.
+BOOL FinishTransfer(FileObject& f, uint64_t pos, size_t moved, LPDWORD done, LPOVERLAPPED overlapped) {
+  if (done) *done = static_cast<DWORD>(moved);
+  if (overlapped) {
+    overlapped->Internal = 0;
+    overlapped->InternalHigh = moved;
+  } else {
+    f.position = pos + moved;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+}  // namespace
+
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
               LPOVERLAPPED lpOverlapped) {
-  auto f = GetFile(hFile);
-  if (!f) return Fail(TheHandles().GetObject(hFile) ? ERROR_INVALID_FUNCTION : ERROR_INVALID_HANDLE);
-  if (!lpNumberOfBytesRead && !lpOverlapped) return Fail(ERROR_INVALID_PARAMETER);
-  if (f->fd < 0 || !(f->access & kReadRights)) return Fail(ERROR_ACCESS_DENIED);
-  if (!lpBuffer && nNumberOfBytesToRead) return Fail(ERROR_NOACCESS);
-  uint64_t pos = lpOverlapped ? (lpOverlapped->Offset | (static_cast<uint64_t>(lpOverlapped->OffsetHigh) << 32))
-                              : f->position;
+  uint64_t pos = 0;
+  auto f = StartTransfer(hFile, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead, lpOverlapped, kReadRights, &pos);
+  if (!f) return FALSE;
   size_t done = 0;
   while (done < nNumberOfBytesToRead) {
     ssize_t n = ::pread(f->fd, static_cast<char*>(lpBuffer) + done, nNumberOfBytesToRead - done,
@@ -255,26 +295,15 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
-  if (lpNumberOfBytesRead) *lpNumberOfBytesRead = static_cast<DWORD>(done);
-  if (lpOverlapped) {
-    lpOverlapped->Internal = 0;
-    lpOverlapped->InternalHigh = done;
-  } else {
-    f->position = pos + done;
-  }
-  SetLastError(ERROR_SUCCESS);
-  return TRUE;
+  return FinishTransfer(*f, pos, done, lpNumberOfBytesRead, lpOverlapped);
 }
 
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                LPOVERLAPPED lpOverlapped) {
-  auto f = GetFile(hFile);
-  if (!f) return Fail(TheHandles().GetObject(hFile) ? ERROR_INVALID_FUNCTION : ERROR_INVALID_HANDLE);
-  if (!lpNumberOfBytesWritten && !lpOverlapped) return Fail(ERROR_INVALID_PARAMETER);
-  if (f->fd < 0 || !(f->access & kWriteRights)) return Fail(ERROR_ACCESS_DENIED);
-  if (!lpBuffer && nNumberOfBytesToWrite) return Fail(ERROR_NOACCESS);
-  uint64_t pos = lpOverlapped ? (lpOverlapped->Offset | (static_cast<uint64_t>(lpOverlapped->OffsetHigh) << 32))
-                              : f->position;
+  uint64_t pos = 0;
+  auto f = StartTransfer(hFile, lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten, lpOverlapped, kWriteRights,
+                         &pos);
+  if (!f) return FALSE;
   if (f->appendOnly) {
     struct stat st;
     if (::fstat(f->fd, &st) == 0) pos = static_cast<uint64_t>(st.st_size);
@@ -289,15 +318,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
     }
     done += static_cast<size_t>(n);
   }
-  if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = static_cast<DWORD>(done);
-  if (lpOverlapped) {
-    lpOverlapped->Internal = 0;
-    lpOverlapped->InternalHigh = done;
-  } else {
-    f->position = pos + done;
-  }
-  SetLastError(ERROR_SUCCESS);
-  return TRUE;
+  return FinishTransfer(*f, pos, done, lpNumberOfBytesWritten, lpOverlapped);
 }
 
 namespace {

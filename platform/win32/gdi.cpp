@@ -420,20 +420,22 @@ BOOL DeleteObject(HGDIOBJ obj) {
 }
 
 // ---------------------------------------------------------------------------
-BOOL RegisterBitmapResource(HINSTANCE module, WORD id, const IMAGERESOURCEDATA* image) {
+namespace {
+BOOL RegisterImage(bool icon, HINSTANCE module, WORD id, const IMAGERESOURCEDATA* image) {
   if (!image) return FALSE;
   Store& s = S();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
-  s.bitmaps[{module, id}] = image;
+  (icon ? s.icons : s.bitmaps)[{module, id}] = image;
   return TRUE;
+}
+}  // namespace
+
+BOOL RegisterBitmapResource(HINSTANCE module, WORD id, const IMAGERESOURCEDATA* image) {
+  return RegisterImage(false, module, id, image);
 }
 
 BOOL RegisterIconResource(HINSTANCE module, WORD id, const IMAGERESOURCEDATA* image) {
-  if (!image) return FALSE;
-  Store& s = S();
-  std::lock_guard<std::recursive_mutex> lock(s.mutex);
-  s.icons[{module, id}] = image;
-  return TRUE;
+  return RegisterImage(true, module, id, image);
 }
 
 namespace {

@@ -77,6 +77,8 @@ void* Alloc(UINT flags, SIZE_T bytes, uintptr_t heap = 0) {
   return reinterpret_cast<void*>(p);
 }
 
+// The block behind a global handle; null with ERROR_INVALID_HANDLE set when
+// there is none.
 Block* FindLocked(Table& t, void* h, bool* moveable) {
   auto key = reinterpret_cast<uintptr_t>(h);
   auto m = t.moveable.find(key);
@@ -89,6 +91,7 @@ Block* FindLocked(Table& t, void* h, bool* moveable) {
     *moveable = false;
     return &f->second;
   }
+  SetLastError(ERROR_INVALID_HANDLE);
   return nullptr;
 }
 
@@ -97,10 +100,7 @@ void* Lock(void* h) {
   std::lock_guard<std::mutex> lock(t.mutex);
   bool moveable = false;
   Block* b = FindLocked(t, h, &moveable);
-  if (!b) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
+  if (!b) return nullptr;
   if (!moveable) return h;
   ++b->locks;
   return b->data.get();
@@ -111,10 +111,7 @@ BOOL Unlock(void* h) {
   std::lock_guard<std::mutex> lock(t.mutex);
   bool moveable = false;
   Block* b = FindLocked(t, h, &moveable);
-  if (!b) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (!b) return FALSE;
   if (!moveable) {
     SetLastError(NO_ERROR);
     return FALSE;
@@ -151,10 +148,7 @@ SIZE_T Size(void* h) {
   std::lock_guard<std::mutex> lock(t.mutex);
   bool moveable = false;
   Block* b = FindLocked(t, h, &moveable);
-  if (!b) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
+  if (!b) return 0;
   return b->size;
 }
 
@@ -175,6 +169,22 @@ bool Resize(Block* b, SIZE_T bytes, bool zero, bool mayMove) {
   b->size = bytes;
   b->capacity = n.capacity;
   return true;
+}
+
+// Resizes the fixed block at `key` (lock held); the block is filed under its
+// new address, or stays where it was when it cannot grow.
+void* ResizeFixed(Table& t, uintptr_t key, SIZE_T bytes, bool zero, bool mayMove) {
+  auto f = t.fixed.find(key);
+  Block b = std::move(f->second);
+  t.fixed.erase(f);
+  if (!Resize(&b, bytes, zero, mayMove)) {
+    t.fixed[key] = std::move(b);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  uintptr_t p = reinterpret_cast<uintptr_t>(b.data.get());
+  t.fixed[p] = std::move(b);
+  return reinterpret_cast<void*>(p);
 }
 
 void* ReAlloc(void* h, SIZE_T bytes, UINT flags) {
@@ -199,16 +209,7 @@ void* ReAlloc(void* h, SIZE_T bytes, UINT flags) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  Block b = std::move(f->second);
-  t.fixed.erase(f);
-  if (!Resize(&b, bytes, zero, (flags & GMEM_MOVEABLE) != 0)) {
-    t.fixed[key] = std::move(b);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  uintptr_t p = reinterpret_cast<uintptr_t>(b.data.get());
-  t.fixed[p] = std::move(b);
-  return reinterpret_cast<void*>(p);
+  return ResizeFixed(t, key, bytes, zero, (flags & GMEM_MOVEABLE) != 0);
 }
 
 }  // namespace
@@ -301,16 +302,7 @@ LPVOID HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  Block moved = std::move(*b);
-  t.fixed.erase(key);
-  if (!Resize(&moved, dwBytes, (dwFlags & HEAP_ZERO_MEMORY) != 0, !(dwFlags & HEAP_REALLOC_IN_PLACE_ONLY))) {
-    t.fixed[key] = std::move(moved);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  uintptr_t p = reinterpret_cast<uintptr_t>(moved.data.get());
-  t.fixed[p] = std::move(moved);
-  return reinterpret_cast<void*>(p);
+  return ResizeFixed(t, key, dwBytes, (dwFlags & HEAP_ZERO_MEMORY) != 0, !(dwFlags & HEAP_REALLOC_IN_PLACE_ONLY));
 }
 
 BOOL HeapFree(HANDLE hHeap, DWORD /*dwFlags*/, LPVOID lpMem) {

@@ -191,6 +191,14 @@ bool Load(LPCSTR file, IniText* ini, std::string* host, DWORD* error) {
   return true;
 }
 
+// Load for a call that reports why the file could not be read.
+bool LoadOrSetError(LPCSTR file, IniText* ini, std::string* host) {
+  DWORD error = 0;
+  if (Load(file, ini, host, &error)) return true;
+  SetLastError(error);
+  return false;
+}
+
 bool Store(const std::string& host, const IniText& ini) {
   std::error_code ec;
   if (!fs::is_directory(fs::path(host).parent_path(), ec)) {
@@ -355,11 +363,7 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
   std::string def = StripDefault(lpDefault);
   IniText ini;
   std::string host;
-  DWORD error = 0;
-  if (!Load(lpFileName, &ini, &host, &error)) {
-    SetLastError(error);
-    return CopyValue(def, lpReturnedString, nSize);
-  }
+  if (!LoadOrSetError(lpFileName, &ini, &host)) return CopyValue(def, lpReturnedString, nSize);
   if (!lpAppName) return SectionNames(ini, lpReturnedString, nSize);
   auto s = ini.First(Trim(lpAppName));
   if (!lpKeyName) {
@@ -412,11 +416,7 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
   std::lock_guard<std::mutex> lock(g_iniMutex);
   IniText ini;
   std::string host;
-  DWORD error = 0;
-  if (!Load(lpFileName, &ini, &host, &error)) {
-    SetLastError(error);
-    return FALSE;
-  }
+  if (!LoadOrSetError(lpFileName, &ini, &host)) return FALSE;
   bool changed = false;
   SetString(ini, lpAppName, lpKeyName, lpString, &changed);
   if (!changed) return TRUE;
@@ -428,11 +428,9 @@ DWORD GetPrivateProfileSectionNamesA(LPSTR lpszReturnBuffer, DWORD nSize, LPCSTR
   std::lock_guard<std::mutex> lock(g_iniMutex);
   IniText ini;
   std::string host;
-  DWORD error = 0;
-  if (!Load(lpFileName, &ini, &host, &error)) {
+  if (!LoadOrSetError(lpFileName, &ini, &host)) {
     lpszReturnBuffer[0] = '\0';
     if (nSize > 1) lpszReturnBuffer[1] = '\0';
-    SetLastError(error);
     return 0;
   }
   return SectionNames(ini, lpszReturnBuffer, nSize);
@@ -471,11 +469,7 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
   std::lock_guard<std::mutex> lock(g_iniMutex);
   IniText ini;
   std::string host;
-  DWORD error = 0;
-  if (!Load(lpFileName, &ini, &host, &error)) {
-    SetLastError(error);
-    return FALSE;
-  }
+  if (!LoadOrSetError(lpFileName, &ini, &host)) return FALSE;
   bool changed = false;
   std::string section = Trim(lpAppName);
   if (!lpString) {

@@ -1,22 +1,7 @@
 #include "platform/win32/wmi.h"
 
-#include <cctype>
-#include <cstring>
-#include <string>
-
-#include "platform/sim/Wmi.h"
-
-HRESULT WmiExecNotificationQueryAsync(const char* nameSpace, const char* language, const char* query,
-                                      WmiEventSink sink, void* context, DWORD* cookie) {
-  if (!nameSpace || !language || !query || !sink) return WBEM_E_INVALID_PARAMETER;
-  std::string ns = nameSpace;
-  for (char& c : ns) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (ns != "ROOT\\WMI") return WBEM_E_INVALID_NAMESPACE;
-  const std::string q = query;
-  const std::string prefix = "SELECT * FROM ";
-  if (std::strcmp(language, "WQL") != 0 || q.compare(0, prefix.size(), prefix) != 0 || q.size() == prefix.size())
-    return WBEM_E_INVALID_QUERY;
-  return sim::TheMachine().Get<sim::Wmi>().Subscribe(q.substr(prefix.size()), sink, context, cookie);
-}
-
-HRESULT WmiCancelAsyncCall(DWORD cookie) { return sim::TheMachine().Get<sim::Wmi>().Cancel(cookie); }
+const CLSID CLSID_WbemLocator = {0x4590F811, 0x1D3A, 0x11D0, {0x89, 0x1F, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
+const IID IID_IWbemLocator = {0xDC12A687, 0x737F, 0x11CF, {0x88, 0x4D, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
+const IID IID_IWbemServices = {0x9556DC99, 0x828C, 0x11CF, {0xA3, 0x7E, 0x00, 0xAA, 0x00, 0x32, 0x40, 0xC7}};
+const IID IID_IWbemObjectSink = {0x7C857801, 0x7381, 0x11CF, {0x88, 0x4D, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
+const IID IID_IWbemClassObject = {0xDC12A681, 0x737F, 0x11CF, {0x88, 0x4D, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};

@@ -75,28 +75,14 @@ int ReadCountryWirelessMode(DWORD* out) {
   return 1;
 }
 
-int ReadWirelessModeAndChannel(CRegistryProxy&) {
-  DWORD region = 0;
-  DWORD returned = 0;
-  QueryOid(OID_KX_COUNTRY_REGION, &region, sizeof(region), &returned);
-  g_bBgRegionSettable = (region & 0x80) ? 0 : 1;
-  g_bARegionSettable = (region & 0x8000) ? 0 : 1;
-  g_CountryRegion = region & ~0x8080u;
+void WriteRadio(CRegistryProxy& proxy, CWlanInterface& wlan, int on) {
+  // The adapter follows through Native WiFi, which switches every PHY; a
+  // state that cannot be read is left alone rather than guessed at.
+  int softwareOn = 1;
+  int hardwareOn = 1;
+  if (wlan.GetRadioState(&softwareOn, &hardwareOn) == ERROR_SUCCESS && (softwareOn ? 1 : 0) != (on ? 1 : 0))
+    wlan.SetRadio(on ? 1 : 0);
 
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
-  char mode[257] = {};
-  DWORD size = 256;
-  if (RegQueryValueExA(key, "WirelessMode", nullptr, nullptr, reinterpret_cast<BYTE*>(mode), &size) ==
-      ERROR_SUCCESS) {
-    mode[size < 256 ? size : 256] = '\0';
-    g_WirelessMode = std::atoi(mode);
-  }
-  RegCloseKey(key);
-  return 1;
-}
-
-void WriteRadio(CRegistryProxy& proxy, CWlanInterface&, int on) {
   HKEY key = nullptr;
   if (proxy.OpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
   char text[8] = {};

@@ -1,10 +1,9 @@
 // Values of the adapter's class key (HKLM) that the driver reads at start-up
 // and the station utility reads back at its own start.
+// The wireless mode with the channel check against the country region is
+// ReadWirelessModeAndRepairChannel (ClassKeySettings.h).
 //
-// Present form: the reads, the radio value, the copy into the `Default`
-// subkey and the registry editor's last key are in place. The channel check
-// against the country region's channel list (and its repair) and the
-// Native WiFi radio switch are not yet.
+// Present form: the Native WiFi radio switch is not in place yet.
 #pragma once
 
 #include <cstddef>
@@ -28,10 +27,8 @@ int ReadIeee80211h(CRegistryProxy& proxy);
 int ReadRadioOn(CRegistryProxy& proxy);
 // 1 and the value's first 4 bytes; 0 (out untouched) when unreadable.
 int ReadCountryWirelessMode(DWORD* out);
-// The driver's country region and the stored wireless mode; 0 when the
-// class key cannot be opened.
-int ReadWirelessModeAndChannel(CRegistryProxy& proxy);
-// Writes Radio as " 0" (on) or " 1" (off).
+// Switches the adapter's software radio through Native WiFi when it differs,
+// then writes Radio as " 0" (on) or " 1" (off).
 void WriteRadio(CRegistryProxy& proxy, CWlanInterface& wlan, int on);
 // Copies every value of the class key into its `Default` subkey, exactly as
 // stored; stops at the first write that fails.

@@ -54,38 +54,48 @@ void NoteCipher(BssIeFacts& f, BYTE type) {
 // that claims more than the element holds makes the element malformed.
 bool SuiteListFits(size_t pos, size_t count, size_t end) { return pos + 4 * count <= end; }
 
+// The pairwise cipher list at `at` (its count, then the suites) and the
+// authentication (AKM) list after it, which is absent when the pairwise list
+// ends the element. Pairwise suites are noted up to the first one `accept`
+// refuses; false when a list claims more than the element holds.
+template <class Accept, class Pairwise, class Akm>
+bool WalkSuites(const BYTE* e, size_t at, size_t end, Accept accept, Pairwise pairwise, Akm akm) {
+  const size_t ciphers = Le16(e + at);
+  size_t pos = at + 2;
+  if (!SuiteListFits(pos, ciphers, end)) return false;
+  for (size_t i = 0; i < ciphers; ++i) {
+    const BYTE* s = e + pos + 4 * i;
+    if (!accept(s)) break;
+    pairwise(s);
+  }
+  pos += 4 * ciphers;
+  if (pos >= end) return true;
+  if (pos + 2 > end) return false;
+  const size_t akms = Le16(e + pos);
+  pos += 2;
+  if (!SuiteListFits(pos, akms, end)) return false;
+  for (size_t i = 0; i < akms; ++i) akm(e + pos + 4 * i);
+  return true;
+}
+
 // RSN element (id 48).
 void ParseRsn(BssIeFacts& out, const BYTE* e, size_t len) {
   if (len < 12 || !Oui(e + 4, 0x00, 0x0F, 0xAC)) return;
   const size_t end = 2 + len;
   BssIeFacts f = out;
   NoteCipher(f, e[7]);
-  const size_t pairwise = Le16(e + 8);
-  size_t pos = 10;
-  if (!SuiteListFits(pos, pairwise, end)) return;
-  for (size_t i = 0; i < pairwise; ++i) {
-    const BYTE* s = e + pos + 4 * i;
-    if (!Oui(s, 0x00, 0x0F, 0xAC)) break;
-    NoteCipher(f, s[3]);
-  }
-  pos += 4 * pairwise;
-  if (pos < end) {
-    if (pos + 2 > end) return;
-    const size_t akms = Le16(e + pos);
-    pos += 2;
-    if (!SuiteListFits(pos, akms, end)) return;
-    for (size_t i = 0; i < akms; ++i) {
-      const BYTE* s = e + pos + 4 * i;
-      if (Oui(s, 0x00, 0x40, 0x96)) {
-        f.Cckm = true;
-        f.Wpa2 = true;
-      } else if (Oui(s, 0x00, 0x0F, 0xAC)) {
-        if (s[3] == 1) f.Wpa2 = true;
-        if (s[3] == 0 || s[3] == 2) f.Wpa2Psk = true;
-      }
-    }
-  }
-  out = f;
+  const bool fits = WalkSuites(
+      e, 8, end, [](const BYTE* s) { return Oui(s, 0x00, 0x0F, 0xAC); }, [&](const BYTE* s) { NoteCipher(f, s[3]); },
+      [&](const BYTE* s) {
+        if (Oui(s, 0x00, 0x40, 0x96)) {
+          f.Cckm = true;
+          f.Wpa2 = true;
+        } else if (Oui(s, 0x00, 0x0F, 0xAC)) {
+          if (s[3] == 1) f.Wpa2 = true;
+          if (s[3] == 0 || s[3] == 2) f.Wpa2Psk = true;
+        }
+      });
+  if (fits) out = f;
 }
 
 // WPA-style vendor element (00 50 F2 type 1 or 2, or 00 40 96).
@@ -102,32 +112,19 @@ void ParseWpaVendor(BssIeFacts& out, const BYTE* e, size_t len, bool adhoc) {
   } else {
     return;
   }
-  const size_t pairwise = Le16(e + 12);
-  size_t pos = 14;
-  if (!SuiteListFits(pos, pairwise, end)) return;
-  for (size_t i = 0; i < pairwise; ++i) {
-    const BYTE* s = e + pos + 4 * i;
-    if (!(Oui(s, 0x00, 0x50, 0xF2) || (s[1] == 0x00 && s[2] == 0x03))) break;
-    NoteCipher(f, s[3]);
-  }
-  pos += 4 * pairwise;
-  if (pos < end) {
-    if (pos + 2 > end) return;
-    const size_t akms = Le16(e + pos);
-    pos += 2;
-    if (!SuiteListFits(pos, akms, end)) return;
-    for (size_t i = 0; i < akms; ++i) {
-      const BYTE* s = e + pos + 4 * i;
-      if (Oui(s, 0x00, 0x40, 0x96)) {
-        f.Cckm = true;
-        f.Wpa = true;
-      } else if (Oui(s, 0x00, 0x50, 0xF2) || Oui(s, 0x00, 0x00, 0x42)) {
-        if (s[3] == 1) f.Wpa = true;
-        if (s[3] == 0 || s[3] == 2) (adhoc ? f.WpaNone : f.WpaPsk) = true;
-      }
-    }
-  }
-  out = f;
+  const bool fits = WalkSuites(
+      e, 12, end, [](const BYTE* s) { return Oui(s, 0x00, 0x50, 0xF2) || (s[1] == 0x00 && s[2] == 0x03); },
+      [&](const BYTE* s) { NoteCipher(f, s[3]); },
+      [&](const BYTE* s) {
+        if (Oui(s, 0x00, 0x40, 0x96)) {
+          f.Cckm = true;
+          f.Wpa = true;
+        } else if (Oui(s, 0x00, 0x50, 0xF2) || Oui(s, 0x00, 0x00, 0x42)) {
+          if (s[3] == 1) f.Wpa = true;
+          if (s[3] == 0 || s[3] == 2) (adhoc ? f.WpaNone : f.WpaPsk) = true;
+        }
+      });
+  if (fits) out = f;
 }
 
 // WPS vendor element (00 50 F2 04): big-endian type/length/value attributes
@@ -410,8 +407,11 @@ std::string ParseBssIE(const BYTE* entry, size_t entryBytes, int kind, BYTE* mcs
 std::string ParseBssIE(const NDIS_WLAN_BSSID_EX* entry, int kind, BYTE* mcsSet) {
   if (entry == nullptr) return ParseBssIE(static_cast<const BYTE*>(nullptr), 0, kind, mcsSet);
   // The header is always there in a scan buffer; the entry's own Length then
-  // bounds the elements.
-  const size_t bytes = std::max<size_t>(entry->Length, kBssidExHeaderSize);
+  // bounds the elements. Entries are packed without padding, so one behind
+  // an element list of odd size is not aligned: its Length is read bytewise.
+  ULONG length = 0;
+  std::memcpy(&length, reinterpret_cast<const BYTE*>(entry) + kLengthOffset, sizeof length);
+  const size_t bytes = std::max<size_t>(length, kBssidExHeaderSize);
   return ParseBssIE(reinterpret_cast<const BYTE*>(entry), bytes, kind, mcsSet);
 }
 

@@ -292,4 +292,82 @@ int CopyDefaultToClassKey(CRegistryProxy& proxy) {
   return CopyInto(proxy, source, g_AdapterClassKey);
 }
 
+const char kInstallShieldKey[] = "SOFTWARE\\Tessaro\\WLAN\\InstallShield";
+
+namespace {
+
+// Whether the class key holds `name`; false also when the key cannot be
+// opened (*opened tells which).
+bool ClassKeyHas(const char* name, bool* opened) {
+  HKEY key = nullptr;
+  *opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) == ERROR_SUCCESS;
+  if (!*opened) {
+    Trace("RegOpenKeyEx '%s' failed\n", g_AdapterClassKey);
+    return false;
+  }
+  const bool has = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return has;
+}
+
+// The installer's u32 selection `name`; `missing` when the key or value is
+// absent or is not a 4-byte number.
+DWORD ReadInstallerSelection(const char* name, DWORD missing) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kInstallShieldKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return missing;
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  DWORD type = 0;
+  LSTATUS rc = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || size != sizeof value || (type != REG_DWORD && type != REG_BINARY)) return missing;
+  return value;
+}
+
+// Writes "%d" of value as `name` into the class key; true when written.
+bool WriteClassKeyNumber(CRegistryProxy& proxy, const char* name, DWORD value) {
+  char text[16] = {};
+  std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+  HKEY key = nullptr;
+  if (proxy.OpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+    Trace("RegOpenKeyEx '%s' failed\n", g_AdapterClassKey);
+    return false;
+  }
+  const LSTATUS rc = proxy.SetValue(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                    static_cast<DWORD>(std::strlen(text)), g_AdapterClassKey, HKEY_LOCAL_MACHINE, 1);
+  if (key) RegCloseKey(key);
+  return rc == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+int InitConfigToolOnce(CRegistryProxy& proxy) {
+  bool opened = false;
+  if (ClassKeyHas("RunOnceInitConfigTool", &opened)) return 1;
+  if (!opened) return 0;
+  DWORD select = ReadInstallerSelection("ConfigToolSelect", 1);
+  if (select != 0 && select != 1) select = 1;
+  return WriteClassKeyNumber(proxy, "RunOnceInitConfigTool", select) ? 1 : 0;
+}
+
+int InitTxBurstOnce(CRegistryProxy& proxy) {
+  bool opened = false;
+  if (ClassKeyHas("RunOnceInitConfigTxBurst", &opened)) return 1;
+  if (!opened) return 0;
+  DWORD burst = 1;
+  if (g_ChipKind < 6 || g_ChipKind > 10) {
+    burst = ReadInstallerSelection("ConfigTxBurstSelect", 0);
+    if (burst != 0 && burst != 1) burst = 0;
+  }
+  DWORD configuration[8] = {};
+  DWORD returned = 0;
+  if (QueryOid(OID_KX_CONFIGURATION, configuration, sizeof configuration, &returned)) {
+    configuration[0] = burst;
+    configuration[6] = 0;
+    SetOidWithRetry(OID_KX_CONFIGURATION, configuration, sizeof configuration, &returned, 3);
+  }
+  if (!WriteClassKeyNumber(proxy, "TXBurst", burst)) return 0;
+  return WriteClassKeyNumber(proxy, "RunOnceInitConfigTxBurst", burst) ? 1 : 0;
+}
+
 }  // namespace corvina

@@ -48,4 +48,23 @@ int CopyClassKeyValuesToDefault(CRegistryProxy& proxy);
 int CopyApDefaultToClassKey(CRegistryProxy& proxy);
 int CopyDefaultToClassKey(CRegistryProxy& proxy);
 
+// Installer defaults, each applied once per class key (nothing in the
+// station utility calls them). The key their selections come from, under
+// HKLM.
+extern const char kInstallShieldKey[];
+// When the class key has no RunOnceInitConfigTool: writes it from
+// ConfigToolSelect (1 when missing; anything but 0 or 1 counts 1). 1 when
+// written or already there; 0 when the class key cannot be read or the
+// write failed (it is tried again next time).
+int InitConfigToolOnce(CRegistryProxy& proxy);
+// When the class key has no RunOnceInitConfigTxBurst: takes 1 on chip kinds
+// 6-10, else ConfigTxBurstSelect (0 when missing; anything but 0 or 1 counts
+// 0), puts it into the driver's configuration block (only when the driver
+// answered the block's query, so that an unread block is never sent back)
+// and writes it as TXBurst and then RunOnceInitConfigTxBurst. The marker is
+// written only after TXBurst was, so a failed write is tried again. 1 when
+// done or already there; 0 when the class key cannot be read or a write
+// failed.
+int InitTxBurstOnce(CRegistryProxy& proxy);
+
 }  // namespace corvina

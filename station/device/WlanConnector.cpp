@@ -306,7 +306,9 @@ DWORD WINAPI EapFastEditThreadProc(LPVOID param) {
   // A stored length beyond what a configuration can be is not trusted.
   if (lengthText[0] && n > 0 && n <= 65536) {
     std::vector<char> hex(2 * static_cast<size_t>(n) + 1, '\0');
-    ProfileGetString(base, ROLE_PROF_BLOB, section, "EapConfigBlob", hex.data(), static_cast<DWORD>(hex.size()));
+    // 2n characters into the 2n+1-byte buffer: the store copies exactly the
+    // count it is given, so one more would find the block too short.
+    ProfileGetString(base, ROLE_PROF_BLOB, section, "EapConfigBlob", hex.data(), static_cast<DWORD>(2 * n));
     if (hex[0]) {
       input.assign(static_cast<size_t>(n), 0);
       HexToBytes(hex.data(), input.data(), static_cast<int>(n));

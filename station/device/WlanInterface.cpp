@@ -206,6 +206,15 @@ DWORD CWlanInterface::QueryConnection(WLAN_CONNECTION_ATTRIBUTES* out) {
   return QueryValue(m_hClient, &m_Interface.InterfaceGuid, wlan_intf_opcode_current_connection, out);
 }
 
+template <class Take>
+DWORD CWlanInterface::QueryConnectionField(Take take) {
+  if (IsInConnectQuietWindow()) return 0;
+  WLAN_CONNECTION_ATTRIBUTES a{};
+  const DWORD r = QueryConnection(&a);
+  if (r == ERROR_SUCCESS) take(a);
+  return r;
+}
+
 DWORD CWlanInterface::IsConnected(int* connected) {
   if (IsInConnectQuietWindow()) return 0;
   WLAN_INTERFACE_STATE state = wlan_interface_state_not_ready;
@@ -216,23 +225,16 @@ DWORD CWlanInterface::IsConnected(int* connected) {
 
 DWORD CWlanInterface::GetCurrentSsid(NDIS_802_11_SSID* ssid) {
   std::memset(ssid, 0, sizeof *ssid);
-  if (IsInConnectQuietWindow()) return 0;
-  WLAN_CONNECTION_ATTRIBUTES a{};
-  const DWORD r = QueryConnection(&a);
-  if (r == ERROR_SUCCESS) {
+  return QueryConnectionField([&](const WLAN_CONNECTION_ATTRIBUTES& a) {
     ssid->SsidLength = std::min<ULONG>(a.wlanAssociationAttributes.dot11Ssid.uSSIDLength, 32);
     std::memcpy(ssid->Ssid, a.wlanAssociationAttributes.dot11Ssid.ucSSID, ssid->SsidLength);
-  }
-  return r;
+  });
 }
 
 DWORD CWlanInterface::GetCurrentBssid(BYTE bssid[6]) {
   std::memset(bssid, 0, 6);
-  if (IsInConnectQuietWindow()) return 0;
-  WLAN_CONNECTION_ATTRIBUTES a{};
-  const DWORD r = QueryConnection(&a);
-  if (r == ERROR_SUCCESS) std::memcpy(bssid, a.wlanAssociationAttributes.dot11Bssid, 6);
-  return r;
+  return QueryConnectionField(
+      [&](const WLAN_CONNECTION_ATTRIBUTES& a) { std::memcpy(bssid, a.wlanAssociationAttributes.dot11Bssid, 6); });
 }
 
 DWORD CWlanInterface::GetBssType(int* mode) {
@@ -280,35 +282,23 @@ DWORD CWlanInterface::GetRadioState(int* softwareOn, int* hardwareOn) {
 }
 
 DWORD CWlanInterface::GetAuthAlgorithm(int* algorithm) {
-  if (IsInConnectQuietWindow()) return 0;
-  WLAN_CONNECTION_ATTRIBUTES a{};
-  const DWORD r = QueryConnection(&a);
-  if (r == ERROR_SUCCESS) *algorithm = a.wlanSecurityAttributes.dot11AuthAlgorithm;
-  return r;
+  return QueryConnectionField(
+      [&](const WLAN_CONNECTION_ATTRIBUTES& a) { *algorithm = a.wlanSecurityAttributes.dot11AuthAlgorithm; });
 }
 
 DWORD CWlanInterface::GetCipherAlgorithm(int* algorithm) {
-  if (IsInConnectQuietWindow()) return 0;
-  WLAN_CONNECTION_ATTRIBUTES a{};
-  const DWORD r = QueryConnection(&a);
-  if (r == ERROR_SUCCESS) *algorithm = a.wlanSecurityAttributes.dot11CipherAlgorithm;
-  return r;
+  return QueryConnectionField(
+      [&](const WLAN_CONNECTION_ATTRIBUTES& a) { *algorithm = a.wlanSecurityAttributes.dot11CipherAlgorithm; });
 }
 
 DWORD CWlanInterface::IsOneXEnabled(int* enabled) {
-  if (IsInConnectQuietWindow()) return 0;
-  WLAN_CONNECTION_ATTRIBUTES a{};
-  const DWORD r = QueryConnection(&a);
-  if (r == ERROR_SUCCESS) *enabled = a.wlanSecurityAttributes.bOneXEnabled;
-  return r;
+  return QueryConnectionField(
+      [&](const WLAN_CONNECTION_ATTRIBUTES& a) { *enabled = a.wlanSecurityAttributes.bOneXEnabled; });
 }
 
 DWORD CWlanInterface::GetConnectionBssType(int* type) {
-  if (IsInConnectQuietWindow()) return 0;
-  WLAN_CONNECTION_ATTRIBUTES a{};
-  const DWORD r = QueryConnection(&a);
-  if (r == ERROR_SUCCESS) *type = a.wlanAssociationAttributes.dot11BssType;
-  return r;
+  return QueryConnectionField(
+      [&](const WLAN_CONNECTION_ATTRIBUTES& a) { *type = a.wlanAssociationAttributes.dot11BssType; });
 }
 
 DWORD CWlanInterface::IsInfrastructure(int* infrastructure) {
@@ -322,19 +312,12 @@ DWORD CWlanInterface::IsInfrastructure(int* infrastructure) {
 }
 
 DWORD CWlanInterface::GetConnectionMode(int* mode) {
-  if (IsInConnectQuietWindow()) return 0;
-  WLAN_CONNECTION_ATTRIBUTES a{};
-  const DWORD r = QueryConnection(&a);
-  if (r == ERROR_SUCCESS) *mode = a.wlanConnectionMode;
-  return r;
+  return QueryConnectionField([&](const WLAN_CONNECTION_ATTRIBUTES& a) { *mode = a.wlanConnectionMode; });
 }
 
 DWORD CWlanInterface::GetProfileName(WCHAR* name) {
-  if (IsInConnectQuietWindow()) return 0;
-  WLAN_CONNECTION_ATTRIBUTES a{};
-  const DWORD r = QueryConnection(&a);
-  if (r == ERROR_SUCCESS) std::memcpy(name, a.strProfileName, sizeof a.strProfileName);
-  return r;
+  return QueryConnectionField(
+      [&](const WLAN_CONNECTION_ATTRIBUTES& a) { std::memcpy(name, a.strProfileName, sizeof a.strProfileName); });
 }
 
 int CWlanInterface::SupportsAdhocWpa2Psk() {
@@ -382,14 +365,10 @@ DWORD CWlanInterface::GetRssi(LONG* rssi) {
 }
 
 DWORD CWlanInterface::GetCurrentPhy(int* phyType, int* phyIndex) {
-  if (IsInConnectQuietWindow()) return 0;
-  WLAN_CONNECTION_ATTRIBUTES a{};
-  const DWORD r = QueryConnection(&a);
-  if (r == ERROR_SUCCESS) {
+  return QueryConnectionField([&](const WLAN_CONNECTION_ATTRIBUTES& a) {
     *phyType = a.wlanAssociationAttributes.dot11PhyType;
     *phyIndex = static_cast<int>(a.wlanAssociationAttributes.uDot11PhyIndex);
-  }
-  return r;
+  });
 }
 
 int CWlanInterface::HasMulticastReceive() {

@@ -106,6 +106,10 @@ class CWlanInterface {
   void OpenClient();
   void FindInterface(const char* adapterName, DWORD* result);
   DWORD QueryConnection(WLAN_CONNECTION_ATTRIBUTES* out);
+  // The current connection's attributes handed to `take` when the query
+  // succeeds; silent (0, nothing taken) in the connect quiet window.
+  template <class Take>
+  DWORD QueryConnectionField(Take take);
 
   int m_bConnectPending = 0;
   int m_SavedNetworkType = 0;

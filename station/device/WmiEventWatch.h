@@ -8,13 +8,19 @@
 
 namespace corvina {
 
-class CMySink {
+constexpr UINT UM_WMI_WLAN_MESSAGE = WM_APP + 1;
+constexpr UINT UM_WMI_MEDIA_CONNECT = WM_APP + 3;
+
+// The event sink: a plain reference counter that never deletes the sink (its
+// owner does), so the service's references do not decide its lifetime.
+class CMySink : public IWbemObjectSink {
  public:
-  ULONG AddRef() { return ++m_cRef; }
-  ULONG Release() { return --m_cRef; }
-  // One call per event object; a null class ends the batch.
-  HRESULT Indicate(LONG count, const char* const* classes);
-  HRESULT SetStatus() { return 0; }
+  virtual ~CMySink() = default;
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override { return ++m_cRef; }
+  ULONG Release() override { return --m_cRef; }
+  HRESULT Indicate(LONG count, IWbemClassObject** objects) override;
+  HRESULT SetStatus(LONG, HRESULT, BSTR, IWbemClassObject*) override { return 0; }
 
   ULONG m_cRef = 1;
   CString m_EventClass;
@@ -30,6 +36,8 @@ class CWmiEventWatch {
 
   void SetWindow(HWND window) { m_hWindow = window; }
   void SetEventClasses(const char* first, const char* second);
+  // Subscribes both sinks; 1 when at least one subscription holds. Runs on
+  // the thread that will later call Stop (it initialises COM there).
   int Start();
   void Stop();
   bool IsRunning() const { return m_bFirstSubscribed || m_bSecondSubscribed; }
@@ -37,10 +45,10 @@ class CWmiEventWatch {
   static void OnWlanMessageEvent(int* wepKeyError, int firstGenChip);
 
  private:
+  IWbemLocator* m_pLocator = nullptr;
+  IWbemServices* m_pServices = nullptr;
   BYTE m_bFirstSubscribed = 0;
   BYTE m_bSecondSubscribed = 0;
-  DWORD m_FirstCookie = 0;
-  DWORD m_SecondCookie = 0;
   CMySink* m_pFirstSink = nullptr;
   CMySink* m_pSecondSink = nullptr;
   HWND m_hWindow = nullptr;

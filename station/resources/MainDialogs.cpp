@@ -77,6 +77,15 @@ const DLGTEMPLATEDATA kSelCardDialog = {
     "Trebuchet MS", 8, kSelCardItems, static_cast<int>(sizeof(kSelCardItems) / sizeof(kSelCardItems[0])),
 };
 
+// Dialog 3251: the one-line "Connecting..." notice.
+const DLGITEMTEMPLATEDATA kWapiConnMsgItems[] = {
+    {3216, "Static", "Connecting...", SS_CENTER, 0, 10, 14, 140, 10},
+};
+const DLGTEMPLATEDATA kWapiConnMsgDialog = {
+    WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 160, 40, "", "Trebuchet MS", 8,
+    kWapiConnMsgItems, static_cast<int>(sizeof(kWapiConnMsgItems) / sizeof(kWapiConnMsgItems[0])),
+};
+
 // The pages and panels whose controls come with their own work: each is its
 // page area, empty.
 const DLGTEMPLATEDATA kPageProfileDlg = {kPageStyle, 0, 0, 0, 529, 130, "", "Trebuchet MS", 8, nullptr, 0};
@@ -111,6 +120,7 @@ const Entry kEntries[] = {
     {IDD_TAB_STRIP, &kTabDialog},
     {IDD_INVALID_IDPW, &kInvalidIdPwDialog},
     {IDD_SEL_CARD, &kSelCardDialog},
+    {IDD_WAPI_CONN_MSG, &kWapiConnMsgDialog},
     {143, &kPageProfileDlg},
     {144, &kPageSiteSurveyDlg},
     {145, &kPageAdvanceDlg},

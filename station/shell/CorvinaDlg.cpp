@@ -1,5 +1,6 @@
 #include "station/shell/CorvinaDlg.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,23 +34,27 @@ CString ExecutableFolder() {
 
 CString HelpFilePath() { return ExecutableFolder() + kHelpFileName; }
 
-// The class key's Radio value: 1 (off) unless it reads as 0. A key or value
-// that cannot be read counts as off for the button's picture.
+// The class key's Radio value: 1 (off) when its number is not 0. A key or
+// value that cannot be read gives the picture of a radio that is on.
 int RadioValueIsOff() {
+  if (!g_pHideDlg) return 0;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  if (g_pHideDlg->RegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) != ERROR_SUCCESS || !key)
+    return 0;
   char text[32] = {};
   DWORD size = sizeof(text) - 1;
   DWORD type = 0;
-  LSTATUS rc = RegQueryValueExA(key, "Radio", nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  LSTATUS rc = g_pHideDlg->RegQueryValue(key, "Radio", nullptr, &type, reinterpret_cast<BYTE*>(text), &size, TRUE);
   RegCloseKey(key);
   if (rc != ERROR_SUCCESS) return 0;
   return std::atoi(text) != 0 ? 1 : 0;
 }
 
-int MayChangeAdvance() {
-  if (g_bAdministrator) return 1;
-  return g_pHideDlg && g_pHideDlg->m_pRegistryProxy && g_pHideDlg->m_pRegistryProxy->m_AllowStandardUserSetAdvance == 1;
+CRegistryProxy* ShellRegistryProxy() { return g_pHideDlg ? g_pHideDlg->m_pRegistryProxy : nullptr; }
+
+int AllowStandardUserSetProfile() {
+  CRegistryProxy* proxy = ShellRegistryProxy();
+  return proxy && proxy->m_AllowStandardUserSetProfile == 1 ? 1 : 0;
 }
 
 void PlaceControl(CWnd* dialog, int controlId) {
@@ -162,10 +167,8 @@ RECT CCorvinaDlg::ChildRect(int id) const {
 }
 
 void CCorvinaDlg::CreatePanels() {
-  m_pTabDlg = new CTabDialog(IDD_TAB_DIALOG, this);
-  m_pTabDlg->Create(IDD_TAB_DIALOG, this);
-  CreateTabPages();
-
+  // The strip is 40 pixels lower on a small screen; the frames move up
+  // before the pages are placed on them.
   if (g_bSmallScreen) {
     for (int id : {IDC_UPPER_FRAME, IDC_LOWER_FRAME, IDC_BTN_MORE, IDC_BTN_MINIMIZE}) {
       RECT r = ChildRect(id);
@@ -173,6 +176,10 @@ void CCorvinaDlg::CreatePanels() {
       if (CWnd* c = GetDlgItem(id)) c->MoveWindow(&r, TRUE);
     }
   }
+
+  m_pTabDlg = new CTabDialog(IDD_TAB_DIALOG, this);
+  m_pTabDlg->Create(IDD_TAB_DIALOG, this);
+  CreateTabPages();
 
   RECT client = {};
   GetClientRect(&client);
@@ -431,14 +438,17 @@ void CCorvinaDlg::ResetTabScroll() {
 }
 
 void CCorvinaDlg::EnableTabsByState() {
-  if (CShadeButtonST* wmm = TabButton(IDC_TAB_WMM)) wmm->EnableWindow(g_bFirstGenChip ? FALSE : TRUE);
+  // QoS has no meaning in an ad hoc network; a query that fails (or the
+  // connect quiet window) leaves the infrastructure default.
+  int bssType = 1;
+  if (g_pHideDlg) g_pHideDlg->m_Wlan.GetBssType(&bssType);
+  if (CShadeButtonST* wmm = TabButton(IDC_TAB_WMM)) wmm->EnableWindow(bssType == 0 || g_bFirstGenChip ? FALSE : TRUE);
   if (CShadeButtonST* wps = TabButton(IDC_TAB_WPS)) wps->EnableWindow(g_bFirstGenChip ? FALSE : TRUE);
 }
 
 void CCorvinaDlg::OnRadio() {
   g_bRadioOn = g_bRadioOn ? 0 : 1;
-  if (g_pHideDlg && g_pHideDlg->m_pRegistryProxy)
-    WriteRadio(*g_pHideDlg->m_pRegistryProxy, g_pHideDlg->m_Wlan, g_bRadioOn);
+  if (CRegistryProxy* proxy = ShellRegistryProxy()) WriteRadio(*proxy, g_pHideDlg->m_Wlan, g_bRadioOn);
   if (m_pRadioButton) {
     if (g_bRadioOn) {
       m_pRadioButton->SetBitmaps(g_bSmallScreen ? 0 : IDB_RADIO_ON, kTransparent);
@@ -448,17 +458,21 @@ void CCorvinaDlg::OnRadio() {
       m_pRadioButton->SetWindowText(g_LangStrings.IDS_RADIOOFF);
     }
   }
-  if (MayChangeAdvance() && g_pHideDlg && g_pHideDlg->m_pRegistryProxy) {
-    CRegistryProxy& proxy = *g_pHideDlg->m_pRegistryProxy;
+  if (g_bRadioOn && m_pSiteSurveyPage) m_pSiteSurveyPage->ResetSelectionAndSort();
+
+  if (g_pHideDlg && (g_bAdministrator || g_pHideDlg->GetAllowStandardUserSetAdvance())) {
     HKEY key = nullptr;
-    if (proxy.OpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+    if (g_pHideDlg->RegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
       char text[8] = {};
       std::snprintf(text, sizeof(text), "%2d", g_bRadioOn ? 0 : 1);
-      proxy.SetValue(key, "Radio", REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text)),
-                     g_AdapterClassKey, HKEY_LOCAL_MACHINE, FALSE);
-      proxy.CloseKey(key);
+      g_pHideDlg->RegSetValue(key, "Radio", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                              static_cast<DWORD>(std::strlen(text)), g_AdapterClassKey, HKEY_LOCAL_MACHINE, TRUE);
+      if (key) RegCloseKey(key);
     }
   }
+
+  if (m_pSiteSurveyPage) m_pSiteSurveyPage->m_bRefillPending = 1;
+  if (g_pHideDlg) g_pHideDlg->RequestScan();
 }
 
 void CCorvinaDlg::OnBtnMore() {
@@ -474,7 +488,11 @@ void CCorvinaDlg::OnBtnMore() {
     m_BtnMore.SetWindowText(g_LangStrings.IDS_BTN_LESS);
   } else {
     if (g_bSmallScreen) {
-      height = ChildRect(IDC_LOWER_FRAME).top - kSmallScreenLift + 5;
+      // The lower frame was lifted with the strip; the window ends 5 pixels
+      // below its lifted top, just under the More/Less button.
+      RECT lower = {};
+      if (CWnd* c = GetDlgItem(IDC_LOWER_FRAME)) c->GetWindowRect(&lower);
+      height = lower.top + 5 - window.top;
     } else {
       RECT more = {};
       m_BtnMore.GetWindowRect(&more);
@@ -537,11 +555,7 @@ void ShowControl(CWnd* dialog, int controlId, LPCSTR text) {
 void ShowControlText(CWnd* dialog, int controlId, const CString& text) { ShowControl(dialog, controlId, text); }
 
 BOOL IsSsoInstalled() {
-  if (!g_bAdministrator) {
-    const bool allowed =
-        g_pHideDlg && g_pHideDlg->m_pRegistryProxy && g_pHideDlg->m_pRegistryProxy->m_AllowStandardUserSetProfile == 1;
-    if (!allowed) return FALSE;
-  }
+  if (!g_bAdministrator && !AllowStandardUserSetProfile()) return FALSE;
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Korvel", 0,
                     KEY_READ, &key) != ERROR_SUCCESS)
@@ -552,6 +566,18 @@ BOOL IsSsoInstalled() {
   LSTATUS rc = RegQueryValueExA(key, "SSOInstall", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
   RegCloseKey(key);
   return rc == ERROR_SUCCESS && std::strcmp(value, "1") == 0;
+}
+
+BEGIN_MESSAGE_MAP(CWAPIConnMsgDlg, CDialog)
+END_MESSAGE_MAP()
+
+CWAPIConnMsgDlg::CWAPIConnMsgDlg(CWnd* parent) : CDialog(IDD, parent), m_Text("Connecting...") {
+  RegisterMainWindowResources();
+}
+
+void CWAPIConnMsgDlg::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Text(dx, IDC_CONN_TEXT, m_Text);
 }
 
 }  // namespace corvina

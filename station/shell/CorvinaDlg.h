@@ -150,6 +150,22 @@ class CCorvinaDlg : public CResizeDlg {
   RECT ChildRect(int id) const;
 };
 
+// The one-line notice shown while a WAPI connection is made. It derives
+// from the framework's dialog directly, so it keeps its template's font on
+// every screen. Nothing in the utility opens it yet.
+class CWAPIConnMsgDlg : public CDialog {
+ public:
+  enum { IDD = 3251 };
+  enum Control : int { IDC_CONN_TEXT = 3216 };
+  explicit CWAPIConnMsgDlg(CWnd* parent = nullptr);
+  ~CWAPIConnMsgDlg() override = default;
+  void DoDataExchange(CDataExchange* dx) override;
+
+  CString m_Text;
+
+  DECLARE_MESSAGE_MAP()
+};
+
 // Set while the main window is being destroyed.
 extern int g_bMainDlgClosing;
 

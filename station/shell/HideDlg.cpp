@@ -1,22 +1,28 @@
 #include "station/shell/HideDlg.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "station/device/AdapterSettings.h"
 #include "station/device/AdapterChooser.h"
 #include "station/device/ApDefaultProfile.h"
+#include "station/device/ClassKeySettings.h"
 #include "station/device/DriverRequests.h"
 #include "station/device/Oids.h"
 #include "station/device/OsHelpers.h"
 #include "station/device/ProfileStore.h"
+#include "station/device/WapiBinding.h"
 #include "station/device/WlanNotify.h"
 #include "station/device/WscCredentials.h"
 #include "station/profiles/ProfileActivation.h"
 #include "station/resources/Resources.h"
 #include "station/shell/CorvinaApp.h"
+#include "station/shell/ChannelList.h"
 #include "station/shell/CorvinaDlg.h"
 #include "station/shell/IniReader.h"
 #include "station/shell/LangStrings.h"
+#include "station/shell/MainPages.h"
+#include "station/shell/ScanLists.h"
 #include "station/shell/SelCardDlg.h"
 #include "station/shell/ShowMessageBox.h"
 #include "station/survey/AuthenStatusRing.h"
@@ -49,6 +55,9 @@ BEGIN_MESSAGE_MAP(CHideDlg, CDialog)
 ON_WM_PAINT()
 ON_WM_DESTROY()
 ON_MESSAGE(UM_TRAY_NOTIFY, &CHideDlg::OnTrayNotify)
+ON_MESSAGE(UM_SCAN_READY, &CHideDlg::OnScanReady)
+ON_MESSAGE(UM_SCAN_FAILED, &CHideDlg::OnScanFailed)
+ON_MESSAGE(UM_RADIO_OFF, &CHideDlg::OnRadioOff)
 ON_COMMAND(ID_TRAY_LAUNCH, &CHideDlg::OnTrayLaunch)
 ON_COMMAND(ID_TRAY_EXIT, &CHideDlg::OnTrayExit)
 END_MESSAGE_MAP()
@@ -57,6 +66,9 @@ CHideDlg::CHideDlg(CWnd* parent) : CDialog(IDD_HIDE, parent), m_MessageBox(nullp
   // The EAP-FAST method ships with the utility: only the copy beside the
   // executable is loaded, never one found on the search path.
   m_hEapFastModule = LoadLibraryBesideExecutable("CiscoEapFast.dll");
+  // The WMI watch asks the shell whether the current connect record reports
+  // its link itself.
+  g_pfnSuppressMediaConnect = &IsMediaConnectHeldBack;
 }
 
 CHideDlg::~CHideDlg() {
@@ -85,6 +97,8 @@ BOOL CHideDlg::OnInitDialog() {
   SetWindowText("Corvina");
   g_pHideDlg = this;
   g_pfnGetSettingsFolder = &SettingsFolderOfApp;
+  // The site list keeps old entries only on channels the adapter may use.
+  g_pfnBuildChannelList = &BuildChannelList;
 
   g_LangStrings.Load();
   m_pRegistryProxy = new CRegistryProxy();
@@ -157,7 +171,7 @@ void CHideDlg::StartDevice(int showMainWindow) {
   WriteApDefaultProfile(proxy);
 
   m_bBusy = 1;
-  ReadWirelessModeAndChannel(proxy);
+  ReadWirelessModeAndRepairChannel(proxy, &FitWirelessMode);
   DWORD returned = 0;
   WORD version = 0;
   if (QueryOid(OID_GEN_DRIVER_VERSION, &version, sizeof(version), &returned)) g_DriverVersion = version;
@@ -171,8 +185,11 @@ void CHideDlg::StartDevice(int showMainWindow) {
   if (profile[0]) g_CurrentProfileName = profile;
 
   if (g_bRadioOn) {
-    m_Wlan.GetBssList(g_pScanResult, kScanBufferSize);
-    if (g_pScanResult && g_pSiteList) std::memcpy(g_pSiteList, g_pScanResult, kScanBufferSize);
+    if (g_pScanResult && g_pSiteList) {
+      m_Wlan.GetBssList(g_pScanResult, kScanBufferSize);
+      std::memcpy(g_pSiteList, g_pScanResult, kScanBufferSize);
+      MarkSiteListHeardNow();
+    }
     g_bWpaSupported = 1;
     if (!m_hCertModule) m_hCertModule = LoadLibraryBesideExecutable("KvCertMgr.dll");
     if (IniFlagIs("AuthEncry", "SupportWAPI", "0", "1")) g_bWapiSupported = 1;
@@ -188,9 +205,142 @@ void CHideDlg::StartDevice(int showMainWindow) {
   CRegeditLastKey::WriteLastKey(proxy, g_AdapterClassKey);
 }
 
-int CHideDlg::IsMainDlgOpen() const { return 0; }
+int CHideDlg::IsMainDlgOpen() const { return m_pMainDlg && ::IsWindow(m_pMainDlg->m_hWnd) ? 1 : 0; }
 
-int CHideDlg::IsWpsPageOpen() const { return 0; }
+int CHideDlg::IsWpsPageOpen() const {
+  return IsMainDlgOpen() && m_pMainDlg->m_pWpsPage && ::IsWindow(m_pMainDlg->m_pWpsPage->m_hWnd) ? 1 : 0;
+}
+
+void CHideDlg::MergeScanList() { corvina::MergeScanList(); }
+
+void CHideDlg::SplitString(const CString& text, const CString& separator, CStringArray& parts) {
+  corvina::SplitString(text, separator, parts);
+}
+
+BOOL CHideDlg::ParseHtFlags(const NDIS_WLAN_BSSID_EX* entry, int* flag1, int* flag2, int* flag3, BYTE mcs[16]) {
+  return corvina::ParseHtFlags(entry, flag1, flag2, flag3, mcs);
+}
+
+LSTATUS CHideDlg::RegOpenKey(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, HKEY* key) {
+  if (!m_pRegistryProxy) return ERROR_INVALID_HANDLE;
+  return m_pRegistryProxy->OpenKey(root, subKey, options, access, key);
+}
+
+LSTATUS CHideDlg::RegSetValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size,
+                              LPCSTR keyPath, HKEY root, BOOL encrypt) {
+  if (!m_pRegistryProxy) return ERROR_INVALID_HANDLE;
+  return m_pRegistryProxy->SetValue(key, name, reserved, type, data, size, keyPath, root, encrypt);
+}
+
+LSTATUS CHideDlg::RegQueryValue(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size,
+                                BOOL decrypt) {
+  if (!m_pRegistryProxy) return ERROR_INVALID_HANDLE;
+  return m_pRegistryProxy->QueryValue(key, name, reserved, type, data, size, decrypt);
+}
+
+LSTATUS CHideDlg::RegCreateKey(HKEY root, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
+                               REGSAM access, LPSECURITY_ATTRIBUTES security, HKEY* key, DWORD* disposition) {
+  if (!m_pRegistryProxy) return ERROR_INVALID_HANDLE;
+  return m_pRegistryProxy->CreateKey(root, subKey, reserved, keyClass, options, access, security, key, disposition);
+}
+
+LSTATUS CHideDlg::RegDeleteValue(HKEY key, LPCSTR name, LPCSTR keyPath) {
+  if (!m_pRegistryProxy) return ERROR_INVALID_HANDLE;
+  return m_pRegistryProxy->DeleteValue(key, name, keyPath);
+}
+
+LSTATUS CHideDlg::RegDeleteKey(HKEY key, LPCSTR subKey, LPCSTR keyPath) {
+  if (!m_pRegistryProxy) return ERROR_INVALID_HANDLE;
+  return m_pRegistryProxy->DeleteKey(key, subKey, keyPath);
+}
+
+LSTATUS CHideDlg::RegDeleteTree(HKEY key, LPCSTR subKey, LPCSTR keyPath) {
+  if (!m_pRegistryProxy) return ERROR_INVALID_HANDLE;
+  return m_pRegistryProxy->DeleteTree(key, subKey, keyPath);
+}
+
+LSTATUS CHideDlg::SetAdapterEnabled(LPCSTR instance, DWORD enable) {
+  if (!m_pRegistryProxy) return ERROR_INVALID_HANDLE;
+  return m_pRegistryProxy->SetAdapterEnabled(instance, enable);
+}
+
+int CHideDlg::GetAllowStandardUserSetAdvance() const {
+  return m_pRegistryProxy && m_pRegistryProxy->m_AllowStandardUserSetAdvance == 1 ? 1 : 0;
+}
+
+int CHideDlg::GetAllowStandardUserSetProfile() const {
+  return m_pRegistryProxy && m_pRegistryProxy->m_AllowStandardUserSetProfile == 1 ? 1 : 0;
+}
+
+void CHideDlg::RequestScan() {
+  g_bScanPending = 1;
+  // A scan that did not start sends no result message: nothing is pending.
+  if (m_Wlan.Scan() != ERROR_SUCCESS) g_bScanPending = 0;
+}
+
+void CHideDlg::ApplyRadioState() {
+  g_bRadioOn = m_bHardwareRadioOff == 0 ? 1 : 0;
+  CCorvinaDlg* main = IsMainDlgOpen() ? m_pMainDlg : nullptr;
+  if (main && main->m_pRadioButton) {
+    if (!g_bSmallScreen) main->m_pRadioButton->SetBitmaps(g_bRadioOn ? IDB_RADIO_ON : IDB_RADIO_OFF, kTransparent);
+    main->m_pRadioButton->SetWindowText(g_bRadioOn ? g_LangStrings.IDS_RADIOON : g_LangStrings.IDS_RADIOOFF);
+  }
+  if ((g_bAdministrator || GetAllowStandardUserSetAdvance()) && g_AdapterClassKey[0]) {
+    HKEY key = nullptr;
+    if (RegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+      char text[8] = {};
+      std::snprintf(text, sizeof(text), "%2d", g_bRadioOn ? 0 : 1);
+      RegSetValue(key, "Radio", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text)),
+                  g_AdapterClassKey, HKEY_LOCAL_MACHINE, TRUE);
+      if (key) RegCloseKey(key);
+    }
+  }
+  if (main && main->m_pSiteSurveyPage) {
+    main->m_pSiteSurveyPage->m_bRefillPending = 1;
+    RequestScan();
+  }
+}
+
+namespace {
+
+// Posts to a page of the open main window; pages that are not created yet
+// are left out.
+void PostToPage(CWnd* page, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+  if (page && ::IsWindow(page->m_hWnd)) ::PostMessageA(page->m_hWnd, message, wParam, lParam);
+}
+
+ULONG SiteListCount() {
+  ULONG count = 0;
+  if (g_pSiteList) std::memcpy(&count, g_pSiteList, sizeof(count));
+  return count;
+}
+
+}  // namespace
+
+LRESULT CHideDlg::OnScanReady(WPARAM, LPARAM) {
+  g_bScanPending = 0;
+  // The site survey merges the staging list when it gets the message.
+  if (IsMainDlgOpen()) PostToPage(m_pMainDlg->m_pSiteSurveyPage, UM_SCAN_READY);
+  if (IsWpsPageOpen()) PostToPage(m_pMainDlg->m_pWpsPage, UM_SCAN_READY);
+  return 0;
+}
+
+LRESULT CHideDlg::OnScanFailed(WPARAM, LPARAM) {
+  g_bScanPending = 0;
+  if (SiteListCount() == 0 && IsMainDlgOpen()) PostToPage(m_pMainDlg->m_pSiteSurveyPage, UM_SCAN_READY);
+  if (IsWpsPageOpen()) PostToPage(m_pMainDlg->m_pWpsPage, UM_SCAN_FAILED);
+  return 0;
+}
+
+LRESULT CHideDlg::OnRadioOff(WPARAM, LPARAM) {
+  if (!IsMainDlgOpen()) return 0;
+  // Nothing heard before the radio went off may be merged afterwards.
+  ClearScanStaging();
+  if (g_pSiteList) std::memset(g_pSiteList, 0, sizeof(ULONG));
+  PostToPage(m_pMainDlg->m_pSiteSurveyPage, UM_SCAN_READY);
+  if (IsWpsPageOpen()) PostToPage(m_pMainDlg->m_pWpsPage, UM_SCAN_READY);
+  return 0;
+}
 
 void CHideDlg::ReadEepromBit8(int* out) {
   if (!g_bHtSettingSupported) return;
@@ -220,6 +370,9 @@ void CHideDlg::ReadShowPassword() { m_bShowPasswords = IniFlagIs("AuthEncry", "S
 
 void CHideDlg::ReadPasswordEncryption() {
   m_bPasswordEncryption = IniFlagIs("AuthEncry", "EncryptedPassword", "1", "1") ? 1 : 0;
+  // The profile store follows the setting: with "0" secrets are stored as
+  // given (reads still undo the transform).
+  g_bProfileSecretsEncrypted = m_bPasswordEncryption;
 }
 
 void CHideDlg::AllocScanBuffers() {
@@ -252,22 +405,72 @@ void CHideDlg::OnPaint() {
   CDialog::OnPaint();
 }
 
+namespace {
+
+// Every queued action gives back what it owns: a connect record with its
+// blobs, the SSID or BSSID block of an associate entry.
+void ReleaseActionQueue() {
+  while (g_ActionQueue.GetSize() > 0) {
+    _ACTION_DATA& action = g_ActionQueue.ElementAt(0);
+    switch (action.Type) {
+      case ACTION_CONNECT:
+        ReleaseConnectRecord(static_cast<_STATION_PROFILE*>(action.Data));
+        break;
+      case ACTION_ASSOCIATE_SSID:
+      case ACTION_ASSOCIATE_BSSID:
+        FreeGlobalBlock(action.Data);
+        break;
+      default:
+        break;
+    }
+    g_ActionQueue.RemoveAt(0);
+  }
+}
+
+}  // namespace
+
+int IsSecondStationRunning() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  int count = 0;
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    if (lstrcmpiA(entry.szExeFile, "Corvina.exe") == 0) ++count;
+  CloseHandle(snapshot);
+  return count > 1 ? 1 : 0;
+}
+
+void StopWapiConnection() {
+  if (g_bWapiSupported != 1) return;
+  WapiAccessUserCancle();
+  WapiDisAssociate();
+}
+
+bool IsMediaConnectHeldBack() {
+  const _STATION_PROFILE* record = g_pCurrentProfile;
+  if (!record) return false;
+  const int auth = record->AuthMode;
+  const bool wpaFamily = auth == 3 || auth == 4 || auth == 6 || auth == 7 || auth == 0x100 || auth == 0x200;
+  const bool oneX = (auth == 0 || auth == 1) && record->Use8021X;
+  if (g_bWpaSupported && record->NetworkType != 0 && (wpaFamily || oneX || record->LeapEnabled == 1)) return true;
+  return (record->CCX2Control & 1) != 0;
+}
+
 void CHideDlg::OnDestroy() {
   if (!m_bKeepStationDefaults && m_pRegistryProxy && g_AdapterClassKey[0]) CopyClassKeyToDefault(*m_pRegistryProxy);
 
   FreeScanBuffers();
 
+  delete[] m_Discovery.m_pDeviceFamilyTable;
+  m_Discovery.m_pDeviceFamilyTable = nullptr;
+  m_Discovery.m_DeviceFamilyCount = 0;
+
   if (m_hCertModule) FreeLibrary(m_hCertModule);
   if (m_hEapFastModule) FreeLibrary(m_hEapFastModule);
   m_hCertModule = m_hEapFastModule = nullptr;
 
-  // Queued connect records own their blobs; the associate entries carry no
-  // allocation of their own yet.
-  while (g_ActionQueue.GetSize() > 0) {
-    _ACTION_DATA& action = g_ActionQueue.ElementAt(0);
-    if (action.Type == ACTION_CONNECT) ReleaseConnectRecord(static_cast<_STATION_PROFILE*>(action.Data));
-    g_ActionQueue.RemoveAt(0);
-  }
+  ReleaseActionQueue();
   FlushPendingSets();
 
   ReleaseConnectRecord(g_pCurrentProfile);

@@ -61,9 +61,52 @@ class CHideDlg : public CDialog {
   // station mode (OpMode "0", the driver's mode, the swapper with OFF).
   void SwitchBackToStationMode();
 
+  // Services that no start-up step, timer or page calls (kept callable
+  // on their own): copy the ini's 802.11n test switch into the class key,
+  // and open the expanded main window when sign-on asks for the password.
+  void WriteTGnWifiTest();
+  int CheckSsoPrompt();
+
+  // The scan lists (the merge and its helpers live in ScanLists.h; pages
+  // reach them through the hidden window).
+  void MergeScanList();
+  static void SplitString(const CString& text, const CString& separator, CStringArray& parts);
+  static BOOL ParseHtFlags(const NDIS_WLAN_BSSID_EX* entry, int* flag1, int* flag2, int* flag3, BYTE mcs[16]);
+
+  // The registry forwarders: each hands its arguments unchanged to the
+  // registry proxy, so a page's write that the registry refuses a standard
+  // user still reaches the registry service when an administrator runs the
+  // utility or [Advance] AllowStandardUserSetAdvance is "1"; otherwise the
+  // local error comes back. ERROR_INVALID_HANDLE while there is no proxy
+  // (before start-up or after the window was destroyed).
+  LSTATUS RegOpenKey(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, HKEY* key);
+  LSTATUS RegSetValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size,
+                      LPCSTR keyPath, HKEY root, BOOL encrypt);
+  LSTATUS RegQueryValue(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size, BOOL decrypt);
+  LSTATUS RegCreateKey(HKEY root, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM access,
+                       LPSECURITY_ATTRIBUTES security, HKEY* key, DWORD* disposition);
+  LSTATUS RegDeleteValue(HKEY key, LPCSTR name, LPCSTR keyPath);
+  LSTATUS RegDeleteKey(HKEY key, LPCSTR subKey, LPCSTR keyPath);
+  LSTATUS RegDeleteTree(HKEY key, LPCSTR subKey, LPCSTR keyPath);
+  LSTATUS SetAdapterEnabled(LPCSTR instance, DWORD enable);
+  // The proxy's two settings-file flags (0 while there is no proxy).
+  int GetAllowStandardUserSetAdvance() const;
+  int GetAllowStandardUserSetProfile() const;
+
+  // Starts a Native WiFi scan at once; its result arrives as UM_SCAN_READY
+  // or UM_SCAN_FAILED, which end g_bScanPending.
+  void RequestScan();
+  // Follows the hardware-radio field: g_bRadioOn, the main window's radio
+  // button, the class key's Radio value (when the user may change adapter
+  // settings) and a fresh scan for the site survey.
+  void ApplyRadioState();
+
   // Handlers.
   afx_msg void OnPaint();
   afx_msg void OnDestroy();
+  afx_msg LRESULT OnScanReady(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnScanFailed(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRadioOff(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
   afx_msg void OnTrayLaunch();
   afx_msg void OnTrayExit();
@@ -114,6 +157,16 @@ class CHideDlg : public CDialog {
 
 // Lets the shell drop tray icons of programs that ended.
 void SweepTrayIcons();
+
+// 1 when more than one process named "Corvina.exe" runs on the machine
+// (another user runs the station utility too).
+int IsSecondStationRunning();
+// Ends a WAPI exchange in progress (user cancel, then disassociate) when WAPI
+// is offered; run before every connect.
+void StopWapiConnection();
+// Whether NDIS's media-connect event is held back for the current connect
+// record: its WPA, 802.1X, LEAP or CCX handshake reports the link itself.
+bool IsMediaConnectHeldBack();
 
 // Loads an outside library that ships beside the executable, never by bare
 // name; null when it is missing.

@@ -9,6 +9,7 @@
 #include "station/device/BssIeParser.h"
 #include "station/device/NdisTypes.h"
 #include "station/device/WlanNotify.h"
+#include "station/settings/WirelessModeText.h"
 
 namespace corvina {
 
@@ -71,6 +72,18 @@ void FitWirelessMode(int* mode) {
   *mode = n ? 9 : 0;
 }
 
+void FitWirelessModeName(CString& bandText) {
+  int mode = BandTextToWirelessMode(bandText);
+  FitWirelessMode(&mode);
+  WirelessModeToBandText(bandText, mode);
+}
+
+void MarkSiteListHeardNow() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  for (FILETIME& seen : g_SiteLastSeen) seen = now;
+}
+
 void SplitString(const CString& text, const CString& separator, CStringArray& parts) {
   const std::string s = static_cast<LPCSTR>(text);
   const std::string sep = static_cast<LPCSTR>(separator);
@@ -120,7 +133,9 @@ void MergeScanList() {
   BYTE channels[64] = {};
   int channelCount = 0;
   bool filter = false;
-  if (g_pfnBuildChannelList && MapWirelessMode(g_WirelessMode, &band)) {
+  if (g_pfnBuildChannelList) {
+    // A mode without a band code (7) leaves the code 0, as the list expects.
+    MapWirelessMode(g_WirelessMode, &band);
     g_pfnBuildChannelList(1, g_WirelessMode, band, channels, &channelCount, 0);
     if (channelCount < 0) channelCount = 0;
     if (channelCount > 64) channelCount = 64;
@@ -181,7 +196,7 @@ void MergeScanList() {
   std::memcpy(scratch.data(), &count, 4);
   std::memcpy(g_pSiteList, scratch.data(), kScanBufferSize);
   std::memset(g_SiteLastSeen, 0, sizeof g_SiteLastSeen);
-  std::memcpy(g_SiteLastSeen, seen.data(), seen.size() * sizeof(FILETIME));
+  if (!seen.empty()) std::memcpy(g_SiteLastSeen, seen.data(), seen.size() * sizeof(FILETIME));
 }
 
 BOOL ParseHtFlags(const NDIS_WLAN_BSSID_EX* entry, int* flag1, int* flag2, int* flag3, BYTE mcs[16]) {

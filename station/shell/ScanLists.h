@@ -32,6 +32,13 @@ extern BuildChannelListProc g_pfnBuildChannelList;
 
 BOOL MapWirelessMode(int mode, int* band);
 void FitWirelessMode(int* mode);
+// The band text of the wireless-mode combo fitted to the adapter: text ->
+// code -> FitWirelessMode -> text.
+void FitWirelessModeName(CString& bandText);
+
+// Every entry of the site list counts as heard now (the device start-up's
+// first fill).
+void MarkSiteListHeardNow();
 
 // Splits text at every occurrence of the separator (an empty separator
 // gives the whole text as one part).

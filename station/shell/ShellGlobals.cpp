@@ -24,6 +24,7 @@ int g_bWscMode = 0;
 int g_bWscCycle = 1;
 int g_WscCredentialIndex = 0;
 int g_bExiting = 0;
+int g_bScanPending = 0;
 
 BYTE* g_pScanResult = nullptr;
 BYTE* g_pScanStaging = nullptr;

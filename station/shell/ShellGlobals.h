@@ -17,6 +17,7 @@ class CHideDlg;
 // pages.
 constexpr UINT UM_SCAN_READY = WM_USER + 4;
 constexpr UINT UM_SCAN_FAILED = WM_USER + 6;
+constexpr UINT UM_RADIO_OFF = WM_USER + 9;
 constexpr UINT UM_TRAY_NOTIFY = WM_USER + 100;
 
 // Commands of the tray menu; a second start of the program posts
@@ -57,6 +58,9 @@ extern int g_bWscMode;
 extern int g_bWscCycle;
 extern int g_WscCredentialIndex;
 extern int g_bExiting;
+// 1 from the start of a Native WiFi scan until its result (ready or failed)
+// reaches the hidden window.
+extern int g_bScanPending;
 
 // The three 64 KB scan buffers in the NDIS_802_11_BSSID_LIST_EX layout,
 // owned by the hidden window (locked global memory; null while it is not

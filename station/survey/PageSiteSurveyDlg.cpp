@@ -16,4 +16,10 @@ BOOL CPageSiteSurveyDlg::OnInitDialog() {
 
 void CPageSiteSurveyDlg::DoDataExchange(CDataExchange* dx) { CResizeDlg::DoDataExchange(dx); }
 
+void CPageSiteSurveyDlg::ResetSelectionAndSort() {
+  m_SelectedNetwork.clear();
+  m_SecurityClass = 0;
+  m_SortOrder = SORT_BY_SSID;
+}
+
 }  // namespace corvina

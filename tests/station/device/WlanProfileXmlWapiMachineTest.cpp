@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/Win32.h"
+#include "platform/sim/EapFastMethod.h"
+#include "platform/sim/KvCertMgr.h"
 #include "platform/sim/Modules.h"
 #include "platform/testing/Host.h"
 #include "station/device/EapXml.h"
@@ -19,53 +21,31 @@ using namespace corvina;
 
 namespace {
 
-constexpr char kCertMgrPath[] = "C:\\Program Files\\Korvel\\KvCertMgr.dll";
-constexpr char kEapFastPath[] = "C:\\Program Files\\Korvel\\CiscoEapFast.dll";
-
-// What the certificate manager stand-in was asked and answers.
-struct CertMgrCalls {
-  int keyTypeFlag = -1;
-  std::string key, userPath, asPath;
-  int reportedValueBytes = 3;  // the count it reports back
-};
-CertMgrCalls g_certMgr;
-
-int FillOutputs(BYTE** value, int* valueBytes, BYTE** mac, int* macBytes) {
-  for (int i = 0; i < kWapiValueBytes; ++i) (*value)[i] = BYTE(0xA0 + i);
-  for (int i = 0; i < kWapiMacBytes; ++i) (*mac)[i] = BYTE(i);
-  *valueBytes = g_certMgr.reportedValueBytes;
-  *macBytes = 2;
-  return 0;
-}
-
-int InstallPsk(int flag, const char* key, BYTE** value, int* valueBytes, BYTE** mac, int* macBytes) {
-  g_certMgr.keyTypeFlag = flag;
-  g_certMgr.key = key;
-  return FillOutputs(value, valueBytes, mac, macBytes);
-}
-
-int InstallCert(const char* user, const char* as, BYTE** value, int* valueBytes, BYTE** mac, int* macBytes) {
-  g_certMgr.userPath = user;
-  g_certMgr.asPath = as;
-  return FillOutputs(value, valueBytes, mac, macBytes);
+// The certificate manager answers with these outputs and reports counts of
+// its own, so that the bounds of the caller's buffers show.
+std::vector<uint8_t> Series(int first, int count) {
+  std::vector<uint8_t> v;
+  for (int i = 0; i < count; ++i) v.push_back(static_cast<uint8_t>(first + i));
+  return v;
 }
 
 class WapiMachine : public testing::Test {
  protected:
   void SetUp() override {
-    g_certMgr = CertMgrCalls{};
     host_ = std::make_unique<kvtest::Host>();
-    host_->machine().Get<sim::Modules>().RegisterStandIn(
-        kCertMgrPath, {{"KvCertMgr_InstallPSK", reinterpret_cast<void*>(&InstallPsk)},
-                       {"KvCertMgr_InstallCert", reinterpret_cast<void*>(&InstallCert)}});
+    sim::KvCertMgr& mgr = certMgr();
+    mgr.SetOutputs(Series(0xA0, kWapiValueBytes), Series(0, kWapiMacBytes));
+    mgr.SetReportedCounts(3, 2);
     host_->AttachAs("Corvina");
-    certMgr_ = LoadLibraryA(kCertMgrPath);
+    certMgr_ = LoadLibraryA(mgr.path().c_str());
     ASSERT_NE(certMgr_, nullptr);
   }
   void TearDown() override {
     if (certMgr_ != nullptr) FreeLibrary(certMgr_);
     host_.reset();
   }
+  sim::KvCertMgr& certMgr() { return host_->machine().Get<sim::KvCertMgr>(); }
+  sim::EapFastMethod& eapFast() { return host_->machine().Get<sim::EapFastMethod>(); }
 
   static std::vector<BYTE> Value(const std::string& subkey, const char* name, DWORD* type = nullptr) {
     HKEY key = nullptr;
@@ -100,8 +80,11 @@ TEST_F(WapiMachine, PreSharedKeyIsInstalledAndItsMaterialWritten) {
   p.WAPIPSK_KEYTYPE = 1;
   const std::string ihv = WriteIhvContent(p, "wapi key", &certMgr_, plain_);
 
-  EXPECT_EQ(g_certMgr.keyTypeFlag, 0);  // key type 1 is asked as 0
-  EXPECT_EQ(g_certMgr.key, "wapi key");
+  const auto installs = certMgr().Installs();
+  ASSERT_EQ(installs.size(), 1u);
+  EXPECT_TRUE(installs[0].psk);
+  EXPECT_EQ(installs[0].keyTypeFlag, 0);  // key type 1 is asked as 0
+  EXPECT_EQ(installs[0].key, "wapi key");
   EXPECT_NE(ihv.find("<IHVSecurityParam2>0</IHVSecurityParam2><IHVSecurityParam3>a0a1a2</IHVSecurityParam3>"
                      "<IHVSecurityParam4>0001</IHVSecurityParam4>"),
             std::string::npos)
@@ -141,11 +124,14 @@ TEST_F(WapiMachine, CertificatesAreInstalledAndBothSubkeysWritten) {
   p.AuthMode = 0x200;
   SetRecordText(p.UserCertPath, "C:\\certs\\user.cer");
   SetRecordText(p.ASCertPath, "C:\\certs\\as.cer");
-  g_certMgr.reportedValueBytes = 100000;  // a count beyond its buffer is cut to the buffer
+  certMgr().SetReportedCounts(100000, 2);  // a count beyond its buffer is cut to the buffer
   const std::string ihv = WriteIhvContent(p, nullptr, &certMgr_, plain_);
 
-  EXPECT_EQ(g_certMgr.userPath, "C:\\certs\\user.cer");
-  EXPECT_EQ(g_certMgr.asPath, "C:\\certs\\as.cer");
+  const auto installs = certMgr().Installs();
+  ASSERT_EQ(installs.size(), 1u);
+  EXPECT_FALSE(installs[0].psk);
+  EXPECT_EQ(installs[0].userCertPath, "C:\\certs\\user.cer");
+  EXPECT_EQ(installs[0].asCertPath, "C:\\certs\\as.cer");
   EXPECT_NE(ihv.find("<IHVSecurityParam6>C:\\certs\\user.cer</IHVSecurityParam6><IHVSecurityParam7>"
                      "C:\\certs\\as.cer</IHVSecurityParam7>"),
             std::string::npos);
@@ -171,32 +157,12 @@ TEST_F(WapiMachine, AMissingEntryPointLeavesTheOutputsEmpty) {
                      "<IHVSecurityParam4></IHVSecurityParam4>"),
             std::string::npos);
   EXPECT_TRUE(Value("Cert", "pskvalue").empty());
-  EXPECT_EQ(g_certMgr.keyTypeFlag, -1);
+  EXPECT_TRUE(certMgr().Installs().empty());
   FreeLibrary(empty);
 }
 
-// The EAP-FAST method stand-in: writes its XML into the document it is given.
-EAP_METHOD_TYPE g_lastMethod{};
-std::vector<BYTE> g_lastBlob;
-int g_freedErrors = 0;
-EAP_ERROR* const kError = reinterpret_cast<EAP_ERROR*>(0x1234);
-
-DWORD ConfigBlob2Xml(DWORD, EAP_METHOD_TYPE type, const BYTE* config, DWORD size, EapXmlDocument* doc,
-                     EAP_ERROR** error) {
-  g_lastMethod = type;
-  g_lastBlob.assign(config, config + size);
-  doc->xml = "<Config xmlns=\"http://www.microsoft.com/provisioning/EapHostConfig\"><eapFast>" +
-             std::to_string(size) + "</eapFast></Config>";
-  *error = kError;
-  return 0;
-}
-void FreeErrorMemory(EAP_ERROR* error) { g_freedErrors += error == kError; }
-
 TEST_F(WapiMachine, EapFastAsksTheMethodModuleAndKeepsTheBlobWithTheRecord) {
-  host_->machine().Get<sim::Modules>().RegisterStandIn(
-      kEapFastPath, {{"EapPeerConfigBlob2Xml", reinterpret_cast<void*>(&ConfigBlob2Xml)},
-                     {"EapPeerFreeErrorMemory", reinterpret_cast<void*>(&FreeErrorMemory)}});
-  HMODULE eap = LoadLibraryA(kEapFastPath);
+  HMODULE eap = LoadLibraryA(eapFast().path().c_str());
   ASSERT_NE(eap, nullptr);
   _STATION_PROFILE* p = AllocConnectRecord();
   p->Use8021X = 1;
@@ -207,17 +173,35 @@ TEST_F(WapiMachine, EapFastAsksTheMethodModuleAndKeepsTheBlobWithTheRecord) {
 
   std::string config, creds;
   SelectEapXml(*p, config, creds, &eap);
-  EXPECT_EQ(g_lastMethod.eapType.type, 43);
-  EXPECT_EQ(g_lastMethod.dwAuthorId, 9u);
-  EXPECT_EQ(g_lastBlob, (std::vector<BYTE>{1, 2, 3, 4}));
-  EXPECT_EQ(g_freedErrors, 1);
+  const auto calls = eapFast().Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].entry, "EapPeerConfigBlob2Xml");
+  EXPECT_EQ(calls[0].method.type, 43);
+  EXPECT_EQ(calls[0].method.authorId, 9u);
+  EXPECT_EQ(calls[0].input, (std::vector<BYTE>{1, 2, 3, 4}));
   pugi::xml_document doc;
   ASSERT_TRUE(xmltest::Parse(doc, config)) << config;
-  EXPECT_STREQ(doc.child("EAPConfig").child("EapHostConfig").child("Config").child_value("eapFast"), "4");
+  EXPECT_STREQ(doc.child("EAPConfig").child("EapHostConfig").child("Config").child("EapFast").child_value("Blob"),
+               "01020304");
   EXPECT_EQ(creds, "");
   // The blob stays with the record, whose owner frees it once.
   ASSERT_NE(p->EapConfigBlob, nullptr);
   EXPECT_EQ(p->EapConfigBlob[3], 4);
+  ReleaseConnectRecord(p);
+  FreeLibrary(eap);
+}
+
+TEST_F(WapiMachine, AMethodThatCannotWriteItsXmlLeavesTheMethodPartEmptyAndItsErrorFreed) {
+  eapFast().SetXmlResult(ERROR_INVALID_DATA);
+  HMODULE eap = LoadLibraryA(eapFast().path().c_str());
+  ASSERT_NE(eap, nullptr);
+  _STATION_PROFILE* p = AllocConnectRecord();
+  p->Use8021X = 1;
+  p->AuthenProtocol = 3;
+  std::string config, creds;
+  SelectEapXml(*p, config, creds, &eap);
+  EXPECT_EQ(config, AssembleEapFastConfig(""));
+  EXPECT_EQ(eapFast().Outstanding(), 0u);  // the error record went back to the method
   ReleaseConnectRecord(p);
   FreeLibrary(eap);
 }

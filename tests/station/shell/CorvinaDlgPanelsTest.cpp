@@ -133,7 +133,17 @@ TEST(CorvinaDlgPages, EnterAndEscapeNeverClosePages) {
   ::SetFocus(edit);
   m.host().Key(edit, VK_RETURN);
   m.host().Key(edit, VK_ESCAPE);
-  m.host().PumpFor(0);
+  // As the program's loop does: the dialogs around the edit see the keys
+  // first and turn them into IDOK and IDCANCEL.
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (!AfxPreTranslateMessage(&msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+  }
+  EXPECT_FALSE(::IsDialogEnded(panel->m_hWnd, nullptr));
+  EXPECT_FALSE(::IsDialogEnded(main->m_hWnd, nullptr));
   EXPECT_TRUE(panel->IsWindowVisible());
   EXPECT_TRUE(main->IsWindowVisible());
   EXPECT_EQ(m.hide().m_CurrentPanel, PANEL_INVALID_IDPW);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/Paint.h"
 #include "station/shell/OwnControls.h"
 #include "station/shell/TabDialog.h"
 #include "station/survey/InfoWnd.h"
@@ -193,4 +194,126 @@ TEST(InfoWnd, EveryWindowUsesTheFirstColour) {
   CInfoWnd second(0x00FF00);
   EXPECT_EQ(CInfoWnd::SharedColor(), shared);
   EXPECT_NE(CInfoWnd::SharedColor(), COLORREF(0x00FF00));
+}
+
+namespace {
+
+struct SeparatorPaint {
+  std::vector<sim::PaintOp> lines;  // the etched line's strokes
+  std::vector<sim::PaintOp> texts;
+  int w = 0, h = 0;                 // the client area
+};
+
+// A separator as a page has it: a static of the page's template subclassed
+// by the page, painted when the page shows.
+SeparatorPaint PaintSeparator(MainWindowMachine& m, DWORD style, const char* text, RECT r) {
+  CResizeDlg& panel = *m.main()->Panel(PANEL_INVALID_IDPW);
+  ShowMainPanel(PANEL_INVALID_IDPW);
+  HWND h = ::CreateWindowExA(0, "Static", text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                             r.bottom - r.top, panel.m_hWnd, reinterpret_cast<HMENU>(7002), nullptr, nullptr);
+  CSeparator separator;
+  EXPECT_TRUE(separator.SubclassWindow(h));
+  sim::ClearPainting(h);
+  separator.Invalidate(TRUE);
+  separator.UpdateWindow();
+  SeparatorPaint out;
+  RECT client = {};
+  separator.GetClientRect(&client);
+  out.w = client.right;
+  out.h = client.bottom;
+  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+  const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  for (const sim::PaintOp& op : sim::Painting(h)) {
+    if (op.kind == sim::PaintOp::kText) out.texts.push_back(op);
+    if (op.kind == sim::PaintOp::kFill && (op.color == shadow || op.color == light)) out.lines.push_back(op);
+  }
+  separator.UnsubclassWindow();
+  ::DestroyWindow(h);
+  return out;
+}
+
+bool HasStroke(const std::vector<sim::PaintOp>& ops, COLORREF color, RECT r) {
+  for (const sim::PaintOp& op : ops)
+    if (op.color == color && op.rect.left == r.left && op.rect.top == r.top && op.rect.right == r.right &&
+        op.rect.bottom == r.bottom)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(Separator, HorizontalLineWithTheCaptionPlacedByItsStyle) {
+  struct Case {
+    DWORD style;
+    const char* caption;
+    UINT format;
+  };
+  const Case cases[] = {
+      {SS_LEFT, "Networks  ", 0},
+      {SS_CENTER, "  Networks  ", DT_CENTER},
+      {SS_RIGHT, "  Networks", DT_RIGHT},
+      {SS_LEFT | SS_NOPREFIX, "Networks  ", DT_NOPREFIX},
+      {SS_CENTER | SS_NOPREFIX, "  Networks  ", DT_CENTER | DT_NOPREFIX},
+  };
+  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+  const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  for (const Case& c : cases) {
+    MainWindowMachine m;
+    m.OpenMain();
+    const SeparatorPaint p = PaintSeparator(m, c.style, "Networks", RECT{10, 10, 210, 26});
+    // The etched line runs across the middle: shadow on top, highlight below.
+    const int mid = p.h / 2;
+    EXPECT_TRUE(HasStroke(p.lines, shadow, RECT{0, mid, p.w - 1, mid + 1})) << c.caption;
+    EXPECT_TRUE(HasStroke(p.lines, light, RECT{0, mid + 1, p.w, mid + 2})) << c.caption;
+    ASSERT_EQ(p.texts.size(), 1u) << c.caption;
+    const sim::PaintOp& t = p.texts[0];
+    EXPECT_EQ(t.text, c.caption);
+    EXPECT_EQ(t.flags & (DT_CENTER | DT_RIGHT | DT_NOPREFIX | DT_VCENTER), c.format) << c.caption;
+    // The caption's cell is painted in the face colour and breaks the line.
+    EXPECT_TRUE(t.opaque) << c.caption;
+    EXPECT_EQ(t.back, ::GetSysColor(COLOR_BTNFACE)) << c.caption;
+    EXPECT_EQ(t.rect.top, 0) << "drawn from the top of the control, not centred";
+    const int expectedLeft = (c.format & DT_CENTER)  ? (p.w - (t.rect.right - t.rect.left)) / 2
+                             : (c.format & DT_RIGHT) ? p.w - (t.rect.right - t.rect.left)
+                                                     : 0;
+    EXPECT_EQ(t.rect.left, expectedLeft) << c.caption;
+  }
+}
+
+TEST(Separator, TallAndNarrowDrawsAVerticalLineAndNoCaption) {
+  MainWindowMachine m;
+  m.OpenMain();
+  const SeparatorPaint p = PaintSeparator(m, SS_CENTER, "Hidden", RECT{10, 10, 12, 50});
+  EXPECT_TRUE(p.texts.empty());
+  EXPECT_TRUE(HasStroke(p.lines, ::GetSysColor(COLOR_BTNSHADOW), RECT{1, 0, 2, 39}));
+  EXPECT_TRUE(HasStroke(p.lines, ::GetSysColor(COLOR_BTNHIGHLIGHT), RECT{2, 0, 3, 40}));
+}
+
+TEST(InfoWnd, PaintsItsTextAtTheTextRectangleAndAClickHidesIt) {
+  EditBench b;
+  CInfoWnd* tip = b.edit.m_pTip;
+  b.edit.SetFocus();
+  tip->ShowInfo(&b.edit, "Key must be 10 or 26 hex digits");
+  ASSERT_TRUE(tip->IsWindowVisible());
+  sim::ClearPainting(tip->m_hWnd);
+  tip->Invalidate(TRUE);
+  tip->UpdateWindow();
+  std::vector<sim::PaintOp> texts;
+  for (const sim::PaintOp& op : sim::Painting(tip->m_hWnd))
+    if (op.kind == sim::PaintOp::kText) texts.push_back(op);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, " Key must be 10 or 26 hex digits ");
+  EXPECT_EQ(texts[0].flags, UINT(DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL));
+  EXPECT_FALSE(texts[0].opaque) << "the text stands on the window's own background";
+  // Drawn at the text rectangle, which stands 3 pixels right of and 1 below
+  // the window's own corner.
+  RECT window = {};
+  tip->GetWindowRect(&window);
+  POINT origin = {0, 0};
+  tip->ClientToScreen(&origin);
+  EXPECT_EQ(origin.x + texts[0].rect.left, window.left + 3);
+  EXPECT_EQ(origin.y + texts[0].rect.top, window.top + 1);
+
+  tip->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_FALSE(tip->IsWindowVisible());
 }

@@ -1,0 +1,166 @@
+#include "platform/sim/EapFastMethod.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/sim/Modules.h"
+
+namespace sim {
+
+namespace {
+
+EapFastMethod* Self() {
+  Machine* m = Machine::Current();
+  return m ? &m->Get<EapFastMethod>() : nullptr;
+}
+
+bool ParseHex(const std::string& text, std::vector<uint8_t>* out) {
+  if (text.size() % 2) return false;
+  out->clear();
+  for (size_t i = 0; i < text.size(); i += 2) {
+    if (!std::isxdigit(static_cast<unsigned char>(text[i])) || !std::isxdigit(static_cast<unsigned char>(text[i + 1])))
+      return false;
+    out->push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+  }
+  return true;
+}
+
+constexpr char kErrorRecord[] = "EAP-FAST method error";
+
+}  // namespace
+
+void EapFastMethod::Configure(const Description& d) {
+  std::string folder = "C:\\Program Files\\Korvel";
+  bool installed = true;
+  if (const Section* s = d.First("eapfast")) {
+    if (s->Has("folder")) folder = s->Get("folder");
+    installed = s->GetBool("installed", true);
+    dialogResult_ = static_cast<DWORD>(s->GetInt("dialog_result", 0));
+    xmlResult_ = static_cast<DWORD>(s->GetInt("xml_result", 0));
+    std::vector<uint8_t> blob;
+    if (s->Has("blob") && ParseHex(s->Get("blob"), &blob)) blob_ = blob;
+  }
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  path_ = folder + "\\CiscoEapFast.dll";
+  SetInstalled(installed);
+}
+
+void EapFastMethod::SetInstalled(bool installed) {
+  Modules& modules = machine_.Get<Modules>();
+  if (!installed) {
+    modules.RemoveStandIn(path_);
+    return;
+  }
+  modules.RegisterStandIn(path_,
+                          {{"EapPeerInvokeConfigUI", reinterpret_cast<void*>(&EapFastMethod::InvokeConfigUiExport)},
+                           {"EapPeerConfigBlob2Xml", reinterpret_cast<void*>(&EapFastMethod::ConfigBlob2XmlExport)},
+                           {"EapPeerFreeMemory", reinterpret_cast<void*>(&EapFastMethod::FreeMemoryExport)},
+                           {"EapPeerFreeErrorMemory", reinterpret_cast<void*>(&EapFastMethod::FreeErrorMemoryExport)}});
+}
+
+void EapFastMethod::SetDialog(DWORD result, std::vector<uint8_t> blob) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  dialogResult_ = result;
+  blob_ = std::move(blob);
+}
+
+void EapFastMethod::SetXmlResult(DWORD result) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  xmlResult_ = result;
+}
+
+std::string EapFastMethod::XmlFor(const std::vector<uint8_t>& config) {
+  std::string hex;
+  char digits[3];
+  for (uint8_t b : config) {
+    std::snprintf(digits, sizeof digits, "%02X", b);
+    hex += digits;
+  }
+  return "<Config xmlns=\"http://www.microsoft.com/provisioning/EapHostConfig\"><EapFast><Blob>" + hex +
+         "</Blob></EapFast></Config>";
+}
+
+std::vector<EapFastMethod::Call> EapFastMethod::Calls() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return calls_;
+}
+
+size_t EapFastMethod::Outstanding() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return outstanding_.size();
+}
+
+void* EapFastMethod::Allocate(const void* bytes, size_t size) {
+  void* block = std::malloc(size ? size : 1);
+  if (!block) return nullptr;
+  if (size) std::memcpy(block, bytes, size);
+  outstanding_.insert(block);
+  return block;
+}
+
+void EapFastMethod::Free(void* block) {
+  if (!block) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Only what the method handed out is freed; anything else is the caller's
+  // fault and is left alone, as a heap check would refuse it.
+  if (outstanding_.erase(block)) std::free(block);
+}
+
+DWORD EapFastMethod::InvokeConfigUiExport(const MethodType* method, HWND parent, DWORD flags, DWORD inSize,
+                                          const BYTE* in, DWORD* outSize, BYTE** out, void** error) {
+  EapFastMethod* self = Self();
+  if (!self) return ERROR_NOT_READY;
+  std::lock_guard<std::mutex> lock(self->mutex_);
+  Call call;
+  call.entry = "EapPeerInvokeConfigUI";
+  if (method) call.method = *method;
+  call.flags = flags;
+  call.parent = parent;
+  if (in && inSize) call.input.assign(in, in + inSize);
+  self->calls_.push_back(std::move(call));
+  if (out) *out = nullptr;
+  if (error) *error = nullptr;
+  if (outSize) *outSize = 0;
+  if (self->dialogResult_ != 0) {
+    if (error) *error = self->Allocate(kErrorRecord, sizeof kErrorRecord);
+    return self->dialogResult_;
+  }
+  if (out && outSize) {
+    *out = static_cast<BYTE*>(self->Allocate(self->blob_.data(), self->blob_.size()));
+    *outSize = static_cast<DWORD>(self->blob_.size());
+  }
+  return 0;
+}
+
+DWORD EapFastMethod::ConfigBlob2XmlExport(DWORD flags, MethodType method, const BYTE* config, DWORD size,
+                                          void* document, void** error) {
+  EapFastMethod* self = Self();
+  if (!self) return ERROR_NOT_READY;
+  std::lock_guard<std::mutex> lock(self->mutex_);
+  Call call;
+  call.entry = "EapPeerConfigBlob2Xml";
+  call.method = method;
+  call.flags = flags;
+  if (config && size) call.input.assign(config, config + size);
+  const std::vector<uint8_t> input = call.input;
+  self->calls_.push_back(std::move(call));
+  if (error) *error = nullptr;
+  if (self->xmlResult_ != 0) {
+    if (error) *error = self->Allocate(kErrorRecord, sizeof kErrorRecord);
+    return self->xmlResult_;
+  }
+  if (document) *static_cast<std::string*>(document) = XmlFor(input);
+  return 0;
+}
+
+void EapFastMethod::FreeMemoryExport(void* memory) {
+  if (EapFastMethod* self = Self()) self->Free(memory);
+}
+
+void EapFastMethod::FreeErrorMemoryExport(void* error) {
+  if (EapFastMethod* self = Self()) self->Free(error);
+}
+
+}  // namespace sim
