@@ -16,16 +16,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool HexBytes(const std::string& text, std::vector<uint8_t>* out) {
-  if (text.size() % 2 != 0) return false;
-  out->clear();
-  for (size_t i = 0; i < text.size(); i += 2) {
-    if (!std::isxdigit(static_cast<unsigned char>(text[i])) || !std::isxdigit(static_cast<unsigned char>(text[i + 1])))
-      return false;
-    out->push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-  }
-  return true;
-}
 
 void Element(std::vector<uint8_t>& out, uint8_t id, const std::vector<uint8_t>& body) {
   out.push_back(id);
@@ -76,7 +66,7 @@ int AirNetwork::PhyType() const {
 std::vector<uint8_t> AirNetwork::Pmk() const {
   if (key.size() == 64) {
     std::vector<uint8_t> raw;
-    if (HexBytes(key, &raw)) return raw;
+    if (ParseHexBytes(key, &raw)) return raw;
   }
   return PmkFromPassphrase(key, ssid);
 }
@@ -146,7 +136,7 @@ AirNetwork Air::Parse(const Section& s, int index) {
   n.asCert = s.Get("as_cert");
   n.wps = s.GetBool("wps");
   n.ht = s.GetBool("ht");
-  HexBytes(s.Get("vendor_ie"), &n.vendorIe);
+  ParseHexBytes(s.Get("vendor_ie"), &n.vendorIe);
   if (s.Has("rates")) {
     std::stringstream rs(s.Get("rates"));
     for (std::string r; std::getline(rs, r, ',');)

@@ -1,6 +1,7 @@
 #include "platform/sim/Description.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 #include <strings.h>
@@ -107,6 +108,17 @@ std::string Description::ToText() const {
     for (const auto& e : s.entries) out << e.first << '=' << e.second << '\n';
   }
   return out.str();
+}
+
+bool ParseHexBytes(const std::string& text, std::vector<uint8_t>* out) {
+  if (text.size() % 2 != 0) return false;
+  out->clear();
+  for (size_t i = 0; i < text.size(); i += 2) {
+    if (!std::isxdigit(static_cast<unsigned char>(text[i])) || !std::isxdigit(static_cast<unsigned char>(text[i + 1])))
+      return false;
+    out->push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+  }
+  return true;
 }
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 // reads the sections it owns and ignores the rest.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ class Section {
   bool GetBool(const std::string& key, bool def = false) const;       // 1/0, true/false, yes/no
   void Set(const std::string& key, const std::string& value);
 };
+
+// Hex digits two per byte, as descriptions write keys and element bodies;
+// false (and *out unspecified) for an odd count or a non-hex character.
+bool ParseHexBytes(const std::string& text, std::vector<uint8_t>* out);
 
 class Description {
  public:

@@ -16,16 +16,6 @@ EapFastMethod* Self() {
   return m ? &m->Get<EapFastMethod>() : nullptr;
 }
 
-bool ParseHex(const std::string& text, std::vector<uint8_t>* out) {
-  if (text.size() % 2) return false;
-  out->clear();
-  for (size_t i = 0; i < text.size(); i += 2) {
-    if (!std::isxdigit(static_cast<unsigned char>(text[i])) || !std::isxdigit(static_cast<unsigned char>(text[i + 1])))
-      return false;
-    out->push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-  }
-  return true;
-}
 
 constexpr char kErrorRecord[] = "EAP-FAST method error";
 
@@ -40,7 +30,7 @@ void EapFastMethod::Configure(const Description& d) {
     dialogResult_ = static_cast<DWORD>(s->GetInt("dialog_result", 0));
     xmlResult_ = static_cast<DWORD>(s->GetInt("xml_result", 0));
     std::vector<uint8_t> blob;
-    if (s->Has("blob") && ParseHex(s->Get("blob"), &blob)) blob_ = blob;
+    if (s->Has("blob") && ParseHexBytes(s->Get("blob"), &blob)) blob_ = blob;
   }
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
   path_ = folder + "\\CiscoEapFast.dll";

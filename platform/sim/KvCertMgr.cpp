@@ -16,14 +16,8 @@ KvCertMgr* Self() {
 }
 
 std::optional<std::vector<uint8_t>> Hex(const Section& s, const char* key) {
-  if (!s.Has(key)) return std::nullopt;
-  const std::string text = s.Get(key);
   std::vector<uint8_t> out;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) {
-    if (!std::isxdigit(static_cast<unsigned char>(text[i])) || !std::isxdigit(static_cast<unsigned char>(text[i + 1])))
-      return std::nullopt;
-    out.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-  }
+  if (!s.Has(key) || !ParseHexBytes(s.Get(key), &out)) return std::nullopt;
   return out;
 }
 
