@@ -147,7 +147,7 @@ std::vector<HWND> Kernel::TopLevelWindows() {
 
 void Kernel::NonClient(DWORD style, DWORD exStyle, int* frame, int* caption) {
   *frame = 0;
-  if (style & (WS_THICKFRAME | WS_DLGFRAME | DS_MODALFRAME))
+  if ((style & (WS_THICKFRAME | WS_DLGFRAME)) || (exStyle & WS_EX_DLGMODALFRAME))
     *frame = 3;
   else if (style & WS_BORDER)
     *frame = 1;

@@ -49,8 +49,12 @@ HWND CreateDialogImpl(HINSTANCE instance, LPCDLGTEMPLATEA t, HWND parent, DLGPRO
   bool hasFont = (t->style & DS_SETFONT) && t->faceName && *t->faceName;
   if (hasFont) GetDialogBaseUnitsForFont(t->faceName, t->pointSize, &baseX, &baseY);
   DWORD style = t->style;
+  // The modal-frame bit belongs to dialog templates only (on a control the
+  // same bit means something else), so it becomes the extended style that
+  // gives the window its frame.
+  const DWORD exStyle = t->exStyle | ((style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);
   RECT r{0, 0, Scale(t->cx, baseX, 4), Scale(t->cy, baseY, 8)};
-  AdjustWindowRectEx(&r, style, FALSE, t->exStyle);
+  AdjustWindowRectEx(&r, style, FALSE, exStyle);
   int width = r.right - r.left, height = r.bottom - r.top;
   int x = Scale(t->x, baseX, 4), y = Scale(t->y, baseY, 8);
   Kernel& k = TheKernel();
@@ -76,7 +80,7 @@ HWND CreateDialogImpl(HINSTANCE instance, LPCDLGTEMPLATEA t, HWND parent, DLGPRO
     w.fontPoints = points;
     if (extraSetup) extraSetup(w);
   };
-  HWND h = CreateWindowExA(t->exStyle, "#32770", t->caption ? t->caption : "", style & ~static_cast<DWORD>(WS_VISIBLE),
+  HWND h = CreateWindowExA(exStyle, "#32770", t->caption ? t->caption : "", style & ~static_cast<DWORD>(WS_VISIBLE),
                            x, y, width, height, parent, nullptr, instance, nullptr);
   sim::NextWindowSetup() = nullptr;
   if (!h) return nullptr;

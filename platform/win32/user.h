@@ -715,8 +715,9 @@ HANDLE GetPropA(HWND hwnd, LPCSTR name);
 HANDLE RemovePropA(HWND hwnd, LPCSTR name);
 
 // Geometry. Non-client area: a caption of 19 pixels with WS_CAPTION, a frame
-// of 3 pixels with WS_THICKFRAME, WS_DLGFRAME or DS_MODALFRAME, else 1 with
-// WS_BORDER, plus 2 with WS_EX_CLIENTEDGE.
+// of 3 pixels with WS_THICKFRAME, WS_DLGFRAME or WS_EX_DLGMODALFRAME (which a
+// dialog template's DS_MODALFRAME sets), else 1 with WS_BORDER, plus 2 with
+// WS_EX_CLIENTEDGE.
 BOOL GetWindowRect(HWND hwnd, LPRECT rect);
 BOOL GetClientRect(HWND hwnd, LPRECT rect);
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
