@@ -108,6 +108,15 @@ void Canvas::Clip(const RECT& r) {
   cairo_clip(cr_);
 }
 
+void Canvas::FillAndStrokePath(const sim::PaintOp& op, bool fill) {
+  if (fill) {
+    SetColor(op.back);
+    cairo_fill_preserve(cr_);
+  }
+  SetColor(op.color);
+  cairo_stroke(cr_);
+}
+
 void Canvas::SetColor(COLORREF c) { cairo_set_source_rgb(cr_, RedOf(c), GreenOf(c), BlueOf(c)); }
 
 void Canvas::Fill(const RECT& r, COLORREF color) {
@@ -354,12 +363,7 @@ void Canvas::Draw(const sim::PaintOp& op) {
       cairo_scale(cr_, (r.right - r.left) / 2.0, (r.bottom - r.top) / 2.0);
       cairo_arc(cr_, 0, 0, 1, 0, 2 * M_PI);
       cairo_restore(cr_);
-      if (!op.hollow) {
-        SetColor(op.back);
-        cairo_fill_preserve(cr_);
-      }
-      SetColor(op.color);
-      cairo_stroke(cr_);
+      FillAndStrokePath(op, !op.hollow);
       break;
     }
     case sim::PaintOp::kLine:
@@ -372,15 +376,9 @@ void Canvas::Draw(const sim::PaintOp& op) {
         else
           cairo_line_to(cr_, x, y);
       }
-      if (op.kind == sim::PaintOp::kPolygon) {
-        cairo_close_path(cr_);
-        if (!op.hollow) {
-          SetColor(op.back);
-          cairo_fill_preserve(cr_);
-        }
-      }
-      SetColor(op.color);
-      cairo_stroke(cr_);
+      const bool closed = op.kind == sim::PaintOp::kPolygon;
+      if (closed) cairo_close_path(cr_);
+      FillAndStrokePath(op, closed && !op.hollow);
       break;
     }
     case sim::PaintOp::kEdge:

@@ -69,6 +69,9 @@ class Canvas {
 
  private:
   void SetColor(COLORREF c);
+  // The current path: filled with the op's background when asked, then
+  // outlined in its colour.
+  void FillAndStrokePath(const sim::PaintOp& op, bool fill);
   void SelectFont(const TextStyle& style);
   double TextWidth(const std::string& text);
   void ShowLine(double x, double baseline, const std::string& text, double scaleX, int height);

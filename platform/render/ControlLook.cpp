@@ -14,64 +14,19 @@ class Ops {
  public:
   explicit Ops(const WindowShot& shot) : shot_(shot) {}
 
-  void Fill(RECT r, COLORREF c) {
-    sim::PaintOp op;
-    op.kind = sim::PaintOp::kFill;
-    op.rect = r;
-    op.color = c;
-    ops_.push_back(op);
-  }
-  void Edge(RECT r, UINT edge, UINT sides) {
-    sim::PaintOp op;
-    op.kind = sim::PaintOp::kEdge;
-    op.rect = r;
-    op.flags = edge;
-    op.extra = sides;
-    ops_.push_back(op);
-  }
-  void FrameControl(RECT r, UINT state) {
-    sim::PaintOp op;
-    op.kind = sim::PaintOp::kFrameControl;
-    op.rect = r;
-    op.flags = DFC_BUTTON;
-    op.extra = state;
-    ops_.push_back(op);
-  }
-  void Frame(RECT r, COLORREF c) {
-    sim::PaintOp op;
-    op.kind = sim::PaintOp::kFrame;
-    op.rect = r;
-    op.color = c;
-    ops_.push_back(op);
-  }
-  void Focus(RECT r) {
-    sim::PaintOp op;
-    op.kind = sim::PaintOp::kFocus;
-    op.rect = r;
-    ops_.push_back(op);
-  }
-  void Dot(RECT r, COLORREF c) {
-    sim::PaintOp op;
-    op.kind = sim::PaintOp::kEllipse;
-    op.rect = r;
-    op.color = c;
-    op.back = c;
-    ops_.push_back(op);
-  }
+  void Fill(RECT r, COLORREF c) { Add(sim::PaintOp::kFill, r, c); }
+  void Edge(RECT r, UINT edge, UINT sides) { Add(sim::PaintOp::kEdge, r, 0, edge, sides); }
+  void FrameControl(RECT r, UINT state) { Add(sim::PaintOp::kFrameControl, r, 0, DFC_BUTTON, state); }
+  void Frame(RECT r, COLORREF c) { Add(sim::PaintOp::kFrame, r, c); }
+  void Focus(RECT r) { Add(sim::PaintOp::kFocus, r, 0); }
+  void Dot(RECT r, COLORREF c) { Add(sim::PaintOp::kEllipse, r, c).back = c; }
   void Triangle(POINT a, POINT b, POINT c, COLORREF color) {
-    sim::PaintOp op;
-    op.kind = sim::PaintOp::kPolygon;
+    sim::PaintOp& op = Add(sim::PaintOp::kPolygon, RECT{}, color);
     op.points = {a, b, c};
-    op.color = color;
     op.back = color;
-    ops_.push_back(op);
   }
   void Image(RECT r, bool icon) {
-    sim::PaintOp op;
-    op.kind = icon ? sim::PaintOp::kIcon : sim::PaintOp::kBitmap;
-    op.rect = r;
-    op.imageName = shot_.className;
-    ops_.push_back(op);
+    Add(icon ? sim::PaintOp::kIcon : sim::PaintOp::kBitmap, r, 0).imageName = shot_.className;
   }
   // Text in the control's font; a disabled control's text is grey, as the
   // controls paint it.
@@ -92,6 +47,17 @@ class Ops {
   std::vector<sim::PaintOp> Take() { return std::move(ops_); }
 
  private:
+  sim::PaintOp& Add(sim::PaintOp::Kind kind, RECT r, COLORREF color, UINT flags = 0, UINT extra = 0) {
+    sim::PaintOp op;
+    op.kind = kind;
+    op.rect = r;
+    op.color = color;
+    op.flags = flags;
+    op.extra = extra;
+    ops_.push_back(op);
+    return ops_.back();
+  }
+
   static std::string StripPrefix(const std::string& in) {
     std::string out;
     for (size_t i = 0; i < in.size(); ++i) {

@@ -19,9 +19,8 @@ using namespace corvina;
 
 namespace {
 
-const char kAdapter[] =
-    "[adapter]\nhardware_id=PCI\\VEN_1A2B&DEV_0601\ninstance={AAAAAAAA-0000-0000-0000-000000000001}\n";
-const char kClassKey[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\0000";
+const char* const kAdapter = devtest::kOneAdapter;
+const char* const kClassKey = devtest::kOneAdapterClassKey;
 const std::string kHklm = std::string("HKLM\\") + kClassKey;
 
 std::vector<int> Channels(int chip, int mode, DWORD region) {
@@ -79,10 +78,7 @@ class ClassKey : public ::testing::Test {
     g_bAdministrator = 0;
   }
   sim::Registry& Reg() { return sim::TheMachine().Get<sim::Registry>(); }
-  std::string Value(const std::string& path, const char* name) {
-    auto v = Reg().GetValue(path, name);
-    return v ? std::string(v->data.begin(), v->data.end()) : "<missing>";
-  }
+  std::string Value(const std::string& path, const char* name) { return devtest::RegistryText(path, name); }
 };
 
 TEST_F(ClassKey, ChannelOutsideTheRegionIsRepairedHereAndInDefault) {

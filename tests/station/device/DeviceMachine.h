@@ -12,8 +12,21 @@
 #include "platform/sim/Adapter.h"
 #include "platform/sim/Machine.h"
 #include "platform/sim/Process.h"
+#include "platform/sim/Registry.h"
 
 namespace devtest {
+
+// One PCI adapter whose class key is the first of the network class.
+inline constexpr char kOneAdapter[] =
+    "[adapter]\nhardware_id=PCI\\VEN_1A2B&DEV_0601\ninstance={AAAAAAAA-0000-0000-0000-000000000001}\n";
+inline constexpr char kOneAdapterClassKey[] =
+    "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\0000";
+
+// A registry value's bytes as text, "<missing>" when there is none.
+inline std::string RegistryText(const std::string& path, const char* name) {
+  auto v = sim::TheMachine().Get<sim::Registry>().GetValue(path, name);
+  return v ? std::string(v->data.begin(), v->data.end()) : "<missing>";
+}
 
 class DeviceMachine {
  public:

@@ -27,9 +27,8 @@ using namespace corvina;
 namespace {
 
 const char kInstance[] = "{AAAAAAAA-0000-0000-0000-000000000001}";
-const char kAdapter[] =
-    "[adapter]\nhardware_id=PCI\\VEN_1A2B&DEV_0601\ninstance={AAAAAAAA-0000-0000-0000-000000000001}\n";
-const char kClassKey[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\0000";
+const char* const kAdapter = devtest::kOneAdapter;
+const char* const kClassKey = devtest::kOneAdapterClassKey;
 const std::string kHklm = std::string("HKLM\\") + kClassKey;
 
 class IdleServices : public ::testing::Test {
@@ -47,10 +46,7 @@ class IdleServices : public ::testing::Test {
     g_bAdministrator = 0;
   }
   static sim::Registry& Reg() { return sim::TheMachine().Get<sim::Registry>(); }
-  static std::string Value(const std::string& path, const char* name) {
-    auto v = Reg().GetValue(path, name);
-    return v ? std::string(v->data.begin(), v->data.end()) : "<missing>";
-  }
+  static std::string Value(const std::string& path, const char* name) { return devtest::RegistryText(path, name); }
   static std::vector<sim::OidRequest> Requests(const std::shared_ptr<sim::Adapter>& a, DWORD queryOid) {
     std::vector<sim::OidRequest> out;
     for (const auto& r : a->Log())

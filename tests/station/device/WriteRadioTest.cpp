@@ -17,9 +17,8 @@ using namespace corvina;
 
 namespace {
 
-const char kAdapter[] =
-    "[adapter]\nhardware_id=PCI\\VEN_1A2B&DEV_0601\ninstance={AAAAAAAA-0000-0000-0000-000000000001}\n";
-const char kClassKey[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\0000";
+const char* const kAdapter = devtest::kOneAdapter;
+const char* const kClassKey = devtest::kOneAdapterClassKey;
 const std::string kHklm = std::string("HKLM\\") + kClassKey;
 
 class WriteRadioTest : public ::testing::Test {
@@ -32,10 +31,7 @@ class WriteRadioTest : public ::testing::Test {
     g_AdapterClassKey[0] = 0;
     g_bAdministrator = 0;
   }
-  std::string Radio() {
-    auto v = sim::TheMachine().Get<sim::Registry>().GetValue(kHklm, "Radio");
-    return v ? std::string(v->data.begin(), v->data.end()) : "<missing>";
-  }
+  std::string Radio() { return devtest::RegistryText(kHklm, "Radio"); }
   bool ServiceRadioOn(devtest::DeviceMachine& m) {
     GUID guid{};
     EXPECT_TRUE(sim::ParseGuid(m.adapter()->config().instanceId, &guid));
