@@ -8,11 +8,7 @@ namespace {
 
 // The source tree this program was built from (the station utility's
 // language files live there).
-std::string SourceRoot() {
-  std::string file = __FILE__;
-  const std::string tail = "platform/testing/DefaultMachine.cpp";
-  return file.size() >= tail.size() ? file.substr(0, file.size() - tail.size()) : std::string();
-}
+std::string SourceRoot() { return KV_SOURCE_ROOT; }
 
 }  // namespace
 
