@@ -1,6 +1,9 @@
 # One static library per folder of the layout. Every .cpp below the folder
 # belongs to it, so adding a file needs no edit here.
-file(WRITE ${CMAKE_BINARY_DIR}/kv_empty.cpp "// placeholder for a library with no sources yet\n")
+# Written only when its text changes, so a configure does not make every
+# library that uses it rebuild.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/kv_empty.cpp
+     CONTENT "// placeholder for a library with no sources yet\n")
 
 function(kv_library name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})

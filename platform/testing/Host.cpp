@@ -9,19 +9,11 @@
 
 #include "platform/Win32.h"
 #include "platform/sim/Clock.h"
+#include "platform/testing/TempFolder.h"
 
 namespace kvtest {
 
 namespace {
-
-std::string MakeFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvhost-XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) throw std::runtime_error("cannot make a host folder under " + pattern);
-  return buf.data();
-}
 
 bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
@@ -66,7 +58,7 @@ sim::Description Host::Compose(const std::string& overlay) {
 
 Host::Host(const std::string& description) {
   if (sim::Machine::Current()) throw std::logic_error("a simulated machine exists already in this process");
-  folder_ = MakeFolder();
+  folder_ = MakeTempFolder();
   machine_ = std::make_unique<sim::Machine>(Compose(description), folder_);
   kernel_ = &machine_->Get<sim::Kernel>();
   kernel_->SetDriver(std::this_thread::get_id());

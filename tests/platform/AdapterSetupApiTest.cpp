@@ -9,6 +9,7 @@
 #include "platform/sim/Adapter.h"
 #include "platform/sim/Machine.h"
 #include "platform/sim/Registry.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/win32/registry.h"
 
 namespace {
@@ -16,9 +17,7 @@ namespace {
 class SetupApiTest : public ::testing::Test {
  protected:
   void Build(const std::string& text) {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("kv-setupapi-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
+    folder_ = kvtest::MakeTempFolder("kv-setupapi");
     machine_ = std::make_unique<sim::Machine>(sim::Description::Parse(text), folder_.string());
   }
   void TearDown() override {

@@ -10,15 +10,14 @@
 #include "platform/sim/Devices.h"
 #include "platform/sim/Handles.h"
 #include "platform/sim/Machine.h"
+#include "platform/testing/TempFolder.h"
 
 namespace {
 
 class AdapterTest : public ::testing::Test {
  protected:
   void Build(const std::string& text) {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("kv-adapter-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = kvtest::MakeTempFolder("kv-adapter");
     machine_ = std::make_unique<sim::Machine>(sim::Description::Parse(text), folder_.string());
   }
   void TearDown() override {

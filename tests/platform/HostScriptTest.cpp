@@ -9,6 +9,7 @@
 #include "platform/Win32.h"
 #include "platform/testing/Host.h"
 #include "platform/testing/Script.h"
+#include "platform/testing/TempFolder.h"
 
 using ::testing::HasSubstr;
 
@@ -45,6 +46,20 @@ TEST(HostMachine, EachHostHasAFreshFolderThatGoesWithIt) {
     EXPECT_EQ(host.Now(), 0u);
   }
   EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// Two runs of one test on one machine must not share a machine's files: every
+// folder is new and empty, also for the same prefix, and lies in $TMPDIR.
+TEST(HostMachine, TemporaryFoldersAreNeverShared) {
+  std::string a = kvtest::MakeTempFolder("kv-probe");
+  std::filesystem::create_directories(a + "/C");
+  std::string b = kvtest::MakeTempFolder("kv-probe");
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(std::filesystem::is_empty(b));
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(b).parent_path(),
+                                          std::filesystem::temp_directory_path()));
+  std::filesystem::remove_all(a);
+  std::filesystem::remove_all(b);
 }
 
 // A program with a window, a tray icon and a message box on command.

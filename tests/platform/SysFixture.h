@@ -2,24 +2,18 @@
 // tests: built from a description in a fresh host folder that goes with it.
 #pragma once
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "platform/sim/Machine.h"
 #include "platform/sim/Process.h"
+#include "platform/testing/TempFolder.h"
 
 namespace systest {
 
-inline std::string FreshFolder() {
-  static std::atomic<int> n{0};
-  auto p = std::filesystem::temp_directory_path() /
-           ("kv-sys-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-  std::filesystem::remove_all(p);
-  return p.string();
-}
+// An empty folder no other test or run shares.
+inline std::string FreshFolder() { return kvtest::MakeTempFolder("kv-sys"); }
 
 class Machine {
  public:

@@ -83,8 +83,7 @@ TEST(CryptStores, AddEnumerateFindAndDelete) {
 }
 
 TEST(CryptStores, StoresBelongToTheirUserAndPersist) {
-  char folder[] = "/tmp/wapi-crypt-XXXXXX";
-  std::string path = mkdtemp(folder);
+  std::string path = kvtest::MakeTempFolder("wapi-crypt");
   {
     sim::Machine machine(sim::Description::Parse(kUsers), path);
     HCERTSTORE mine = CertOpenSystemStoreA(0, "ROOT");

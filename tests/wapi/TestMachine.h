@@ -9,6 +9,7 @@
 
 #include "platform/sim/Disk.h"
 #include "platform/sim/Machine.h"
+#include "platform/testing/TempFolder.h"
 #include "tests/wapi/TestUtil.h"
 
 namespace wapitest {
@@ -16,8 +17,7 @@ namespace wapitest {
 class TestMachine {
  public:
   explicit TestMachine(const std::string& description = "") {
-    char folder[] = "/tmp/wapi-test-XXXXXX";
-    folder_ = mkdtemp(folder);
+    folder_ = kvtest::MakeTempFolder("wapi-test");
     machine_ = std::make_unique<sim::Machine>(sim::Description::Parse(description), folder_);
   }
   ~TestMachine() {

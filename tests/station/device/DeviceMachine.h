@@ -13,6 +13,7 @@
 #include "platform/sim/Machine.h"
 #include "platform/sim/Process.h"
 #include "platform/sim/Registry.h"
+#include "platform/testing/TempFolder.h"
 
 namespace devtest {
 
@@ -31,10 +32,7 @@ inline std::string RegistryText(const std::string& path, const char* name) {
 class DeviceMachine {
  public:
   explicit DeviceMachine(const std::string& description, bool administrator = true) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("kv-device-" + std::string(info->test_suite_name()) + "-" + info->name());
-    std::filesystem::remove_all(folder_);
+    folder_ = kvtest::MakeTempFolder("kv-device");
     machine_ = std::make_unique<sim::Machine>(sim::Description::Parse(description), folder_.string());
     process_.id = 1000;
     process_.name = "Corvina";
