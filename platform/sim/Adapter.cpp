@@ -156,6 +156,7 @@ Adapter::Adapter(AdapterConfig config, int index) : config_(std::move(config)), 
   present_ = config_.present;
   openable_ = config_.openable;
   SetDefaults();
+  SetApDefaults();
 }
 
 std::string Adapter::DriverKeyName() const {
@@ -476,7 +477,15 @@ uint32_t Adapter::Request(uint32_t wireOid, void* buffer, uint32_t length, uint3
   uint32_t error = 0;
   std::vector<uint8_t> linkData;
   auto handler = handlers_.find(query);
-  if (entry.set && query == kOidResetCounters) {
+  std::vector<uint8_t> apData = entry.data;
+  if (!pinned_.count(query) && handler == handlers_.end() && AnswerAp(query, entry.set, length, apData, &error)) {
+    if (!error && apData.size() > length) error = kErrorInsufficientBuffer;
+    if (!error) {
+      if (!apData.empty()) std::memcpy(bytes, apData.data(), apData.size());
+      *bytesReturned = static_cast<uint32_t>(apData.size());
+      entry.data = apData;
+    }
+  } else if (entry.set && query == kOidResetCounters) {
     Accrue(entry.timeMs);
     link_.activeMs = 0;
     *bytesReturned = length;
@@ -638,6 +647,16 @@ void Adapters::Configure(const Description& d) {
     made = adapters_;
   }
   for (auto& a : made) WriteClassKey(*a);
+  for (const Section* s : d.All("ap_station")) {
+    ApClient client;
+    ParseMac(s->Get("mac"), client.mac);
+    client.ssid = s->Get("ssid");
+    client.security = s->Get("security", "open");
+    client.key = s->Get("key");
+    client.rssi = static_cast<int>(s->GetInt("signal", -55));
+    client.joinMs = static_cast<uint64_t>(s->GetInt("join_ms", 0));
+    for (auto& a : made) a->AddApClient(client);
+  }
 }
 
 std::string Adapters::ClassKeyPath(const Adapter& adapter) {

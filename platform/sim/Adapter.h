@@ -55,6 +55,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/AdapterAp.h"
 #include "platform/sim/Air.h"
 #include "platform/sim/Machine.h"
 #include "platform/win32/types.h"
@@ -152,6 +153,14 @@ class Adapter {
   std::optional<uint32_t> U32(uint32_t oid) const;
   void SetHandler(uint32_t queryOid, Handler handler);
 
+  // Access-point mode (AdapterAp.cpp): a station of the air tries to
+  // associate; its result. ApLeave disassociates it. ApStations lists the
+  // associated stations' MAC addresses as "00:1B:2C:3D:4E:5F".
+  uint32_t ApJoin(const ApClient& client);
+  void ApLeave(const uint8_t mac[6]);
+  std::vector<std::string> ApStations() const;
+  void AddApClient(const ApClient& client);
+
   // The query form of an on-wire OID (for a set form, the OID its set bits
   // were ORed into); exposed for tests of the driver's own mapping.
   static uint32_t QueryForm(uint32_t wireOid);
@@ -191,6 +200,14 @@ class Adapter {
   // the answer (0 or a refusal) in *error (mutex held).
   bool AnswerLink(uint32_t query, uint32_t length, std::vector<uint8_t>& data, uint32_t* error);
   bool FirstGeneration() const;
+  // The access-point OIDs (mutex held): true when the request was answered
+  // here; sets of the access point's state are also kept by the caller.
+  bool AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<uint8_t>& data, uint32_t* error);
+  void SetApDefaults();
+  bool InApMode() const;
+  uint32_t JoinLocked(const ApClient& client);
+  void TryPendingClients();
+  std::shared_ptr<ApState> ap_ = std::make_shared<ApState>();
   Link link_;
   std::set<uint32_t> pinned_;
 };

@@ -224,25 +224,37 @@ bool IdMatches(const char* hardwareId, const char* entry) { return std::strncmp(
 
 }  // namespace
 
-int MatchBuiltInDeviceFamily(const char* hardwareId) {
+int FindBuiltInDeviceFamily(const char* hardwareId, DWORD* kind, int* usb) {
   for (const auto& row : kBuiltInUsbTable)
     if (IdMatches(hardwareId, row.id)) {
-      ApplyMatch(row.kind, true, false);
+      *kind = row.kind;
+      *usb = 1;
       return 1;
     }
   for (const auto& row : kBuiltInPciTable)
     if (IdMatches(hardwareId, row.id)) {
-      ApplyMatch(row.kind, false, true);
+      *kind = row.kind;
+      *usb = 0;
       return 1;
     }
   return 0;
 }
 
-int IsHtSettingSupported(int chipKind) {
+int MatchBuiltInDeviceFamily(const char* hardwareId) {
+  DWORD kind = 0;
+  int usb = 0;
+  if (!FindBuiltInDeviceFamily(hardwareId, &kind, &usb)) return 0;
+  ApplyMatch(kind, usb == 1, usb == 0);
+  return 1;
+}
+
+int IsHtSettingSupported(int chipKind) { return IsHtSettingSupportedAt(chipKind, g_AdapterClassKey); }
+
+int IsHtSettingSupportedAt(int chipKind, const char* classKeyPath) {
   if (g_OsKind < OS_KIND_WIN2000) return 0;
   if (chipKind != 6 && chipKind != 7 && chipKind != 9 && chipKind != 10) return 0;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 1;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, classKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return 1;
   DWORD size = 0;
   LSTATUS status = RegQueryValueExA(key, "CountryWirelessMode", nullptr, nullptr, nullptr, &size);
   std::vector<BYTE> data(size < 4 ? 4 : size, 0);

@@ -62,10 +62,15 @@ extern int g_bWpaSupported;
 // Looks an upper-cased hardware id up in the built-in tables (USB first,
 // then PCI); a match sets g_ChipKind and g_bUsbAdapter or g_bPciAdapter.
 int MatchBuiltInDeviceFamily(const char* hardwareId);
+// The same lookup without touching the globals: the row's chip kind and
+// whether it came from the USB table (1) or the PCI table (0).
+int FindBuiltInDeviceFamily(const char* hardwareId, DWORD* kind, int* usb);
 
 // 1 when 802.11n settings apply to this chip kind on this system (reads the
 // class key's CountryWirelessMode, g_AdapterClassKey).
 int IsHtSettingSupported(int chipKind);
+// The same test against another class key (the soft-AP utility's own).
+int IsHtSettingSupportedAt(int chipKind, const char* classKeyPath);
 
 // Run by the monitor on every tick.
 void UpdateChipGlobals();

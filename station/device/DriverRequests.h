@@ -8,6 +8,7 @@
 
 #include "platform/Afx.h"
 #include "platform/Win32.h"
+#include "station/device/OidRequester.h"
 
 namespace corvina {
 
@@ -15,24 +16,7 @@ namespace corvina {
 // name on the old systems); written by adapter discovery only.
 extern char DeviceIoPath[256];
 
-// One refused set waiting for its next attempt.
-struct _SET_INFORMATION_DATA {
-  DWORD Oid = 0;             // in its set form
-  PVOID Buffer = nullptr;    // the entry's own copy of the data; null when Length is 0
-  DWORD Length = 0;
-  DWORD BytesReturned = 0;   // of the last attempt; kept, never handed on
-  LONG Retries = 0;          // attempts still allowed
-  UINT_PTR TimerId = 0;      // the entry's own thread timer
-};
-// Pointers are 64-bit here, so the record is larger than the driver-era
-// 24 bytes; only its field order is fixed.
-static_assert(offsetof(_SET_INFORMATION_DATA, Oid) == 0);
-static_assert(offsetof(_SET_INFORMATION_DATA, Buffer) == 8);
-static_assert(offsetof(_SET_INFORMATION_DATA, Length) == 16);
-static_assert(offsetof(_SET_INFORMATION_DATA, Retries) == 24);
-static_assert(offsetof(_SET_INFORMATION_DATA, TimerId) == 32);
-
-extern CArray<_SET_INFORMATION_DATA, _SET_INFORMATION_DATA&> g_SetInfoQueue;
+extern SetInfoQueue g_SetInfoQueue;
 
 // Reads one OID into `buffer`; true when the driver answered (the buffer is
 // defined only then). When the device does not open, `bytesReturned` is left

@@ -1,0 +1,358 @@
+// The simulated driver's access-point mode (see AdapterAp.h).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/sim/Adapter.h"
+#include "platform/sim/Clock.h"
+#include "platform/sim/Description.h"
+
+namespace sim {
+
+namespace {
+
+constexpr uint32_t kErrorGenFailure = 31;
+
+// Query forms.
+constexpr uint32_t kOidStationOpMode = 0xFF0C001A;
+constexpr uint32_t kOidStationOpModeSet = 0xFF8C001A;
+constexpr uint32_t kOidStationDriverReady = 0xFF710181;
+constexpr uint32_t kOidSsid = 0x0D010102;
+constexpr uint32_t kOidAuthMode = 0x0D010118;
+constexpr uint32_t kOidEncryption = 0x0D01011B;
+constexpr uint32_t kOidAddKey = 0x0D01011D;
+constexpr uint32_t kOidRemoveKey = 0x0D01011E;
+constexpr uint32_t kOidNetworkTypes = 0x0D010203;
+constexpr uint32_t kOidRssi = 0x0D010206;
+constexpr uint32_t kOidFragThreshold = 0x0D010209;
+constexpr uint32_t kOidRtsThreshold = 0x0D01020A;
+constexpr uint32_t kOidApPreamble = 0x0D710101;
+constexpr uint32_t kOidApCountryRegion = 0x0D710107;
+constexpr uint32_t kOidApRadio = 0x0D710108;
+constexpr uint32_t kOidApEventLog = 0x0D71010A;
+constexpr uint32_t kOidApMacTable = 0x0D71010B;
+constexpr uint32_t kOidApConfig = 0x0D71010F;
+constexpr uint32_t kOidApAccessControl = 0x0D710110;
+constexpr uint32_t kOidApRadius = 0x0D710113;
+constexpr uint32_t kOidApRekey = 0x0D710114;
+constexpr uint32_t kOidApTxPower = 0x0D710118;
+constexpr uint32_t kOidApOpMode = 0x0D710126;
+constexpr uint32_t kOidApDriverReady = 0x0D710181;
+
+constexpr uint16_t kEventStarted = 0;
+constexpr uint16_t kEventAssociated = 1;
+constexpr uint16_t kEventDisassociated = 2;
+constexpr uint16_t kEventAuthFailed = 4;
+constexpr uint16_t kEventRefused = 5;
+
+std::vector<uint8_t> U32Bytes(uint32_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
+
+uint32_t GetU32(const std::vector<uint8_t>& b, size_t offset) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4 && offset + i < b.size(); ++i) v |= static_cast<uint32_t>(b[offset + i]) << (8 * i);
+  return v;
+}
+
+void PutU32(std::vector<uint8_t>& b, size_t offset, uint32_t v) {
+  if (b.size() < offset + 4) b.resize(offset + 4);
+  for (int i = 0; i < 4; ++i) b[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint64_t NowMs() {
+  if (Machine* m = Machine::Current()) return m->Get<Clock>().NowMs();
+  return 0;
+}
+
+// The machine's UTC time as a Windows FILETIME.
+uint64_t NowFileTime() {
+  uint64_t epoch = 1797498000;
+  uint64_t ms = 0;
+  if (Machine* m = Machine::Current()) {
+    epoch = m->Get<Clock>().BootEpochSeconds();
+    ms = m->Get<Clock>().NowMs();
+  }
+  return (epoch * 1000 + ms) * 10000 + 116444736000000000ull;
+}
+
+void AddEvent(ApState& ap, const uint8_t mac[6], uint16_t code) {
+  ApState::Event e;
+  e.fileTime = NowFileTime();
+  if (mac) std::memcpy(e.mac, mac, 6);
+  e.code = code;
+  ap.events.push_back(e);
+}
+
+bool SameMac(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 6) == 0; }
+
+// The bytes of a WEP key as a station gives it: 10 or 26 hex digits.
+std::vector<uint8_t> WepKeyBytes(const std::string& key) {
+  std::vector<uint8_t> bytes;
+  if (key.size() != 10 && key.size() != 26) return {};
+  if (!ParseHexBytes(key, &bytes)) return {};
+  return bytes;
+}
+
+}  // namespace
+
+void Adapter::SetApDefaults() {
+  values_[kOidApRadio] = U32Bytes(1);
+  values_[kOidApCountryRegion] = U32Bytes(config_.countryRegion);
+  values_[kOidApConfig] = std::vector<uint8_t>(32, 0);
+  values_[kOidApPreamble] = U32Bytes(0);
+  values_[kOidApTxPower] = U32Bytes(100);
+  values_[kOidRtsThreshold] = U32Bytes(2347);
+  values_[kOidFragThreshold] = U32Bytes(2346);
+  values_[kOidApRadius] = std::vector<uint8_t>(72, 0);
+  values_[kOidApRekey] = std::vector<uint8_t>(8, 0);
+  // Network types: direct sequence, OFDM at 5 GHz and at 2.4 GHz.
+  std::vector<uint8_t> types(20, 0);
+  PutU32(types, 0, 3);
+  PutU32(types, 4, 1);
+  PutU32(types, 8, 2);
+  PutU32(types, 12, 3);
+  values_[kOidNetworkTypes] = types;
+}
+
+bool Adapter::InApMode() const {
+  auto it = values_.find(kOidStationOpMode);
+  return it != values_.end() && GetU32(it->second, 0) == 1;
+}
+
+void Adapter::AddApClient(const ApClient& client) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ap_->clients.push_back({client, 0});
+}
+
+uint32_t Adapter::ApJoin(const ApClient& client) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return JoinLocked(client);
+}
+
+void Adapter::ApLeave(const uint8_t mac[6]) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto& st = ap_->stations;
+  auto it = std::find_if(st.begin(), st.end(), [&](const ApState::Station& s) { return SameMac(s.mac, mac); });
+  if (it == st.end()) return;
+  st.erase(it);
+  AddEvent(*ap_, mac, kEventDisassociated);
+}
+
+std::vector<std::string> Adapter::ApStations() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> out;
+  for (const auto& s : ap_->stations) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", s.mac[0], s.mac[1], s.mac[2], s.mac[3], s.mac[4],
+                  s.mac[5]);
+    out.push_back(text);
+  }
+  return out;
+}
+
+uint32_t Adapter::JoinLocked(const ApClient& client) {
+  ApState& ap = *ap_;
+  auto radio = values_.find(kOidApRadio);
+  const bool radioOn = radio == values_.end() || GetU32(radio->second, 0) == 1;
+  if (!present_ || !InApMode() || !radioOn || ap.ssid.empty() || client.ssid != ap.ssid) return kApNotBeaconing;
+  for (const auto& s : ap.stations)
+    if (SameMac(s.mac, client.mac)) return kApJoined;
+
+  bool listed = false;
+  for (const auto& mac : ap.aclList)
+    if (mac.size() == 6 && SameMac(mac.data(), client.mac)) listed = true;
+  if ((ap.aclPolicy == 1 && !listed) || (ap.aclPolicy == 2 && listed)) {
+    AddEvent(ap, client.mac, kEventRefused);
+    return kApRefusedByAcl;
+  }
+
+  bool admitted = false;
+  const uint32_t auth = ap.authMode;
+  if (auth == 4 || auth == 7 || auth == 9) {
+    std::vector<uint8_t> pmk;
+    if (client.key.size() == 64)
+      ParseHexBytes(client.key, &pmk);
+    else
+      pmk = PmkFromPassphrase(client.key, ap.ssid);
+    admitted = (client.security == "wpa-psk" || client.security == "wpa2-psk") && !pmk.empty() && pmk == ap.pmk;
+  } else if (auth == 0 || auth == 1) {
+    if (ap.encryption == 0) {
+      const std::vector<uint8_t> key = WepKeyBytes(client.key);
+      const std::vector<uint8_t>& own = ap.wepKeys[ap.wepDefault & 3];
+      admitted = client.security == "wep" && !key.empty() && key == own;
+    } else {
+      admitted = client.security == "open";
+    }
+  }
+  // 802.1X modes need a RADIUS server, which the simulated air has not.
+  if (!admitted) {
+    AddEvent(ap, client.mac, kEventAuthFailed);
+    return kApAuthFailed;
+  }
+  ApState::Station station;
+  std::memcpy(station.mac, client.mac, 6);
+  station.aid = ap.nextAid++;
+  station.rssi = client.rssi;
+  ap.stations.push_back(station);
+  AddEvent(ap, client.mac, kEventAssociated);
+  return kApJoined;
+}
+
+void Adapter::TryPendingClients() {
+  const uint64_t now = NowMs();
+  for (auto& pending : ap_->clients) {
+    if (pending.triedVersion == ap_->version || now < pending.client.joinMs) continue;
+    pending.triedVersion = ap_->version;
+    JoinLocked(pending.client);
+  }
+}
+
+bool Adapter::AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<uint8_t>& data, uint32_t* error) {
+  ApState& ap = *ap_;
+  *error = 0;
+  // One operating mode for both utilities.
+  if (query == kOidApOpMode) {
+    if (!set) {
+      auto it = values_.find(kOidStationOpMode);
+      data = it == values_.end() ? U32Bytes(0) : it->second;
+      return true;
+    }
+    const bool toAp = GetU32(data, 0) == 1;
+    const bool wasAp = InApMode();
+    values_[kOidStationOpMode] = U32Bytes(toAp ? 1 : 0);
+    values_[kOidStationOpModeSet] = U32Bytes(toAp ? 1 : 0);
+    if (toAp && !wasAp) {
+      link_.associated = false;
+      link_.status = kLinkDown;
+      AddEvent(ap, nullptr, kEventStarted);
+    } else if (!toAp && wasAp) {
+      for (const auto& s : ap.stations) AddEvent(ap, s.mac, kEventDisassociated);
+      ap.stations.clear();
+    }
+    ++ap.version;
+    data.clear();
+    return true;
+  }
+  if (query == kOidApDriverReady && !set) {
+    auto it = values_.find(kOidStationDriverReady);
+    data = it == values_.end() ? U32Bytes(0) : it->second;
+    return true;
+  }
+
+  if (InApMode()) TryPendingClients();
+
+  if (set) {
+    // The access point's state follows its sets; the values are kept as
+    // for any other OID, so a later query reads back what was set.
+    switch (query) {
+      case kOidSsid: {
+        const uint32_t len = std::min<uint32_t>(GetU32(data, 0), 32);
+        if (data.size() >= 4 + len) ap.ssid.assign(data.begin() + 4, data.begin() + 4 + len);
+        if (!ap.ssid.empty() && InApMode()) {
+          // Stations associated with another SSID are gone.
+          ap.stations.clear();
+        }
+        ++ap.version;
+        break;
+      }
+      case kOidAuthMode: ap.authMode = GetU32(data, 0); ++ap.version; break;
+      case kOidEncryption: ap.encryption = GetU32(data, 0); ++ap.version; break;
+      case kOidAddKey: {
+        if (data.size() < 32) break;
+        const uint32_t index = GetU32(data, 4);
+        const uint32_t keyLength = GetU32(data, 8);
+        if (data.size() < 32 + keyLength) break;
+        std::vector<uint8_t> key(data.begin() + 32, data.begin() + 32 + keyLength);
+        if (keyLength == 32) {
+          ap.pmk = key;
+        } else {
+          ap.wepKeys[index & 3] = key;
+          if (index & 0x80000000u) ap.wepDefault = static_cast<int>(index & 3);
+        }
+        ++ap.version;
+        break;
+      }
+      case kOidRemoveKey:
+        if (data.size() >= 8) ap.wepKeys[GetU32(data, 4) & 3].clear();
+        ++ap.version;
+        break;
+      case kOidApAccessControl: {
+        ap.aclPolicy = GetU32(data, 0);
+        const uint32_t count = std::min<uint32_t>(GetU32(data, 4), 32);
+        ap.aclList.clear();
+        for (uint32_t i = 0; i < count && data.size() >= 8 + 8 * (i + 1); ++i)
+          ap.aclList.emplace_back(data.begin() + 8 + 8 * i, data.begin() + 8 + 8 * i + 6);
+        ++ap.version;
+        break;
+      }
+      case kOidApRadio:
+        if (GetU32(data, 0) == 0) ap.stations.clear();
+        ++ap.version;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+  if (!InApMode()) return false;
+  switch (query) {
+    case kOidSsid:
+      data.assign(36, 0);
+      PutU32(data, 0, static_cast<uint32_t>(std::min<size_t>(ap.ssid.size(), 32)));
+      std::memcpy(data.data() + 4, ap.ssid.data(), std::min<size_t>(ap.ssid.size(), 32));
+      return true;
+    case kOidRssi:
+      if (ap.stations.empty()) {
+        *error = kErrorGenFailure;
+        return true;
+      }
+      data = U32Bytes(static_cast<uint32_t>(ap.stations.back().rssi));
+      return true;
+    case kOidApEventLog: {
+      data.assign(168, 0);
+      uint32_t n = 0;
+      while (n < 10 && !ap.events.empty()) {
+        const ApState::Event& e = ap.events.front();
+        const size_t at = 8 + 16 * n;
+        PutU32(data, at, static_cast<uint32_t>(e.fileTime));
+        PutU32(data, at + 4, static_cast<uint32_t>(e.fileTime >> 32));
+        std::memcpy(data.data() + at + 8, e.mac, 6);
+        data[at + 14] = static_cast<uint8_t>(e.code);
+        data[at + 15] = static_cast<uint8_t>(e.code >> 8);
+        ap.events.pop_front();
+        ++n;
+      }
+      PutU32(data, 0, n);
+      data.resize(std::min<size_t>(data.size(), length));
+      return true;
+    }
+    case kOidApMacTable: {
+      const bool wide = !FirstGeneration();
+      const size_t entry = wide ? 10 : 8;
+      data.assign(wide ? 324 : 260, 0);
+      uint32_t n = 0;
+      for (const auto& s : ap.stations) {
+        if (n == 32) break;
+        const size_t at = 4 + entry * n;
+        std::memcpy(data.data() + at, s.mac, 6);
+        data[at + 6] = s.aid;
+        data[at + 7] = 0;
+        if (wide) {
+          // An 802.11n station at MCS 7, 20 MHz, long guard interval.
+          data[at + 8] = 0x07;
+          data[at + 9] = 0x80;
+        }
+        ++n;
+      }
+      PutU32(data, 0, n);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace sim

@@ -1,0 +1,113 @@
+#include "softap/ApRegistry.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "station/device/OsHelpers.h"
+
+namespace belvane {
+
+corvina::CRegistryProxy* g_pRegistryClient = nullptr;
+int g_bEncryptedPasswords = 1;
+
+corvina::CRegistryProxy* CreateRegistryClient() {
+  // Any user of the soft-AP may have its writes carried out by the service:
+  // the utility itself runs only for administrators.
+  return new corvina::CRegistryProxy(1, 0);
+}
+
+LSTATUS ApRegOpenKey(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, HKEY* key) {
+  if (g_pRegistryClient) return g_pRegistryClient->OpenKey(root, subKey, options, access, key);
+  return RegOpenKeyExA(root, subKey, options, access, key);
+}
+
+LSTATUS ApRegSetValue(HKEY key, LPCSTR name, DWORD type, const BYTE* data, DWORD length, LPCSTR keyPath, HKEY hive) {
+  if (g_pRegistryClient) return g_pRegistryClient->SetValue(key, name, 0, type, data, length, keyPath, hive, FALSE);
+  return RegSetValueExA(key, name, 0, type, data, length);
+}
+
+LSTATUS ApRegCreateKey(HKEY root, LPCSTR subKey, REGSAM access, HKEY* key) {
+  DWORD disposition = 0;
+  if (g_pRegistryClient)
+    return g_pRegistryClient->CreateKey(root, subKey, 0, nullptr, 0, access, nullptr, key, &disposition);
+  return RegCreateKeyExA(root, subKey, 0, nullptr, 0, access, nullptr, key, &disposition);
+}
+
+LSTATUS ApRegDeleteValue(HKEY key, LPCSTR name, LPCSTR keyPath) {
+  if (g_pRegistryClient) return g_pRegistryClient->DeleteValue(key, name, keyPath);
+  return RegDeleteValueA(key, name);
+}
+
+LSTATUS ApRegSetText(HKEY key, LPCSTR name, LPCSTR text, LPCSTR keyPath, HKEY hive) {
+  return ApRegSetValue(key, name, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                       static_cast<DWORD>(std::strlen(text)), keyPath, hive);
+}
+
+LSTATUS ApRegSetNumber(HKEY key, LPCSTR name, long number, LPCSTR keyPath) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%ld", number);
+  return ApRegSetText(key, name, text, keyPath);
+}
+
+LSTATUS ApRegReadText(HKEY key, LPCSTR name, char* out, DWORD size) {
+  std::memset(out, 0, size);
+  DWORD got = size - 1;
+  return RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(out), &got);
+}
+
+void ApRegCloseKey(HKEY key) {
+  if (key) RegCloseKey(key);
+}
+
+namespace {
+
+constexpr size_t kTransformBuffer = 256;
+
+// Runs one export of the transform library on the text; false when the
+// library or the export is missing.
+bool Transform(const char* text, const char* exportName, CString* out) {
+  char path[MAX_PATH] = {};
+  if (!corvina::PathBesideExecutable("KvEncrypt.dll", path, sizeof path)) return false;
+  HMODULE lib = LoadLibraryA(path);
+  if (!lib) return false;
+  typedef int (*TransformProc)(char* in, char* out, int length);
+  auto proc = reinterpret_cast<TransformProc>(reinterpret_cast<void*>(GetProcAddress(lib, exportName)));
+  bool done = false;
+  if (proc) {
+    char in[kTransformBuffer] = {};
+    char result[kTransformBuffer] = {};
+    size_t length = strnlen(text, sizeof in - 1);
+    std::memcpy(in, text, length);
+    proc(in, result, static_cast<int>(length));
+    result[sizeof result - 1] = 0;
+    *out = result;
+    done = true;
+  }
+  FreeLibrary(lib);
+  return done;
+}
+
+}  // namespace
+
+BOOL EncryptSecret(const char* text, CString* out) {
+  if (!text || !*text) {
+    *out = "";
+    return TRUE;
+  }
+  // A longer text would be cut by the transform and stored as some other
+  // secret.
+  if (std::strlen(text) > kTransformBuffer - 1) return FALSE;
+  CString stored;
+  if (!Transform(text, "KV_Encrypt", &stored)) return FALSE;
+  *out = stored;
+  return TRUE;
+}
+
+CString DecryptSecret(const char* text) {
+  if (!text || !*text) return CString("");
+  CString plain;
+  if (!Transform(text, "KV_Decrypt", &plain)) return CString(text);
+  return plain;
+}
+
+}  // namespace belvane

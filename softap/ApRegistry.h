@@ -1,0 +1,51 @@
+// Registry access of the soft-AP utility. Every write goes through the one
+// registry client that the application owns: the call is made locally and,
+// when that fails, the same operation is sent to the outside registry
+// service "KorvelRegistry" (the station utility's request and client with no
+// administrator gate and no value encryption of its own). A write is
+// reported as done only when it was done locally or the request reached the
+// service; a refused read open reports its error.
+#pragma once
+
+#include "platform/Afx.h"
+#include "platform/Win32.h"
+#include "station/device/RegistryProxy.h"
+
+namespace belvane {
+
+// The application's client; null before the application made it (the
+// forwarders then make the local call alone).
+extern corvina::CRegistryProxy* g_pRegistryClient;
+// Makes the soft-AP's client: the service fallback for every failed write.
+corvina::CRegistryProxy* CreateRegistryClient();
+
+// The forwarders every soft-AP source file reaches the client through.
+// Writes name their key path for the service; the hive is HKLM.
+LSTATUS ApRegOpenKey(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, HKEY* key);
+LSTATUS ApRegSetValue(HKEY key, LPCSTR name, DWORD type, const BYTE* data, DWORD length, LPCSTR keyPath,
+                      HKEY hive = HKEY_LOCAL_MACHINE);
+LSTATUS ApRegCreateKey(HKEY root, LPCSTR subKey, REGSAM access, HKEY* key);
+LSTATUS ApRegDeleteValue(HKEY key, LPCSTR name, LPCSTR keyPath);
+// A REG_SZ value written without its terminating zero, as every soft-AP
+// text and number is stored.
+LSTATUS ApRegSetText(HKEY key, LPCSTR name, LPCSTR text, LPCSTR keyPath, HKEY hive = HKEY_LOCAL_MACHINE);
+LSTATUS ApRegSetNumber(HKEY key, LPCSTR name, long number, LPCSTR keyPath);
+// Reads a value into a zeroed buffer of `size` bytes (at most size - 1 of
+// them are the value's); the result of RegQueryValueEx.
+LSTATUS ApRegReadText(HKEY key, LPCSTR name, char* out, DWORD size);
+void ApRegCloseKey(HKEY key);
+
+// Settings-file [AuthEncry] EncryptedPassword equals "1" (default "1").
+extern int g_bEncryptedPasswords;
+
+// Stored secrets (WPAPSK, WEPKey1-4, RadiusKey) pass through the outside
+// transform KvEncrypt.dll beside the executable. An empty text stays empty.
+// A secret is never stored in clear: when the library or its export is
+// missing, or the text is longer than the transform's 255 characters,
+// EncryptSecret refuses (FALSE, *out untouched).
+BOOL EncryptSecret(const char* text, CString* out);
+// The text given back by KV_Decrypt, or the stored text unchanged when the
+// library is missing.
+CString DecryptSecret(const char* text);
+
+}  // namespace belvane

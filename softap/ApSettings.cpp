@@ -1,0 +1,697 @@
+// The access-point start-up and apply sequence: ApDefault with its
+// defaults, the copy into the class key, the channel check against the
+// country region, and every class-key value sent to the driver in order.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "softap/ApDriverRequests.h"
+#include "softap/ApRegistry.h"
+#include "softap/HideDlg.h"
+#include "softap/KvPropSheet.h"
+#include "softap/UiStr.h"
+#include "station/device/AdapterSettings.h"
+#include "station/device/OsHelpers.h"
+#include "station/device/Sha1.h"
+
+namespace belvane {
+
+int g_CurrentWirelessMode = 9;
+DWORD g_CountryRegion = 0;
+int g_bRegion24Settable = 1;
+int g_bRegion5Settable = 1;
+int g_AppliedAuthMode = 0;
+CString g_WpaPassphrase;
+int g_bWdsAllowed = 1;
+
+namespace {
+
+constexpr LONG kAttempts = 3;
+constexpr REGSAM kReadAccess = 0x20019;
+constexpr REGSAM kAllAccess = 0xF003F;
+constexpr DWORD kReadBuffer = 1024;
+
+std::string SubKeyPath(const char* name) { return std::string(g_AdapterClassKeyPath) + "\\" + name; }
+
+// A value of the class key read as the C library's decimal conversion
+// sees it; false when it does not read.
+bool ReadNumber(HKEY key, const char* name, long* out) {
+  char text[kReadBuffer];
+  if (ApRegReadText(key, name, text, sizeof text) != ERROR_SUCCESS) return false;
+  *out = std::atol(text);
+  return true;
+}
+
+bool ReadText(HKEY key, const char* name, CString* out) {
+  char text[kReadBuffer];
+  if (ApRegReadText(key, name, text, sizeof text) != ERROR_SUCCESS) return false;
+  *out = text;
+  return true;
+}
+
+// The strings of a REG_MULTI_SZ value up to the first empty one or `limit`.
+std::vector<std::string> ReadList(HKEY key, const char* name, size_t limit) {
+  std::vector<std::string> items;
+  char data[kReadBuffer];
+  if (ApRegReadText(key, name, data, sizeof data) != ERROR_SUCCESS) return items;
+  for (const char* p = data; *p && items.size() < limit && p < data + sizeof data; p += std::strlen(p) + 1)
+    items.emplace_back(p);
+  return items;
+}
+
+bool IsHexText(const char* text, size_t count) {
+  if (std::strlen(text) < count) return false;
+  for (size_t i = 0; i < count; ++i)
+    if (corvina::HexDigitValue(text[i]) == 255) return false;
+  return true;
+}
+
+template <class T>
+bool SendIfChanged(DWORD oid, const T& record, const T& before) {
+  if (std::memcmp(&record, &before, sizeof record) == 0) return false;
+  DWORD returned = 0;
+  SetApOidWithRetry(oid, &record, sizeof record, &returned, kAttempts);
+  return true;
+}
+
+void SendU32(DWORD oid, DWORD value) {
+  DWORD returned = 0;
+  SetApOidWithRetry(oid, &value, sizeof value, &returned, kAttempts);
+}
+
+// Queries a 32-bit value and sends the new one only when it differs.
+void SendU32IfChanged(DWORD oid, DWORD value) {
+  DWORD current = 0;
+  DWORD returned = 0;
+  if (QueryApOid(oid, &current, sizeof current, &returned) && current == value) return;
+  SendU32(oid, value);
+}
+
+CString DefaultSsid() {
+  BYTE mac[6] = {};
+  DWORD returned = 0;
+  QueryApOid(OID_802_3_CURRENT_ADDRESS, mac, sizeof mac, &returned);
+  CString ssid;
+  ssid.Format("SoftAP-%02X", mac[5]);
+  return ssid;
+}
+
+// The desired-rates record for a wireless mode and TransRate index.
+void FillRates(int mode, long index, BYTE rates[8]) {
+  static const BYTE kOfdm[8] = {12, 18, 24, 36, 48, 72, 96, 108};  // 6 ... 54 Mbit/s
+  static const BYTE kCck[4] = {2, 4, 11, 22};                       // 1, 2, 5.5, 11 Mbit/s
+  std::memset(rates, 0, 8);
+  if (mode == 2 || mode == 8) {
+    if (index >= 1 && index <= 8) {
+      rates[0] = kOfdm[index - 1];
+    } else {
+      static const BYTE kAll[8] = {108, 96, 72, 48, 36, 24, 18, 12};
+      std::memcpy(rates, kAll, 8);
+    }
+    return;
+  }
+  if (index >= 1 && index <= 4) {
+    rates[0] = kCck[index - 1];
+    return;
+  }
+  if (mode == 1) {
+    static const BYTE kB[4] = {22, 11, 4, 2};
+    std::memcpy(rates, kB, 4);
+    return;
+  }
+  if (index >= 5 && index <= 12) {
+    rates[0] = kOfdm[index - 5];
+    return;
+  }
+  static const BYTE kBg[8] = {108, 96, 72, 48, 22, 11, 4, 2};
+  std::memcpy(rates, kBg, 8);
+}
+
+// One row of ApDefault's defaults: a text, or a REG_MULTI_SZ list.
+struct DefaultValue {
+  const char* name;
+  const char* text;
+  bool list;
+};
+
+}  // namespace
+
+int ApRssiToPercent(int dBm) {
+  if (dBm >= -40) return 100;
+  if (dBm >= -80) return 2 * dBm + 180;
+  if (dBm >= -84) return 5 * (dBm + 84);
+  return 0;
+}
+
+int FitApWirelessMode(int mode) {
+  if (mode == 0) return 0;
+  if (mode == 2) return g_b5GHzSupported ? 2 : 0;
+  if (mode == 8 && g_b5GHzSupported) return g_bHtSupported ? 8 : 2;
+  return g_bHtSupported ? 9 : 0;
+}
+
+int MapAuthenType(long value) { return value == 1 || (value >= 3 && value <= 9) ? static_cast<int>(value) : 0; }
+
+int MapEncryption(long value) { return value == 0 || value == 4 || value == 6 || value == 8 ? static_cast<int>(value) : 1; }
+
+DWORD ApChannelToKhz(int channel) {
+  if (channel >= 1 && channel <= 13) return static_cast<DWORD>(2407 + 5 * channel) * 1000;
+  if (channel == 14) return 2484000;
+  static const int k5GHz[] = {34,  36,  38,  40,  42,  44,  46,  48,  52,  56,  60,  64,  100, 104, 108,
+                              112, 116, 120, 124, 128, 132, 136, 140, 149, 153, 157, 161, 165};
+  for (int c : k5GHz)
+    if (c == channel) return static_cast<DWORD>(5000 + 5 * channel) * 1000;
+  static const int k49GHz[] = {184, 188, 192, 196, 208, 212, 216};
+  for (int c : k49GHz)
+    if (c == channel) return static_cast<DWORD>(4000 + 5 * channel) * 1000;
+  return 0;
+}
+
+namespace {
+
+void AddRange(std::vector<int>& list, int from, int to, int step) {
+  for (int c = from; c <= to; c += step) list.push_back(c);
+}
+
+std::vector<int> List24(int region) {
+  std::vector<int> l;
+  switch (region) {
+    case 1: AddRange(l, 1, 13, 1); break;
+    case 2: AddRange(l, 10, 11, 1); break;
+    case 3: AddRange(l, 10, 13, 1); break;
+    case 4: l.push_back(14); break;
+    case 5: AddRange(l, 1, 14, 1); break;
+    case 6: AddRange(l, 3, 9, 1); break;
+    case 7: AddRange(l, 5, 13, 1); break;
+    default: AddRange(l, 1, 11, 1); break;
+  }
+  return l;
+}
+
+std::vector<int> List5(int region, int chipKind) {
+  std::vector<int> l;
+  const bool old = chipKind == 4 || chipKind == 5;
+  const bool later = chipKind >= 6 && chipKind <= 10;
+  switch (region) {
+    case 1: AddRange(l, 36, 64, 4); AddRange(l, 100, 140, 4); break;
+    case 2: AddRange(l, 36, 64, 4); break;
+    case 3: AddRange(l, 52, 64, 4); AddRange(l, 149, 161, 4); break;
+    case 4: AddRange(l, 149, 165, 4); break;
+    case 5: AddRange(l, 149, 161, 4); break;
+    case 6: AddRange(l, 36, 48, 4); break;
+    case 7: AddRange(l, 36, 64, 4); AddRange(l, 100, 140, 4); AddRange(l, 149, 173, 4); break;
+    case 8: AddRange(l, 52, 64, 4); break;
+    case 9:
+      if (old) l = {34, 38, 42, 46};
+      if (later) { AddRange(l, 36, 64, 4); AddRange(l, 100, 116, 4); AddRange(l, 132, 140, 4); AddRange(l, 149, 165, 4); }
+      break;
+    case 10:
+      if (old) l = {34, 36, 38, 40, 42, 44, 46, 48, 52, 56, 60, 64};
+      if (later) { AddRange(l, 36, 48, 4); AddRange(l, 149, 165, 4); }
+      break;
+    case 11:
+      if (later) { AddRange(l, 36, 64, 4); AddRange(l, 100, 120, 4); AddRange(l, 149, 161, 4); }
+      break;
+    case 12:
+      if (later) { AddRange(l, 36, 64, 4); AddRange(l, 100, 140, 4); }
+      break;
+    case 13:
+      if (later) { AddRange(l, 52, 64, 4); AddRange(l, 100, 140, 4); AddRange(l, 149, 161, 4); }
+      break;
+    case 14:
+      if (later) { AddRange(l, 36, 64, 4); AddRange(l, 100, 116, 4); l.push_back(136); l.push_back(140); AddRange(l, 149, 165, 4); }
+      break;
+    case 15:
+      if (later) AddRange(l, 149, 173, 4);
+      break;
+    default: l = {36, 40, 44, 48, 52, 56, 60, 64, 149, 153, 157, 161, 165}; break;
+  }
+  return l;
+}
+
+}  // namespace
+
+std::vector<int> ApChannelList(int wirelessMode, DWORD regionWord, int chipKind) {
+  std::vector<int> list;
+  if (wirelessMode != 2) list = List24(static_cast<int>(regionWord & 0x7F));
+  if (wirelessMode == 2 || wirelessMode == 3 || wirelessMode == 8) {
+    std::vector<int> five = List5(static_cast<int>((regionWord >> 8) & 0x7F), chipKind);
+    list.insert(list.end(), five.begin(), five.end());
+  }
+  return list;
+}
+
+BOOL CopyRegValues(HKEY source, HKEY destination, LPCSTR destinationPath) {
+  BOOL all = TRUE;
+  std::vector<BYTE> data(260);
+  for (DWORD index = 0;; ++index) {
+    char name[260];
+    DWORD nameSize = sizeof name;
+    DWORD dataSize = static_cast<DWORD>(data.size());
+    DWORD type = 0;
+    LSTATUS rc = RegEnumValueA(source, index, name, &nameSize, nullptr, &type, data.data(), &dataSize);
+    if (rc == ERROR_MORE_DATA) {
+      // A value larger than the buffer (an access-control list of 32
+      // addresses) is read again whole, never cut.
+      data.assign(dataSize, 0);
+      nameSize = sizeof name;
+      rc = RegEnumValueA(source, index, name, &nameSize, nullptr, &type, data.data(), &dataSize);
+    }
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) {
+      all = FALSE;
+      break;
+    }
+    if (ApRegSetValue(destination, name, type, data.data(), dataSize, destinationPath) != ERROR_SUCCESS) all = FALSE;
+  }
+  return all;
+}
+
+void CHideDlg::WriteOpMode(int mode) {
+  HKEY key = nullptr;
+  ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kAllAccess, &key);
+  ApRegSetNumber(key, "OpMode", mode, g_AdapterClassKeyPath);
+  ApRegCloseKey(key);
+}
+
+void CHideDlg::StartAccessPoint(BOOL openSheet) {
+  if (!IsApModeActive()) SendU32(OID_KX_AP_OP_MODE, 1);
+  WriteOpMode(1);
+  m_bBusy = TRUE;
+  RunOnceInitConfigTxBurst();
+  InitApDefault();
+  ProbeBandSupport();
+  ReadIeee80211h();
+  CheckChannel();
+  DWORD returned = 0;
+  WORD version = 0;
+  QueryApOid(OID_GEN_DRIVER_VERSION, &version, sizeof version, &returned);
+  m_bBusy = FALSE;
+  ReadAllowBW40InBGBand();
+  ApplyAllSettings();
+  if (corvina::g_OsKind >= corvina::OS_KIND_XP) EnableSharingDhcp();
+
+  char root[256] = {};
+  if (g_pRegistryClient && corvina::CRegeditLastKey::ReadRootName(root, sizeof root))
+    corvina::CRegeditLastKey::WriteLastKey(*g_pRegistryClient, g_AdapterClassKeyPath);
+
+  if (IsWzcServiceRunning()) StopWzcService();
+  if (openSheet) ShowPropertySheet();
+}
+
+void CHideDlg::RunOnceInitConfigTxBurst() {
+  const std::string apDefault = SubKeyPath("ApDefault");
+  HKEY write = nullptr;
+  if (ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, kAllAccess, &write) != ERROR_SUCCESS) return;
+  HKEY read = nullptr;
+  char marker[4] = {};
+  if (ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, kReadAccess, &read) == ERROR_SUCCESS &&
+      ApRegReadText(read, "RunOnceInitConfigTxBurst", marker, sizeof marker) == ERROR_SUCCESS) {
+    ApRegCloseKey(read);
+    ApRegCloseKey(write);
+    return;
+  }
+  ApRegCloseKey(read);
+  HKEY classKey = nullptr;
+  if (ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kReadAccess, &classKey) != ERROR_SUCCESS) {
+    ApRegCloseKey(write);
+    return;
+  }
+  char text[4] = {};
+  if (ApRegReadText(classKey, "RunOnceInitConfigTxBurst", text, sizeof text) == ERROR_SUCCESS) {
+    char burst[4] = {};
+    if (ApRegReadText(classKey, "TXBurst", burst, sizeof burst) == ERROR_SUCCESS) {
+      ApRegSetText(write, "TXBurst", burst, apDefault.c_str());
+      std::memcpy(text, burst, sizeof text);
+    }
+    ApRegSetText(write, "RunOnceInitConfigTxBurst", text, apDefault.c_str());
+  }
+  ApRegCloseKey(classKey);
+  ApRegCloseKey(write);
+}
+
+BOOL CHideDlg::InitApDefault() {
+  const std::string apDefault = SubKeyPath("ApDefault");
+  HKEY existing = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, KEY_QUERY_VALUE, &existing) == ERROR_SUCCESS) {
+    HKEY classKey = nullptr;
+    ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kAllAccess, &classKey);
+    static const char* const kAdded[][2] = {
+        {"AllowBW40Capability", "1"}, {"CountryRegion", "0"}, {"CountryRegionABand", "0"}};
+    for (const auto& added : kAdded) {
+      char text[128];
+      if (ApRegReadText(existing, added[0], text, sizeof text) != ERROR_SUCCESS) {
+        HKEY write = nullptr;
+        ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, kAllAccess, &write);
+        ApRegSetText(write, added[0], added[1], apDefault.c_str());
+        ApRegCloseKey(write);
+      }
+    }
+    RegCloseKey(existing);
+    HKEY source = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, KEY_READ, &source) == ERROR_SUCCESS) {
+      CopyRegValues(source, classKey, g_AdapterClassKeyPath);
+      RegCloseKey(source);
+    }
+    ApRegCloseKey(classKey);
+    return TRUE;
+  }
+
+  HKEY created = nullptr;
+  ApRegCreateKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), kAllAccess, &created);
+  const CString ssid = DefaultSsid();
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%d", FitApWirelessMode(9));
+  const DefaultValue defaults[] = {
+      {"SSID", ssid, false},           {"WirelessMode", mode, false},   {"TransRate", "0", false},
+      {"TurboRate", "0", false},       {"BGProtection", "0", false},    {"ShortSlot", "1", false},
+      {"CountryRegion", "0", false},   {"CountryRegionABand", "0", false}, {"Channel", "1", false},
+      {"PreambleType", "0", false},    {"TXPower", "0", false},         {"RtsThresh", "2347", false},
+      {"FragThresh", "2346", false},   {"AuthenType", "0", false},      {"Encryption", "1", false},
+      {"WPAPSK", "", false},           {"WEPKey1Type", "0", false},     {"WEPKey2Type", "0", false},
+      {"WEPKey3Type", "0", false},     {"WEPKey4Type", "0", false},     {"WEPKeyUse", "1", false},
+      {"WEPKey1", "", false},          {"WEPKey2", "", false},          {"WEPKey3", "", false},
+      {"WEPKey4", "", false},          {"RekeyInterval", "60", false},  {"RekeyMethod", "0", false},
+      {"RadiusIP", "", false},         {"RadiusPort", "", false},       {"RadiusKey", "", false},
+      {"AccessControlPolicy", "0", false}, {"AccessControlList", "", true}, {"WdsEnable", "0", false},
+      {"WdsList", "", true},           {"AutoChannelSelect", "0", false}, {"NoForwarding", "0", false},
+      {"HideSSID", "0", false},        {"BeaconPeriod", "100", false},  {"IdleTime", "300", false},
+  };
+  for (const DefaultValue& v : defaults) {
+    if (v.list) {
+      const BYTE empty = 0;
+      ApRegSetValue(created, v.name, REG_MULTI_SZ, &empty, 1, apDefault.c_str());
+    } else {
+      ApRegSetText(created, v.name, v.text, apDefault.c_str());
+    }
+  }
+  ApRegCloseKey(created);
+
+  HKEY source = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, KEY_READ, &source) != ERROR_SUCCESS) return FALSE;
+  HKEY classKey = nullptr;
+  ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kAllAccess, &classKey);
+  CopyRegValues(source, classKey, g_AdapterClassKeyPath);
+  ApRegCloseKey(classKey);
+  RegCloseKey(source);
+  return TRUE;
+}
+
+BOOL CHideDlg::CheckChannel() {
+  HKEY write = nullptr;
+  if (ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kAllAccess, &write) != ERROR_SUCCESS) return FALSE;
+  HKEY read = nullptr;
+  ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kReadAccess, &read);
+
+  DWORD word = 0;
+  DWORD returned = 0;
+  QueryApOid(OID_KX_AP_COUNTRY_REGION, &word, sizeof word, &returned);
+  g_bRegion24Settable = (word & 0x80) == 0 ? 1 : 0;
+  g_bRegion5Settable = (word & 0x8000) == 0 ? 1 : 0;
+  word &= ~0x8080u;
+
+  long number = 0;
+  if (ReadNumber(read, "WirelessMode", &number)) g_CurrentWirelessMode = static_cast<int>(number);
+  g_CurrentWirelessMode = FitApWirelessMode(g_CurrentWirelessMode);
+  const bool bothSettable = g_bRegion24Settable && g_bRegion5Settable;
+
+  // The list of each band follows that band's own region: the user's
+  // stored region where the driver lets it be changed, the driver's
+  // otherwise.
+  DWORD region24 = word & 0x7F;
+  DWORD region5 = (word >> 8) & 0x7F;
+  if (bothSettable) {
+    if (ReadNumber(read, "CountryRegion", &number)) region24 = static_cast<DWORD>(number) & 0x7F;
+    if (ReadNumber(read, "CountryRegionABand", &number)) region5 = static_cast<DWORD>(number) & 0x7F;
+    g_CountryRegion = (region5 << 8) | region24;
+  } else {
+    g_CountryRegion = word;
+  }
+  std::vector<int> list = ApChannelList(g_CurrentWirelessMode, (region5 << 8) | region24, g_ChipKind);
+
+  long channel = 0;
+  char text[16];
+  if (ReadNumber(read, "Channel", &channel) &&
+      std::find(list.begin(), list.end(), static_cast<int>(channel)) != list.end()) {
+    std::snprintf(text, sizeof text, "%ld", channel);
+  } else {
+    std::snprintf(text, sizeof text, "%d", list.empty() ? 0 : list.front());
+    ApRegSetText(write, "Channel", text, g_AdapterClassKeyPath);
+  }
+  const std::string apDefault = SubKeyPath("ApDefault");
+  HKEY sub = nullptr;
+  if (ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, kAllAccess, &sub) == ERROR_SUCCESS)
+    ApRegSetText(sub, "Channel", text, apDefault.c_str());
+  ApRegCloseKey(sub);
+  ApRegCloseKey(read);
+  ApRegCloseKey(write);
+  return TRUE;
+}
+
+void CHideDlg::ApplyAllSettings() {
+  HKEY key = nullptr;
+  if (ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kReadAccess, &key) != ERROR_SUCCESS) return;
+  long n = 0;
+  DWORD returned = 0;
+
+  // 1. Radio.
+  if (ReadNumber(key, "Radio", &n)) g_bRadioOn = n == 0 ? 1 : 0;
+  SendU32(OID_KX_AP_RADIO, g_bRadioOn ? 1 : 0);
+
+  // 2. SSID, sent last.
+  m_Ssid = "";
+  ReadText(key, "SSID", &m_Ssid);
+
+  // 3. Country region.
+  DWORD part24 = g_CountryRegion & 0x7F;
+  DWORD part5 = (g_CountryRegion >> 8) & 0x7F;
+  if (g_bRegion24Settable) part24 = ReadNumber(key, "CountryRegion", &n) ? static_cast<DWORD>(n) & 0x7F : 0;
+  if (g_bRegion5Settable) part5 = ReadNumber(key, "CountryRegionABand", &n) ? static_cast<DWORD>(n) & 0x7F : 0;
+  if (g_bRegion24Settable || g_bRegion5Settable) SendU32(OID_KX_AP_COUNTRY_REGION, (part5 << 8) | part24);
+
+  // 4. Wireless mode.
+  if (ReadNumber(key, "WirelessMode", &n)) g_CurrentWirelessMode = static_cast<int>(n);
+  g_CurrentWirelessMode = FitApWirelessMode(g_CurrentWirelessMode);
+  SendU32(OID_KX_AP_WIRELESS_MODE, static_cast<DWORD>(g_CurrentWirelessMode));
+
+  // 5. Transmit power.
+  if (ReadNumber(key, "TXPower", &n)) {
+    static const DWORD kPercent[5] = {100, 75, 50, 25, 12};
+    SendU32(OID_KX_AP_TX_POWER, n >= 0 && n <= 4 ? kPercent[n] : 100);
+  }
+
+  // 6. Rates.
+  if (g_CurrentWirelessMode != 6 && ReadNumber(key, "TransRate", &n)) {
+    BYTE rates[8];
+    FillRates(g_CurrentWirelessMode, n, rates);
+    SetApOidWithRetry(OID_802_11_DESIRED_RATES, rates, sizeof rates, &returned, kAttempts);
+  }
+
+  // 7. Configuration: channel and beacon period.
+  NDIS_802_11_CONFIGURATION config = {};
+  if (QueryApOid(OID_802_11_CONFIGURATION, &config, sizeof config, &returned)) {
+    const NDIS_802_11_CONFIGURATION before = config;
+    if (!ReadNumber(key, "AutoChannelSelect", &n) || n == 0) {
+      if (ReadNumber(key, "Channel", &n) && ApChannelToKhz(static_cast<int>(n)) != 0)
+        config.DSConfig = ApChannelToKhz(static_cast<int>(n));
+    }
+    if (ReadNumber(key, "BeaconPeriod", &n)) config.BeaconPeriod = static_cast<ULONG>(n);
+    SendIfChanged(OID_802_11_CONFIGURATION, config, before);
+  }
+
+  // 8. 802.11n transmit setting.
+  if (g_bHtSupported) {
+    BYTE raw[kReadBuffer] = {};
+    DWORD size = sizeof raw;
+    if (RegQueryValueExA(key, "TransmitSetting", nullptr, nullptr, raw, &size) == ERROR_SUCCESS) {
+      DWORD word = raw[0] | (raw[1] << 8) | (raw[2] << 16) | (static_cast<DWORD>(raw[3]) << 24);
+      _AP_TRANSMIT_SETTING_DATA t = {};
+      t.PhyMode = word & 0xF;
+      t.TransmitMode = static_cast<BYTE>((word >> 14) & 3);
+      t.HtMode = static_cast<BYTE>((word >> 16) & 1);
+      t.ExtensionChannel = static_cast<BYTE>((word >> 17) & 3);
+      t.Mcs = static_cast<BYTE>((word >> 4) & 0x7F);
+      t.Bandwidth40 = static_cast<BYTE>((word >> 11) & 1);
+      t.Stbc = static_cast<BYTE>((word >> 13) & 1);
+      t.ShortGuardInterval = static_cast<BYTE>((word >> 12) & 1);
+      SetApOidWithRetry(OID_KX_AP_TRANSMIT_SETTING, &t, sizeof t, &returned, kAttempts);
+    }
+  }
+
+  // 9. Preamble.
+  if (ReadNumber(key, "PreambleType", &n)) SendU32IfChanged(OID_KX_AP_PREAMBLE, n > 1 || n < 0 ? 0 : static_cast<DWORD>(n));
+
+  // 10. Thresholds.
+  if (ReadNumber(key, "RtsThresh", &n)) SendU32IfChanged(OID_802_11_RTS_THRESHOLD, static_cast<DWORD>(n));
+  if (ReadNumber(key, "FragThresh", &n)) SendU32IfChanged(OID_802_11_FRAGMENTATION_THRESHOLD, static_cast<DWORD>(n));
+
+  // 11. The access point's own configuration.
+  _AP_CONFIG_DATA apConfig = {};
+  if (QueryApOid(OID_KX_AP_CONFIG, &apConfig, sizeof apConfig, &returned)) {
+    const _AP_CONFIG_DATA before = apConfig;
+    if (ReadNumber(key, "BGProtection", &n))
+      apConfig.BgProtection = g_CurrentWirelessMode == 0 || g_CurrentWirelessMode == 3 ? static_cast<DWORD>(n) : 0;
+    if (ReadNumber(key, "TXBurst", &n)) apConfig.TxBurst = static_cast<DWORD>(n);
+    if (ReadNumber(key, "TurboRate", &n)) apConfig.TurboRate = static_cast<DWORD>(n);
+    if (ReadNumber(key, "NoForwarding", &n)) apConfig.NoForwarding = static_cast<DWORD>(n);
+    if (ReadNumber(key, "HideSSID", &n)) apConfig.HideSsid = static_cast<DWORD>(n);
+    if (ReadNumber(key, "ShortSlot", &n)) apConfig.ShortSlot = static_cast<DWORD>(n);
+    if (ReadNumber(key, "IdleTime", &n)) apConfig.IdleTime = static_cast<WORD>(n & 0xFFFF);
+    SendIfChanged(OID_KX_AP_CONFIG, apConfig, before);
+  }
+
+  // 12. Authentication.
+  if (ReadNumber(key, "AuthenType", &n)) {
+    m_AppliedAuthMode = MapAuthenType(n);
+    g_AppliedAuthMode = m_AppliedAuthMode;
+    SendU32(OID_802_11_AUTHENTICATION_MODE, static_cast<DWORD>(m_AppliedAuthMode));
+  }
+  const int auth = m_AppliedAuthMode;
+
+  // 13. Encryption.
+  if (ReadNumber(key, "Encryption", &n)) {
+    int enc = MapEncryption(n);
+    if ((auth == 0 || auth == 1) && enc > 1) enc = 1;
+    if ((auth == 3 || auth == 4 || auth == 6 || auth == 7 || auth == 8 || auth == 9) && enc != 4 && enc != 6 &&
+        enc != 8)
+      enc = 4;
+    m_AppliedEncryption = enc;
+    g_bWdsAllowed = enc < 4 ? 1 : 0;
+    if (m_pSheet && m_pSheet->GetSafeHwnd()) m_pSheet->RefreshWds();
+    SendU32(OID_802_11_ENCRYPTION_STATUS, static_cast<DWORD>(enc));
+  }
+
+  // 14. Keys of the WPA modes.
+  if (auth == 4 || auth == 7 || auth == 9) {
+    CString stored;
+    ReadText(key, "WPAPSK", &stored);
+    m_WpaPassphrase = DecryptSecret(stored);
+    g_WpaPassphrase = m_WpaPassphrase;
+    BYTE record[71] = {};
+    NDIS_802_11_KEY* k = reinterpret_cast<NDIS_802_11_KEY*>(record);
+    k->Length = sizeof record;
+    k->KeyIndex = 0x80000000u;
+    k->KeyLength = 32;
+    BYTE* material = record + offsetof(NDIS_802_11_KEY, KeyMaterial);
+    if (m_WpaPassphrase.GetLength() == 64 && IsHexText(m_WpaPassphrase, 64)) {
+      ApHexToBytes(m_WpaPassphrase, material, 32);
+    } else {
+      BYTE pmk[40] = {};
+      corvina::WirelessWpaPskFromPassphrase(m_WpaPassphrase, reinterpret_cast<const BYTE*>(m_Ssid.GetString()),
+                                            static_cast<DWORD>(m_Ssid.GetLength()), pmk);
+      std::memcpy(material, pmk, 32);
+    }
+    SetApOidWithRetry(OID_802_11_ADD_KEY, record, sizeof record, &returned, kAttempts);
+  }
+  if (auth == 3 || auth == 6 || auth == 8) {
+    _AP_RADIUS_DATA radius = {};
+    CString text;
+    // The address is the decimal text of its 32-bit number, written and
+    // read in this one form; strtoul keeps addresses above 127.x.x.x.
+    if (ReadText(key, "RadiusIP", &text)) radius.ServerAddress = static_cast<DWORD>(std::strtoul(text, nullptr, 10));
+    if (ReadNumber(key, "RadiusPort", &n)) radius.ServerPort = static_cast<DWORD>(n);
+    if (ReadText(key, "RadiusKey", &text)) {
+      CString secret = DecryptSecret(text);
+      std::memcpy(radius.SharedSecret, secret.GetString(),
+                  std::min<size_t>(static_cast<size_t>(secret.GetLength()), sizeof radius.SharedSecret));
+    }
+    _AP_RADIUS_DATA current = {};
+    QueryApOid(OID_KX_AP_RADIUS, &current, sizeof current, &returned);
+    SendIfChanged(OID_KX_AP_RADIUS, radius, current);
+  }
+  if (auth == 3 || auth == 4 || auth == 6 || auth == 7 || auth == 8 || auth == 9) {
+    _AP_REKEY_DATA rekey = {};
+    if (ReadNumber(key, "RekeyMethod", &n)) rekey.Method = static_cast<DWORD>(n);
+    if (ReadNumber(key, "RekeyInterval", &n)) rekey.Interval = static_cast<DWORD>(n);
+    _AP_REKEY_DATA current = {};
+    QueryApOid(OID_KX_AP_REKEY, &current, sizeof current, &returned);
+    SendIfChanged(OID_KX_AP_REKEY, rekey, current);
+  }
+
+  // 15. WEP keys.
+  CString badKeys;
+  if (m_AppliedEncryption == 0 || auth == 1) {
+    if (ReadNumber(key, "WEPKeyUse", &n)) m_DefaultWepKey = static_cast<int>(n) - 1;
+    for (int k = 1; k <= 4; ++k) {
+      char name[16];
+      std::snprintf(name, sizeof name, "WEPKey%d", k);
+      CString stored;
+      if (!ReadText(key, name, &stored)) continue;
+      const CString plain = DecryptSecret(stored);
+      m_WepKeys[k - 1] = plain;
+      const int length = plain.GetLength();
+      if ((length == 10 || length == 26) && IsHexText(plain, static_cast<size_t>(length))) {
+        const ULONG keyLength = static_cast<ULONG>(length / 2);
+        std::vector<BYTE> record(39 + keyLength, 0);
+        NDIS_802_11_KEY* rec = reinterpret_cast<NDIS_802_11_KEY*>(record.data());
+        rec->Length = static_cast<ULONG>(record.size());
+        rec->KeyIndex = static_cast<ULONG>(k - 1) | (k == m_DefaultWepKey + 1 ? 0x80000000u : 0);
+        rec->KeyLength = keyLength;
+        std::memset(rec->BSSID, 0xFF, 6);
+        ApHexToBytes(plain, record.data() + offsetof(NDIS_802_11_KEY, KeyMaterial), static_cast<int>(keyLength));
+        SetApOidWithRetry(OID_802_11_ADD_KEY, record.data(), static_cast<DWORD>(record.size()), &returned, kAttempts);
+      } else {
+        NDIS_802_11_REMOVE_KEY remove = {};
+        remove.Length = sizeof remove;
+        remove.KeyIndex = static_cast<ULONG>(k - 1);
+        std::memset(remove.BSSID, 0xFF, 6);
+        SetApOidWithRetry(OID_802_11_REMOVE_KEY, &remove, sizeof remove, &returned, kAttempts);
+        // An empty slot is simply unused; a stored key the driver cannot
+        // take is no longer dropped without a word.
+        if (length != 0) badKeys.AppendFormat("%s%d", badKeys.IsEmpty() ? "" : ", ", k);
+      }
+    }
+  }
+
+  // 16. SSID.
+  if (m_Ssid.IsEmpty()) m_Ssid = DefaultSsid();
+  NDIS_802_11_SSID ssid = {};
+  ssid.SsidLength = static_cast<ULONG>(std::min(m_Ssid.GetLength(), 32));
+  std::memcpy(ssid.Ssid, m_Ssid.GetString(), ssid.SsidLength);
+  SetApOidWithRetry(OID_802_11_SSID, &ssid, sizeof ssid, &returned, kAttempts);
+
+  // 17. Access control.
+  _AP_ACCESS_CONTROL_DATA acl = {};
+  if (ReadNumber(key, "AccessControlPolicy", &n)) acl.Policy = static_cast<DWORD>(n);
+  if (acl.Policy != 0) {
+    for (const std::string& mac : ReadList(key, "AccessControlList", 32)) {
+      if (!IsHexText(mac.c_str(), 12)) continue;
+      ApHexToBytes(mac.c_str(), acl.Entries[acl.Count].Mac, 6);
+      ++acl.Count;
+    }
+    if (acl.Count == 0) acl.Policy = 0;
+  }
+  SetApOidWithRetry(OID_KX_AP_ACCESS_CONTROL, &acl, sizeof acl, &returned, kAttempts);
+
+  // 18. WDS.
+  _AP_WDS_DATA wds = {};
+  if (ReadNumber(key, "WdsEnable", &n) && n == 0) {
+    for (const std::string& mac : ReadList(key, "WdsList", 3)) {
+      if (!IsHexText(mac.c_str(), 12)) continue;
+      ApHexToBytes(mac.c_str(), wds.Peers[wds.PeerCount], 6);
+      ++wds.PeerCount;
+    }
+    if (auth == 4 || auth == 7 || auth == 9) {
+      BYTE pmk[40] = {};
+      static const char kSalt[] = "Mubedo";
+      corvina::WirelessWpaPskFromPassphrase(m_WpaPassphrase, reinterpret_cast<const BYTE*>(kSalt), 6, pmk);
+      std::memcpy(wds.Key, pmk, 32);
+      wds.KeyLength = 32;
+    }
+  }
+  if (m_AppliedEncryption >= 4) wds.PeerCount = 0;
+  SetApOidWithRetry(OID_KX_AP_WDS, &wds, sizeof wds, &returned, kAttempts);
+
+  ApRegCloseKey(key);
+
+  if (!badKeys.IsEmpty()) {
+    CString text;
+    text.Format("%s (%s)", static_cast<LPCSTR>(g_UiStr.IDS_MSGWEPKEYINVALID), static_cast<LPCSTR>(badKeys));
+    ShowBox(text, MB_OK | MB_ICONEXCLAMATION);
+  }
+}
+
+}  // namespace belvane

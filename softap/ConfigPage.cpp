@@ -1,0 +1,9 @@
+#include "softap/ConfigPage.h"
+
+#include "softap/resources/BelvaneResources.h"
+
+namespace belvane {
+
+CConfigPage::CConfigPage() : CPropertyPage(IDD_PAGE_CONFIG) {}
+
+}  // namespace belvane

@@ -1,0 +1,157 @@
+// The soft-AP utility's hidden monitor window: never shown, run modally by
+// the application for the whole life of the program. It finds the adapter,
+// starts the access point, owns the tray icon and its menu, opens the
+// property sheet, and every 2 s checks the adapter (radio, security, signal,
+// event log, the open sheet, the Wireless Zero Configuration service). It
+// follows suspend, resume and the removal and return of the card.
+#pragma once
+
+#include <vector>
+
+#include "platform/Afx.h"
+#include "platform/Win32.h"
+#include "softap/ApOids.h"
+
+namespace belvane {
+
+class CKvPropSheet;
+
+enum HideTimer : UINT_PTR {
+  TIMER_STATUS = 1,       // 2000 ms, for the whole program
+  TIMER_DRIVER_WAIT = 4,  // one-shot 1000 ms, re-armed while the driver initialises
+};
+
+// The tray callback message.
+constexpr UINT UM_TRAY_NOTIFY = WM_USER + 100;
+
+// Program-wide values the window keeps for the pages.
+extern int g_bAdministrator;
+extern int g_bDeviceLost;
+extern int g_bRadioOn;
+// The newest (at most 100) access-point events and the event page's read
+// position in them.
+extern std::vector<_KX_802_11_EVENT_LOG> g_ApEventLog;
+extern int g_ApEventLogShown;
+constexpr size_t kApEventLogLimit = 100;
+
+// Values the apply sequence keeps for the pages and the status check.
+extern int g_CurrentWirelessMode;  // 9 at start
+extern DWORD g_CountryRegion;      // the region word last read or kept
+extern int g_bRegion24Settable;
+extern int g_bRegion5Settable;
+extern int g_AppliedAuthMode;
+extern CString g_WpaPassphrase;
+extern int g_bWdsAllowed;
+
+// Percent of a signal in dBm: -40 and above 100; -80..-41 2 x dBm + 180;
+// -84..-81 5 x (dBm + 84); below 0.
+int ApRssiToPercent(int dBm);
+// The wireless-mode rule: fits a stored code to the adapter's bands.
+int FitApWirelessMode(int mode);
+// AuthenType -> authentication mode: 1 and 3 to 9 stay, the rest is 0.
+int MapAuthenType(long value);
+// Encryption -> encryption status: 0, 4, 6 and 8 stay, the rest is 1.
+int MapEncryption(long value);
+// The channels of the channel check for the wireless mode and region word.
+std::vector<int> ApChannelList(int wirelessMode, DWORD regionWord, int chipKind);
+// DSConfig in kHz of a channel, 0 for a channel outside the table.
+DWORD ApChannelToKhz(int channel);
+// Copies every value of `source` into `destination` through the registry
+// client (the service fallback names `destinationPath`). TRUE when every
+// value was written.
+BOOL CopyRegValues(HKEY source, HKEY destination, LPCSTR destinationPath);
+
+class CHideDlg : public CDialog {
+ public:
+  explicit CHideDlg(CWnd* parent = nullptr);
+  ~CHideDlg() override;
+  CHideDlg(const CHideDlg&) = delete;
+  CHideDlg& operator=(const CHideDlg&) = delete;
+
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange*) override {}
+
+  // Adapter discovery (ApDiscovery.cpp): TRUE when an adapter was found,
+  // its globals are set and its driver reports ready.
+  BOOL DiscoverAdapter();
+
+  // The access-point start-up and apply sequence (ApSettings.cpp).
+  void StartAccessPoint(BOOL openSheet);
+  void WriteOpMode(int mode);
+  void RunOnceInitConfigTxBurst();
+  BOOL InitApDefault();
+  BOOL CheckChannel();
+  void ApplyAllSettings();
+
+  // The property sheet.
+  void ShowPropertySheet();
+  void DestroySheet();
+  void ReadCheckBuild();
+
+  // The tray.
+  BOOL AddTrayIcon();
+  BOOL UpdateTrayIcon(UINT iconId);
+  BOOL DeleteTrayIcon();
+  void ShowTrayMenu();
+  void CloseMessageBoxes();
+  BOOL IsAdministrator();
+
+  // Mode swap and sharing hooks (ModeSwap.cpp).
+  BOOL LeaveApMode();
+  void BindSharingLibrary();
+  void EnableSharingDhcp();
+  void DisableSharingDhcp();
+
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnPaint();
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnTrayOpen();
+  afx_msg void OnTrayExit();
+  afx_msg void OnSwitchToStation();
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  CKvPropSheet* m_pSheet = nullptr;
+  BOOL m_bTrayAdded = FALSE;
+  BOOL m_bReady = FALSE;
+  BOOL m_bBusy = FALSE;
+  BOOL m_bOpenSheetAtStart = TRUE;
+  int m_AppliedAuthMode = 0;
+  int m_AppliedEncryption = 1;
+  CString m_WpaPassphrase;
+  CString m_WepKeys[4];
+  int m_DefaultWepKey = 0;
+  CString m_Ssid;
+  UINT_PTR m_StatusTimer = 0;
+  UINT_PTR m_DriverWaitTimer = 0;
+  int m_DriverWaitTicks = 0;
+  int m_UnreadyDiscoveries = 0;
+  int m_WaitForDriverInitialized = 5;
+  HMODULE m_hSharingLibrary = nullptr;
+  typedef int (*EnableDhcpProc)(void* buffer32, int flag);
+  typedef int (*DisableDhcpProc)();
+  EnableDhcpProc m_pfnEnableDhcp = nullptr;
+  DisableDhcpProc m_pfnDisableDhcp = nullptr;
+  UINT m_TrayIcon = 0;  // the icon shown last
+
+ private:
+  void StatusCheck();
+  void Recover();
+  void PollEventLog();
+  int ShowBox(const CString& text, UINT type);
+
+  DECLARE_MESSAGE_MAP()
+};
+
+extern CHideDlg* g_pHideDlg;
+
+// Stops the Wireless Zero Configuration service when it runs; failures are
+// silent.
+BOOL IsWzcServiceRunning();
+void StopWzcService();
+// TRUE when more than one process runs "Belvane.exe".
+BOOL IsSecondInstanceRunning();
+// Copies the station's saved values (subkey Default) back into the class key.
+void RestoreStationDefaults();
+
+}  // namespace belvane

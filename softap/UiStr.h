@@ -1,0 +1,39 @@
+// The soft-AP utility's text table: every text a Belvane window shows,
+// filled once at start from "Languages\APStr<LANGID>.ini" beside the
+// executable, with the English file (0409) as the fallback. Windows read its
+// members; nothing writes them after Load.
+#pragma once
+
+#include "platform/Afx.h"
+#include "platform/Win32.h"
+
+namespace belvane {
+
+class CUISTR {
+ public:
+  CUISTR() = default;
+  virtual ~CUISTR() = default;
+
+  // 1 when a file of that name can be found.
+  virtual BOOL FileExists(LPCSTR path);
+  // [section] key of the file, or the default; cut to 511 characters.
+  virtual CString& ReadString(CString& out, LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPCSTR path);
+  // Fills the whole table; TRUE.
+  virtual BOOL Load();
+  virtual BYTE ReadCharSet(LPCSTR path);
+  virtual CString& ReadFaceName(CString& out, LPCSTR path);
+
+  // The text of a key by name; null for an unknown key.
+  const CString* Find(const char* key) const;
+  static int KeyCount();
+
+  BYTE CharSet = 1;
+  CString FaceName = "Trebuchet MS";
+#define UI_KEY(name) CString name;
+#include "softap/UiStrKeys.inc"
+#undef UI_KEY
+};
+
+extern CUISTR g_UiStr;
+
+}  // namespace belvane

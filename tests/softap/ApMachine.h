@@ -1,0 +1,89 @@
+// A simulated machine with the soft-AP utility installed: the program is
+// registered, its ini and English language file sit beside the executable,
+// the station utility's executable beside it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/Adapter.h"
+#include "platform/sim/Disk.h"
+#include "platform/sim/Registry.h"
+#include "platform/testing/BelvaneSetup.h"
+#include "platform/testing/Host.h"
+#include "softap/BelvaneApp.h"
+#include "softap/HideDlg.h"
+
+namespace aptest {
+
+class ApMachine {
+ public:
+  explicit ApMachine(const std::string& overlay = "", const std::string& ini = kvtest::DefaultBelvaneIni(),
+                     bool withStation = true)
+      : host_(overlay) {
+    kvtest::RegisterBelvane(&belvane::BelvaneMain);
+    kvtest::InstallBelvaneFiles(host_, ini, kvtest::DefaultBelvaneEnglish(), withStation);
+  }
+
+  kvtest::Host& host() { return host_; }
+  sim::Disk& disk() { return host_.machine().Get<sim::Disk>(); }
+  sim::Registry& registry() { return host_.machine().Get<sim::Registry>(); }
+  std::shared_ptr<sim::Adapter> adapter() { return host_.machine().Get<sim::Adapters>().First(); }
+  std::string classKey() { return sim::Adapters::ClassKeyPath(*adapter()); }
+  std::string apDefault() { return classKey() + "\\ApDefault"; }
+  std::string Value(const std::string& key, const std::string& name) {
+    auto v = registry().GetString(key, name);
+    return v ? *v : "<missing>";
+  }
+
+  kvtest::ProcessRef Start(const std::string& args = "-s") {
+    sim::StartOptions o;
+    o.currentDirectory = "C:\\Program Files\\Korvel";
+    auto p = host_.Start("Belvane", args, o);
+    host_.RunUntilIdle();
+    return p;
+  }
+  HWND Hidden() { return host_.FindWindow("Korvel Wireless UI"); }
+
+  // The on-wire OIDs of the sets the driver received, in order.
+  std::vector<uint32_t> SetOids() {
+    std::vector<uint32_t> oids;
+    for (const sim::OidRequest& r : adapter()->Log())
+      if (r.set) oids.push_back(r.oid);
+    return oids;
+  }
+  // Machine times of the queries of one OID.
+  std::vector<uint64_t> QueryTimes(uint32_t oid) {
+    std::vector<uint64_t> times;
+    for (const sim::OidRequest& r : adapter()->Log())
+      if (!r.set && r.oid == oid) times.push_back(r.timeMs);
+    return times;
+  }
+  // The data of the last set of an on-wire OID (empty when none).
+  std::vector<uint8_t> LastSet(uint32_t oid) {
+    std::vector<uint8_t> data;
+    for (const sim::OidRequest& r : adapter()->Log())
+      if (r.set && r.oid == oid) data = r.data;
+    return data;
+  }
+
+  template <class F>
+  auto Read(const kvtest::ProcessRef& p, F f) {
+    decltype(f()) result{};
+    host_.RunOn(p, [&] { result = f(); });
+    return result;
+  }
+
+ private:
+  kvtest::Host host_;
+};
+
+inline uint32_t U32At(const std::vector<uint8_t>& d, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4 && at + i < d.size(); ++i) v |= static_cast<uint32_t>(d[at + i]) << (8 * i);
+  return v;
+}
+
+}  // namespace aptest

@@ -1,0 +1,320 @@
+// The soft-AP utility on the simulated machine: one tray program for both
+// utilities, administrators only, the access-point start-up in the order the
+// driver sees it, the 2 s status check, power and device events, the
+// property sheet and the hand-back to the station utility.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/sim/Launcher.h"
+#include "platform/sim/Paint.h"
+#include "platform/sim/Poolgate.h"
+#include "softap/ApOids.h"
+#include "tests/softap/ApMachine.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using aptest::ApMachine;
+using aptest::U32At;
+
+namespace {
+
+// The sets of a first start on an 802.11n adapter with the defaults: the
+// driver's mode, then every ApDefault value in the apply sequence's order.
+const std::vector<uint32_t> kFirstStartSets = {
+    0x0DF10126,  // operating mode: access point
+    0x0DF10108,  // radio
+    0x0DF10107,  // country region
+    0x0DF1010C,  // wireless mode
+    0x0DF10118,  // transmit power
+    0x0D810210,  // desired rates
+    0x0D810211,  // configuration (channel 1 differs from the driver's 6)
+    0x0DF1010F,  // access-point configuration (short slot, idle time)
+    0x0D810118,  // authentication mode
+    0x0D81011B,  // encryption status
+    0x0D810102,  // SSID
+    0x0DF10110,  // access control
+    0x0DF10112,  // WDS
+};
+
+}  // namespace
+
+TEST(BelvaneStart, RunsAsTheSingleTrayProgramAndAppliesEveryDefaultInOrder) {
+  ApMachine m;
+  auto p = m.Start("-s");
+  EXPECT_FALSE(m.host().HasExited(p));
+  HWND hidden = m.Hidden();
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_FALSE(IsWindowVisible(hidden));
+  auto icons = m.host().TrayIcons();
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_EQ(icons[0].hwnd, hidden);
+  EXPECT_EQ(icons[0].id, 161u);
+  EXPECT_EQ(icons[0].callbackMessage, static_cast<UINT>(WM_USER + 100));
+  EXPECT_EQ(GetImageResourceId(icons[0].icon), 163);
+  EXPECT_EQ(icons[0].tip, "Korvel Soft AP - No station signal yet");
+
+  EXPECT_EQ(m.SetOids(), kFirstStartSets);
+  EXPECT_EQ(m.adapter()->U32(0xFF0C001A), 1u) << "the driver runs as an access point";
+  EXPECT_EQ(m.Value(m.classKey(), "OpMode"), "1");
+  // The SSID of a new ApDefault carries the adapter's last address byte.
+  EXPECT_EQ(m.Value(m.apDefault(), "SSID"), "SoftAP-56");
+  EXPECT_EQ(m.Value(m.classKey(), "SSID"), "SoftAP-56");
+  auto ssid = m.LastSet(0x0D810102);
+  ASSERT_EQ(ssid.size(), 36u);
+  EXPECT_EQ(U32At(ssid, 0), 9u);
+  EXPECT_EQ(std::string(ssid.begin() + 4, ssid.begin() + 13), "SoftAP-56");
+  // The configuration carries channel 1 at 2412 MHz and the beacon period.
+  auto config = m.LastSet(0x0D810211);
+  EXPECT_EQ(U32At(config, 4), 100u);
+  EXPECT_EQ(U32At(config, 12), 2412000u);
+  auto apConfig = m.LastSet(0x0DF1010F);
+  EXPECT_EQ(U32At(apConfig, 20), 1u) << "short slot";
+  EXPECT_EQ(apConfig[24] | (apConfig[25] << 8), 300) << "idle time";
+  EXPECT_EQ(U32At(m.LastSet(0x0D81011B), 0), 1u) << "no encryption";
+  // Without "-s" nothing else: no window but the hidden one.
+  EXPECT_EQ(m.host().FindWindow("Korvel Soft AP Configuration"), nullptr);
+}
+
+TEST(BelvaneStart, EveryDefaultValueIsWrittenToApDefaultAndTheClassKey) {
+  ApMachine m;
+  m.Start("-s");
+  const char* const names[] = {"SSID", "WirelessMode", "TransRate", "TurboRate", "BGProtection", "ShortSlot",
+                               "CountryRegion", "CountryRegionABand", "Channel", "PreambleType", "TXPower",
+                               "RtsThresh", "FragThresh", "AuthenType", "Encryption", "WPAPSK", "WEPKey1Type",
+                               "WEPKey2Type", "WEPKey3Type", "WEPKey4Type", "WEPKeyUse", "WEPKey1", "WEPKey2",
+                               "WEPKey3", "WEPKey4", "RekeyInterval", "RekeyMethod", "RadiusIP", "RadiusPort",
+                               "RadiusKey", "AccessControlPolicy", "AccessControlList", "WdsEnable", "WdsList",
+                               "AutoChannelSelect", "NoForwarding", "HideSSID", "BeaconPeriod", "IdleTime"};
+  for (const char* name : names) {
+    auto inDefault = m.registry().GetValue(m.apDefault(), name);
+    auto inClass = m.registry().GetValue(m.classKey(), name);
+    ASSERT_TRUE(inDefault.has_value()) << name;
+    ASSERT_TRUE(inClass.has_value()) << name;
+    EXPECT_EQ(inDefault->data, inClass->data) << name;
+  }
+  // Texts are stored without their terminating zero; lists are one zero.
+  EXPECT_EQ(m.registry().GetValue(m.apDefault(), "FragThresh")->data.size(), 4u);
+  EXPECT_EQ(m.registry().GetValue(m.apDefault(), "FragThresh")->type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(m.registry().GetValue(m.apDefault(), "AccessControlList")->type, static_cast<DWORD>(REG_MULTI_SZ));
+  EXPECT_EQ(m.registry().GetValue(m.apDefault(), "AccessControlList")->data.size(), 1u);
+  EXPECT_EQ(m.Value(m.apDefault(), "WirelessMode"), "9");
+}
+
+TEST(BelvaneStart, AStandardUserIsTurnedAwayWithExitCode2) {
+  ApMachine m("[user]\nadmin=0\n");
+  auto p = m.Start("-s");
+  auto boxes = m.host().MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Soft AP user's account must have 'Administrator' privilege.");
+  EXPECT_EQ(boxes[0].type & 0xF, static_cast<UINT>(MB_OK));
+  m.host().AnswerMessageBox(IDOK);
+  ASSERT_TRUE(m.host().WaitForExit(p, 1000));
+  EXPECT_TRUE(m.host().TrayIcons().empty());
+  EXPECT_TRUE(m.SetOids().empty()) << "nothing reached the driver";
+}
+
+TEST(BelvaneStart, OpensItsPropertySheetUnlessStartedWithDashS) {
+  ApMachine m;
+  m.Start("");
+  HWND sheet = m.host().FindWindow("Korvel Soft AP Configuration");
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(IsWindowVisible(sheet));
+  const std::string view = m.host().DescribeWindows();
+  EXPECT_THAT(view, HasSubstr("\"Config\" visible"));
+  // Without the help file the help button is hidden.
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(sheet, IDHELP)));
+}
+
+TEST(BelvaneStart, ASecondStartOpensTheSheetOfTheRunningCopyAndEnds) {
+  ApMachine m;
+  auto first = m.Start("-s");
+  ASSERT_EQ(m.host().FindWindow("Korvel Soft AP Configuration"), nullptr);
+  auto second = m.Start("");
+  ASSERT_TRUE(m.host().WaitForExit(second, 1000));
+  m.host().RunUntilIdle();
+  EXPECT_NE(m.host().FindWindow("Korvel Soft AP Configuration"), nullptr);
+  EXPECT_FALSE(m.host().HasExited(first));
+  EXPECT_EQ(m.host().TrayIcons().size(), 1u);
+}
+
+TEST(BelvaneStart, PollsTheAdapterEveryTwoSeconds) {
+  ApMachine m;
+  m.Start("-s");
+  m.host().RunFor(6100);
+  EXPECT_THAT(m.QueryTimes(belvane::OID_KX_AP_RADIO), ElementsAre(2000, 4000, 6000));
+  EXPECT_THAT(m.QueryTimes(belvane::OID_KX_AP_EVENT_LOG), ElementsAre(2000, 4000, 6000));
+}
+
+TEST(BelvaneStart, AStationOfTheAirAssociatesAndAppearsInTheDriversTable) {
+  ApMachine m(
+      "[ap_station]\nmac=00:1B:2C:3D:4E:5F\nssid=SoftAP-56\nsecurity=open\nsignal=-45\n"
+      "[ap_station]\nmac=00:1B:2C:3D:4E:60\nssid=OtherNet\nsecurity=open\n");
+  auto p = m.Start("-s");
+  m.host().RunFor(2100);
+  EXPECT_THAT(m.adapter()->ApStations(), ElementsAre("00:1B:2C:3D:4E:5F"));
+  // The driver's table as the pages query it.
+  std::vector<uint8_t> table(324, 0);
+  uint32_t returned = 0;
+  ASSERT_EQ(m.adapter()->Request(belvane::OID_KX_AP_MAC_TABLE, table.data(), 324, &returned), 0u);
+  EXPECT_EQ(U32At(table, 0), 1u);
+  EXPECT_EQ(table[4], 0x00);
+  EXPECT_EQ(table[9], 0x5F);
+  EXPECT_EQ(table[10], 1) << "association id";
+  // The status check heard the station: signal -45 dBm is 90 %, the good icon.
+  auto icons = m.host().TrayIcons();
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_EQ(GetImageResourceId(icons[0].icon), 161);
+  EXPECT_EQ(icons[0].tip, "Korvel Soft AP - Signal is good");
+  // The events reached the utility's log: the start and the association.
+  auto log = m.Read(p, [] { return belvane::g_ApEventLog; });
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].Event, 0);
+  EXPECT_EQ(log[1].Event, 1);
+  EXPECT_EQ(log[1].Mac[5], 0x5F);
+}
+
+TEST(BelvaneStart, SuspendStopsThePollAndResumeAppliesAgain) {
+  ApMachine m;
+  m.Start("-s");
+  m.host().RunFor(100);
+  m.host().Broadcast(WM_POWERBROADCAST, PBT_APMSUSPEND);
+  m.adapter()->ClearLog();
+  m.host().RunFor(6000);
+  EXPECT_TRUE(m.adapter()->Log().empty()) << m.adapter()->DescribeLog();
+  m.host().Broadcast(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC);
+  // The driver answers ready: every setting goes to the driver at once.
+  EXPECT_THAT(m.SetOids(), ::testing::Contains(0x0D810102u));
+  const uint64_t resumed = m.host().Now();
+  m.host().RunFor(2100);
+  EXPECT_THAT(m.QueryTimes(belvane::OID_KX_AP_RADIO), ElementsAre(resumed + 2000));
+}
+
+TEST(BelvaneStart, AfterResumeADriverNotReadyIsWaitedForAtMostTheSettingsCount) {
+  ApMachine m;
+  m.Start("-s");
+  m.host().Broadcast(WM_POWERBROADCAST, PBT_APMSUSPEND);
+  m.adapter()->SetU32(0xFF710181, 0);  // the driver initialises again
+  m.adapter()->ClearLog();
+  m.host().Broadcast(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC);
+  const uint64_t resumed = m.host().Now();
+  EXPECT_TRUE(m.SetOids().empty());
+  m.host().RunFor(5500);
+  // Asked at resume and once a second; the fifth tick applies anyway.
+  EXPECT_THAT(m.QueryTimes(belvane::OID_KX_AP_DRIVER_READY),
+              ElementsAre(resumed, resumed + 1000, resumed + 2000, resumed + 3000, resumed + 4000, resumed + 5000));
+  std::vector<uint64_t> ssidSets;
+  for (const auto& r : m.adapter()->Log())
+    if (r.set && r.oid == 0x0D810102) ssidSets.push_back(r.timeMs);
+  EXPECT_THAT(ssidSets, ElementsAre(resumed + 5000));
+}
+
+TEST(BelvaneStart, RemovingTheCardDropsTheSheetAndInsertingItRestartsTheAccessPoint) {
+  ApMachine m;
+  m.Start("");
+  ASSERT_NE(m.host().FindWindow("Korvel Soft AP Configuration"), nullptr);
+  m.adapter()->Unplug();
+  m.host().Broadcast(WM_DEVICECHANGE, 0x8004);
+  m.host().RunFor(2100);
+  EXPECT_EQ(m.host().FindWindow("Korvel Soft AP Configuration"), nullptr);
+  auto icons = m.host().TrayIcons();
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_EQ(GetImageResourceId(icons[0].icon), 179);
+  EXPECT_EQ(icons[0].tip, "Korvel Soft AP - No wireless adapter");
+
+  m.adapter()->ClearLog();
+  m.adapter()->Plug();
+  m.host().RunFor(2000);
+  // The access point starts again, without its sheet.
+  EXPECT_THAT(m.SetOids(), ::testing::Contains(0x0D810102u));
+  EXPECT_EQ(m.host().FindWindow("Korvel Soft AP Configuration"), nullptr);
+  EXPECT_EQ(GetImageResourceId(m.host().TrayIcons()[0].icon), 163);
+}
+
+TEST(BelvaneStart, ADriverNotReadyAtStartIsStartedOnceItIsReady) {
+  // Mended: the access point used to be left unstarted for good.
+  ApMachine m("[adapter]\ndriver_ready=0\n", "[Advance]\nWaitforDriverInitialized=30\n");
+  m.Start("-s");
+  EXPECT_TRUE(m.SetOids().empty());
+  EXPECT_EQ(GetImageResourceId(m.host().TrayIcons()[0].icon), 179);
+  m.host().RunFor(4100);
+  EXPECT_TRUE(m.SetOids().empty());
+  m.adapter()->SetU32(0xFF710181, 1);
+  m.host().RunFor(2000);
+  EXPECT_EQ(m.SetOids(), kFirstStartSets);
+  EXPECT_EQ(m.Value(m.classKey(), "OpMode"), "1");
+}
+
+TEST(BelvaneTray, TheMenuOffersTheSwitchOnlyWhenTheStationUtilityIsThere) {
+  for (bool withStation : {true, false}) {
+    ApMachine m("", kvtest::DefaultBelvaneIni(), withStation);
+    m.Start("-s");
+    const size_t before = sim::ShownMenus().size();
+    ASSERT_TRUE(m.host().ClickTray("rclick"));
+    m.host().RunUntilIdle();
+    auto menus = sim::ShownMenus();
+    ASSERT_EQ(menus.size(), before + 1);
+    std::vector<std::string> texts;
+    for (const auto& item : menus.back().items) texts.push_back(item.text);
+    if (withStation)
+      EXPECT_THAT(texts, ElementsAre("Launch Config Utilities", "Switch to Station Mode", "Exit"));
+    else
+      EXPECT_THAT(texts, ElementsAre("Launch Config Utilities", "Exit"));
+  }
+}
+
+TEST(BelvaneTray, ExitEndsTheProgramAndReleasesTheAdapterToTheOtherUtility) {
+  ApMachine m;
+  auto p = m.Start("");
+  m.host().Command(m.Hidden(), 32776);
+  ASSERT_TRUE(m.host().WaitForExit(p, 1000));
+  EXPECT_TRUE(m.host().TrayIcons().empty());
+  EXPECT_EQ(m.host().FindWindow("Korvel Soft AP Configuration"), nullptr);
+  // The mutex is free again.
+  auto again = m.Start("-s");
+  EXPECT_FALSE(m.host().HasExited(again));
+}
+
+TEST(BelvaneModeSwap, SwitchingToStationModeHandsTheAdapterToTheSwapper) {
+  ApMachine m;
+  auto p = m.Start("-s");
+  // The station utility's own values, saved when it handed the adapter over.
+  m.registry().CreateKey(m.classKey() + "\\Default");
+  m.registry().SetString(m.classKey() + "\\Default", "SSID", "HomeNet", false);
+  m.registry().SetString(m.classKey() + "\\Default", "Channel", "6", false);
+  m.host().Command(m.Hidden(), 32778);
+  ASSERT_TRUE(m.host().WaitForExit(p, 1000));
+  EXPECT_EQ(m.Value(m.classKey(), "OpMode"), "0");
+  EXPECT_EQ(m.adapter()->U32(0xFF0C001A), 0u) << "the driver is back in station mode";
+  EXPECT_EQ(m.Value(m.classKey(), "SSID"), "HomeNet");
+  EXPECT_EQ(m.Value(m.classKey(), "Channel"), "6");
+  EXPECT_EQ(m.Value(m.apDefault(), "SSID"), "SoftAP-56") << "the soft-AP's own copy stays";
+  EXPECT_TRUE(m.host().TrayIcons().empty());
+  auto launches = m.host().Launches();
+  ASSERT_FALSE(launches.empty());
+  EXPECT_EQ(launches[0].how, "WinExec");
+  EXPECT_EQ(launches[0].path, "C:\\Program Files\\Korvel\\KvSwap.exe");
+  EXPECT_EQ(launches[0].commandLine,
+            "OFF Corvina Belvane \"Brisa 802.11N Wireless\" \"Brisa 802.11N Wireless Utility\" "
+            "\"PCI\\VEN_1A2B&DEV_0601\"");
+}
+
+TEST(BelvaneModeSwap, WithoutDefaultTheClassKeyKeepsTheSoftApValues) {
+  ApMachine m;
+  auto p = m.Start("-s");
+  m.host().Command(m.Hidden(), 32778);
+  ASSERT_TRUE(m.host().WaitForExit(p, 1000));
+  EXPECT_EQ(m.Value(m.classKey(), "OpMode"), "0");
+  EXPECT_EQ(m.Value(m.classKey(), "SSID"), "SoftAP-56");
+  EXPECT_EQ(m.host().Launches().size(), 1u);
+}
+
+TEST(BelvaneSharing, TheDhcpServerIsSwitchedOnAfterTheApplyAndOffAtExit) {
+  ApMachine m;
+  auto& poolgate = m.host().machine().Get<sim::Poolgate>();
+  auto p = m.Start("-s");
+  m.host().Command(m.Hidden(), 32776);
+  ASSERT_TRUE(m.host().WaitForExit(p, 1000));
+  std::vector<std::string> calls;
+  for (const auto& c : poolgate.Calls()) calls.push_back(c.function);
+  EXPECT_THAT(calls, ElementsAre("Poolgate_EnableDhcpServer", "Poolgate_DisableDhcpServer"));
+}
