@@ -32,6 +32,12 @@ BOOL CBelvaneApp::InitInstance() {
   return FALSE;
 }
 
+CBelvaneApp::~CBelvaneApp() {
+  if (g_pRegistryClient == m_pRegistryClient) g_pRegistryClient = nullptr;
+  delete m_pRegistryClient;
+  m_pRegistryClient = nullptr;
+}
+
 int CBelvaneApp::ExitInstance() {
   if (m_hMutex) {
     ReleaseMutex(m_hMutex);

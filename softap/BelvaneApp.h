@@ -14,6 +14,8 @@ namespace belvane {
 class CBelvaneApp : public CWinApp {
  public:
   CBelvaneApp() : CWinApp("Belvane") {}
+  // A program ended from outside skips ExitInstance; its client still goes.
+  ~CBelvaneApp() override;
   BOOL InitInstance() override;
   int ExitInstance() override;
 
