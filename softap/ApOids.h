@@ -8,6 +8,7 @@
 
 #include "platform/Win32.h"
 #include "station/device/NdisTypes.h"
+#include "station/device/Oids.h"
 
 namespace belvane {
 
@@ -16,26 +17,28 @@ using corvina::NDIS_802_11_KEY;
 using corvina::NDIS_802_11_REMOVE_KEY;
 using corvina::NDIS_802_11_SSID;
 
+// The published OIDs the station utility names too.
+using corvina::OID_GEN_DRIVER_VERSION;
+using corvina::OID_GEN_MEDIA_CONNECT_STATUS;
+using corvina::OID_GEN_RCV_OK;
+using corvina::OID_GEN_RCV_NO_BUFFER;
+using corvina::OID_802_3_CURRENT_ADDRESS;
+using corvina::OID_802_11_BSSID;
+using corvina::OID_802_11_SSID;
+using corvina::OID_802_11_NETWORK_TYPES_SUPPORTED;
+using corvina::OID_802_11_DESIRED_RATES;
+using corvina::OID_802_11_CONFIGURATION;
+
 // The bits that turn a query OID into its set form.
 constexpr DWORD OID_AP_SET_MARK = 0x00800000;
 
-constexpr DWORD OID_GEN_DRIVER_VERSION = 0x00010110;
-constexpr DWORD OID_GEN_MEDIA_CONNECT_STATUS = 0x00010114;
-constexpr DWORD OID_GEN_RCV_OK = 0x00020102;
-constexpr DWORD OID_GEN_RCV_NO_BUFFER = 0x00020105;
-constexpr DWORD OID_802_3_CURRENT_ADDRESS = 0x01010102;
-constexpr DWORD OID_802_11_BSSID = 0x0D010101;
-constexpr DWORD OID_802_11_SSID = 0x0D010102;
 constexpr DWORD OID_802_11_AUTHENTICATION_MODE = 0x0D010118;
 constexpr DWORD OID_802_11_ENCRYPTION_STATUS = 0x0D01011B;
 constexpr DWORD OID_802_11_ADD_KEY = 0x0D01011D;
 constexpr DWORD OID_802_11_REMOVE_KEY = 0x0D01011E;
-constexpr DWORD OID_802_11_NETWORK_TYPES_SUPPORTED = 0x0D010203;
 constexpr DWORD OID_802_11_RSSI = 0x0D010206;
 constexpr DWORD OID_802_11_FRAGMENTATION_THRESHOLD = 0x0D010209;
 constexpr DWORD OID_802_11_RTS_THRESHOLD = 0x0D01020A;
-constexpr DWORD OID_802_11_DESIRED_RATES = 0x0D010210;
-constexpr DWORD OID_802_11_CONFIGURATION = 0x0D010211;
 constexpr DWORD OID_802_11_STATISTICS = 0x0D020212;
 
 constexpr DWORD OID_KX_AP_PREAMBLE = 0x0D710101;
