@@ -19,6 +19,11 @@ namespace wanpick {
 #define ICS_KIND_PRIVATE 0
 #define ICS_KIND_NEVER_OFFERED 5
 
+}  // namespace wanpick
+
+// The library's own record type, in the global namespace like the other
+// outside interfaces, so that the prototypes called through are the
+// library's exactly.
 struct _ICS_CONNECTION_INFO {
   char Name[284];  // NUL-terminated
   LONG Kind;
@@ -28,4 +33,6 @@ static_assert(sizeof(_ICS_CONNECTION_INFO) == 292, "the library's record is 292 
 static_assert(offsetof(_ICS_CONNECTION_INFO, Kind) == 284);
 static_assert(offsetof(_ICS_CONNECTION_INFO, Flags) == 288);
 
+namespace wanpick {
+using ::_ICS_CONNECTION_INFO;
 }  // namespace wanpick

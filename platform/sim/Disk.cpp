@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,7 +62,10 @@ bool Disk::Wow64Redirection() { return t_wow64Redirection; }
 Disk::Disk(Machine& m) : machine_(m) {}
 
 void Disk::Configure(const Description& d) {
-  if (const Section* s = d.First("disk")) drivesText_ = Upper(s->Get("drives", drivesText_));
+  if (const Section* s = d.First("disk")) {
+    drivesText_ = Upper(s->Get("drives", drivesText_));
+    if (s->Has("free")) free_ = std::strtoull(s->Get("free").c_str(), nullptr, 10);
+  }
   bool any = false;
   for (char c : drivesText_)
     if (c >= 'A' && c <= 'Z') {
@@ -92,7 +96,10 @@ void Disk::Configure(const Description& d) {
       if (!Exists(path) && !s->Has("text") && !s->Has("hex") && !s->Has("host")) WriteFile(path, "");
       SetFileVersion(path, s->Get("version"));
     }
-    if (Exists(path)) continue;
+    if (Exists(path)) {
+      if (s->Has("readonly")) SetReadOnly(path, s->Get("readonly") == "1");
+      continue;
+    }
     if (s->Has("text")) {
       WriteFile(path, Unescape(s->Get("text")));
     } else if (s->Has("hex")) {
@@ -117,7 +124,46 @@ void Disk::Configure(const Description& d) {
     } else {
       WriteFile(path, "");
     }
+    if (s->Has("readonly")) SetReadOnly(path, s->Get("readonly") == "1");
   }
+}
+
+size_t Disk::TakeSpace(size_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!free_) return bytes;
+  size_t taken = static_cast<size_t>(std::min<uint64_t>(*free_, bytes));
+  *free_ -= taken;
+  return taken;
+}
+
+void Disk::SetFreeSpace(std::optional<uint64_t> bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  free_ = bytes;
+}
+
+std::optional<uint64_t> Disk::FreeSpace() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return free_;
+}
+
+bool Disk::SetReadOnly(const std::string& winPath, bool readOnly) {
+  std::string host = HostPath(winPath);
+  std::error_code ec;
+  if (host.empty() || !fs::exists(host, ec)) return false;
+  fs::permissions(host, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  readOnly ? fs::perm_options::remove : fs::perm_options::add, ec);
+  return !ec;
+}
+
+void Disk::NoteChange(const std::string& hostPath) {
+  std::lock_guard<std::mutex> lock(changesMutex_);
+  changes_[Upper(hostPath)] = nextStamp_++;
+}
+
+uint64_t Disk::ChangeStamp(const std::string& hostPath) {
+  std::lock_guard<std::mutex> lock(changesMutex_);
+  auto it = changes_.find(Upper(hostPath));
+  return it == changes_.end() ? 0 : it->second;
 }
 
 void Disk::SetFileVersion(const std::string& winPath, const std::string& version) {
@@ -308,6 +354,7 @@ bool Disk::WriteFile(const std::string& winPath, const std::string& bytes) {
   fs::create_directories(fs::path(p.host).parent_path(), ec);
   // Resolve again: the folders may now exist under another case.
   if (Resolve(winPath, &p, false, false)) return false;
+  NoteChange(p.host);
   std::ofstream f(p.host, std::ios::binary | std::ios::trunc);
   if (!f) return false;
   f << bytes;
@@ -342,6 +389,7 @@ bool Disk::Remove(const std::string& winPath) {
   Path p;
   if (Resolve(winPath, &p, false, false) || p.root) return false;
   std::error_code ec;
+  NoteChange(p.host);
   return fs::remove_all(p.host, ec) > 0;
 }
 

@@ -19,6 +19,16 @@
 //   host=/abs/path/on/the/host          (or a copy of a host file)
 //   version=6.0.12.3                     (its version resource; without text,
 //                                         hex or host an empty file is made)
+//   readonly=1                           (the file's read-only attribute)
+//
+// Failing writes, for tests of what a program keeps when its disk fills:
+//   [disk]
+//   free=4096      bytes the disk still takes (absent: no limit; 0: a full
+//                  disk). A write that goes beyond writes what fits and then
+//                  fails with ERROR_DISK_FULL, so free=N is also "a write that
+//                  fails after N bytes". Deleting frees nothing.
+// Writes through the Win32 file functions, the INI functions and the C
+// runtime count; the direct access below does not.
 // Versions are kept in versions.txt of the host folder; a version belongs to
 // its path.
 #pragma once
@@ -64,6 +74,22 @@ class Disk : public Component {
   // The caller's current directory (its process's, else the disk's own).
   std::string CurrentDirectory();
   void SetCurrentDirectory(const std::string& fullPath);
+
+  // ---- Failing writes (see [disk] free=).
+  // How many of `bytes` the disk takes now (all of them without a limit);
+  // what it takes is used up.
+  size_t TakeSpace(size_t bytes);
+  // A limit of `bytes` from now on; nullopt: no limit.
+  void SetFreeSpace(std::optional<uint64_t> bytes);
+  std::optional<uint64_t> FreeSpace();
+  // Sets or clears a file's read-only attribute.
+  bool SetReadOnly(const std::string& winPath, bool readOnly);
+
+  // ---- Changes of a file, for readers that keep what they parsed: every
+  // change made through the platform's file functions or the direct access
+  // below counts. The stamp of a file never seen changing is 0.
+  void NoteChange(const std::string& hostPath);
+  uint64_t ChangeStamp(const std::string& hostPath);
 
   // ---- Direct access for the simulation and tests (Windows paths, no WOW64
   // redirection).
@@ -112,6 +138,10 @@ class Disk : public Component {
   std::string currentDirectory_ = "C:\\";
   std::shared_ptr<ShareTable> shares_ = std::make_shared<ShareTable>();
   std::map<std::string, std::string> versions_;  // host path -> "a.b.c.d"
+  std::optional<uint64_t> free_;                  // bytes writes may still add
+  std::mutex changesMutex_;
+  std::unordered_map<std::string, uint64_t> changes_;  // upper-case host path -> stamp
+  uint64_t nextStamp_ = 1;
 };
 
 }  // namespace sim

@@ -90,14 +90,14 @@ std::string KvEncrypt::Decrypt(const std::string& text) const {
   return out;
 }
 
-int KvEncrypt::EncryptExport(const char* in, char* out, int length) {
+int KvEncrypt::EncryptExport(char* in, char* out, int length) {
   if (!out) return 0;
   KvEncrypt* self = Self();
   std::string text = Input(in, length);
   return WriteOut(self ? self->Encrypt(text) : text, out);
 }
 
-int KvEncrypt::DecryptExport(const char* in, char* out, int length) {
+int KvEncrypt::DecryptExport(char* in, char* out, int length) {
   if (!out) return 0;
   KvEncrypt* self = Self();
   std::string text = Input(in, length);

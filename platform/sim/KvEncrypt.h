@@ -31,9 +31,12 @@ class KvEncrypt : public Component {
   std::string Encrypt(const std::string& text) const;
   std::string Decrypt(const std::string& text) const;
 
+  // The exports, typed exactly as their callers call them: (zeroed 256-byte
+  // input holding the text, zeroed 256-byte output, text length).
+  static int EncryptExport(char* in, char* out, int length);
+  static int DecryptExport(char* in, char* out, int length);
+
  private:
-  static int EncryptExport(const char* in, char* out, int length);
-  static int DecryptExport(const char* in, char* out, int length);
 
   Machine& machine_;
   std::string path_;

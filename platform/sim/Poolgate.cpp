@@ -173,14 +173,14 @@ void Poolgate::Log(PoolgateCall call) {
   if (hook) hook(call);
 }
 
-uint32_t Poolgate::EnumConnectionsExport(uint32_t count, void* buffer, int flag, const char* privateName) {
+DWORD Poolgate::EnumConnectionsExport(DWORD count, _ICS_CONNECTION_INFO* buffer, int flag, const char* privateName) {
   Poolgate& self = Self();
   uint32_t total = 0;
   {
     std::lock_guard<std::mutex> lock(self.mutex_);
     total = static_cast<uint32_t>(self.connections_.size());
     if (buffer) {
-      auto* records = static_cast<Record*>(buffer);
+      auto* records = reinterpret_cast<Record*>(buffer);
       for (uint32_t i = 0; i < count && i < total; ++i) {
         const IcsConnection& c = self.connections_[i];
         Record& r = records[i];
@@ -200,10 +200,11 @@ uint32_t Poolgate::EnumConnectionsExport(uint32_t count, void* buffer, int flag,
   return total;
 }
 
-int Poolgate::EnableSharingExport(void* publicRecord, void* privateRecord, int flag) {
+int Poolgate::EnableSharingExport(_ICS_CONNECTION_INFO* publicRecord, _ICS_CONNECTION_INFO* privateRecord,
+                                  int flag) {
   Poolgate& self = Self();
-  auto* pub = static_cast<Record*>(publicRecord);
-  auto* priv = static_cast<Record*>(privateRecord);
+  auto* pub = reinterpret_cast<Record*>(publicRecord);
+  auto* priv = reinterpret_cast<Record*>(privateRecord);
   int result = 0;
   {
     std::lock_guard<std::mutex> lock(self.mutex_);

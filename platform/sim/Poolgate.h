@@ -42,6 +42,10 @@
 #include <vector>
 
 #include "platform/sim/Machine.h"
+#include "platform/win32/types.h"
+
+// The sharing library's connection record (its layout: Poolgate.cpp).
+struct _ICS_CONNECTION_INFO;
 
 namespace sim {
 
@@ -86,8 +90,10 @@ class Poolgate : public Component {
   std::string Path() const { return path_; }
 
   // ---- the exports ----------------------------------------------------------
-  static uint32_t EnumConnectionsExport(uint32_t count, void* buffer, int flag, const char* privateName);
-  static int EnableSharingExport(void* publicRecord, void* privateRecord, int flag);
+  // The library's documented prototypes: callers call through exactly these
+  // types, the records being the library's 292-byte connection records.
+  static DWORD EnumConnectionsExport(DWORD count, _ICS_CONNECTION_INFO* buffer, int flag, const char* privateName);
+  static int EnableSharingExport(_ICS_CONNECTION_INFO* publicRecord, _ICS_CONNECTION_INFO* privateRecord, int flag);
   static int DisableSharingExport();
   static int GetSharingStatusExport();
   static int EnableDhcpServerExport(void* buffer, int flag);

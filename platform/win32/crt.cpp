@@ -55,6 +55,7 @@ FILE* fopen(const char* path, const char* mode) {
     shares->Unshare(p.host, id);
     return nullptr;
   }
+  if (kind != 'r') disk.NoteChange(p.host);
   auto* f = new FILE;
   f->host = h;
   f->text = !binary;
@@ -77,15 +78,27 @@ size_t fwrite(const void* data, size_t size, size_t count, FILE* f) {
   if (!f || !data || size == 0 || count == 0) return 0;
   const char* bytes = static_cast<const char*>(data);
   size_t total = size * count;
-  if (!f->text) return std::fwrite(bytes, size, count, f->host);
   std::string out;
-  out.reserve(total + total / 8);
-  for (size_t i = 0; i < total; ++i) {
-    if (bytes[i] == '\n') out += '\r';
-    out += bytes[i];
+  if (f->text) {
+    out.reserve(total + total / 8);
+    for (size_t i = 0; i < total; ++i) {
+      if (bytes[i] == '\n') out += '\r';
+      out += bytes[i];
+    }
+  } else {
+    out.assign(bytes, total);
   }
-  size_t written = std::fwrite(out.data(), 1, out.size(), f->host);
-  return written == out.size() ? count : written / size;
+  // A disk that fills takes what fits; the rest is not written (ENOSPC).
+  sim::Disk& disk = sim::TheMachine().Get<sim::Disk>();
+  size_t admitted = disk.TakeSpace(out.size());
+  if (admitted) disk.NoteChange(f->hostPath);
+  size_t written = std::fwrite(out.data(), 1, admitted, f->host);
+  if (admitted < out.size()) errno = ENOSPC;
+  if (written == out.size()) return count;
+  // Count the caller's items that made it, whatever the text mode added.
+  size_t in = 0;
+  for (size_t i = 0, o = 0; i < total && o < written; ++i, ++in) o += (f->text && bytes[i] == '\n') ? 2 : 1;
+  return in / size;
 }
 
 int vfprintf(FILE* f, const char* format, va_list args) {

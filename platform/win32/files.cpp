@@ -221,6 +221,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     return failWith(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
   }
   if (!exists && (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY)) ::fchmod(fd, 0444);
+  if (!exists || truncate) TheDisk().NoteChange(p.host);
   auto f = std::make_shared<FileObject>();
   f->fd = fd;
   f->host = p.host;
@@ -308,15 +309,22 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
     struct stat st;
     if (::fstat(f->fd, &st) == 0) pos = static_cast<uint64_t>(st.st_size);
   }
+  // A disk that fills takes what fits, and the write then fails.
+  const size_t admitted = TheDisk().TakeSpace(nNumberOfBytesToWrite);
+  if (admitted) TheDisk().NoteChange(f->host);
   size_t done = 0;
-  while (done < nNumberOfBytesToWrite) {
-    ssize_t n = ::pwrite(f->fd, static_cast<const char*>(lpBuffer) + done, nNumberOfBytesToWrite - done,
+  while (done < admitted) {
+    ssize_t n = ::pwrite(f->fd, static_cast<const char*>(lpBuffer) + done, admitted - done,
                          static_cast<off_t>(pos + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_GEN_FAILURE);
     }
     done += static_cast<size_t>(n);
+  }
+  if (admitted < nNumberOfBytesToWrite) {
+    FinishTransfer(*f, pos, done, lpNumberOfBytesWritten, lpOverlapped);
+    return Fail(ERROR_DISK_FULL);
   }
   return FinishTransfer(*f, pos, done, lpNumberOfBytesWritten, lpOverlapped);
 }
@@ -397,6 +405,12 @@ BOOL SetEndOfFile(HANDLE hFile) {
   auto f = GetFile(hFile);
   if (!f || f->fd < 0) return Fail(ERROR_INVALID_HANDLE);
   if (!(f->access & kWriteRights)) return Fail(ERROR_ACCESS_DENIED);
+  struct stat st;
+  if (::fstat(f->fd, &st) == 0 && f->position > static_cast<uint64_t>(st.st_size)) {
+    const size_t growth = static_cast<size_t>(f->position - static_cast<uint64_t>(st.st_size));
+    if (TheDisk().TakeSpace(growth) < growth) return Fail(ERROR_DISK_FULL);
+  }
+  TheDisk().NoteChange(f->host);
   if (::ftruncate(f->fd, static_cast<off_t>(f->position)) != 0) return Fail(ERROR_DISK_FULL);
   return TRUE;
 }
@@ -416,6 +430,7 @@ BOOL DeleteFileA(LPCSTR lpFileName) {
   if (fs::is_directory(p.host, ec) || p.root) return Fail(ERROR_ACCESS_DENIED);
   if (ReadOnly(p.host)) return Fail(ERROR_ACCESS_DENIED);
   if (TheDisk().Shares()->LockedAgainstDelete(p.host)) return Fail(ERROR_SHARING_VIOLATION);
+  TheDisk().NoteChange(p.host);
   if (!fs::remove(p.host, ec)) return Fail(ERROR_ACCESS_DENIED);
   return TRUE;
 }
@@ -437,6 +452,8 @@ BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
   if (!fs::is_directory(fs::path(to.host).parent_path(), ec)) return Fail(ERROR_PATH_NOT_FOUND);
   // The new name's last part keeps the case it was given.
   fs::path target = fs::path(to.host).parent_path() / to.win.substr(to.win.find_last_of('\\') + 1);
+  TheDisk().NoteChange(from.host);
+  TheDisk().NoteChange(to.host);
   if (sameFile && !fs::exists(target, ec)) {
     fs::rename(from.host, target, ec);
   } else {
@@ -469,10 +486,15 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
     shares->Unshare(from.host, readId);
     return Fail(e);
   }
-  fs::copy_file(from.host, to.host, fs::copy_options::overwrite_existing, ec);
+  const auto size = fs::file_size(from.host, ec);
+  if (!ec && TheDisk().TakeSpace(static_cast<size_t>(size)) < size) ec = std::make_error_code(std::errc::no_space_on_device);
+  if (!ec) {
+    TheDisk().NoteChange(to.host);
+    fs::copy_file(from.host, to.host, fs::copy_options::overwrite_existing, ec);
+  }
   shares->Unshare(from.host, readId);
   shares->Unshare(to.host, writeId);
-  if (ec) return Fail(ERROR_ACCESS_DENIED);
+  if (ec) return Fail(ec == std::errc::no_space_on_device ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
   return TRUE;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/win32/profile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sim/Disk.h"
@@ -32,12 +35,49 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+// ---- UTF-16 files. Their text is read into the ANSI code page (1252) the
+// A functions speak, a character without an ANSI form as '?'; lines that are
+// not changed are written back as they were read, changed and new lines in
+// the file's own UTF-16.
+
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char16_t AnsiToUnit(char c) {
+  auto b = static_cast<unsigned char>(c);
+  return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
+}
+
+char UnitToAnsi(char16_t u) {
+  if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
+  for (int i = 0; i < 32; ++i)
+    if (kCp1252High[i] == u) return static_cast<char>(0x80 + i);
+  return '?';
+}
+
+enum class Encoding { kAnsi, kUtf16Le, kUtf16Be };
+
+void PutUnit(Encoding e, char16_t u, std::string* out) {
+  const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+  if (e == Encoding::kUtf16Le) {
+    *out += lo;
+    *out += hi;
+  } else {
+    *out += hi;
+    *out += lo;
+  }
+}
+
 // One line of the file with what it means; `text` and `eol` are kept as read
-// so that untouched lines are written back byte for byte.
+// so that untouched lines are written back byte for byte (`raw`: the bytes
+// of an untouched line of a UTF-16 file).
 struct Line {
   enum Kind { kBlank, kComment, kSection, kKey };
   std::string text;
   std::string eol;
+  std::string raw;
   Kind kind = kBlank;
   std::string name;        // section or key name, trimmed
   bool hasValue = false;   // a key line with '='
@@ -80,6 +120,15 @@ struct SectionRange {
 class IniText {
  public:
   void Parse(const std::string& raw) {
+    if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF && static_cast<unsigned char>(raw[1]) == 0xFE)
+      encoding_ = Encoding::kUtf16Le;
+    else if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFE &&
+             static_cast<unsigned char>(raw[1]) == 0xFF)
+      encoding_ = Encoding::kUtf16Be;
+    if (encoding_ != Encoding::kAnsi) {
+      ParseUtf16(raw);
+      return;
+    }
     size_t i = 0;
     if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
       bom_ = raw.substr(0, 3);
@@ -102,35 +151,48 @@ class IniText {
 
   std::string Text() const {
     std::string r = bom_;
-    for (const auto& l : lines) r += l.text + l.eol;
-    return r;
+    if (encoding_ == Encoding::kAnsi) {
+      size_t size = r.size();
+      for (const auto& l : lines) size += l.text.size() + l.eol.size();
+      r.reserve(size);
+      for (const auto& l : lines) {
+        r += l.text;
+        r += l.eol;
+      }
+      return r;
+    }
+    for (const auto& l : lines) {
+      if (!l.raw.empty()) {
+        r += l.raw;
+        continue;
+      }
+      for (char c : l.text) PutUnit(encoding_, AnsiToUnit(c), &r);
+      for (char c : l.eol) PutUnit(encoding_, AnsiToUnit(c), &r);
+    }
+    return r + tail_;
   }
 
-  std::vector<SectionRange> Sections() const {
-    std::vector<SectionRange> r;
-    r.push_back(SectionRange{"", -1, 0, 0});
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].kind == Line::kSection) {
-        r.back().end = i;
-        r.push_back(SectionRange{lines[i].name, static_cast<int>(i), i + 1, 0});
-      }
-    }
-    r.back().end = lines.size();
-    return r;
+  // The file's sections in order, the unnamed leading one first.
+  const std::vector<SectionRange>& Sections() const {
+    Index();
+    return sections_;
   }
 
   // Matching sections in file order (the leading unnamed one only matches "").
   std::vector<SectionRange> Find(const std::string& name) const {
+    Index();
     std::vector<SectionRange> r;
-    for (const auto& s : Sections())
-      if (sim::EqualNoCase(s.name, name)) r.push_back(s);
+    auto it = byName_.find(sim::Upper(name));
+    if (it != byName_.end())
+      for (size_t i : it->second) r.push_back(sections_[i]);
     return r;
   }
 
   std::optional<SectionRange> First(const std::string& name) const {
-    auto all = Find(name);
-    if (all.empty()) return std::nullopt;
-    return all.front();
+    Index();
+    auto it = byName_.find(sim::Upper(name));
+    if (it == byName_.end()) return std::nullopt;
+    return sections_[it->second.front()];
   }
 
   int FindKey(const SectionRange& s, const std::string& key) const {
@@ -149,16 +211,82 @@ class IniText {
 
   void Insert(size_t at, const std::string& text) {
     // The line before a new one must end.
-    if (at > 0 && lines[at - 1].eol.empty()) lines[at - 1].eol = "\r\n";
+    if (at > 0 && lines[at - 1].eol.empty()) {
+      lines[at - 1].eol = "\r\n";
+      lines[at - 1].raw.clear();
+    }
     lines.insert(lines.begin() + static_cast<long>(at), ParseLine(text, "\r\n"));
+    indexed_ = false;
   }
 
   void Append(const std::string& text) { Insert(lines.size(), text); }
 
+  void Erase(size_t from, size_t to) {
+    lines.erase(lines.begin() + static_cast<long>(from), lines.begin() + static_cast<long>(to));
+    indexed_ = false;
+  }
+
+  void Replace(size_t at, Line line) {
+    lines[at] = std::move(line);
+    indexed_ = false;
+  }
+
   std::vector<Line> lines;
 
  private:
+  void ParseUtf16(const std::string& raw) {
+    bom_ = raw.substr(0, 2);
+    const size_t units = (raw.size() - 2) / 2;
+    tail_ = raw.substr(2 + 2 * units);  // an odd last byte stays as it was
+    auto unitAt = [&](size_t k) {
+      auto a = static_cast<unsigned char>(raw[2 + 2 * k]), b = static_cast<unsigned char>(raw[3 + 2 * k]);
+      return encoding_ == Encoding::kUtf16Le ? char16_t(a | (b << 8)) : char16_t((a << 8) | b);
+    };
+    size_t i = 0;
+    while (i < units) {
+      size_t j = i;
+      std::string text;
+      for (; j < units; ++j) {
+        char16_t u = unitAt(j);
+        if (u == u'\n' || u == u'\r') break;
+        text += UnitToAnsi(u);
+      }
+      std::string eol;
+      if (j < units) {
+        if (unitAt(j) == u'\r' && j + 1 < units && unitAt(j + 1) == u'\n')
+          eol = "\r\n";
+        else
+          eol = unitAt(j) == u'\r' ? "\r" : "\n";
+      }
+      Line l = ParseLine(std::move(text), eol);
+      l.raw = raw.substr(2 + 2 * i, 2 * (j - i + eol.size()));
+      lines.push_back(std::move(l));
+      i = j + eol.size();
+    }
+  }
+
+  void Index() const {
+    if (indexed_) return;
+    sections_.clear();
+    byName_.clear();
+    sections_.push_back(SectionRange{"", -1, 0, 0});
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].kind == Line::kSection) {
+        sections_.back().end = i;
+        sections_.push_back(SectionRange{lines[i].name, static_cast<int>(i), i + 1, 0});
+      }
+    }
+    sections_.back().end = lines.size();
+    for (size_t i = 0; i < sections_.size(); ++i) byName_[sim::Upper(sections_[i].name)].push_back(i);
+    indexed_ = true;
+  }
+
+  Encoding encoding_ = Encoding::kAnsi;
   std::string bom_;
+  std::string tail_;
+  mutable bool indexed_ = false;
+  mutable std::vector<SectionRange> sections_;
+  mutable std::unordered_map<std::string, std::vector<size_t>> byName_;
 };
 
 std::string IniPath(LPCSTR file) {
@@ -168,37 +296,130 @@ std::string IniPath(LPCSTR file) {
   return name;
 }
 
-// Reads the file; a missing one reads as empty.
-bool Load(LPCSTR file, IniText* ini, std::string* host, DWORD* error) {
+// What tells that a file is still the one parsed: a change through the
+// platform's functions moves the disk's stamp; an edit from outside moves
+// the file's identity, size or time.
+struct FileStamp {
+  bool exists = false;
+  uint64_t change = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t mtimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(sim::Disk& disk, const std::string& host) {
+  FileStamp s;
+  s.change = disk.ChangeStamp(host);
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.device = st.st_dev;
+  s.inode = st.st_ino;
+  s.size = st.st_size;
+  s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return s;
+}
+
+// The files of the machine as last parsed, so that a run of reads of an
+// unchanged file parses it once. Kept under g_iniMutex.
+class IniFiles : public sim::Component {
+ public:
+  explicit IniFiles(sim::Machine&) {}
+
+  IniText* Get(sim::Disk& disk, const std::string& host) {
+    FileStamp stamp = StampOf(disk, host);
+    auto it = files_.find(host);
+    if (it != files_.end() && it->second.stamp == stamp) return &it->second.ini;
+    if (files_.size() >= kMaxFiles) files_.clear();
+    Entry& e = files_[host];
+    e = Entry{};
+    e.stamp = stamp;
+    if (stamp.exists) {
+      std::ifstream f(host, std::ios::binary);
+      if (f) {
+        std::stringstream ss;
+        ss << f.rdbuf();
+        e.ini.Parse(ss.str());
+      }
+      // The file may have changed while it was read: take the stamp again,
+      // and parse again at the next read when it moved.
+      if (!(StampOf(disk, host) == stamp)) e.stamp.change = ~uint64_t{0};
+    }
+    return &e.ini;
+  }
+
+  // After the file was written with the text `ini` holds.
+  void Stored(sim::Disk& disk, const std::string& host) {
+    auto it = files_.find(host);
+    if (it != files_.end()) it->second.stamp = StampOf(disk, host);
+  }
+
+  // The text held differs from the file (a write failed): read it again.
+  void Forget(const std::string& host) { files_.erase(host); }
+
+ private:
+  static constexpr size_t kMaxFiles = 64;
+  struct Entry {
+    FileStamp stamp;
+    IniText ini;
+  };
+  std::unordered_map<std::string, Entry> files_;
+};
+
+// The file's parsed text (empty for a missing file); null with *error set
+// when the path cannot be a file. Valid while g_iniMutex is held.
+IniText* Load(LPCSTR file, std::string* host, DWORD* error) {
   sim::Disk& disk = sim::TheMachine().Get<sim::Disk>();
   sim::Disk::Path p;
   if (DWORD e = disk.Resolve(IniPath(file), &p)) {
     *error = e;
-    return false;
+    return nullptr;
   }
   *host = p.host;
   std::error_code ec;
   if (fs::is_directory(p.host, ec)) {
     *error = ERROR_ACCESS_DENIED;
-    return false;
+    return nullptr;
   }
-  std::ifstream f(p.host, std::ios::binary);
-  if (f) {
-    std::stringstream ss;
-    ss << f.rdbuf();
-    ini->Parse(ss.str());
-  }
-  return true;
+  return sim::TheMachine().Get<IniFiles>().Get(disk, p.host);
 }
 
 // Load for a call that reports why the file could not be read.
-bool LoadOrSetError(LPCSTR file, IniText* ini, std::string* host) {
+IniText* LoadOrSetError(LPCSTR file, std::string* host) {
   DWORD error = 0;
-  if (Load(file, ini, host, &error)) return true;
+  if (IniText* ini = Load(file, host, &error)) return ini;
   SetLastError(error);
-  return false;
+  return nullptr;
 }
 
+// Writes `bytes` to a new file; false with the Windows error when it could
+// not be written whole.
+bool WriteNewFile(sim::Disk& disk, const std::string& path, const std::string& bytes, DWORD* error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) {
+    *error = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED;
+    return false;
+  }
+  const size_t admitted = disk.TakeSpace(bytes.size());
+  size_t done = 0;
+  *error = admitted < bytes.size() ? ERROR_DISK_FULL : ERROR_SUCCESS;
+  while (done < admitted) {
+    ssize_t n = ::write(fd, bytes.data() + done, admitted - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_GEN_FAILURE;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && *error == ERROR_SUCCESS) *error = ERROR_GEN_FAILURE;
+  return *error == ERROR_SUCCESS;
+}
+
+// Replaces the file whole or not at all: the new text is written beside it
+// and then takes its name, so a write that fails leaves the old file.
 bool Store(const std::string& host, const IniText& ini) {
   std::error_code ec;
   if (!fs::is_directory(fs::path(host).parent_path(), ec)) {
@@ -210,19 +431,36 @@ bool Store(const std::string& host, const IniText& ini) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
-  auto shares = sim::TheMachine().Get<sim::Disk>().Shares();
+  sim::Disk& disk = sim::TheMachine().Get<sim::Disk>();
+  auto shares = disk.Shares();
   uint64_t id = 0;
   if (DWORD e = shares->Share(host, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &id)) {
     SetLastError(e);
     return false;
   }
-  std::ofstream f(host, std::ios::binary | std::ios::trunc);
-  f << ini.Text();
-  bool ok = static_cast<bool>(f);
-  f.close();
+  const std::string beside = host + ".kvnew";
+  DWORD error = ERROR_SUCCESS;
+  bool ok = WriteNewFile(disk, beside, ini.Text(), &error);
+  if (ok && ::rename(beside.c_str(), host.c_str()) != 0) {
+    ok = false;
+    error = ERROR_ACCESS_DENIED;
+  }
+  if (!ok) ::unlink(beside.c_str());
+  disk.NoteChange(host);
   shares->Unshare(host, id);
-  if (!ok) SetLastError(ERROR_ACCESS_DENIED);
+  if (!ok) SetLastError(error);
   return ok;
+}
+
+// Stores a changed file, keeping the parsed text in step with the disk.
+BOOL StoreChanged(const std::string& host, const IniText& ini) {
+  IniFiles& files = sim::TheMachine().Get<IniFiles>();
+  if (!Store(host, ini)) {
+    files.Forget(host);
+    return FALSE;
+  }
+  files.Stored(sim::TheMachine().Get<sim::Disk>(), host);
+  return TRUE;
 }
 
 // Copies `value` into the caller's buffer, one pair of matching quotes
@@ -313,7 +551,7 @@ bool SetString(IniText& ini, const std::string& sectionIn, LPCSTR key, LPCSTR va
     auto found = ini.Find(section);
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
       size_t from = it->header < 0 ? 0 : static_cast<size_t>(it->header);
-      ini.lines.erase(ini.lines.begin() + static_cast<long>(from), ini.lines.begin() + static_cast<long>(it->end));
+      ini.Erase(from, it->end);
       *changed = true;
     }
     return true;
@@ -323,7 +561,7 @@ bool SetString(IniText& ini, const std::string& sectionIn, LPCSTR key, LPCSTR va
     for (const auto& s : ini.Find(section)) {
       int at = ini.FindKey(s, name);
       if (at >= 0) {
-        ini.lines.erase(ini.lines.begin() + at);
+        ini.Erase(static_cast<size_t>(at), static_cast<size_t>(at) + 1);
         *changed = true;
         return true;
       }
@@ -340,7 +578,7 @@ bool SetString(IniText& ini, const std::string& sectionIn, LPCSTR key, LPCSTR va
     if (at >= 0) {
       const Line& l = ini.lines[static_cast<size_t>(at)];
       if (l.hasValue && l.value == v) return true;  // the key already says so
-      ini.lines[static_cast<size_t>(at)] = ParseLine(l.name + "=" + v, l.eol);
+      ini.Replace(static_cast<size_t>(at), ParseLine(l.name + "=" + v, l.eol));
       *changed = true;
       return true;
     }
@@ -361,9 +599,10 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
   if (!lpReturnedString || nSize == 0) return 0;
   std::lock_guard<std::mutex> lock(g_iniMutex);
   std::string def = StripDefault(lpDefault);
-  IniText ini;
   std::string host;
-  if (!LoadOrSetError(lpFileName, &ini, &host)) return CopyValue(def, lpReturnedString, nSize);
+  const IniText* file = LoadOrSetError(lpFileName, &host);
+  if (!file) return CopyValue(def, lpReturnedString, nSize);
+  const IniText& ini = *file;
   if (!lpAppName) return SectionNames(ini, lpReturnedString, nSize);
   auto s = ini.First(Trim(lpAppName));
   if (!lpKeyName) {
@@ -414,26 +653,26 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
     return FALSE;
   }
   std::lock_guard<std::mutex> lock(g_iniMutex);
-  IniText ini;
   std::string host;
-  if (!LoadOrSetError(lpFileName, &ini, &host)) return FALSE;
+  IniText* ini = LoadOrSetError(lpFileName, &host);
+  if (!ini) return FALSE;
   bool changed = false;
-  SetString(ini, lpAppName, lpKeyName, lpString, &changed);
+  SetString(*ini, lpAppName, lpKeyName, lpString, &changed);
   if (!changed) return TRUE;
-  return Store(host, ini) ? TRUE : FALSE;
+  return StoreChanged(host, *ini);
 }
 
 DWORD GetPrivateProfileSectionNamesA(LPSTR lpszReturnBuffer, DWORD nSize, LPCSTR lpFileName) {
   if (!lpszReturnBuffer || nSize == 0) return 0;
   std::lock_guard<std::mutex> lock(g_iniMutex);
-  IniText ini;
   std::string host;
-  if (!LoadOrSetError(lpFileName, &ini, &host)) {
+  const IniText* ini = LoadOrSetError(lpFileName, &host);
+  if (!ini) {
     lpszReturnBuffer[0] = '\0';
     if (nSize > 1) lpszReturnBuffer[1] = '\0';
     return 0;
   }
-  return SectionNames(ini, lpszReturnBuffer, nSize);
+  return SectionNames(*ini, lpszReturnBuffer, nSize);
 }
 
 DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
@@ -443,18 +682,18 @@ DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD 
   }
   if (nSize == 0) return 0;
   std::lock_guard<std::mutex> lock(g_iniMutex);
-  IniText ini;
   std::string host;
   DWORD error = 0;
   std::optional<SectionRange> s;
-  if (Load(lpFileName, &ini, &host, &error)) s = ini.First(Trim(lpAppName));
+  const IniText* file = Load(lpFileName, &host, &error);
+  if (file) s = file->First(Trim(lpAppName));
   if (!s) {
     std::memset(lpReturnedString, 0, nSize < 2 ? nSize : 2);
     return 0;
   }
   std::vector<std::pair<std::string, const std::string*>> items;
   for (size_t i = s->begin; i < s->end; ++i) {
-    const Line& l = ini.lines[i];
+    const Line& l = file->lines[i];
     if (l.kind != Line::kKey) continue;
     items.emplace_back(l.name, l.hasValue ? &l.value : nullptr);
   }
@@ -467,9 +706,10 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
     return FALSE;
   }
   std::lock_guard<std::mutex> lock(g_iniMutex);
-  IniText ini;
   std::string host;
-  if (!LoadOrSetError(lpFileName, &ini, &host)) return FALSE;
+  IniText* file = LoadOrSetError(lpFileName, &host);
+  if (!file) return FALSE;
+  IniText& ini = *file;
   bool changed = false;
   std::string section = Trim(lpAppName);
   if (!lpString) {
@@ -479,7 +719,7 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
     auto found = ini.Find(section);
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
       if (it->end > it->begin) changed = true;
-      ini.lines.erase(ini.lines.begin() + static_cast<long>(it->begin), ini.lines.begin() + static_cast<long>(it->end));
+      ini.Erase(it->begin, it->end);
     }
     std::vector<std::string> entries;
     for (const char* p = lpString; *p; p += std::strlen(p) + 1) {
@@ -504,7 +744,7 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
     }
   }
   if (!changed) return TRUE;
-  return Store(host, ini) ? TRUE : FALSE;
+  return StoreChanged(host, ini);
 }
 
 DWORD GetProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize) {

@@ -24,8 +24,15 @@
 //   section of that name with its lines. Writing the value a key already has
 //   leaves the file untouched.
 // - A write fails with ERROR_PATH_NOT_FOUND when the folder is missing,
-//   ERROR_ACCESS_DENIED for a read-only file and ERROR_SHARING_VIOLATION while
-//   another open keeps writers out.
+//   ERROR_ACCESS_DENIED for a read-only file, ERROR_SHARING_VIOLATION while
+//   another open keeps writers out and ERROR_DISK_FULL when the disk fills.
+//   The file is replaced whole or not at all: a write that fails reports it
+//   (FALSE) and leaves the file as it was.
+// - A file that starts with a UTF-16 byte-order mark (FF FE, or FE FF) is
+//   read as UTF-16 and written back in it; its text reaches the caller in the
+//   ANSI code page (1252), a character without an ANSI form as '?'. A new
+//   file is written in ANSI.
+// - A write by any program is seen at the next read.
 #pragma once
 
 #include "platform/win32/types.h"

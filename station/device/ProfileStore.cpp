@@ -71,19 +71,37 @@ bool WriteAll(HANDLE h, const std::string& text) {
          (WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size());
 }
 
+// Replaces the file whole or not at all: the text is written beside it and
+// then takes its name, so a write that fails (a full disk) leaves the old
+// file with every other profile and blob in it.
 bool RecreateFile(const char* path, const std::string& text) {
-  HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::string beside = std::string(path) + ".new";
+  HANDLE h = CreateFileA(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool ok = WriteAll(h, text);
-  return CloseHandle(h) && ok;
+  ok = CloseHandle(h) && ok;
+  ok = ok && MoveFileExA(beside.c_str(), path, MOVEFILE_REPLACE_EXISTING);
+  if (!ok) DeleteFileA(beside.c_str());
+  return ok;
 }
 
+// Adds `text` at the end of the file (created when missing), or replaces the
+// file by it; whole or not at all.
 bool AppendToFile(const char* path, const std::string& text, bool truncate) {
-  HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, truncate ? CREATE_ALWAYS : OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = SetFilePointer(h, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER && WriteAll(h, text);
-  return CloseHandle(h) && ok;
+  std::string old;
+  if (!truncate && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES && !ReadWholeFile(path, &old)) return false;
+  return RecreateFile(path, old + text);
+}
+
+// The text of the "_PROFconfigBlob" file without the block `name`.
+std::string WithoutBlock(std::string text, const char* name) {
+  std::string tag = std::string("<") + (name ? name : "") + ">";
+  size_t at = text.find(tag);
+  if (at != std::string::npos) {
+    size_t close = text.find('}', at + tag.size());
+    text.erase(at, close == std::string::npos ? std::string::npos : close + 1 - at);
+  }
+  return text;
 }
 
 std::string ToHex(const char* value) {
@@ -101,8 +119,7 @@ CString Transform(const char* text, const char* exportName) {
   if (!PathBesideExecutable("KvEncrypt.dll", path, sizeof path)) return CString(text);
   HMODULE lib = LoadLibraryA(path);
   if (!lib) return CString(text);
-  typedef int (*TransformProc)(char* in, char* out, int length);
-  auto proc = reinterpret_cast<TransformProc>(reinterpret_cast<void*>(GetProcAddress(lib, exportName)));
+  auto proc = reinterpret_cast<KvTransformProc>(reinterpret_cast<void*>(GetProcAddress(lib, exportName)));
   CString result(text);
   if (proc) {
     char in[256] = {};
@@ -186,7 +203,7 @@ DWORD ReadProfileKey(const char* path, const char* section, const char* key, cha
   return length;
 }
 
-BOOL WriteProfileKey(const char* path, const char* section, const char* key, const char* value, const char* baseName,
+BOOL WriteProfileKey(const char* path, const char* section, const char* key, const char* value, const char* /*baseName*/,
                      int role) {
   if (!section || !key) return FALSE;
   if (!value) value = "";
@@ -196,8 +213,13 @@ BOOL WriteProfileKey(const char* path, const char* section, const char* key, con
     return WritePrivateProfileStringA(section, "SSID_inHex", "1", path) && ok;
   }
   if (std::strcmp(key, "EapConfigBlob") == 0) {
-    if (role == ROLE_PROF_BLOB) RemoveConfigBlobBlock(baseName, section);
-    return AppendToFile(path, std::string("<") + section + ">" + value + "}", role != ROLE_PROF_BLOB) ? TRUE : FALSE;
+    const std::string block = std::string("<") + section + ">" + value + "}";
+    if (role != ROLE_PROF_BLOB) return AppendToFile(path, block, true) ? TRUE : FALSE;
+    // The profile's old block goes and the new one is added in one
+    // replacement of the file, so a failed write keeps the old block.
+    std::string text;
+    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES && !ReadWholeFile(path, &text)) return FALSE;
+    return RecreateFile(path, WithoutBlock(text, section) + block) ? TRUE : FALSE;
   }
   if (IsEncryptedKey(key)) {
     CString stored = EncryptProfileSecret(value);
@@ -256,15 +278,18 @@ bool ProfileExists(const char* baseName, const char* name) {
   return false;
 }
 
-void ClearProfileKeys(const char* baseName, const char* name, int clearActiveTime) {
+BOOL ClearProfileKeys(const char* baseName, const char* name, int clearActiveTime) {
+  BOOL ok = TRUE;
   for (const char* key : ProfileKeyNames) {
     if (std::strcmp(key, "EapConfigBlob") == 0 || std::strcmp(key, "EapConfigBlobLen") == 0) continue;
     if (std::strcmp(key, "ActiveTime") == 0 && clearActiveTime != 1) continue;
-    ProfileSetString(baseName, ROLE_PROF, name, key, "");
+    if (!ProfileSetString(baseName, ROLE_PROF, name, key, "")) ok = FALSE;
   }
+  return ok;
 }
 
-void CopyProfile(const char* baseName, const char* name) {
+BOOL CopyProfile(const char* baseName, const char* name) {
+  BOOL ok = TRUE;
   for (const char* key : ProfileKeyNames) {
     if (std::strcmp(key, "EapConfigBlob") == 0) {
       char length[kKeyBufferSize] = {};
@@ -272,26 +297,21 @@ void CopyProfile(const char* baseName, const char* name) {
       size_t textLength = BlobTextLength(length);
       if (textLength == 0) continue;
       std::string blob = ReadBlobText(GetProfileFileName(baseName, ROLE_PROF_BLOB).c_str(), name, textLength);
-      ProfileSetString(baseName, ROLE_STA_BLOB, "Config", "EapConfigBlob", blob.c_str());
+      if (!ProfileSetString(baseName, ROLE_STA_BLOB, "Config", "EapConfigBlob", blob.c_str())) ok = FALSE;
       continue;
     }
     char value[kKeyBufferSize] = {};
     ProfileGetString(baseName, ROLE_PROF, name, key, value, sizeof value);
-    ProfileSetString(baseName, ROLE_STA, "Config", key, value);
+    if (!ProfileSetString(baseName, ROLE_STA, "Config", key, value)) ok = FALSE;
   }
+  return ok;
 }
 
 int RemoveConfigBlobBlock(const char* baseName, const char* name) {
   std::string path = GetProfileFileName(baseName, ROLE_PROF_BLOB);
   std::string text;
   if (!ReadWholeFile(path.c_str(), &text)) return 0;
-  std::string tag = std::string("<") + (name ? name : "") + ">";
-  size_t at = text.find(tag);
-  if (at != std::string::npos) {
-    size_t close = text.find('}', at + tag.size());
-    text.erase(at, close == std::string::npos ? std::string::npos : close + 1 - at);
-  }
-  return RecreateFile(path.c_str(), text) ? 1 : 0;
+  return RecreateFile(path.c_str(), WithoutBlock(text, name)) ? 1 : 0;
 }
 
 namespace {
@@ -327,7 +347,8 @@ std::string BlockName(const std::string& block) {
 int DeleteStoredProfile(const char* baseName, const char* name) {
   std::string path = GetProfileFileName(baseName, ROLE_PROF);
   std::string text;
-  ReadWholeFile(path.c_str(), &text);
+  // A file that is there but cannot be read is not rewritten from nothing.
+  if (!ReadWholeFile(path.c_str(), &text) && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return 0;
   std::string kept;
   std::string storedName = name ? name : "";
   for (const std::string& block : SplitIniSections(text)) {
@@ -345,8 +366,9 @@ int DeleteStoredProfile(const char* baseName, const char* name) {
   return 1;
 }
 
-void CopyProfileSection(const char* baseName, const char* name, const char* path) {
+BOOL CopyProfileSection(const char* baseName, const char* name, const char* path) {
   std::string blob;
+  BOOL ok = TRUE;
   for (const char* key : ProfileKeyNames) {
     if (std::strcmp(key, "ActiveTime") == 0) continue;
     if (std::strcmp(key, "EapConfigBlob") == 0) {
@@ -359,14 +381,28 @@ void CopyProfileSection(const char* baseName, const char* name, const char* path
     }
     char value[kKeyBufferSize] = {};
     ProfileGetString(baseName, ROLE_PROF, name, key, value, sizeof value);
-    WriteProfileKey(path, name, key, value, baseName, ROLE_PROF);
-    if (std::strcmp(key, "AuthMode") == 0) WriteProfileKey(path, name, "AuthenType", value, baseName, ROLE_PROF);
-    if (std::strcmp(key, "CipherMode") == 0) WriteProfileKey(path, name, "Encryption", value, baseName, ROLE_PROF);
+    if (!WriteProfileKey(path, name, key, value, baseName, ROLE_PROF)) ok = FALSE;
+    if (std::strcmp(key, "AuthMode") == 0 && !WriteProfileKey(path, name, "AuthenType", value, baseName, ROLE_PROF))
+      ok = FALSE;
+    if (std::strcmp(key, "CipherMode") == 0 && !WriteProfileKey(path, name, "Encryption", value, baseName, ROLE_PROF))
+      ok = FALSE;
   }
   // The raw block goes after the section's last key: keys written after it
   // would otherwise be added behind a line that is no INI line.
-  if (!blob.empty()) AppendToFile(path, std::string("<") + name + "_ConfigBlob>" + blob + "}", false);
+  if (!blob.empty() && !AppendToFile(path, std::string("<") + name + "_ConfigBlob>" + blob + "}", false)) ok = FALSE;
+  return ok;
 }
+
+namespace {
+
+// An import whose write failed: what it stored of the profile goes again (as
+// far as the disk lets it), and the caller learns that nothing was imported.
+int AbandonImport(const char* baseName, const char* name) {
+  if (ProfileExists(baseName, name)) DeleteStoredProfile(baseName, name);
+  return kImportNotStored;
+}
+
+}  // namespace
 
 int ImportProfileFile(const char* baseName, const char* path) {
   std::vector<CString> sections = ListSectionNames(path);
@@ -384,12 +420,13 @@ int ImportProfileFile(const char* baseName, const char* path) {
       if (textLength == 0) continue;
       std::string blockName = name.str() + "_ConfigBlob";
       std::string blob = ReadBlobText(path, blockName.c_str(), textLength);
-      if (!blob.empty()) ProfileSetString(baseName, ROLE_PROF_BLOB, name, "EapConfigBlob", blob.c_str());
+      if (!blob.empty() && !ProfileSetString(baseName, ROLE_PROF_BLOB, name, "EapConfigBlob", blob.c_str()))
+        return AbandonImport(baseName, name);
       continue;
     }
     char value[kKeyBufferSize] = {};
     ReadProfileKey(path, name, key, value, sizeof value);
-    ProfileSetString(baseName, ROLE_PROF, name, key, value);
+    if (!ProfileSetString(baseName, ROLE_PROF, name, key, value)) return AbandonImport(baseName, name);
   }
   return 0;
 }

@@ -46,6 +46,10 @@ DWORD ProfileGetString(const char* baseName, int role, const char* section, cons
                        DWORD outSize);
 BOOL ProfileSetString(const char* baseName, int role, const char* section, const char* key, const char* value);
 
+// The exports KV_Encrypt and KV_Decrypt of KvEncrypt.dll: (zeroed 256-byte
+// input holding the text, zeroed 256-byte output, text length).
+typedef int (*KvTransformProc)(char* in, char* out, int length);
+
 // The outside transform of stored secrets (KvEncrypt.dll beside the program);
 // without the library the text passes unchanged.
 CString EncryptProfileSecret(const char* text);
@@ -59,20 +63,23 @@ void ListProfileNames(const char* baseName, std::vector<CString>* names);
 // "OFFICE" and "Office" are the same profile.
 bool ProfileExists(const char* baseName, const char* name);
 // Empties every key of the profile except the blob keys, and "ActiveTime"
-// unless clearActiveTime is 1.
-void ClearProfileKeys(const char* baseName, const char* name, int clearActiveTime);
+// unless clearActiveTime is 1. FALSE when a write failed.
+BOOL ClearProfileKeys(const char* baseName, const char* name, int clearActiveTime);
 // Makes the profile the active configuration ("Config" of the "_sta" file).
-void CopyProfile(const char* baseName, const char* name);
+// FALSE when a write failed.
+BOOL CopyProfile(const char* baseName, const char* name);
 // Cuts the profile's raw block out of the "_PROFconfigBlob" file; 0 when the
 // file cannot be read or written back.
 int RemoveConfigBlobBlock(const char* baseName, const char* name);
 // Removes the profile (its name compared without case) and its blob; 1 when
 // the "_prof" file could be rewritten, else 0.
 int DeleteStoredProfile(const char* baseName, const char* name);
-// Exports the profile into a `.prof` file.
-void CopyProfileSection(const char* baseName, const char* name, const char* path);
+// Exports the profile into a `.prof` file. FALSE when a write failed.
+BOOL CopyProfileSection(const char* baseName, const char* name, const char* path);
 // 0 imported, 1 the file holds more than one section, 2 none, 3 a profile
-// of that name exists already.
+// of that name exists already, kImportNotStored: a write failed (the disk is
+// full or the file read-only) and the store keeps what it held before.
+constexpr int kImportNotStored = 4;
 int ImportProfileFile(const char* baseName, const char* path);
 
 }  // namespace corvina

@@ -27,6 +27,16 @@ std::string BytesToHex(const BYTE* bytes, size_t count, const char* digits) {
   return s;
 }
 
+// Whether the bytes can stand in an XML text: XML has no form at all for the
+// control characters other than tab and the line ends.
+bool IsXmlText(const std::string& bytes) {
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return false;
+  }
+  return true;
+}
+
 bool IsEncryptedKey(const std::string& encryption) {
   return encryption == "WEP" || encryption == "TKIP" || encryption == "AES";
 }
@@ -155,11 +165,16 @@ void CWlanProfileXmlBuilder::Build(std::u16string& profileName, std::u16string& 
   // 1. Names and SSID.
   const size_t ssidLength = std::min<size_t>(p.SSID.SsidLength, sizeof p.SSID.Ssid);
   const std::string ssid(reinterpret_cast<const char*>(p.SSID.Ssid), ssidLength);
-  profileName = AnsiToUtf16(ssid);
-  const std::string cdata = CdataSection(ssid);
-  cdataName = AnsiToUtf16(cdata);
-  const std::string ssidText = EscapeXmlText(ssid);
   const std::string ssidHex = BytesToHexLower(p.SSID.Ssid, ssidLength);
+  // A zero byte or another control character has no place in an XML text:
+  // such an SSID is given by its hex element alone, and the profile is named
+  // after that hex text, so the document stays well-formed.
+  const bool rawSsid = !IsXmlText(ssid);
+  const std::string shownName = rawSsid ? ssidHex : ssid;
+  profileName = AnsiToUtf16(shownName);
+  const std::string cdata = CdataSection(shownName);
+  cdataName = AnsiToUtf16(cdata);
+  const std::string ssidText = rawSsid ? std::string() : EscapeXmlText(ssid);
 
   // 2-7. Connection and security options.
   const bool adhoc = p.NetworkType == 0;

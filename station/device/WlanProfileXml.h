@@ -61,7 +61,9 @@ class CWlanProfileXmlBuilder {
   CWlanProfileXmlBuilder() = default;
   explicit CWlanProfileXmlBuilder(RegistryForwarder registry) : m_Registry(std::move(registry)) {}
 
-  // Builds the profile name (the SSID), its CDATA form, the document, the
+  // Builds the profile name (the SSID; its lower-case hex when the SSID holds
+  // a zero byte or another control character XML cannot hold, and the SSID
+  // then has only its hex element), its CDATA form, the document, the
   // EAP user credentials (only some EAP methods give them), the DOT11 BSS
   // type and the BSSID-lock flag from `profile`. The module handles are the
   // loaded certificate-manager and EAP-FAST modules (either may be null or

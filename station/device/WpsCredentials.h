@@ -44,10 +44,12 @@ struct WpsRunSettings {
 // Writes [Common] and all eight "Profile%d" sections of the "_wsc" file of
 // `baseName`. With deleteOld, the Native WiFi profile named by a slot's old
 // SSID is deleted first, but only when it is one of the utility's own
-// (tagged) profiles. Returns 1.
+// (tagged) profiles. Returns 1, or 0 when a write failed (the disk is full,
+// the file read-only).
 BOOL WriteWscProfiles(int deleteOld, const char* baseName, const WSC_CREDENTIAL_TABLE& table,
                       const WpsRunSettings& settings, CWlanProfileManager* manager);
-// [Config] WSC of the "_sta" file and [Common] Channel of the "_wsc" file.
+// [Config] WSC of the "_sta" file and [Common] Channel of the "_wsc" file;
+// 0 when a write failed.
 BOOL SaveWscSettings(const char* baseName, int wscMode, int channel);
 
 }  // namespace corvina

@@ -3,12 +3,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/Poolgate.h"
 #include "tests/wanselect/WanpickFixture.h"
 #include "wanselect/IcsConnectionInfo.h"
 #include "wanselect/Poolgate.h"
 
 namespace wanpicktest {
 namespace {
+
+// The stand-in's exports are the prototypes the program calls through.
+static_assert(std::is_same_v<decltype(&sim::Poolgate::EnumConnectionsExport), wanpick::PoolgateEnumConnectionsProc>);
+static_assert(std::is_same_v<decltype(&sim::Poolgate::EnableSharingExport), wanpick::PoolgateEnableSharingProc>);
+static_assert(std::is_same_v<decltype(&sim::Poolgate::DisableSharingExport), wanpick::PoolgateDisableSharingProc>);
+static_assert(
+    std::is_same_v<decltype(&sim::Poolgate::GetSharingStatusExport), wanpick::PoolgateGetSharingStatusProc>);
 
 using ::testing::ElementsAre;
 using wanpick::_ICS_CONNECTION_INFO;

@@ -98,6 +98,22 @@ TEST(WlanProfileXml, SsidTextHexAndName) {
   EXPECT_EQ(b.name, "x\n\u20AC\u00E9");  // the ANSI code page's characters
 }
 
+TEST(WlanProfileXml, AnSsidXmlCannotHoldIsGivenByItsHexAlone) {
+  for (const std::string& ssid : {std::string("ab\0cd", 5), std::string("\x01"), std::string("tab\there\x1F")}) {
+    auto p = Profile("", 0, 1);
+    SetRecordSsid(&p->SSID, reinterpret_cast<const BYTE*>(ssid.data()), ssid.size());
+    const Built b = Build(*p);
+    pugi::xml_document doc;
+    ASSERT_TRUE(xmltest::Parse(doc, b.document)) << b.document;
+    const std::string hex = BytesToHexLower(reinterpret_cast<const BYTE*>(ssid.data()), ssid.size());
+    const pugi::xml_node node = doc.child("WLANProfile").child("SSIDConfig").child("SSID");
+    EXPECT_EQ(node.child_value("hex"), hex);
+    EXPECT_FALSE(node.child("name"));
+    EXPECT_EQ(b.name, hex);
+    EXPECT_EQ(xmltest::Text(doc.child("WLANProfile").child("name")), hex);
+  }
+}
+
 TEST(WlanProfileXml, AnSsidHoldingTheCdataEndStaysOneName) {
   auto p = Profile("a]]>b<c", 0, 1);
   const Built b = Build(*p);
