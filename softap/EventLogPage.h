@@ -1,4 +1,5 @@
-// A page of the property sheet: the access point's event log.
+// The Event Log page: the access-point events the hidden window collects,
+// listed once each with their local time, newest 100 rows at most.
 #pragma once
 
 #include "platform/Afx.h"
@@ -8,7 +9,17 @@ namespace belvane {
 
 class CEventLogPage : public CPropertyPage {
  public:
+  enum { IDC_EVENT_LIST = 1107, IDC_CLEAR = 1108 };
   CEventLogPage();
+  BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
+  BOOL OnKillActive() override;
+  void DoDataExchange(CDataExchange* dx) override;
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnClear();
+
+  CListCtrl m_List;
+  DECLARE_MESSAGE_MAP()
 };
 
 }  // namespace belvane

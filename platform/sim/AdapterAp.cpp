@@ -37,6 +37,10 @@ constexpr uint32_t kOidApRadius = 0x0D710113;
 constexpr uint32_t kOidApRekey = 0x0D710114;
 constexpr uint32_t kOidApTxPower = 0x0D710118;
 constexpr uint32_t kOidApOpMode = 0x0D710126;
+constexpr uint32_t kOidApResetCounters = 0x0D710103;
+constexpr uint32_t kOidStatistics = 0x0D020212;
+constexpr uint32_t kOidRcvOk = 0x00020102;
+constexpr uint32_t kOidRcvNoBuffer = 0x00020105;
 constexpr uint32_t kOidApDriverReady = 0x0D710181;
 
 constexpr uint16_t kEventStarted = 0;
@@ -87,6 +91,17 @@ void AddEvent(ApState& ap, const uint8_t mac[6], uint16_t code) {
 
 bool SameMac(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 6) == 0; }
 
+// Folds the stations' associated time up to now.
+void FoldTraffic(ApState& ap) {
+  const uint64_t now = NowMs();
+  if (now > ap.lastFoldMs) ap.stationMs += (now - ap.lastFoldMs) * ap.stations.size();
+  ap.lastFoldMs = now;
+}
+
+void PutU64(std::vector<uint8_t>& b, size_t offset, uint64_t v) {
+  for (int i = 0; i < 8; ++i) b[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
 // The bytes of a WEP key as a station gives it: 10 or 26 hex digits.
 std::vector<uint8_t> WepKeyBytes(const std::string& key) {
   std::vector<uint8_t> bytes;
@@ -114,6 +129,8 @@ void Adapter::SetApDefaults() {
   PutU32(types, 8, 2);
   PutU32(types, 12, 3);
   values_[kOidNetworkTypes] = types;
+  // The soft-AP's register OID reaches the same registers as the station's.
+  handlers_[0x0D710105] = handlers_[0xFF0C0008];
 }
 
 bool Adapter::InApMode() const {
@@ -136,6 +153,7 @@ void Adapter::ApLeave(const uint8_t mac[6]) {
   auto& st = ap_->stations;
   auto it = std::find_if(st.begin(), st.end(), [&](const ApState::Station& s) { return SameMac(s.mac, mac); });
   if (it == st.end()) return;
+  FoldTraffic(*ap_);
   st.erase(it);
   AddEvent(*ap_, mac, kEventDisassociated);
 }
@@ -191,6 +209,7 @@ uint32_t Adapter::JoinLocked(const ApClient& client) {
     AddEvent(ap, client.mac, kEventAuthFailed);
     return kApAuthFailed;
   }
+  FoldTraffic(ap);
   ApState::Station station;
   std::memcpy(station.mac, client.mac, 6);
   station.aid = ap.nextAid++;
@@ -241,6 +260,7 @@ bool Adapter::AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<ui
     return true;
   }
 
+  FoldTraffic(ap);
   if (InApMode()) TryPendingClients();
 
   if (set) {
@@ -287,6 +307,9 @@ bool Adapter::AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<ui
         ++ap.version;
         break;
       }
+      case kOidApResetCounters:
+        ap.stationMs = 0;
+        break;
       case kOidApRadio:
         if (GetU32(data, 0) == 0) ap.stations.clear();
         ++ap.version;
@@ -329,6 +352,26 @@ bool Adapter::AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<ui
       data.resize(std::min<size_t>(data.size(), length));
       return true;
     }
+    case kOidStatistics: {
+      const uint64_t sent = ap.stationMs * 50 / 1000;
+      const uint64_t received = ap.stationMs * 80 / 1000;
+      data.assign(176, 0);
+      PutU32(data, 0, 176);
+      PutU64(data, 8, sent);              // transmitted
+      PutU64(data, 24, sent / 100);       // failed after all retries
+      PutU64(data, 32, sent / 10);        // transmitted after retries
+      PutU64(data, 48, sent / 20);        // RTS answered
+      PutU64(data, 56, sent / 200);       // RTS unanswered
+      PutU64(data, 72, received / 100);   // duplicates
+      PutU64(data, 96, received / 50);    // FCS errors
+      return true;
+    }
+    case kOidRcvOk:
+      data = U32Bytes(static_cast<uint32_t>(ap.stationMs * 80 / 1000));
+      return true;
+    case kOidRcvNoBuffer:
+      data = U32Bytes(0);
+      return true;
     case kOidApMacTable: {
       const bool wide = !FirstGeneration();
       const size_t entry = wide ? 10 : 8;

@@ -22,7 +22,10 @@
 // 2 disassociated, 4 authentication failed, 5 refused by the access list.
 // Associated stations are the MAC table (OID_KX_AP_MAC_TABLE; the 8-byte
 // entry form on the first chip families, the 10-byte form on later ones).
-// The access point's RSSI (OID_802_11_RSSI) is the newest station's.
+// The access point's RSSI (OID_802_11_RSSI) is the newest station's; its
+// statistics (OID_802_11_STATISTICS, OID_GEN_RCV_OK, OID_GEN_RCV_NO_BUFFER)
+// count each station's traffic, 50 frames a second sent to it and 80
+// received from it, until OID_KX_AP_RESET_COUNTERS.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +75,10 @@ struct ApState {
   std::deque<Event> events;                  // not yet read by the utility
   uint8_t nextAid = 1;
   uint64_t version = 1;                      // bumped when SSID, security or the list change
+  // Station traffic: each associated station sends 80 and receives 50
+  // frames a second, counted over the associated time since the last reset.
+  uint64_t stationMs = 0;
+  uint64_t lastFoldMs = 0;
   struct Pending {
     ApClient client;
     uint64_t triedVersion = 0;

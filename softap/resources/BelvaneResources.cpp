@@ -49,23 +49,207 @@ const DLGTEMPLATEDATA kIcsProceedingDialog = {
     kIcsProceedingItems, 1,
 };
 
-// The pages' own controls come with their behaviour; each template gives
-// the page its size and a first caption that the sheet replaces with the
-// language text.
-#define KV_PAGE_TEMPLATE(var, caption)                                                                      \
+// The pages: each template gives the page its size, its controls and a
+// first caption that the sheet replaces with the language text.
+const DLGITEMTEMPLATEDATA kMacTableItems[] = {
+    {1106, "SysListView32", "", WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | WS_TABSTOP, 0, 7, 7, 266, 186},
+};
+const DLGITEMTEMPLATEDATA kEventLogItems[] = {
+    {1107, "SysListView32", "", WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | WS_TABSTOP, 0, 7, 7, 266, 166},
+    {1108, "Button", "&CLEAR", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 213, 178, 60, 14},
+};
+const DLGITEMTEMPLATEDATA kStatisticsItems[] = {
+    {1178, "Button", "Transmit Statistics", WS_VISIBLE | BS_GROUPBOX, 0, 7, 4, 266, 92},
+    {1179, "Static", "Frames Transmitted Successfully ", WS_VISIBLE | SS_LEFT, 0, 13, 16, 180, 9},
+    {1074, "Static", "", WS_VISIBLE | SS_RIGHT, 0, 205, 16, 62, 9},
+    {1180, "Static", "Frames Transmitted Successfully  Without Retry(obsolete)", SS_LEFT, 0, 13, 28, 180, 9},
+    {1075, "Static", "", SS_RIGHT, 0, 205, 28, 62, 9},
+    {1181, "Static", "Frames Transmitted Successfully After Retry(s)", WS_VISIBLE | SS_LEFT, 0, 13, 40, 180, 9},
+    {1076, "Static", "", WS_VISIBLE | SS_RIGHT, 0, 205, 40, 62, 9},
+    {1182, "Static", "Frames Fail To Receive ACK After All Retries", WS_VISIBLE | SS_LEFT, 0, 13, 52, 180, 9},
+    {1083, "Static", "", WS_VISIBLE | SS_RIGHT, 0, 205, 52, 62, 9},
+    {1183, "Static", "RTS Frames Successfully Receive CTS", WS_VISIBLE | SS_LEFT, 0, 13, 64, 180, 9},
+    {1227, "Static", "=", WS_VISIBLE | SS_LEFT, 0, 195, 64, 8, 9},
+    {1082, "Static", "", WS_VISIBLE | SS_RIGHT, 0, 205, 64, 62, 9},
+    {1184, "Static", "RTS Frames Fail To Receive CTS", WS_VISIBLE | SS_LEFT, 0, 13, 76, 180, 9},
+    {1228, "Static", "=", WS_VISIBLE | SS_LEFT, 0, 195, 76, 8, 9},
+    {1081, "Static", "", WS_VISIBLE | SS_RIGHT, 0, 205, 76, 62, 9},
+    {1185, "Button", "Receive Statistics", WS_VISIBLE | BS_GROUPBOX, 0, 7, 100, 266, 68},
+    {1186, "Static", "Frames Received Successfully ", WS_VISIBLE | SS_LEFT, 0, 13, 112, 180, 9},
+    {1080, "Static", "", WS_VISIBLE | SS_RIGHT, 0, 205, 112, 62, 9},
+    {1187, "Static", "Frames Received With CRC Error", WS_VISIBLE | SS_LEFT, 0, 13, 124, 180, 9},
+    {1079, "Static", "", WS_VISIBLE | SS_RIGHT, 0, 205, 124, 62, 9},
+    {1188, "Static", "Frames Dropped Due To Out-of-Resource", WS_VISIBLE | SS_LEFT, 0, 13, 136, 180, 9},
+    {1078, "Static", "", WS_VISIBLE | SS_RIGHT, 0, 205, 136, 62, 9},
+    {1189, "Static", "Duplicate Frames Received", WS_VISIBLE | SS_LEFT, 0, 13, 148, 180, 9},
+    {1077, "Static", "", WS_VISIBLE | SS_RIGHT, 0, 205, 148, 62, 9},
+    {1084, "Button", "&RESET COUNTERS", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 193, 176, 80, 14},
+};
+const DLGITEMTEMPLATEDATA kAccessControlItems[] = {
+    {1195, "Static", "Access Control Policy", WS_VISIBLE | SS_LEFT, 0, 7, 9, 90, 9},
+    {1132, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 100, 7, 120, 60},
+    {1191, "Static", "MAC Address", WS_VISIBLE | SS_LEFT, 0, 7, 27, 90, 9},
+    {1135, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 100, 25, 90, 13},
+    {1136, "Button", "ADD", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 196, 25, 50, 13},
+    {1196, "Static", "Access Control List", WS_VISIBLE | SS_LEFT, 0, 7, 45, 90, 9},
+    {1139, "ListBox", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 0, 7, 56, 183, 120},
+    {1137, "Button", "DELETE", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 196, 56, 70, 13},
+    {1138, "Button", "REMOVE ALL", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 196, 73, 70, 13},
+    {1166, "Edit", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 0, 0, 60, 12},
+    {1164, "Button", "MODIFY", WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 36, 12},
+    {1165, "Button", "CANCEL", WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 36, 12},
+    {1157, "Button", "APPLY", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 213, 182, 60, 14},
+};
+const DLGITEMTEMPLATEDATA kWdsItems[] = {
+    {1190, "Static", "WDS Policy", WS_VISIBLE | SS_LEFT, 0, 7, 9, 90, 9},
+    {1171, "Button", "Enable", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 100, 8, 60, 10},
+    {1172, "Button", "Disable", WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 165, 8, 60, 10},
+    {1191, "Static", "AP MAC Address", WS_VISIBLE | SS_LEFT, 0, 7, 27, 90, 9},
+    {1135, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 100, 25, 90, 13},
+    {1136, "Button", "ADD", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 196, 25, 50, 13},
+    {1192, "Static", "AP List", WS_VISIBLE | SS_LEFT, 0, 7, 45, 90, 9},
+    {1173, "ListBox", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 0, 7, 56, 183, 50},
+    {1137, "Button", "DELETE", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 196, 56, 70, 13},
+    {1138, "Button", "REMOVE ALL", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 196, 73, 70, 13},
+    {1193, "Static", "", WS_VISIBLE | SS_LEFT, 0, 7, 115, 266, 18},
+    {1194, "Static", "", WS_VISIBLE | SS_LEFT, 0, 7, 136, 266, 18},
+    {1166, "Edit", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 0, 0, 60, 12},
+    {1164, "Button", "MODIFY", WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 36, 12},
+    {1165, "Button", "CANCEL", WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 36, 12},
+    {1157, "Button", "APPLY", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 213, 182, 60, 14},
+};
+const DLGITEMTEMPLATEDATA kRegSetItems[] = {
+    {static_cast<WORD>(-1), "Static", "MAC", WS_VISIBLE | SS_LEFT, 0, 7, 8, 40, 9},
+    {1096, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 50, 6, 40, 12},
+    {1098, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 94, 6, 40, 12},
+    {1087, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 138, 6, 40, 12},
+    {1090, "Button", "Query", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 182, 6, 30, 12},
+    {1093, "Button", "Set", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 214, 6, 28, 12},
+    {1099, "Button", "Dump", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 244, 6, 30, 12},
+    {static_cast<WORD>(-1), "Static", "Baseband", WS_VISIBLE | SS_LEFT, 0, 7, 26, 40, 9},
+    {1097, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 50, 24, 40, 12},
+    {1105, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 94, 24, 40, 12},
+    {1088, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 138, 24, 40, 12},
+    {1091, "Button", "Query", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 182, 24, 30, 12},
+    {1094, "Button", "Set", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 214, 24, 28, 12},
+    {1106, "Button", "Dump", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 244, 24, 30, 12},
+    {static_cast<WORD>(-1), "Static", "RF", WS_VISIBLE | SS_LEFT, 0, 7, 44, 40, 9},
+    {1111, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 50, 42, 40, 12},
+    {1115, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 94, 42, 40, 12},
+    {1112, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 138, 42, 40, 12},
+    {1113, "Button", "Query", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 182, 42, 30, 12},
+    {1114, "Button", "Set", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 214, 42, 28, 12},
+    {1116, "Button", "Dump", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 244, 42, 30, 12},
+    {static_cast<WORD>(-1), "Static", "EEPROM", WS_VISIBLE | SS_LEFT, 0, 7, 62, 40, 9},
+    {6107, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 50, 60, 40, 12},
+    {6111, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 94, 60, 40, 12},
+    {6108, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 138, 60, 40, 12},
+    {6109, "Button", "Query", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 182, 60, 30, 12},
+    {6110, "Button", "Set", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 214, 60, 28, 12},
+    {6112, "Button", "Dump", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 244, 60, 30, 12},
+    {static_cast<WORD>(-1), "Static", "Inc/Dec R17 by ", WS_VISIBLE | SS_LEFT, 0, 7, 80, 50, 9},
+    {6099, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 58, 78, 20, 12},
+    {static_cast<WORD>(-1), "Static", ", if FALSE CCA >=", WS_VISIBLE | SS_LEFT, 0, 80, 80, 60, 9},
+    {1103, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 142, 78, 20, 12},
+    {static_cast<WORD>(-1), "Static", " / <=", WS_VISIBLE | SS_LEFT, 0, 164, 80, 20, 9},
+    {1101, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 186, 78, 20, 12},
+    {static_cast<WORD>(-1), "Static", "within 1 second. Max R17 value is 0x", WS_VISIBLE | SS_LEFT, 0, 7, 96, 130, 9},
+    {1102, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 140, 94, 20, 12},
+    {1092, "Button", "Query", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 182, 94, 30, 12},
+    {6098, "Button", "Set", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 214, 94, 28, 12},
+    {1104, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 112, 20, 12},
+    {static_cast<WORD>(-1), "Static", "seconds", WS_VISIBLE | SS_LEFT, 0, 30, 114, 30, 9},
+    {1100, "Button", "Generate Error Mic", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 70, 112, 80, 12},
+    {1089, "Edit", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 160, 112, 40, 12},
+    {1095, "Button", "Set", WS_DISABLED | WS_TABSTOP | BS_PUSHBUTTON, 0, 204, 112, 28, 12},
+};
+const DLGITEMTEMPLATEDATA kAboutItems[] = {
+    {6172, "Static", "", WS_VISIBLE | SS_LEFT, 0, 7, 7, 60, 30},
+    {6063, "Button", "www.korvel-wireless.example", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 80, 12, 150, 14},
+    {1085, "Static", "", WS_VISIBLE | SS_LEFT, 0, 7, 40, 266, 9},
+    {6173, "Static", "", WS_VISIBLE | SS_LEFT, 0, 7, 54, 110, 9},
+    {1053, "Static", "", WS_VISIBLE | SS_LEFT, 0, 120, 54, 150, 9},
+    {6174, "Static", "", WS_VISIBLE | SS_LEFT, 0, 7, 67, 110, 9},
+    {1056, "Static", "", WS_VISIBLE | SS_LEFT, 0, 120, 67, 150, 9},
+    {1175, "Static", "", WS_VISIBLE | SS_LEFT, 0, 7, 80, 110, 9},
+    {1052, "Static", "", WS_VISIBLE | SS_LEFT, 0, 120, 80, 150, 9},
+    {1176, "Static", "", WS_VISIBLE | SS_LEFT, 0, 7, 93, 110, 9},
+    {1055, "Static", "", WS_VISIBLE | SS_LEFT, 0, 120, 93, 150, 9},
+    {6178, "Static", "", WS_VISIBLE | SS_LEFT, 0, 7, 106, 110, 9},
+    {1054, "Static", "", WS_VISIBLE | SS_LEFT, 0, 120, 106, 150, 9},
+    {6179, "Static", "", SS_LEFT, 0, 7, 119, 110, 9},
+    {1058, "Static", "", SS_LEFT, 0, 120, 119, 150, 9},
+    {1221, "Static", "", WS_VISIBLE | SS_LEFT, 0, 7, 132, 110, 9},
+    {1057, "Static", "", WS_VISIBLE | SS_LEFT, 0, 120, 132, 150, 9},
+    {1219, "Static", "", WS_VISIBLE | SS_LEFT, 0, 7, 145, 110, 9},
+    {1220, "Static", "", WS_VISIBLE | SS_LEFT, 0, 120, 145, 150, 9},
+    {1223, "Static", "", WS_VISIBLE | SS_LEFT, 0, 7, 158, 110, 9},
+    {1225, "Static", "", WS_VISIBLE | SS_LEFT, 0, 120, 158, 150, 9},
+    {1224, "Static", "", WS_VISIBLE | SS_LEFT, 0, 7, 171, 110, 9},
+    {1226, "Static", "", WS_VISIBLE | SS_LEFT, 0, 120, 171, 150, 9},
+};
+const DLGITEMTEMPLATEDATA kBlockAckItems[] = {
+    {1282, "Static", "MPDU Density", WS_VISIBLE | SS_LEFT, 0, 7, 9, 60, 9},
+    {1260, "Button", "MPDU Aggregation", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 22, 90, 10},
+    {1242, "Button", "Manual", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 100, 22, 45, 10},
+    {1243, "Button", "Auto", WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 150, 22, 45, 10},
+    {1281, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 70, 7, 40, 80},
+    {1254, "Button", "A-MSDU", BS_GROUPBOX, 0, 7, 36, 130, 26},
+    {1258, "Button", "Enable", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 12, 47, 40, 10},
+    {1262, "Button", "Max: 3839", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 55, 47, 45, 10},
+    {6265, "Button", "Max: 7935", BS_AUTORADIOBUTTON, 0, 100, 47, 35, 10},
+    {1255, "Button", "SM Power Save", BS_GROUPBOX, 0, 142, 36, 131, 26},
+    {6267, "Button", "SM enable", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 146, 47, 40, 10},
+    {6216, "Button", "Static SMPS", BS_AUTORADIOBUTTON, 0, 186, 47, 42, 10},
+    {6268, "Button", "Dynamic SMPS", BS_AUTORADIOBUTTON, 0, 229, 47, 42, 10},
+    {1263, "Button", "Originator", WS_VISIBLE | BS_GROUPBOX, 0, 7, 64, 266, 58},
+    {1257, "SysListView32", "", WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, 0, 12, 74, 200, 44},
+    {1136, "Button", "ADD", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 216, 74, 52, 12},
+    {1137, "Button", "DELETE", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 216, 89, 52, 12},
+    {1248, "Button", "DELETE ENTRY", WS_TABSTOP | BS_PUSHBUTTON, 0, 216, 104, 52, 12},
+    {1264, "Button", "Recipient", WS_VISIBLE | BS_GROUPBOX, 0, 7, 124, 266, 56},
+    {1256, "SysListView32", "", WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, 0, 12, 134, 200, 42},
+    {1275, "Button", "ADD", WS_TABSTOP | BS_PUSHBUTTON, 0, 216, 134, 52, 12},
+    {1276, "Button", "DELETE", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 216, 149, 52, 12},
+    {1277, "Button", "DELETE ENTRY", WS_TABSTOP | BS_PUSHBUTTON, 0, 216, 164, 52, 12},
+    {1259, "Button", "APPLY", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 213, 184, 60, 13},
+};
+const DLGITEMTEMPLATEDATA kAggregationItems[] = {
+    {1265, "Static", "TID", WS_VISIBLE | SS_LEFT, 0, 7, 9, 50, 9},
+    {6259, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 60, 7, 40, 80},
+    {1266, "Static", "Window Size", WS_VISIBLE | SS_LEFT, 0, 110, 9, 50, 9},
+    {6243, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_NUMBER, 0, 162, 7, 40, 12},
+    {1267, "Static", "Available BSSID", WS_VISIBLE | SS_LEFT, 0, 7, 26, 100, 9},
+    {6242, "SysListView32", "", WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 7, 37, 196, 70},
+    {IDOK, "Button", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 90, 112, 50, 14},
+    {IDCANCEL, "Button", "Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 150, 112, 50, 14},
+};
+const DLGTEMPLATEDATA kAddBlockAckDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 210, 132,
+    "Add MPDU Aggregation", "MS Sans Serif", 8, kAggregationItems,
+    static_cast<int>(sizeof kAggregationItems / sizeof kAggregationItems[0]),
+};
+const DLGTEMPLATEDATA kDeleteBlockAckDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 210, 132,
+    "Delete MPDU Aggregation", "MS Sans Serif", 8, kAggregationItems,
+    static_cast<int>(sizeof kAggregationItems / sizeof kAggregationItems[0]),
+};
+#define KV_ITEMS(items) items, static_cast<int>(sizeof items / sizeof items[0])
+#define KV_PAGE_TEMPLATE(var, caption, ...)                                                             \
   const DLGTEMPLATEDATA var = {WS_CHILD | WS_CAPTION | DS_SETFONT, 0, 0, 0, 280, 200, caption, "MS Sans Serif", \
-                               8,        nullptr,                  0}
-KV_PAGE_TEMPLATE(kBlockAckPage, "11n Setting");
-KV_PAGE_TEMPLATE(kAboutPage, "About");
-KV_PAGE_TEMPLATE(kConfigPage, "Config");
-KV_PAGE_TEMPLATE(kAccessControlPage, "Access Control");
-KV_PAGE_TEMPLATE(kWdsPage, "WDS");
-KV_PAGE_TEMPLATE(kMacTablePage, "Mac Table");
-KV_PAGE_TEMPLATE(kEventLogPage, "Event Log");
-KV_PAGE_TEMPLATE(kStatisticsPage, "Statistics");
-KV_PAGE_TEMPLATE(kRegSetPage, "Setting Register");
-KV_PAGE_TEMPLATE(kLinkStatusPage, "Link Status");
+                               8,        __VA_ARGS__}
+KV_PAGE_TEMPLATE(kBlockAckPage, "11n Setting", KV_ITEMS(kBlockAckItems));
+KV_PAGE_TEMPLATE(kAboutPage, "About", KV_ITEMS(kAboutItems));
+KV_PAGE_TEMPLATE(kConfigPage, "Config", nullptr, 0);
+KV_PAGE_TEMPLATE(kAccessControlPage, "Access Control", KV_ITEMS(kAccessControlItems));
+KV_PAGE_TEMPLATE(kWdsPage, "WDS", KV_ITEMS(kWdsItems));
+KV_PAGE_TEMPLATE(kMacTablePage, "Mac Table", KV_ITEMS(kMacTableItems));
+KV_PAGE_TEMPLATE(kEventLogPage, "Event Log", KV_ITEMS(kEventLogItems));
+KV_PAGE_TEMPLATE(kStatisticsPage, "Statistics", KV_ITEMS(kStatisticsItems));
+KV_PAGE_TEMPLATE(kRegSetPage, "Setting Register", KV_ITEMS(kRegSetItems));
+KV_PAGE_TEMPLATE(kLinkStatusPage, "Link Status", nullptr, 0);
 #undef KV_PAGE_TEMPLATE
+#undef KV_ITEMS
 
 const IMAGERESOURCEDATA kIcons[] = {
     {32, 32, "belvane", nullptr},       {16, 16, "ap-good", nullptr}, {16, 16, "ap-lost", nullptr},
@@ -113,6 +297,8 @@ void RegisterBelvaneResources() {
   RegisterDialogTemplate(module, IDD_PAGE_STATISTICS, &kStatisticsPage);
   RegisterDialogTemplate(module, IDD_PAGE_REGSET, &kRegSetPage);
   RegisterDialogTemplate(module, IDD_PAGE_LINK_STATUS, &kLinkStatusPage);
+  RegisterDialogTemplate(module, IDD_ADD_BLOCK_ACK, &kAddBlockAckDialog);
+  RegisterDialogTemplate(module, IDD_DELETE_BLOCK_ACK, &kDeleteBlockAckDialog);
   for (size_t i = 0; i < sizeof(kIconIds) / sizeof(kIconIds[0]); ++i)
     RegisterIconResource(module, kIconIds[i], &kIcons[i]);
   RegisterMenuTemplate(module, IDM_AP_TRAY_WITH_STATION, &kTrayWithStationMenu);

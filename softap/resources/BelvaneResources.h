@@ -21,6 +21,8 @@ constexpr WORD IDD_PAGE_EVENT_LOG = 191;
 constexpr WORD IDD_PAGE_STATISTICS = 135;
 constexpr WORD IDD_PAGE_REGSET = 175;
 constexpr WORD IDD_PAGE_LINK_STATUS = 133;
+constexpr WORD IDD_ADD_BLOCK_ACK = 3219;
+constexpr WORD IDD_DELETE_BLOCK_ACK = 3220;
 
 // Icons: the program's own and the tray's states.
 constexpr WORD IDR_MAINFRAME = 128;

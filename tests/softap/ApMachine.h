@@ -80,6 +80,32 @@ class ApMachine {
   kvtest::Host host_;
 };
 
+// The page of the open property sheet with this caption, or null.
+inline HWND SheetPage(ApMachine& m, const std::string& caption) {
+  HWND sheet = m.host().FindWindow("Korvel Soft AP Configuration");
+  for (HWND c = sheet ? GetWindow(sheet, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char text[64] = {};
+    GetWindowTextA(c, text, sizeof text);
+    if (caption == text) return c;
+  }
+  return nullptr;
+}
+
+// The cells of one row of a list view, joined by '|', as the user reads them.
+inline std::string ListRow(HWND list, int row, int columns = 9) {
+  std::string out;
+  for (int c = 0; c < columns; ++c) {
+    char text[128] = {};
+    LVITEMA item = {};
+    item.iSubItem = c;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    out += (c ? "|" : "") + std::string(text);
+  }
+  return out;
+}
+
 inline uint32_t U32At(const std::vector<uint8_t>& d, size_t at) {
   uint32_t v = 0;
   for (size_t i = 0; i < 4 && at + i < d.size(); ++i) v |= static_cast<uint32_t>(d[at + i]) << (8 * i);

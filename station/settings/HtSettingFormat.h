@@ -1,0 +1,58 @@
+// The 802.11n aggregation formats both utilities share: the eight HT
+// setting bytes, their packing into the BACapability registry word, the
+// block-ack session request and the MAC text parser of its dialogs.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/Win32.h"
+
+namespace corvina {
+
+// The eight HT setting bytes: window sizes, MPDU aggregation (1 on, 2 off),
+// density, A-MSDU (1 on), A-MSDU size (0 3839, 1 7935), SM power save,
+// block-ack mode (1 automatic).
+struct _HT_SETTING {
+  BYTE FirstWindowSize;
+  BYTE SecondWindowSize;
+  BYTE MpduAggregation;
+  BYTE MpduDensity;
+  BYTE Amsdu;
+  BYTE AmsduSize;
+  BYTE SmPowerSave;
+  BYTE BlockAckMode;
+};
+static_assert(sizeof(_HT_SETTING) == 8);
+
+// BACapability: bits 0-7 byte 0, 8-15 byte 1, 16 byte 7, 17-18 byte 2,
+// 19-21 byte 3, 22 byte 4, 23 byte 5, 24-25 byte 6, 26-31 zero.
+DWORD PackBaCapability(const _HT_SETTING& s);
+_HT_SETTING UnpackBaCapability(DWORD word);
+
+#pragma pack(push, 1)
+struct _BA_SESSION_REQUEST {
+  BYTE Recipient;      // 0 originator, 1 recipient
+  BYTE PeerMac[6];
+  BYTE Tid;
+  BYTE WindowSize;
+  BYTE Reserved1;
+  WORD Reserved2;
+  BYTE AllSessions;    // delete: every session with the peer
+  BYTE Reserved3;
+};
+#pragma pack(pop)
+static_assert(sizeof(_BA_SESSION_REQUEST) == 14);
+static_assert(offsetof(_BA_SESSION_REQUEST, AllSessions) == 12);
+
+// The block-ack table's layout: 32 originator entries, 32 recipient
+// entries of 48 bytes, then the two counts.
+constexpr size_t kBaTableSize = 3076;
+constexpr size_t kBaEntrySize = 48;
+constexpr size_t kBaOriginatorCountOffset = 3072;
+constexpr size_t kBaRecipientCountOffset = 3073;
+
+// Removes every '-' and turns the first 12 hexadecimal digits into six
+// bytes (zero when the text is shorter).
+void MacTextToBytes(const char* text, BYTE out[6]);
+
+}  // namespace corvina

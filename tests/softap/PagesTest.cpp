@@ -1,0 +1,317 @@
+// The sheet's station table, statistics, event log and access-control
+// pages as a user sees and drives them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "softap/KvPropSheet.h"
+#include "tests/softap/ApMachine.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using aptest::ApMachine;
+using aptest::U32At;
+
+namespace {
+
+const char kStation[] = "[ap_station]\nmac=00:1B:2C:3D:4E:5F\nssid=SoftAP-56\nsecurity=open\nsignal=-45\n";
+
+// Brings a page of the open sheet to the front, as a click on its tab does.
+template <class PagePtr>
+void ShowPage(ApMachine& m, const kvtest::ProcessRef& p, PagePtr page) {
+  m.host().RunOn(p, [page] {
+    auto* sheet = belvane::g_pHideDlg->m_pSheet;
+    sheet->SetActivePage(&(sheet->*page));
+  });
+  m.host().RunUntilIdle();
+}
+
+HWND PageWindow(ApMachine& m, const char* caption) { return aptest::SheetPage(m, caption); }
+
+// The rows of a list view as "cell|cell|..." lines, as the user reads them.
+std::string Rows(HWND page, int id) {
+  HWND list = GetDlgItem(page, id);
+  std::string out;
+  const int rows = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int r = 0; r < rows; ++r) out += aptest::ListRow(list, r) + "\n";
+  return out;
+}
+
+std::string Text(HWND page, int id) {
+  char text[256] = {};
+  GetDlgItemTextA(page, id, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+TEST(MacTablePage, ListsTheAssociatedStationsWithTheirRate) {
+  ApMachine m(kStation);
+  auto p = m.Start("");
+  ShowPage(m, p, &belvane::CKvPropSheet::m_MacTable);
+  m.host().RunFor(2000);
+  HWND page = PageWindow(m, "Mac Table");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Rows(page, 1106), "00-1B-2C-3D-4E-5F|1|No|N: MCS = 7, BW = 20, GI = 800, STBC : none, Rate = 65.00|||||\n");
+  m.adapter()->ApLeave(std::vector<uint8_t>{0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}.data());
+  m.host().RunFor(2000);
+  EXPECT_EQ(Rows(page, 1106), "");
+}
+
+TEST(MacTablePage, TheRateColumnByPhyMode) {
+  struct Row {
+    WORD setting;
+    const char* text;
+  };
+  const Row rows[] = {
+      {0x0002, "B: Rate = 5.50"},
+      {0x000B, "B: Rate = 11.00"},
+      {0x0005, "B: Rate = 0.00"},
+      {0x4007, "Rate = 54.00"},
+      {0x4009, "Rate = 0.00"},
+      {0x8007, "N: MCS = 7, BW = 20, GI = 800, STBC : none, Rate = 65.00"},
+      {0x818F, "N: MCS = 15, BW = 40, GI = 400, STBC : none, Rate = 300.00"},
+      {0xC200, "N: MCS = 0, BW = 20, GI = 800, STBC : used, Rate = 6.50"},
+      {0x80A0, "N: MCS = 32, BW = 40, GI = 800, STBC : none, Rate = 6.00"},
+      {0x8020, "N: MCS = 32, BW = 20, GI = 800, STBC : none, Rate = 0.00"},
+  };
+  belvane::CMacTablePage page;
+  page.m_Rates.BuildTables();
+  for (const Row& r : rows) EXPECT_EQ(std::string(page.RateText(r.setting).GetString()), r.text) << r.setting;
+}
+
+TEST(EventLogPage, ListsEachEventOnceAndClearEmptiesTheLog) {
+  ApMachine m(kStation);
+  auto p = m.Start("");
+  m.host().RunFor(2000);  // the hidden window collects the events
+  ShowPage(m, p, &belvane::CKvPropSheet::m_EventLog);
+  m.host().RunFor(2000);
+  HWND page = PageWindow(m, "Event Log");
+  ASSERT_NE(page, nullptr);
+  std::string rows = Rows(page, 1107);
+  EXPECT_THAT(rows, HasSubstr("2026 / 12 / 17 - "));
+  EXPECT_THAT(rows, HasSubstr("|Access point started|"));
+  EXPECT_THAT(rows, HasSubstr("| 00-1B-2C-3D-4E-5F associated|"));
+  m.host().RunFor(4000);
+  rows = Rows(page, 1107);
+  EXPECT_EQ(rows.find("associated"), rows.rfind("associated")) << "listed once";
+
+  m.host().Click(page, 1108);
+  m.host().RunFor(10);
+  EXPECT_EQ(Rows(page, 1107), "");
+  EXPECT_EQ(m.Read(p, [] { return belvane::g_ApEventLog.size(); }), 0u);
+}
+
+TEST(StatisticPage, ShowsTheCountersAndOnlyTheRtsRowsTheSettingsFileAsksFor) {
+  ApMachine m(kStation, kvtest::DefaultBelvaneIni() + "[Statistics]\r\nRTSSuccessCount=1\r\n");
+  auto p = m.Start("");
+  ShowPage(m, p, &belvane::CKvPropSheet::m_Statistics);
+  m.host().RunFor(10000);
+  HWND page = PageWindow(m, "Statistics");
+  ASSERT_NE(page, nullptr);
+  EXPECT_NE(Text(page, 1074), "0") << "frames sent to the station";
+  EXPECT_NE(Text(page, 1080), "0") << "frames received from it";
+  EXPECT_NE(Text(page, 1082), "") << "RTS success is shown";
+  EXPECT_EQ(Text(page, 1183), "RTS Frames Successfully Receive CTS");
+  EXPECT_EQ(Text(page, 1081), "") << "RTS failure is not asked for";
+  EXPECT_EQ(Text(page, 1184), "");
+  EXPECT_EQ(Text(page, 1228), "");
+
+  m.adapter()->ClearLog();
+  m.host().Click(page, 1084);
+  m.host().RunFor(10);
+  EXPECT_EQ(Text(page, 1074), "0");
+  EXPECT_EQ(Text(page, 1082), "0");
+  auto log = m.adapter()->Log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0].oid, 0x0DF10103u);
+  EXPECT_EQ(log[0].length, 0u);
+  m.host().RunFor(2000);
+  EXPECT_NE(Text(page, 1074), "0") << "the next tick shows what the driver counts since";
+}
+
+namespace {
+
+struct AclBench {
+  ApMachine m;
+  kvtest::ProcessRef p;
+  HWND page = nullptr;
+  explicit AclBench(const std::string& overlay = "") : m(overlay) {
+    p = m.Start("");
+    ShowPage(m, p, &belvane::CKvPropSheet::m_AccessControl);
+    page = PageWindow(m, "Access Control");
+  }
+  void Policy(int index) {
+    SendDlgItemMessageA(page, 1132, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    PostMessageA(page, WM_COMMAND, MAKEWPARAM(1132, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, 1132)));
+    m.host().RunFor(10);
+  }
+  // Types an address and presses ADD; the text of the message box it
+  // raised, or "".
+  std::string Add(const std::string& mac) {
+    SetDlgItemTextA(page, 1135, "");
+    m.host().Type(page, 1135, mac);
+    const size_t before = m.host().MessageBoxes().size();
+    m.host().AnswerNextMessageBoxes({IDOK});
+    m.host().Click(page, 1136);
+    m.host().RunFor(10);
+    auto boxes = m.host().MessageBoxes();
+    return boxes.size() > before ? boxes.back().text : "";
+  }
+  int Entries() { return static_cast<int>(SendDlgItemMessageA(page, 1139, LB_GETCOUNT, 0, 0)); }
+};
+
+}  // namespace
+
+TEST(AccessControlPage, AddressesAreCheckedAsTheyAreAdded) {
+  AclBench b;
+  ASSERT_NE(b.page, nullptr);
+  b.Policy(2);
+  EXPECT_EQ(b.Add("001b2c3d4e5f"), "");
+  char first[32] = {};
+  SendDlgItemMessageA(b.page, 1139, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+  EXPECT_STREQ(first, "00-1b-2c-3d-4e-5f");
+  EXPECT_EQ(b.Add("001B2C3D4E5F"), "The address is in the list already");
+  EXPECT_EQ(b.Add("011B2C3D4E5F"), "A group address is not accepted");
+  EXPECT_EQ(b.Add("000C43123456"), "That is the adapter's own address");
+  EXPECT_EQ(b.Add("001B2C3D4E5"), "An address has 12 hexadecimal digits");
+  EXPECT_EQ(b.Add("00G1B2C-3D4E60"), "") << "only hex digits reach the edit";
+  EXPECT_EQ(b.Entries(), 2);
+}
+
+TEST(AccessControlPage, ApplyStoresSendsAndTheRefusedStationCannotJoin) {
+  AclBench b;
+  b.Policy(2);
+  ASSERT_EQ(b.Add("001B2C3D4E5F"), "");
+  b.m.adapter()->ClearLog();
+  b.m.host().Click(b.page, 1157);
+  b.m.host().RunFor(10);
+  EXPECT_EQ(b.m.Value(b.m.apDefault(), "AccessControlPolicy"), "2");
+  auto list = b.m.registry().GetValue(b.m.classKey(), "AccessControlList");
+  ASSERT_TRUE(list.has_value());
+  EXPECT_EQ(std::string(list->data.begin(), list->data.end()), std::string("001B2C3D4E5F") + '\0' + '\0');
+  auto record = b.m.LastSet(0x0DF10110);
+  ASSERT_EQ(record.size(), 264u);
+  EXPECT_EQ(U32At(record, 0), 2u);
+  EXPECT_EQ(U32At(record, 4), 1u);
+  EXPECT_EQ(record[13], 0x5F);
+
+  sim::ApClient refused;
+  sim::ParseMac("00:1B:2C:3D:4E:5F", refused.mac);
+  refused.ssid = "SoftAP-56";
+  EXPECT_EQ(b.m.adapter()->ApJoin(refused), sim::kApRefusedByAcl);
+  sim::ApClient other = refused;
+  other.mac[5] = 0x77;
+  EXPECT_EQ(b.m.adapter()->ApJoin(other), sim::kApJoined);
+}
+
+TEST(AccessControlPage, APolicyWithoutEntriesIsTurnedOffOnApply) {
+  AclBench b;
+  b.Policy(1);
+  b.m.host().AnswerNextMessageBoxes({IDOK});
+  b.m.host().Click(b.page, 1157);
+  b.m.host().RunFor(10);
+  auto boxes = b.m.host().MessageBoxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, "Add an address to the list first");
+  EXPECT_EQ(b.m.Value(b.m.apDefault(), "AccessControlPolicy"), "0");
+  auto record = b.m.LastSet(0x0DF10110);
+  EXPECT_EQ(U32At(record, 0), 0u);
+  EXPECT_EQ(U32At(record, 4), 0u);
+}
+
+TEST(AccessControlPage, AtMostThirtyTwoStoredEntriesAreLoaded) {
+  // Mended: every stored entry used to be loaded, however many.
+  ApMachine m;
+  auto p = m.Start("-s");
+  std::string list;
+  for (int i = 0; i < 40; ++i) {
+    char mac[13];
+    std::snprintf(mac, sizeof mac, "0011223344%02X", i);
+    list += std::string(mac) + '\0';
+  }
+  list += '\0';
+  m.registry().SetValue(m.classKey(), "AccessControlList", REG_MULTI_SZ, list.data(), list.size());
+  m.registry().SetString(m.classKey(), "AccessControlPolicy", "1", false);
+  m.host().Command(m.Hidden(), 32774);
+  m.host().RunUntilIdle();
+  ShowPage(m, p, &belvane::CKvPropSheet::m_AccessControl);
+  HWND page = PageWindow(m, "Access Control");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(SendDlgItemMessageA(page, 1139, LB_GETCOUNT, 0, 0), 32);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1136))) << "ADD is off at 32 entries";
+}
+
+TEST(WdsPage, PeersAreStoredAndSentWithTheLinkKeyOfThePreSharedKeyModes) {
+  for (const char* auth : {"7", "0"}) {
+    ApMachine m;
+    auto p = m.Start("-s");
+    // The access point runs WPA2-PSK without a WPA cipher being forced (the
+    // sheet keeps WDS while the encryption is below TKIP only, so the page
+    // is driven on its own here).
+    m.registry().SetString(m.classKey(), "AuthenType", auth, false);
+    m.registry().SetString(m.classKey(), "WPAPSK", "wds passphrase", false);
+    m.host().RunOn(p, [] { belvane::g_pHideDlg->ApplyAllSettings(); });
+    m.host().Command(m.Hidden(), 32774);
+    m.host().RunUntilIdle();
+    m.host().RunOn(p, [] {
+      auto* sheet = belvane::g_pHideDlg->m_pSheet;
+      if (sheet->GetPageIndex(&sheet->m_Wds) < 0) sheet->AddPage(&sheet->m_Wds);
+      sheet->SetActivePage(&sheet->m_Wds);
+    });
+    m.host().RunUntilIdle();
+    HWND page = PageWindow(m, "WDS");
+    ASSERT_NE(page, nullptr) << auth;
+    m.host().Click(page, 1171);
+    m.host().RunFor(10);
+    for (const char* mac : {"001122334455", "001122334466", "001122334477"}) {
+      SetDlgItemTextA(page, 1135, mac);
+      m.host().Click(page, 1136);
+      m.host().RunFor(10);
+    }
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1136))) << "ADD is off at three peers";
+    m.adapter()->ClearLog();
+    m.host().Click(page, 1157);
+    m.host().RunFor(10);
+    EXPECT_EQ(m.Value(m.apDefault(), "WdsEnable"), "0");
+    auto list = m.registry().GetValue(m.classKey(), "WdsList");
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(list->data.size(), 40u);
+    auto record = m.LastSet(0x0DF10112);
+    ASSERT_EQ(record.size(), 60u);
+    EXPECT_EQ(U32At(record, 0), 3u);
+    EXPECT_EQ(record[4 + 6 * 2 + 5], 0x77);
+    EXPECT_EQ(U32At(record, 24), std::string(auth) == "7" ? 32u : 0u) << "AuthenType " << auth;
+  }
+}
+
+TEST(AboutPage, ShowsTheAdapterAndItsVersions) {
+  ApMachine m;
+  m.adapter()->SetValue(0x0D710119, {1, 2, 0, 0});     // EEPROM 1.2
+  m.adapter()->SetValue(0x0D710129, {0x10, 0x02, 0, 0});  // firmware 2.16
+  auto p = m.Start("");
+  ShowPage(m, p, &belvane::CKvPropSheet::m_About);
+  HWND page = PageWindow(m, "About");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Text(page, 1057), "00-0C-43-12-34-56");
+  EXPECT_EQ(Text(page, 1054), "1.2\n");
+  EXPECT_EQ(Text(page, 1058), "2.16\n");
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 1058)));
+  EXPECT_EQ(Text(page, 1221), "Physical Address :");
+  m.host().Click(page, 6063);
+  m.host().RunFor(10);
+  auto launches = m.host().Launches();
+  ASSERT_FALSE(launches.empty());
+  EXPECT_EQ(launches.back().how, "ShellExecute");
+  EXPECT_EQ(launches.back().path, belvane::kProductWebSite);
+}
+
+TEST(AboutPage, AnAdapterWithoutAnEepromAnswerShowsNoEepromRow) {
+  ApMachine m;
+  m.adapter()->Refuse(0x0D710119, -1);
+  auto p = m.Start("");
+  ShowPage(m, p, &belvane::CKvPropSheet::m_About);
+  HWND page = PageWindow(m, "About");
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 1054)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 6178)));
+}
