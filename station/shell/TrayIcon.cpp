@@ -88,6 +88,8 @@ BOOL CHideDlg::UpdateTrayIcon(UINT iconId) {
     ok = Shell_NotifyIconA(NIM_ADD, &nid);
     if (ok) m_bTrayIconPresent = 1;
   }
+  if (IsMainDlgOpen())
+    m_pMainDlg->SendMessage(WM_SETICON, 0 /* ICON_SMALL */, reinterpret_cast<LPARAM>(nid.hIcon));
   return ok;
 }
 
@@ -148,6 +150,7 @@ void CHideDlg::ShowMainWindow() {
 
 void CHideDlg::OnTrayExit() {
   if (IsBusy()) return;
+  g_bExiting = 1;
   if (m_pMainDlg) {
     CCorvinaDlg* main = m_pMainDlg;
     m_pMainDlg = nullptr;
