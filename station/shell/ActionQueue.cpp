@@ -342,9 +342,10 @@ BOOL BuildWpsConnectRecord(int index, _STATION_PROFILE* record) {
     record->WPAPSKLength = static_cast<int>(keyLength);
   }
   if (c.EncryType == 0x0002 && keyLength != 0) {
-    // 5 and 13 characters are the key itself, 10 and 26 its hex digits; any
-    // other length longer than 13 cannot be a WEP key.
-    if (keyLength > 13 && keyLength != 26) {
+    // 5 and 13 characters are the key itself, 10 and 26 its hex digits; a
+    // key of any other length cannot be a 40- or 104-bit WEP key, and
+    // joining with it would fail only at the access point.
+    if (keyLength != 5 && keyLength != 10 && keyLength != 13 && keyLength != 26) {
       g_bWepKeyError = 1;
       return FALSE;
     }

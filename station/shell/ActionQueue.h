@@ -60,9 +60,8 @@ void DesiredRatesForMode(int wirelessMode, DWORD transmitSetting, BYTE rates[8])
 void SetCcx2Control(int sendUnchanged, DWORD value);
 
 // Fills a zeroed record from credential `index` of WscCredentialTable.
-// FALSE, with g_bWepKeyError set, when the credential carries a WEP key that
-// cannot be a WEP key (longer than 13 characters and no 26-digit hex key):
-// connecting with it would only fail at the access point.
+// FALSE, with g_bWepKeyError set, when the credential carries a WEP key of
+// a length no WEP key has (5 or 13 characters, or 10 or 26 hex digits).
 BOOL BuildWpsConnectRecord(int index, _STATION_PROFILE* record);
 
 // Connects with the WPS credential at the current credential index; 0 when

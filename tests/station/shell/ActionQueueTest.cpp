@@ -376,6 +376,8 @@ TEST_F(ActionQueue, WpsWepCredentialKeys) {
       {"5 characters", "abcde", 5, 'a'},
       {"13 characters", "abcdefghijklm", 13, 'a'},
       {"20 characters", "abcdefghijklmnopqrst", -1, 0},
+      {"11 characters", "0A1B2C3D4E5", -1, 0},
+      {"27 characters", "0A1B2C3D4E5F60718293A4B5C6D", -1, 0},
   };
   for (const Case& c : cases) {
     auto result = On([&] {
