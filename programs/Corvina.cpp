@@ -18,6 +18,13 @@
 
 namespace {
 
+// The air around the machine: a WPA2-PSK home network that offers WPS and
+// an open cafe network.
+const char kAir[] =
+    "[network]\nssid=HomeNet\nbssid=00:11:22:33:44:01\nchannel=6\nsignal=-40\nsecurity=wpa2-psk\n"
+    "key=correct horse\nwps=1\n"
+    "[network]\nssid=Cafe\nbssid=00:11:22:33:44:02\nchannel=11\nsignal=-70\nsecurity=open\n";
+
 // The demo; `png` is where the picture of the main window goes.
 std::string Demo(const std::string& png) {
   return "# The station utility starts in the notification area only.\n"
@@ -30,6 +37,27 @@ std::string Demo(const std::string& png) {
          "# The adapter's class key as start-up read and repaired it.\n"
          "show classkey\n"
          "show settings\n"
+         "# The tray icon's menu on a right click (the soft-AP utility is not\n"
+         "# installed here, so it offers no switch to access-point mode).\n"
+         "tray rclick\n"
+         "show menus\n"
+         "# The user presses the adapter's WPS button by the access point HomeNet\n"
+         "# (WPA2-PSK): the utility reads the credential, queues the connect and\n"
+         "# joins; the 2 s poll puts the link into the tray's tooltip.\n"
+         "wps HomeNet\n"
+         "wait 4000\n"
+         "show tray\n"
+         "expect tray \"HomeNet: Link is good\"\n"
+         "driver signal -75\n"
+         "wait 2000\n"
+         "show tray\n"
+         "expect tray \"HomeNet: Link is weak\"\n"
+         "radio off\n"
+         "wait 2000\n"
+         "show tray\n"
+         "expect tray \"Not connected\"\n"
+         "radio on\n"
+         "driver signal -45\n"
          "# A second start hands over to the running copy, which opens its main window.\n"
          "start Corvina\n"
          "wait 500\n"
@@ -39,8 +67,9 @@ std::string Demo(const std::string& png) {
          "png active \"" +
          png +
          "\"\n"
-         "# Exit from the tray menu's command.\n"
-         "command Corvina 32772\n"
+         "# Exit from the tray icon's menu.\n"
+         "menu 32772\n"
+         "tray rclick\n"
          "waitexit Corvina 5000\n"
          "show tray\n";
 }
@@ -63,7 +92,7 @@ int main(int argc, char** argv) {
     }
   }
   kvtest::RegisterCorvina(&corvina::CorvinaMain);
-  kvtest::Host host;
+  kvtest::Host host(kAir);
   // The machine already carries the shipped English language file; only
   // the program ini is written.
   kvtest::InstallCorvinaFiles(host, kvtest::DefaultCorvinaIni(), "");

@@ -7,12 +7,16 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/Win32.h"
 #include "platform/sim/Adapter.h"
 #include "platform/sim/Disk.h"
 #include "platform/sim/Kernel.h"
 #include "platform/sim/Os.h"
+#include "platform/sim/Paint.h"
 #include "platform/sim/Registry.h"
 #include "platform/sim/RegistryService.h"
+#include "platform/sim/Swapper.h"
+#include "platform/sim/Tray.h"
 #include "platform/win32/registry.h"
 
 namespace kvtest {
@@ -191,6 +195,21 @@ void AddCorvinaTopics(Host& host) {
     std::ostringstream out;
     out << folder << "\\\n";
     for (const std::string& name : disk.List(folder)) out << "  " << name << "\n";
+    return out.str();
+  });  // The tray view names icons by their resource id.
+  machine->Get<sim::Tray>().SetIconNamer(
+      +[](HICON icon) { return "#" + std::to_string(GetImageResourceId(icon)); });
+  host.AddTopic("swapper", [machine] { return machine->Get<sim::Swapper>().Describe(); });
+  host.AddTopic("menus", [] {
+    std::ostringstream out;
+    auto menus = sim::ShownMenus();
+    if (menus.empty()) out << "no menu shown\n";
+    for (const auto& m : menus) {
+      out << "menu at (" << m.at.x << "," << m.at.y << "):";
+      for (const auto& i : m.items)
+        out << " [" << i.text << ((i.flags & (MF_GRAYED | MF_DISABLED)) ? ", greyed" : "") << "]";
+      out << "\n";
+    }
     return out.str();
   });
 }

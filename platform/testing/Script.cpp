@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "platform/Win32.h"
+#include "platform/testing/ScriptMachine.h"
 
 namespace kvtest {
 
@@ -211,6 +212,11 @@ int RunScript(Host& host, std::istream& script, std::ostream& out) {
           if (!host.WaitForExit(started[program], static_cast<uint64_t>(n)))
             return fail(program + " did not end within " + std::to_string(n) + " ms");
         }
+      } else if (IsMachineCommand(command)) {
+        std::vector<std::string> words;
+        for (std::string word; NextToken(in, &word);) words.push_back(word);
+        const std::string why = RunMachineCommand(host, command, words);
+        if (!why.empty()) return fail(why);
       } else {
         return fail("unknown command \"" + command + "\"");
       }

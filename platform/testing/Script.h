@@ -23,6 +23,11 @@
 //   broadcast 0x219 7 0         send a message to every top-level window
 //   stop Corvina                end the program (as TerminateProcess)
 //   waitexit Corvina 5000       run until the program ends (fail after 5 s)
+//   menu 32773                  choose this item in the next popup menu
+//   session 2                   switch the console session (and back: 1)
+//   driver ready 0              the driver's ready answer; driver signal -75
+//   radio off                   the adapter's hardware radio switch
+//   wps HomeNet                 press the adapter's WPS button (ScriptMachine.h)
 //
 // A title is one word or a quoted text. Output goes to `out`; the first
 // line that fails stops the script with a message naming it.

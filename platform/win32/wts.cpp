@@ -1,3 +1,5 @@
 #include "platform/win32/wts.h"
 
-DWORD WTSGetActiveConsoleSessionId() { return 1; }
+#include "platform/sim/ConsoleSession.h"
+
+DWORD WTSGetActiveConsoleSessionId() { return sim::TheMachine().Get<sim::ConsoleSession>().Active(); }

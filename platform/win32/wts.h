@@ -1,8 +1,9 @@
 // Terminal-services session queries (wtsapi32 / kernel32 shapes).
 //
 // What the stand-in guarantees:
-// - The machine has one console session, id 1, the interactive user's; it
-//   never changes.
+// - The interactive user's session is 1. The console stays with it unless a
+//   test or script switches the console to another session (another user
+//   at the console) and back.
 #pragma once
 
 #include "platform/win32/types.h"

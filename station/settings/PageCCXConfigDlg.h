@@ -18,6 +18,10 @@ class CPageCCXConfigDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
 
+  // 1 while a diagnostic run goes on: the hidden window then forwards the
+  // driver's CCX events here.
+  int m_bDiagnosticRunning = 0;
+
   DECLARE_MESSAGE_MAP()
 };
 

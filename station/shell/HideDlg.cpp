@@ -12,6 +12,7 @@
 #include "station/device/OsHelpers.h"
 #include "station/device/ProfileStore.h"
 #include "station/device/WapiBinding.h"
+#include "station/device/WlanConnector.h"
 #include "station/device/WlanNotify.h"
 #include "station/device/WscCredentials.h"
 #include "station/profiles/ProfileActivation.h"
@@ -60,6 +61,26 @@ ON_MESSAGE(UM_SCAN_FAILED, &CHideDlg::OnScanFailed)
 ON_MESSAGE(UM_RADIO_OFF, &CHideDlg::OnRadioOff)
 ON_COMMAND(ID_TRAY_LAUNCH, &CHideDlg::OnTrayLaunch)
 ON_COMMAND(ID_TRAY_EXIT, &CHideDlg::OnTrayExit)
+// The monitor, the tray menu and the mode swap (HideDlgTimers.cpp, TrayMenu.cpp).
+ON_WM_TIMER()
+ON_MESSAGE(UM_CONNECTED, &CHideDlg::OnConnected)
+ON_MESSAGE(UM_ROAMING_END, &CHideDlg::OnIgnoredMessage)
+ON_MESSAGE(UM_INTERFACE_ARRIVAL, &CHideDlg::OnIgnoredMessage)
+ON_MESSAGE(UM_DISCONNECTED, &CHideDlg::OnIgnoredMessage)
+ON_MESSAGE(UM_CONNECT_FAILED, &CHideDlg::OnIgnoredMessage)
+ON_MESSAGE(UM_ENABLE_UI, &CHideDlg::OnEnableUi)
+ON_MESSAGE(UM_RADIO_ON, &CHideDlg::OnRadioOn)
+ON_MESSAGE(UM_ADHOC_CONNECT_FAILED, &CHideDlg::OnAdhocConnectFailed)
+ON_MESSAGE(UM_CONNECT_START, &CHideDlg::OnConnectStart)
+ON_MESSAGE(UM_CCX_EVENT, &CHideDlg::OnCcxEvent)
+ON_MESSAGE(UM_CCX_EVENT + 1, &CHideDlg::OnCcxEvent)
+ON_MESSAGE(UM_CCX_EVENT + 2, &CHideDlg::OnCcxEvent)
+ON_MESSAGE(UM_CCX_EVENT + 3, &CHideDlg::OnCcxEvent)
+ON_MESSAGE(UM_EAP_CONFIG_DONE, &CHideDlg::OnEapConfigDone)
+ON_MESSAGE(UM_WMI_EVENT, &CHideDlg::OnWmiEvent)
+ON_COMMAND(ID_TRAY_SWITCH_AP_MODE, &CHideDlg::OnSwitchToApMode)
+ON_COMMAND(ID_TRAY_SWITCH_KVCONFIG, &CHideDlg::OnUnusedTrayCommand)
+ON_COMMAND(ID_TRAY_SWITCH_ZEROCONFIG, &CHideDlg::OnUnusedTrayCommand)
 END_MESSAGE_MAP()
 
 CHideDlg::CHideDlg(CWnd* parent) : CDialog(IDD_HIDE, parent), m_MessageBox(nullptr) {
@@ -270,12 +291,6 @@ int CHideDlg::GetAllowStandardUserSetAdvance() const {
 
 int CHideDlg::GetAllowStandardUserSetProfile() const {
   return m_pRegistryProxy && m_pRegistryProxy->m_AllowStandardUserSetProfile == 1 ? 1 : 0;
-}
-
-void CHideDlg::RequestScan() {
-  g_bScanPending = 1;
-  // A scan that did not start sends no result message: nothing is pending.
-  if (m_Wlan.Scan() != ERROR_SUCCESS) g_bScanPending = 0;
 }
 
 void CHideDlg::ApplyRadioState() {

@@ -19,11 +19,19 @@ class CCorvinaDlg;
 
 // The hidden window's timers (see the monitor for what each does).
 enum HideTimer : UINT_PTR {
-  TIMER_MONITOR = 1,      // 2 s: adapter, link and tray
-  TIMER_PAGES = 5,        // 1 s
-  TIMER_SCAN_LIST = 8,    // 4 s, while the radio is on
-  TIMER_MAIN_WINDOW = 15, // 200 ms, while the main window opens
-  TIMER_SESSION = 17,     // 2 s: console session changes
+  TIMER_MONITOR = 1,        // 2 s: adapter, link and tray
+  TIMER_WEP_STATISTICS = 3, // 10 s after an open or shared WEP connect
+  TIMER_WPS_CONNECT = 4,    // 10 s: the next WPS credential
+  TIMER_PAGES = 5,          // 1 s: the WPS hardware button
+  TIMER_WPS_STATUS = 6,     // 200 ms while a WPS run goes on
+  TIMER_SCAN_LIST = 8,      // 4 s, while the radio is on
+  TIMER_RECONNECT = 9,
+  TIMER_HW_RADIO = 10,
+  TIMER_SCAN_REFRESH = 11,
+  TIMER_DRIVER_READY = 13,  // 2 s after a resume while the driver is not ready
+  TIMER_MAIN_WINDOW = 15,   // 200 ms, while the main window opens
+  TIMER_SELF_KILL = 16,
+  TIMER_SESSION = 17,       // 2 s: console session changes
 };
 
 class CHideDlg : public CDialog {
@@ -93,9 +101,46 @@ class CHideDlg : public CDialog {
   int GetAllowStandardUserSetAdvance() const;
   int GetAllowStandardUserSetProfile() const;
 
-  // Starts a Native WiFi scan at once; its result arrives as UM_SCAN_READY
-  // or UM_SCAN_FAILED, which end g_bScanPending.
+  // The action queue (ActionQueue.cpp). AddAction queues one action (0
+  // scan, 1 connect with a _STATION_PROFILE the queue then owns, 2 associate
+  // by SSID, 3 by BSSID) and says whether the caller must run ActionExec
+  // now; every caller does.
+  BOOL AddAction(int type, void* data);
+  void ActionExec();
+  // Queues a scan (its result arrives as UM_SCAN_READY or UM_SCAN_FAILED,
+  // which end g_bScanPending) and runs the executor when told to.
   void RequestScan();
+  // Queues the current connection again; 0.
+  int Reconnect();
+
+  // The monitor (HideDlgTimers.cpp): timers, window messages, power events.
+  afx_msg void OnTimer(UINT_PTR id);
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void KillMonitorTimers();
+  // 0 when the adapter is present, 2 when it is missing.
+  int CheckAdapter();
+  void RefreshConnectionState(int* notConnected);
+  void UpdateTrayBySignal();
+  void CheckConsoleSession();
+  afx_msg LRESULT OnConnected(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnEnableUi(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRadioOn(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnAdhocConnectFailed(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnConnectStart(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCcxEvent(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnEapConfigDone(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnWmiEvent(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnIgnoredMessage(WPARAM wParam, LPARAM lParam);
+
+  // The tray menu and the switch to access-point mode (TrayMenu.cpp).
+  void ShowTrayMenu();
+  void SetTrayMenuTexts(CMenu* menu, UINT menuId);
+  // Whether the switch to access-point mode may be offered: the soft-AP
+  // utility and the swapper beside the executable, a chip that can run as
+  // access point, the adapter present and administrator rights.
+  BOOL CanSwitchToApMode() const;
+  afx_msg void OnSwitchToApMode();
+  afx_msg void OnUnusedTrayCommand();
   // Follows the hardware-radio field: g_bRadioOn, the main window's radio
   // button, the class key's Radio value (when the user may change adapter
   // settings) and a fresh scan for the site survey.
@@ -146,6 +191,7 @@ class CHideDlg : public CDialog {
   int m_ShowMainWindowRequests = 0;
 
  private:
+  void ExecuteConnect(_STATION_PROFILE* record);
   void AllocScanBuffers();
   void FreeScanBuffers();
   HGLOBAL m_hScanResult = nullptr;
@@ -154,6 +200,13 @@ class CHideDlg : public CDialog {
 
   DECLARE_MESSAGE_MAP()
 };
+
+// 1 while the monitor last found the adapter, 0 after it went missing.
+extern int g_bAdapterWasPresent;
+
+// Runs the swapper beside the executable with "ON" (hand the adapter to the
+// soft-AP utility) or "OFF" (back to the station utility).
+void RunSwapper(const char* direction);
 
 // Lets the shell drop tray icons of programs that ended.
 void SweepTrayIcons();

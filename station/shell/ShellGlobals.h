@@ -15,16 +15,29 @@ class CHideDlg;
 
 // Window messages between the Native WiFi layer, the hidden window and the
 // pages.
+constexpr UINT UM_CONNECTED = WM_USER + 1;
+constexpr UINT UM_ROAMING_END = WM_USER + 2;
+constexpr UINT UM_INTERFACE_ARRIVAL = WM_USER + 3;
 constexpr UINT UM_SCAN_READY = WM_USER + 4;
+constexpr UINT UM_DISCONNECTED = WM_USER + 5;
 constexpr UINT UM_SCAN_FAILED = WM_USER + 6;
+constexpr UINT UM_RADIO_ON = WM_USER + 8;
 constexpr UINT UM_RADIO_OFF = WM_USER + 9;
+constexpr UINT UM_ADHOC_CONNECT_FAILED = WM_USER + 10;
+constexpr UINT UM_CONNECT_FAILED = WM_USER + 11;
+constexpr UINT UM_CONNECT_START = WM_USER + 12;
+constexpr UINT UM_CCX_EVENT = WM_USER + 13;  // to WM_USER + 16
 constexpr UINT UM_TRAY_NOTIFY = WM_USER + 100;
+constexpr UINT UM_WMI_EVENT = WM_APP + 1;
 
 // Commands of the tray menu; a second start of the program posts
 // ID_TRAY_LAUNCH to the running copy.
 constexpr UINT ID_TRAY_LAUNCH = 32771;
 constexpr UINT ID_TRAY_EXIT = 32772;
 constexpr UINT ID_TRAY_SWITCH_AP_MODE = 32773;
+// Commands of menus nothing loads; they do nothing.
+constexpr UINT ID_TRAY_SWITCH_KVCONFIG = 32774;
+constexpr UINT ID_TRAY_SWITCH_ZEROCONFIG = 32775;
 
 // One entry of the action queue: what to do and the data it owns.
 enum ActionType : int { ACTION_SCAN = 0, ACTION_CONNECT = 1, ACTION_ASSOCIATE_SSID = 2, ACTION_ASSOCIATE_BSSID = 3 };

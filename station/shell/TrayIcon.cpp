@@ -88,6 +88,8 @@ BOOL CHideDlg::UpdateTrayIcon(UINT iconId) {
     ok = Shell_NotifyIconA(NIM_ADD, &nid);
     if (ok) m_bTrayIconPresent = 1;
   }
+  if (IsMainDlgOpen())
+    m_pMainDlg->SendMessage(WM_SETICON, 0 /* ICON_SMALL */, reinterpret_cast<LPARAM>(nid.hIcon));
   return ok;
 }
 
@@ -106,6 +108,8 @@ LRESULT CHideDlg::OnTrayNotify(WPARAM, LPARAM lParam) {
   if (IsBusy()) return 0;
   if (lParam == WM_LBUTTONDBLCLK) {
     if (m_bAdapterPresent && IsAdapterPresent()) ShowMainWindow();
+  } else if (lParam == WM_RBUTTONDOWN) {
+    ShowTrayMenu();
   }
   return 0;
 }
@@ -146,6 +150,7 @@ void CHideDlg::ShowMainWindow() {
 
 void CHideDlg::OnTrayExit() {
   if (IsBusy()) return;
+  g_bExiting = 1;
   if (m_pMainDlg) {
     CCorvinaDlg* main = m_pMainDlg;
     m_pMainDlg = nullptr;
@@ -190,15 +195,7 @@ void CHideDlg::SwitchBackToStationMode() {
   DWORD mode = 0;
   DWORD returned = 0;
   SetOidWithRetry(OID_KX_OP_MODE, &mode, sizeof(mode), &returned, 3);
-
-  // The swapper ships beside the executable; it is run from there only.
-  char swapper[MAX_PATH] = {};
-  if (!PathBesideExecutable("KvSwap.exe", swapper, sizeof(swapper))) return;
-  CString command;
-  command.Format(
-      "\"%s\" OFF Corvina Belvane \"Brisa 802.11N Wireless\" \"Brisa 802.11N Wireless Utility\" \"%s\"", swapper,
-      g_AdapterHardwareId);
-  WinExec(command, SW_MINIMIZE);
+  RunSwapper("OFF");
 }
 
 }  // namespace corvina

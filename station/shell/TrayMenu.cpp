@@ -1,0 +1,121 @@
+// The tray icon's menu and the hand-over of the adapter to the soft-AP
+// utility through the swapper.
+#include <cstring>
+
+#include "station/device/AdapterDiscovery.h"
+#include "station/device/ClassKeySettings.h"
+#include "station/device/DriverRequests.h"
+#include "station/device/OsHelpers.h"
+#include "station/device/WlanProfileManager.h"
+#include "station/resources/Resources.h"
+#include "station/shell/CorvinaDlg.h"
+#include "station/shell/HideDlg.h"
+#include "station/shell/LangStrings.h"
+#include "station/shell/ShowMessageBox.h"
+
+namespace corvina {
+
+namespace {
+
+// Whether a program of the suite sits in the executable's folder and opens
+// for reading.
+bool OpensBesideExecutable(const char* fileName) {
+  char path[MAX_PATH] = {};
+  if (!PathBesideExecutable(fileName, path, sizeof path)) return false;
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+bool IsMessageBoxOpen(const CMessageBoxDlg& box) { return box.m_hWnd && ::IsWindow(box.m_hWnd); }
+
+}  // namespace
+
+void RunSwapper(const char* direction) {
+  // The swapper ships beside the executable; it is run from there only.
+  char swapper[MAX_PATH] = {};
+  if (!PathBesideExecutable("KvSwap.exe", swapper, sizeof swapper)) return;
+  CString command;
+  command.Format("\"%s\" %s Corvina Belvane \"Brisa 802.11N Wireless\" \"Brisa 802.11N Wireless Utility\" \"%s\"",
+                 swapper, direction, g_AdapterHardwareId);
+  // Nothing is reported when it does not start: the utility has already
+  // ended its loop (or carries on in station mode).
+  WinExec(command, SW_MINIMIZE);
+}
+
+BOOL CHideDlg::CanSwitchToApMode() const {
+  return OpensBesideExecutable("Belvane.exe") && OpensBesideExecutable("KvSwap.exe") && g_ChipKind >= 4 &&
+                 g_ChipKind <= 10 && m_bAdapterPresent && g_bAdministrator
+             ? TRUE
+             : FALSE;
+}
+
+void CHideDlg::SetTrayMenuTexts(CMenu* menu, UINT menuId) {
+  if (!menu->LoadMenu(menuId)) return;
+  CMenu* popup = menu->GetSubMenu(0);
+  if (!popup) return;
+  popup->ModifyMenu(ID_TRAY_LAUNCH, MF_BYCOMMAND | MF_STRING, ID_TRAY_LAUNCH, g_LangStrings.IDS_TRAY_LAUNCH);
+  popup->ModifyMenu(ID_TRAY_EXIT, MF_BYCOMMAND | MF_STRING, ID_TRAY_EXIT, g_LangStrings.IDS_TRAY_EXIT);
+  if (menuId == IDM_TRAY_WITH_AP) {
+    const UINT state = IsMessageBoxOpen(m_MessageBox) ? MF_GRAYED | MF_DISABLED : MF_ENABLED;
+    popup->ModifyMenu(ID_TRAY_SWITCH_AP_MODE, MF_BYCOMMAND | MF_STRING | state, ID_TRAY_SWITCH_AP_MODE,
+                      g_LangStrings.IDS_TRAY_SWITCH_AP_MODE);
+  }
+}
+
+void CHideDlg::ShowTrayMenu() {
+  const UINT menuId = CanSwitchToApMode() ? IDM_TRAY_WITH_AP : IDM_TRAY;
+  CMenu menu;
+  SetTrayMenuTexts(&menu, menuId);
+  CMenu* popup = menu.GetSubMenu(0);
+  if (!popup) return;
+  POINT cursor = {};
+  ::GetCursorPos(&cursor);
+  ::SetForegroundWindow(m_hWnd);
+  ::TrackPopupMenu(popup->m_hMenu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_hWnd, nullptr);
+  menu.DestroyMenu();
+}
+
+void CHideDlg::OnSwitchToApMode() {
+  // The command is checked where it is handled: the menu greys or leaves
+  // out the item, but a posted command comes from anywhere.
+  if (IsBusy() || IsMessageBoxOpen(m_MessageBox) || !CanSwitchToApMode()) return;
+
+  if (IsSecondStationRunning() == 1) {
+    ShowMessageBox(g_LangStrings.IDS_SWITCH_AP_USER_MORE_THAN_ONE);
+    return;
+  }
+  if (!g_bRadioOn) {
+    CWnd* main = IsMainDlgOpen() ? m_pMainDlg : nullptr;
+    if (main) main->EnableWindow(FALSE);
+    m_MessageBox.m_Text = g_LangStrings.IDS_INVAILDRADIOOFF;
+    m_MessageBox.DoModal();
+    if (main && IsMainDlgOpen()) main->EnableWindow(TRUE);
+    return;
+  }
+  if (!IsWlansvcRunning()) {
+    ShowMessageBox(g_LangStrings.IDS_TURNON_AUTOCONFIG);
+    char help[MAX_PATH] = {};
+    if (PathBesideExecutable("KVCONFIGENG.CHM", help, sizeof help))
+      ShellExecuteA(nullptr, "open", help, nullptr, nullptr, SW_SHOW);
+    return;
+  }
+
+  // Only the utility's own Native WiFi profiles go; those the user made
+  // with other tools stay.
+  if (CWlanProfileManager* profiles = m_Wlan.ProfileManager()) profiles->DeleteOwnProfiles();
+  CRegistryProxy* proxy = m_pRegistryProxy;
+  OnTrayExit();
+  m_bKeepStationDefaults = 1;
+  if (proxy) {
+    CopyClassKeyValuesToDefault(*proxy);
+    CopyApDefaultToClassKey(*proxy);
+    WriteOpModeAp(*proxy);
+  }
+  RunSwapper("ON");
+}
+
+void CHideDlg::OnUnusedTrayCommand() {}
+
+}  // namespace corvina

@@ -1,0 +1,244 @@
+// The hidden window's monitor in the running station utility, on the
+// virtual clock: the 2 s poll keeping the tray icon and tooltip with the
+// link, suspend and resume with the driver-ready retries, the console
+// session check, the reconnect timer and the WPS push-button run.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sim/Adapter.h"
+#include "platform/sim/ConsoleSession.h"
+#include "platform/sim/Wlan.h"
+#include "platform/testing/WpsButton.h"
+#include "station/device/StationProfile.h"
+#include "station/shell/ActionQueue.h"
+#include "station/shell/CorvinaDlg.h"
+#include "station/shell/ShellGlobals.h"
+#include "tests/station/shell/ShellMachine.h"
+
+using ::testing::HasSubstr;
+using shelltest::ShellMachine;
+using namespace corvina;
+
+namespace {
+
+const char kAir[] =
+    "[network]\nssid=HomeNet\nbssid=00:11:22:33:44:01\nchannel=6\nsignal=-40\nsecurity=wpa2-psk\nkey=correct horse\n"
+    "wps=1\n"
+    "[network]\nssid=Cafe\nbssid=00:11:22:33:44:02\nchannel=11\nsignal=-70\nsecurity=open\n";
+
+constexpr uint32_t kRssi0 = 0xFF0C000F;
+constexpr uint32_t kRssi1 = 0xFF0C0010;
+constexpr uint32_t kDriverReady = 0xFF710181;
+
+class Monitor : public ::testing::Test {
+ protected:
+  explicit Monitor(const char* args = "-s") : m_(kAir) {
+    p_ = m_.Start(args);
+    hide_ = m_.host().FindWindow("Corvina");
+  }
+
+  // The tray icon's picture (its resource id) and tooltip.
+  std::pair<int, std::string> Tray() {
+    auto icons = m_.host().TrayIcons();
+    if (icons.size() != 1) return {-1, ""};
+    return {GetImageResourceId(icons[0].icon), icons[0].tip};
+  }
+  void ConnectHomeNet() {
+    m_.host().RunOn(p_, [] {
+      _STATION_PROFILE* r = AllocConnectRecord();
+      SetRecordSsid(&r->SSID, reinterpret_cast<const BYTE*>("HomeNet"), 7);
+      r->NetworkType = 1;
+      r->AuthMode = 7;
+      r->CipherMode = 6;
+      SetRecordPsk(r, "correct horse");
+      r->WPAPSKLength = 13;
+      r->ConnectNow = 1;
+      if (g_pHideDlg->AddAction(ACTION_CONNECT, r)) g_pHideDlg->ActionExec();
+    });
+  }
+  bool HasTimer(UINT_PTR id) {
+    // KillTimer succeeds only on an armed timer; the check ends it.
+    return m_.Read(p_, [&] { return KillTimer(hide_, id) != FALSE; });
+  }
+  size_t Scans() {
+    size_t n = 0;
+    for (const auto& line : m_.host().machine().Get<sim::WlanService>().Log())
+      if (line == "scan") ++n;
+    return n;
+  }
+
+  ShellMachine m_;
+  kvtest::ProcessRef p_;
+  HWND hide_ = nullptr;
+};
+
+TEST_F(Monitor, PollKeepsTheTrayWithTheLink) {
+  EXPECT_EQ(Tray(), std::make_pair(132, std::string("Korvel Wireless Utility - Not connected")));
+  ConnectHomeNet();
+  m_.host().RunFor(2000);
+  EXPECT_EQ(Tray(), std::make_pair(131, std::string("Korvel Wireless Utility - HomeNet: Link is good")));
+
+  struct Step {
+    const char* name;
+    int rssi0, rssi1;
+    int icon;
+    const char* tip;
+  };
+  const Step steps[] = {
+      {"normal", -70, -75, 159, "Korvel Wireless Utility - HomeNet: Link is normal"},
+      {"the stronger chain counts", -85, -62, 159, "Korvel Wireless Utility - HomeNet: Link is normal"},
+      {"weak", -75, -80, 160, "Korvel Wireless Utility - HomeNet: Link is weak"},
+      {"good", -45, -90, 131, "Korvel Wireless Utility - HomeNet: Link is good"},
+  };
+  for (const Step& s : steps) {
+    m_.adapter()->SetU32(kRssi0, static_cast<uint32_t>(s.rssi0));
+    m_.adapter()->SetU32(kRssi1, static_cast<uint32_t>(s.rssi1));
+    m_.host().RunFor(2000);
+    EXPECT_EQ(Tray(), std::make_pair(s.icon, std::string(s.tip))) << s.name;
+  }
+
+  // The hardware radio switch: the link ends.
+  m_.host().machine().Get<sim::WlanService>().SetHardwareRadio(false);
+  m_.host().RunFor(2000);
+  EXPECT_EQ(Tray(), std::make_pair(132, std::string("Korvel Wireless Utility - Not connected")));
+  m_.host().machine().Get<sim::WlanService>().SetHardwareRadio(true);
+
+  // The card is pulled: no adapter.
+  m_.adapter()->Unplug();
+  m_.host().RunFor(2000);
+  EXPECT_EQ(Tray(), std::make_pair(161, std::string("Korvel Wireless Utility - No wireless adapter")));
+  EXPECT_EQ(m_.Read(p_, [] { return g_bAdapterWasPresent; }), 0);
+  // It comes back: the device starts again.
+  m_.adapter()->Plug();
+  m_.host().RunFor(2000);
+  EXPECT_EQ(Tray().first, 132);
+  EXPECT_EQ(m_.Read(p_, [] { return g_bAdapterWasPresent; }), 1);
+}
+
+TEST_F(Monitor, WepKeyErrorShowsItsOwnIconWhileConnected) {
+  ConnectHomeNet();
+  m_.host().RunFor(2000);
+  m_.host().RunOn(p_, [] { g_bWepKeyError = 1; });
+  m_.host().RunFor(2000);
+  EXPECT_EQ(Tray(), std::make_pair(162, std::string("Korvel Wireless Utility - WEP key error")));
+}
+
+TEST_F(Monitor, SuspendStopsTheMonitorAndResumeWaitsForTheDriver) {
+  // The driver answers "ready" only on its third query after the resume.
+  auto queries = std::make_shared<std::atomic<int>>(0);
+  m_.adapter()->SetHandler(kDriverReady, [queries](bool, std::vector<uint8_t>& data) -> uint32_t {
+    data.assign(4, 0);
+    data[0] = ++*queries >= 3 ? 1 : 0;
+    return 0;
+  });
+  m_.host().Broadcast(WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+  m_.host().RunUntilIdle();
+  EXPECT_FALSE(HasTimer(1));
+  EXPECT_FALSE(HasTimer(5));
+  EXPECT_FALSE(HasTimer(8));
+  EXPECT_TRUE(HasTimer(17));  // the session check keeps running
+  m_.host().Broadcast(WM_POWERBROADCAST, PBT_APMSUSPEND, 0);  // killed timers stay dead
+  m_.host().RunFor(10000);
+  m_.adapter()->ClearLog();
+
+  const size_t scansBefore = Scans();
+  m_.host().Broadcast(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+  m_.host().RunUntilIdle();
+  EXPECT_EQ(queries->load(), 1);
+  m_.host().RunFor(2000);  // first retry: still not ready
+  EXPECT_EQ(queries->load(), 2);
+  EXPECT_EQ(Scans(), scansBefore);
+  m_.host().RunFor(2000);  // second retry: ready, the scan goes out
+  EXPECT_EQ(queries->load(), 3);
+  m_.host().RunFor(100);
+  EXPECT_EQ(Scans(), scansBefore + 1);
+  m_.host().RunFor(4000);
+  EXPECT_EQ(queries->load(), 3);  // no more retries
+  // The resume re-armed the 2 s poll only.
+  EXPECT_TRUE(HasTimer(1));
+  EXPECT_FALSE(HasTimer(5));
+}
+
+TEST_F(Monitor, DriverNeverReadyGetsItsScanAfterTheThirdRetry) {
+  m_.adapter()->SetU32(kDriverReady, 0);
+  const size_t scansBefore = Scans();
+  m_.host().Broadcast(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+  m_.host().RunFor(6000);
+  EXPECT_EQ(Scans(), scansBefore);
+  m_.host().RunFor(2100);
+  EXPECT_EQ(Scans(), scansBefore + 1);
+}
+
+TEST_F(Monitor, ReturnToTheConsoleConnectsAgain) {
+  ConnectHomeNet();
+  m_.host().RunFor(2000);
+  m_.host().RunOn(p_, [] { g_bConnectFromProfile = 0; });
+  auto& console = m_.host().machine().Get<sim::ConsoleSession>();
+  console.SwitchTo(2);  // another user at the console
+  m_.host().RunFor(2000);
+  m_.adapter()->ClearLog();
+  console.SwitchTo(1);
+  m_.host().RunFor(2000);
+  bool configurationSent = false;
+  for (const auto& r : m_.adapter()->Log())
+    if (r.set && r.oid == 0xFFF10111) configurationSent = true;
+  EXPECT_TRUE(configurationSent);
+  // The reconnect's record carries no adapter settings of its own.
+  EXPECT_EQ(m_.Read(p_, [] { return g_pCurrentProfile ? g_pCurrentProfile->AdapterSettingsValid : -1; }), 0);
+}
+
+TEST_F(Monitor, ConnectStartCancelsThePendingReconnect) {
+  ConnectHomeNet();
+  m_.host().RunFor(2000);
+  m_.host().RunOn(p_, [] { g_bConnectFromProfile = 0; });
+  m_.adapter()->ClearLog();
+  PostMessageA(hide_, WM_USER + 10, 0, 0);  // ad hoc connect failed: reconnect in 10 s
+  PostMessageA(hide_, WM_USER + 12, 0, 0);  // a connect started
+  m_.host().RunFor(12000);
+  for (const auto& r : m_.adapter()->Log()) EXPECT_FALSE(r.set && r.oid == 0xFFF10111);
+
+  PostMessageA(hide_, WM_USER + 10, 0, 0);
+  m_.host().RunFor(10100);
+  bool reconnected = false;
+  for (const auto& r : m_.adapter()->Log())
+    if (r.set && r.oid == 0xFFF10111) reconnected = true;
+  EXPECT_TRUE(reconnected);
+}
+
+TEST_F(Monitor, WpsPushButtonConnectsWithTheCredentialItGot) {
+  ASSERT_TRUE(kvtest::PressWpsButton(m_.host(), "HomeNet"));
+  m_.host().RunFor(1000);  // the button poll sees the press and starts the status poll
+  m_.host().RunFor(600);   // in progress, then success
+  EXPECT_EQ(m_.Read(p_, [] { return g_bWscDone; }), 1);
+  EXPECT_EQ(m_.Read(p_, [] { return g_bWscMode; }), 1);
+  m_.host().RunFor(1000);
+  EXPECT_TRUE(m_.adapter()->associated());
+  m_.host().RunFor(2000);
+  EXPECT_EQ(Tray().second, "Korvel Wireless Utility - HomeNet: Link is good");
+  // Timer 4 sees the credential's network connected and stops.
+  m_.host().RunFor(10000);
+  EXPECT_FALSE(HasTimer(4));
+}
+
+class MonitorWithMainWindow : public Monitor {
+ protected:
+  MonitorWithMainWindow() : Monitor("") {}
+};
+
+TEST_F(MonitorWithMainWindow, WindowClosedByTheUserIsForgottenAtTheNextPoll) {
+  ASSERT_EQ(m_.Read(p_, [] { return g_pHideDlg->IsMainDlgOpen(); }), 1);
+  m_.host().RunOn(p_, [] { g_pHideDlg->m_pMainDlg->DestroyWindow(); });
+  m_.host().RunFor(2000);
+  EXPECT_TRUE(m_.Read(p_, [] { return g_pHideDlg->m_pMainDlg == nullptr; }));
+  // The tray's open command builds a new one.
+  ASSERT_TRUE(m_.host().ClickTray("dblclick"));
+  m_.host().RunUntilIdle();
+  EXPECT_EQ(m_.Read(p_, [] { return g_pHideDlg->IsMainDlgOpen(); }), 1);
+}
+
+}  // namespace

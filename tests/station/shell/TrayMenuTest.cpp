@@ -1,0 +1,206 @@
+// The tray icon's menu and the switch to access-point mode in the running
+// station utility: which menu a right click shows and which items it
+// enables, the refusals, and the hand-over (class-key values, the driver's
+// mode, the swapper's command line, the utility's own profiles).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/Paint.h"
+#include "platform/sim/Swapper.h"
+#include "platform/sim/Wlan.h"
+#include "station/device/StationProfile.h"
+#include "station/shell/ShellGlobals.h"
+#include "tests/station/shell/ShellMachine.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using shelltest::ShellMachine;
+using namespace corvina;
+
+namespace {
+
+const char kAir[] =
+    "[network]\nssid=HomeNet\nbssid=00:11:22:33:44:01\nchannel=6\nsignal=-40\nsecurity=wpa2-psk\nkey=correct horse\n";
+constexpr const char* kBelvaneExe = "C:\\Program Files\\Korvel\\Belvane.exe";
+constexpr const char* kSwapperExe = "C:\\Program Files\\Korvel\\KvSwap.exe";
+
+struct Item {
+  UINT id;
+  std::string text;
+  bool enabled;
+  bool operator==(const Item& o) const { return id == o.id && text == o.text && enabled == o.enabled; }
+};
+void PrintTo(const Item& i, std::ostream* os) { *os << i.id << " \"" << i.text << "\" " << (i.enabled ? "on" : "off"); }
+
+// The program ini without the standard user's warning at start.
+std::string QuietIni() {
+  std::string ini = kvtest::DefaultCorvinaIni();
+  ini.replace(ini.find("WarningMessageForGenUser=1"), 26, "WarningMessageForGenUser=0");
+  return ini;
+}
+
+class TrayMenu : public ::testing::Test {
+ protected:
+  explicit TrayMenu(const std::string& overlay = "", bool suite = true, bool standardUser = false)
+      : m_(kAir + overlay, standardUser ? QuietIni() : kvtest::DefaultCorvinaIni()) {
+    sim::RegisterSwapper();
+    if (suite) {
+      m_.disk().WriteFile(kBelvaneExe, "MZ");
+      m_.disk().WriteFile(kSwapperExe, "MZ");
+    }
+    m_.disk().WriteFile(kvtest::kCorvinaEnglish,
+                        kvtest::DefaultCorvinaEnglish() + "IDS_INVAILDRADIOOFF=Turn the radio on first\r\n");
+    p_ = m_.Start("-s");
+    hide_ = m_.host().FindWindow("Corvina");
+  }
+
+  // The items of the menu the last right click showed; empty when none.
+  std::vector<Item> RightClick() {
+    const size_t before = sim::ShownMenus().size();
+    m_.host().ClickTray("rclick");
+    m_.host().RunUntilIdle();
+    auto shown = sim::ShownMenus();
+    std::vector<Item> items;
+    if (shown.size() == before) return items;
+    for (const auto& i : shown.back().items)
+      items.push_back({i.id, i.text, (i.flags & (MF_GRAYED | MF_DISABLED)) == 0});
+    return items;
+  }
+
+  ShellMachine m_;
+  kvtest::ProcessRef p_;
+  HWND hide_ = nullptr;
+};
+
+const Item kLaunch{32771, "Launch Config Utilities", true};
+const Item kSwitch{32773, "Switch to AP Mode", true};
+const Item kSwitchGrey{32773, "Switch to AP Mode", false};
+const Item kExit{32772, "Exit", true};
+
+TEST_F(TrayMenu, OffersTheSwitchWhenTheSoftApUtilityIsThere) {
+  EXPECT_THAT(RightClick(), ElementsAre(kLaunch, kSwitch, kExit));
+  // While the hidden window's message box is open the switch is greyed.
+  m_.host().RunOn(p_, [] { g_pHideDlg->m_MessageBox.ShowModeless("Busy"); });
+  EXPECT_THAT(RightClick(), ElementsAre(kLaunch, kSwitchGrey, kExit));
+}
+
+TEST_F(TrayMenu, NothingWhileBusy) {
+  m_.host().RunOn(p_, [] { g_pHideDlg->m_bBusy = 1; });
+  EXPECT_THAT(RightClick(), IsEmpty());
+}
+
+TEST_F(TrayMenu, LaunchItemOpensTheMainWindow) {
+  sim::ChooseNextMenuItem(32771);
+  RightClick();
+  EXPECT_EQ(m_.Read(p_, [] { return g_pHideDlg->IsMainDlgOpen(); }), 1);
+}
+
+class TrayMenuWithoutSoftAp : public TrayMenu {
+ protected:
+  TrayMenuWithoutSoftAp() : TrayMenu("", false) {}
+};
+
+TEST_F(TrayMenuWithoutSoftAp, ShowsLaunchAndExitOnly) {
+  EXPECT_THAT(RightClick(), ElementsAre(kLaunch, kExit));
+  // A switch command posted from anywhere is checked where it is handled.
+  m_.host().Command(hide_, 32773);
+  m_.host().RunFor(500);
+  EXPECT_FALSE(m_.host().HasExited(p_));
+  EXPECT_THAT(m_.host().Launches(), IsEmpty());
+}
+
+class TrayMenuStandardUser : public TrayMenu {
+ protected:
+  TrayMenuStandardUser() : TrayMenu("[user]\nadmin=0\n", true, true) {}
+};
+
+TEST_F(TrayMenuStandardUser, NoSwitchWithoutAdministratorRights) {
+  EXPECT_THAT(RightClick(), ElementsAre(kLaunch, kExit));
+  m_.host().Command(hide_, 32773);
+  m_.host().RunFor(500);
+  EXPECT_FALSE(m_.host().HasExited(p_));
+  EXPECT_EQ(m_.registry().GetString(m_.classKey(), "OpMode"), std::nullopt);
+}
+
+TEST_F(TrayMenu, SwitchWithTheRadioOffOnlyExplains) {
+  m_.host().RunOn(p_, [] { g_bRadioOn = 0; });
+  m_.host().Command(hide_, 32773);
+  m_.host().RunUntilIdle();
+  EXPECT_THAT(m_.host().DescribeWindows(), HasSubstr("[3216] Static \"Turn the radio on first\" visible"));
+  m_.host().RunFor(2000);
+  EXPECT_FALSE(m_.host().HasExited(p_));
+  EXPECT_THAT(m_.host().Launches(), IsEmpty());
+}
+
+TEST_F(TrayMenu, SwitchHandsTheAdapterToTheSoftApUtility) {
+  const std::string key = m_.classKey();
+  m_.registry().SetString(key, "PSMode", "2", false);
+  m_.registry().CreateKey(key + "\\ApDefault");
+  m_.registry().SetString(key + "\\ApDefault", "SSID", "KorvelAP", false);
+  m_.registry().SetString(key + "\\ApDefault", "Channel", "11", false);
+  // One Native WiFi profile of the utility's own (a connect stores it) and
+  // one the user made elsewhere.
+  m_.host().RunOn(p_, [] {
+    _STATION_PROFILE* r = AllocConnectRecord();
+    SetRecordSsid(&r->SSID, reinterpret_cast<const BYTE*>("HomeNet"), 7);
+    r->NetworkType = 1;
+    r->AuthMode = 7;
+    r->CipherMode = 6;
+    SetRecordPsk(r, "correct horse");
+    r->WPAPSKLength = 13;
+    r->ConnectNow = 1;
+    if (g_pHideDlg->AddAction(ACTION_CONNECT, r)) g_pHideDlg->ActionExec();
+    const std::string xml =
+        "<?xml version=\"1.0\"?><WLANProfile xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v1\">"
+        "<name>Users</name><SSIDConfig><SSID><name>Users</name></SSID></SSIDConfig><connectionType>ESS"
+        "</connectionType><MSM><security><authEncryption><authentication>open</authentication><encryption>none"
+        "</encryption><useOneX>false</useOneX></authEncryption></security></MSM></WLANProfile>";
+    std::u16string wide(xml.begin(), xml.end());
+    DWORD reason = 0;
+    WlanSetProfile(g_pHideDlg->m_Wlan.ClientHandle(), &g_pHideDlg->m_Wlan.InterfaceGuid(), 0,
+                   reinterpret_cast<LPCWSTR>(wide.c_str()), nullptr, TRUE, nullptr, &reason);
+  });
+  m_.host().RunFor(500);
+  m_.adapter()->ClearLog();
+
+  sim::ChooseNextMenuItem(32773);
+  RightClick();
+  ASSERT_TRUE(m_.host().WaitForExit(p_, 10000));
+
+  // Station values saved into Default, the soft-AP values in the class key,
+  // OpMode "1" and the driver in access-point mode.
+  EXPECT_EQ(m_.registry().GetString(key + "\\Default", "PSMode"), "2");
+  EXPECT_EQ(m_.registry().GetString(key, "SSID"), "KorvelAP");
+  EXPECT_EQ(m_.registry().GetString(key, "Channel"), "11");
+  EXPECT_EQ(m_.registry().GetString(key, "OpMode"), "1");
+  bool apMode = false;
+  for (const auto& r : m_.adapter()->Log())
+    if (r.set && r.oid == 0xFF8C001A && r.data == std::vector<uint8_t>{1, 0, 0, 0}) apMode = true;
+  EXPECT_TRUE(apMode);
+  // The swapper, from the executable's folder, with the fixed command line.
+  auto launches = m_.host().Launches();
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].how, "WinExec");
+  EXPECT_EQ(launches[0].path, kSwapperExe);
+  EXPECT_EQ(launches[0].commandLine,
+            "ON Corvina Belvane \"Brisa 802.11N Wireless\" \"Brisa 802.11N Wireless Utility\" \"PCI\\VEN_1A2B&DEV_0601\"");
+  m_.host().RunFor(6000);
+  auto swaps = m_.host().machine().Get<sim::Swapper>().Records();
+  ASSERT_EQ(swaps.size(), 1u);
+  // The station utility had ended its own loop; the soft-AP utility is not
+  // a program of this machine, so the swapper says it would start it.
+  EXPECT_THAT(swaps[0].ended, IsEmpty());
+  EXPECT_EQ(swaps[0].wouldStart, "Belvane");
+  // Only the utility's own profile went.
+  auto log = m_.host().machine().Get<sim::WlanService>().Log();
+  EXPECT_THAT(log, testing::Contains("delete-profile HomeNet"));
+  EXPECT_THAT(log, testing::Not(testing::Contains("delete-profile Users")));
+  // The shutdown did not save the soft-AP values over the station ones.
+  EXPECT_EQ(m_.registry().GetString(key + "\\Default", "SSID"), std::nullopt);
+}
+
+}  // namespace
