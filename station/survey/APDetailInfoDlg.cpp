@@ -17,6 +17,7 @@
 #include "station/shell/ShellGlobals.h"
 #include "station/shell/TabDialog.h"
 #include "station/survey/LanguageFont.h"
+#include "station/survey/SignalColors.h"
 
 namespace corvina {
 
@@ -25,9 +26,6 @@ namespace {
 constexpr DWORD kTabButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;  // 0x50010000
 constexpr int kPlaceholders[CAPDetailInfoDlg::kTabCount] = {1334, 1335, 1336, 1333};
 const char* const kCaptions[CAPDetailInfoDlg::kTabCount] = {"General", "WPS", "CCX", "802.11n"};
-
-// The signal colour of the detail bars and the link status bars.
-COLORREF BarColor(int percent) { return percent < 35 ? 0x0000FF : percent < 70 ? 0x32E6FA : 0x00FF00; }
 
 // The entry's supported rates, basic-rate bit dropped, sorted, as
 // "1, 2, 5.5, 11".
@@ -192,7 +190,7 @@ void CAPDetailInfoDlg::Fill() {
   g.m_NetworkType = e.InfrastructureMode == 1 ? "Infrastructure" : e.InfrastructureMode == 0 ? "IBSS" : "Unknown";
   g.m_Beacon.Format("%d", static_cast<int>(e.Configuration.BeaconPeriod));
   const int percent = RssiToPercent(e.Rssi);
-  g.m_Signal.SetGradientColors(BarColor(percent), 0xF0CAA6);
+  g.m_Signal.SetGradientColors(StrengthBarColor(percent), 0xF0CAA6);
   g.m_Signal.SetPos(percent);
   g.m_Rates = g_LangStrings.IDS_SUPPORT_RATE + ": " + RateList(e);
   int f1 = 0, f2 = 0, f3 = 0;
