@@ -237,7 +237,11 @@ void CProgressCtrlX::SetShowPercent(BOOL show) {
 
 void CProgressCtrlX::SetText(LPCSTR text) {
   m_strText = text;
-  if (m_hWnd) Invalidate();
+  // Also the window's text, so that the windows text view shows the caption.
+  if (m_hWnd) {
+    ::SetWindowTextA(m_hWnd, text ? text : "");
+    Invalidate();
+  }
 }
 
 CString CProgressCtrlX::GetShownText() const {

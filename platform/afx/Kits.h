@@ -165,6 +165,14 @@ class CQuickList : public CListCtrl {
       COLORREF m_textColor = CLR_DEFAULT;
       COLORREF m_backColor = CLR_DEFAULT;
     } m_colors;
+    // A cell drawn as a bar (m_maxvalue above 0): its value, edge style and
+    // fill colour.
+    struct {
+      int m_maxvalue = 0;
+      int m_value = 0;
+      int m_edge = 0;
+      COLORREF m_fillColor = CLR_DEFAULT;
+    } m_progressBar;
     CQuickList* m_list = nullptr;
   };
   // Asks the parent for one cell (as painting does for each cell shown).

@@ -1,5 +1,7 @@
 #include "platform/testing/Host.h"
 
+#include "platform/testing/ControlTextViews.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -62,6 +64,7 @@ Host::Host(const std::string& description) {
   machine_ = std::make_unique<sim::Machine>(Compose(description), folder_);
   kernel_ = &machine_->Get<sim::Kernel>();
   kernel_->SetDriver(std::this_thread::get_id());
+  RegisterControlTextViews(*kernel_);
 }
 
 Host::~Host() {

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "station/resources/SurveyDialogs.h"
+
 namespace corvina {
 
 namespace {
@@ -89,21 +91,15 @@ const DLGTEMPLATEDATA kWapiConnMsgDialog = {
 // The pages and panels whose controls come with their own work: each is its
 // page area, empty.
 const DLGTEMPLATEDATA kPageProfileDlg = {kPageStyle, 0, 0, 0, 529, 130, "", "Trebuchet MS", 8, nullptr, 0};
-const DLGTEMPLATEDATA kPageSiteSurveyDlg = {kPageStyle, 0, 0, 0, 529, 130, "", "Trebuchet MS", 8, nullptr, 0};
 const DLGTEMPLATEDATA kPageAdvanceDlg = {kPageStyle, 0, 0, 0, 529, 130, "", "Trebuchet MS", 8, nullptr, 0};
-const DLGTEMPLATEDATA kPageStatisticsDlg = {kPageStyle, 0, 0, 0, 529, 130, "", "Trebuchet MS", 8, nullptr, 0};
 const DLGTEMPLATEDATA kPageWMMDlg = {kPageStyle, 0, 0, 0, 529, 130, "", "Trebuchet MS", 8, nullptr, 0};
 const DLGTEMPLATEDATA kPageWPSDlg = {kPageStyle, 0, 0, 0, 529, 130, "", "Trebuchet MS", 8, nullptr, 0};
 const DLGTEMPLATEDATA kPageSSODlg = {kPageStyle, 0, 0, 0, 529, 130, "", "Trebuchet MS", 8, nullptr, 0};
 const DLGTEMPLATEDATA kPageCCXConfigDlg = {kPageStyle, 0, 0, 0, 529, 130, "", "Trebuchet MS", 8, nullptr, 0};
 const DLGTEMPLATEDATA kPageAboutDlg = {kPageStyle, 0, 0, 0, 529, 130, "", "Trebuchet MS", 8, nullptr, 0};
 const DLGTEMPLATEDATA kPage80211nSettingDlg = {kPageStyle, 0, 0, 0, 529, 130, "", "Trebuchet MS", 8, nullptr, 0};
-const DLGTEMPLATEDATA kLinkStatusDlg = {kPageStyle, 0, 0, 0, 529, 150, "", "Trebuchet MS", 8, nullptr, 0};
-const DLGTEMPLATEDATA kHiddenSsidDlg = {kPageStyle, 0, 0, 0, 529, 150, "", "Trebuchet MS", 8, nullptr, 0};
 const DLGTEMPLATEDATA kProfileEditorDlg = {kPageStyle, 0, 0, 0, 529, 150, "", "Trebuchet MS", 8, nullptr, 0};
 const DLGTEMPLATEDATA kSecurityEditorDlg = {kPageStyle, 0, 0, 0, 529, 150, "", "Trebuchet MS", 8, nullptr, 0};
-const DLGTEMPLATEDATA kAPDetailInfoDlg = {kPageStyle, 0, 0, 0, 529, 150, "", "Trebuchet MS", 8, nullptr, 0};
-const DLGTEMPLATEDATA kAuthenStatusDlg = {kPageStyle, 0, 0, 0, 529, 150, "", "Trebuchet MS", 8, nullptr, 0};
 const DLGTEMPLATEDATA kPageWPSProfile = {kPageStyle, 0, 0, 0, 529, 150, "", "Trebuchet MS", 8, nullptr, 0};
 const DLGTEMPLATEDATA kPeapSettingDlg = {kPageStyle, 0, 0, 0, 529, 150, "", "Trebuchet MS", 8, nullptr, 0};
 const DLGTEMPLATEDATA kAddBlockAckDlg = {kPageStyle, 0, 0, 0, 529, 150, "", "Trebuchet MS", 8, nullptr, 0};
@@ -122,21 +118,15 @@ const Entry kEntries[] = {
     {IDD_SEL_CARD, &kSelCardDialog},
     {IDD_WAPI_CONN_MSG, &kWapiConnMsgDialog},
     {143, &kPageProfileDlg},
-    {144, &kPageSiteSurveyDlg},
     {145, &kPageAdvanceDlg},
-    {146, &kPageStatisticsDlg},
     {262, &kPageWMMDlg},
     {263, &kPageWPSDlg},
     {2300, &kPageSSODlg},
     {3246, &kPageCCXConfigDlg},
     {136, &kPageAboutDlg},
     {3243, &kPage80211nSettingDlg},
-    {170, &kLinkStatusDlg},
-    {180, &kHiddenSsidDlg},
     {179, &kProfileEditorDlg},
     {181, &kSecurityEditorDlg},
-    {257, &kAPDetailInfoDlg},
-    {2244, &kAuthenStatusDlg},
     {247, &kPageWPSProfile},
     {165, &kPeapSettingDlg},
     {3242, &kAddBlockAckDlg},
@@ -151,6 +141,7 @@ void RegisterMainWindowResources() {
   static std::once_flag once;
   std::call_once(once, [] {
     for (const Entry& e : kEntries) RegisterDialogTemplate(nullptr, e.id, e.tmpl);
+    RegisterSurveyDialogs();
   });
 }
 

@@ -5,6 +5,7 @@
 #include "station/shell/CorvinaDlg.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/ShellGlobals.h"
+#include "station/survey/LanguageFont.h"
 
 namespace corvina {
 
@@ -30,11 +31,7 @@ void CInvalidIDPW::DoDataExchange(CDataExchange* dx) {
 
 BOOL CInvalidIDPW::OnInitDialog() {
   CResizeDlg::OnInitDialog();
-  LOGFONTA lf = {};
-  lf.lfHeight = 16;
-  lf.lfCharSet = static_cast<BYTE>(g_LangStrings.m_CharSet);
-  std::strncpy(lf.lfFaceName, g_LangStrings.m_FaceName, sizeof(lf.lfFaceName) - 1);
-  m_Font.CreateFontIndirect(&lf);
+  CreateLanguageFont(m_Font, 16);
 
   const CLangStrings& t = g_LangStrings;
   ShowControlText(this, IDC_CARD_LABEL, t.IDS_STATIC_CARDNAME);

@@ -1,0 +1,139 @@
+// The network detail panel opened by a double click in the survey: its
+// General, WPS, CCX and 802.11n tabs for networks with crafted beacons.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "station/settings/Page80211nDlg.h"
+#include "station/settings/PageGeneralDlg.h"
+#include "station/survey/APDetailInfoDlg.h"
+#include "tests/station/survey/SurveyMachine.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using corvina::CAPDetailInfoDlg;
+using surveytest::SurveyMachine;
+
+namespace {
+
+// In SSID order: Alpha (WEP, listed rates), Beta (HT and WPS), Delta (a
+// WPA element with a Cisco group cipher), Gamma (open, 5 GHz).
+const char kAir[] =
+    "[network]\nssid=Alpha\nbssid=00:22:33:44:55:01\nchannel=3\nsignal=-66\nbeacon=200\nsecurity=wep\nkey=abcde\n"
+    "rates=82,84,8B,96,0C,12,18,24\n"
+    "[network]\nssid=Delta\nbssid=00:22:33:44:55:04\nchannel=1\nsignal=-50\nsecurity=open\n"
+    "vendor_ie=DD100050F20101000040960101000050F202\n"
+    "[network]\nssid=Beta\nbssid=00:22:33:44:55:02\nchannel=11\nsignal=-45\nsecurity=wpa2-psk\nkey=beta beta\n"
+    "ht=1\nwps=1\n"
+    "[network]\nssid=Gamma\nbssid=00:22:33:44:55:03\nchannel=40\nsignal=-80\nsecurity=open\n";
+
+class DetailPanel : public ::testing::Test {
+ protected:
+  DetailPanel() : m_(kAir) {
+    m_.ClickTab(corvina::IDC_TAB_SITESURVEY);
+    m_.host().RunFor(2100);
+  }
+  // Double-clicks the row and returns the panel's text view.
+  std::string Open(int row) {
+    m_.ClickRow(m_.ListHwnd(), row, /*twice=*/true);
+    m_.host().RunFor(50);
+    return m_.View(m_.PanelHwnd(corvina::PANEL_AP_DETAIL));
+  }
+  std::string Line(int id) { return m_.Control(m_.PanelHwnd(corvina::PANEL_AP_DETAIL), id); }
+  // A control of one tab page (the pages share control ids).
+  HWND Tab(int index) {
+    return m_.Read([this, index] {
+      auto* detail = static_cast<CAPDetailInfoDlg*>(m_.Main()->Panel(corvina::PANEL_AP_DETAIL));
+      CWnd* pages[] = {reinterpret_cast<CWnd*>(detail->m_pGeneral), reinterpret_cast<CWnd*>(detail->m_pWps),
+                       reinterpret_cast<CWnd*>(detail->m_pCcx), reinterpret_cast<CWnd*>(detail->m_p80211n)};
+      return pages[index]->m_hWnd;
+    });
+  }
+  std::string General(int id) { return m_.Control(Tab(0), id); }
+  std::string Wps(int id) { return m_.Control(Tab(1), id); }
+  std::string Ccx(int id) { return m_.Control(Tab(2), id); }
+  SurveyMachine m_;
+};
+
+TEST_F(DetailPanel, GeneralTabOfAWepNetworkWithListedRates) {
+  const std::string view = Open(0);
+  EXPECT_THAT(view.substr(0, view.find('\n')), HasSubstr(" visible"));
+  EXPECT_THAT(General(1131), HasSubstr("\"Alpha\""));
+  EXPECT_THAT(General(1132), HasSubstr("\"00-22-33-44-55-01\""));
+  EXPECT_THAT(General(1216), HasSubstr("\"Unknown\""));
+  EXPECT_THAT(General(1219), HasSubstr("\"WEP\""));  // privacy without a security element
+  EXPECT_THAT(General(1031), HasSubstr("\"3 <--> 2422 MHz\""));
+  EXPECT_THAT(General(1037), HasSubstr("\"Infrastructure\""));
+  EXPECT_THAT(General(1278), HasSubstr("\"200\""));
+  EXPECT_THAT(General(1223), HasSubstr("\"Supported Rates: 1, 2, 5.5, 6, 9, 11, 12, 18\""));
+  EXPECT_THAT(General(1221), HasSubstr("pos=60/100"));  // -66 dBm
+  EXPECT_EQ(m_.Read([this] {
+              return static_cast<CAPDetailInfoDlg*>(m_.Main()->Panel(corvina::PANEL_AP_DETAIL))->m_pGeneral->m_Signal.m_crStart;
+            }),
+            0x32E6FAu);
+  // The tabs' buttons and the panel's Close.
+  EXPECT_THAT(Line(1244), HasSubstr("\"General\" visible"));
+  EXPECT_THAT(Line(1144), HasSubstr("\"Close\" visible"));
+  // No HT Information element: no 802.11n tab.
+  EXPECT_THAT(Line(1247), HasSubstr("hidden"));
+}
+
+TEST_F(DetailPanel, CcxTabReadsTheVendorElement) {
+  Open(2);  // Delta
+  EXPECT_THAT(Ccx(1284), HasSubstr("\"FALSE\""));
+  EXPECT_THAT(Ccx(1285), HasSubstr("\"TRUE\""));
+  EXPECT_THAT(Ccx(1286), HasSubstr("\"TRUE\""));
+  Open(3);  // Gamma: no Cisco element
+  for (int id : {1284, 1285, 1286}) EXPECT_THAT(Ccx(id), HasSubstr("\"FALSE\"")) << id;
+}
+
+TEST_F(DetailPanel, WpsTabOfANetworkWithAndWithoutTheElement) {
+  Open(1);
+  EXPECT_THAT(Wps(1216), HasSubstr("\"WPA2-PSK\""));
+  EXPECT_THAT(Wps(1217), HasSubstr("\"AES\""));
+  EXPECT_THAT(Wps(1221), HasSubstr("Configured\""));
+  EXPECT_THAT(Wps(1222), Not(HasSubstr("Unknown")));
+  EXPECT_THAT(Wps(1209), HasSubstr("\"Device Password ID\""));
+  Open(3);
+  // Without the element every value reads "Unknown" but the device
+  // password ID, which stays empty.
+  for (int id : {1218, 1220, 1221, 1222, 1223, 1225, 1226}) EXPECT_THAT(Wps(id), HasSubstr("\"Unknown\"")) << id;
+  EXPECT_THAT(Wps(1219), HasSubstr("[1219] Static \"\""));
+}
+
+TEST_F(DetailPanel, HtNetworkShowsItsTabAndHighestRate) {
+  Open(1);
+  EXPECT_THAT(Line(1247), HasSubstr("\"802.11n\" visible"));
+  // 40 MHz with its short guard interval, MCS 0 to 15.
+  EXPECT_THAT(m_.View(Tab(0)), HasSubstr("\n\nMax Supported Rate: 300.0\""));
+  // The tab's rows: 64, headings without a value.
+  const auto rows = m_.Read([this] {
+    auto* detail = static_cast<CAPDetailInfoDlg*>(m_.Main()->Panel(corvina::PANEL_AP_DETAIL));
+    return detail->m_p80211n->m_Rows;
+  });
+  ASSERT_EQ(rows.size(), 64u);
+  EXPECT_EQ(rows[0].Header, 1);
+  EXPECT_EQ(rows[0].Value, CString(""));
+  EXPECT_EQ(rows[8].Property, CString("HT Capability"));
+  EXPECT_EQ(rows[8].Value, CString("TRUE"));
+  // Gamma has no HT Information element: every value "n/a".
+  Open(3);
+  EXPECT_THAT(Line(1247), HasSubstr("hidden"));
+  const auto plain = m_.Read([this] {
+    auto* detail = static_cast<CAPDetailInfoDlg*>(m_.Main()->Panel(corvina::PANEL_AP_DETAIL));
+    return detail->m_p80211n->m_Rows;
+  });
+  ASSERT_EQ(plain.size(), 64u);
+  for (const auto& row : plain) EXPECT_EQ(row.Value, row.Header ? CString("") : CString("n/a"));
+}
+
+TEST_F(DetailPanel, CloseReturnsToTheLinkStatusPanel) {
+  Open(3);
+  m_.host().Click(m_.PanelHwnd(corvina::PANEL_AP_DETAIL), CAPDetailInfoDlg::IDC_CLOSE);
+  m_.host().RunFor(20);
+  const std::string detail = m_.View(m_.PanelHwnd(corvina::PANEL_AP_DETAIL));
+  EXPECT_THAT(detail.substr(0, detail.find('\n')), HasSubstr(" hidden"));
+  const std::string link = m_.View(m_.PanelHwnd(corvina::PANEL_LINK_STATUS));
+  EXPECT_THAT(link.substr(0, link.find('\n')), HasSubstr(" visible"));
+}
+
+}  // namespace
