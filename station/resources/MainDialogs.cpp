@@ -1,5 +1,7 @@
 #include "station/resources/MainDialogs.h"
 
+#include "station/resources/ProfileDialogs.h"
+
 #include <mutex>
 
 namespace corvina {
@@ -151,6 +153,7 @@ void RegisterMainWindowResources() {
   static std::once_flag once;
   std::call_once(once, [] {
     for (const Entry& e : kEntries) RegisterDialogTemplate(nullptr, e.id, e.tmpl);
+    RegisterProfileDialogs();
   });
 }
 
