@@ -12,6 +12,9 @@
 #include "station/device/WpsCredentials.h"
 #include "station/device/WscCredentials.h"
 #include "station/profiles/ProfileActivation.h"
+#include "station/profiles/Page8021XDlg.h"
+#include "station/profiles/PageAuthEncryDlg.h"
+#include "station/profiles/PageSystemConfigDlg.h"
 #include "station/profiles/ProfileEditorDlg.h"
 #include "station/shell/CorvinaDlg.h"
 #include "station/shell/HideDlg.h"
@@ -54,6 +57,8 @@ CCorvinaDlg* MainWindow() { return g_pHideDlg ? g_pHideDlg->m_pMainDlg : nullptr
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPageProfileDlg, CResizeDlg)
+ON_BN_CLICKED(IDC_PROF_ADD, &CPageProfileDlg::OnAdd)
+ON_BN_CLICKED(IDC_PROF_EDIT, &CPageProfileDlg::OnEdit)
 ON_BN_CLICKED(IDC_PROF_DELETE, &CPageProfileDlg::OnDelete)
 ON_BN_CLICKED(IDC_PROF_ACTIVATE, &CPageProfileDlg::OnActivate)
 ON_BN_CLICKED(IDC_PROF_IMPORT, &CPageProfileDlg::OnImport)
@@ -386,6 +391,52 @@ void CPageProfileDlg::ShowDetails() {
     for (int id : {IDC_PROF_DELETE, IDC_PROF_EDIT, IDC_PROF_EXPORT})
       if (CWnd* c = GetDlgItem(id)) c->EnableWindow(FALSE);
   UpdateData(FALSE);
+}
+
+namespace {
+
+CProfileEditorDlg* Editor() {
+  CCorvinaDlg* main = MainWindow();
+  return main ? static_cast<CProfileEditorDlg*>(main->Panel(PANEL_PROFILE_EDITOR)) : nullptr;
+}
+
+// Shows the prepared editor in the opened lower area.
+void ShowEditor() {
+  ShowMainPanel(PANEL_PROFILE_EDITOR);
+  g_bExpanded = 0;
+  if (CCorvinaDlg* main = MainWindow()) main->OnBtnMore();
+}
+
+}  // namespace
+
+void CPageProfileDlg::OnAdd() {
+  CProfileEditorDlg* editor = Editor();
+  if (!editor || !editor->m_pSystemConfig) return;
+  editor->m_pAuthEncry->m_HostFlag = 1;
+  editor->m_pSystemConfig->InitForNewProfile();
+  editor->m_pAuthEncry->ResetSettings();
+  if (editor->m_p8021X) editor->m_p8021X->ResetSettings();
+  editor->ClearWapiCertificates();
+  editor->m_bNewProfile = 1;
+  editor->m_EditedName.Empty();
+  ShowEditor();
+}
+
+void CPageProfileDlg::OnEdit() {
+  const int row = SelectedRow(true);
+  CProfileEditorDlg* editor = Editor();
+  if (row < 0 || !editor || !editor->m_pSystemConfig) return;
+  editor->m_pSystemConfig->m_ProfileName = m_Items[static_cast<size_t>(row)].Name;
+  editor->m_pAuthEncry->m_HostFlag = 1;
+  editor->ReadProfile();
+  editor->m_pSystemConfig->LoadProfile();
+  editor->m_pAuthEncry->RefreshFromFields();
+  if (editor->m_p8021X)
+    editor->m_p8021X->LoadSettings(editor->m_Eap, editor->m_ClientCert, editor->m_ClientCertLen, editor->m_ServerCert,
+                                   editor->m_ServerCertLen, editor->m_UseSmartCard);
+  editor->LoadWapiCertificates();
+  editor->m_bNewProfile = 0;
+  ShowEditor();
 }
 
 void CPageProfileDlg::OnActivate() {

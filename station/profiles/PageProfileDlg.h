@@ -69,6 +69,8 @@ class CPageProfileDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   LSTATUS RegDeleteKey(HKEY key, LPCSTR subKey, LPCSTR keyPath);
   LSTATUS RegDeleteTree(HKEY key, LPCSTR subKey, LPCSTR keyPath);
 
+  afx_msg void OnAdd();
+  afx_msg void OnEdit();
   afx_msg void OnDelete();
   afx_msg void OnActivate();
   afx_msg void OnImport();

@@ -450,7 +450,7 @@ void CPageProfileDlg::ClearActiveConfig() {
   for (const auto& kv : kKeys) ProfileSetString(g_AdapterInstanceId, ROLE_STA, "Config", kv[0], kv[1]);
 }
 
-int CopyRegValues(HKEY source, HKEY destination, const CString& path) {
+int CopyRegValues(HKEY source, HKEY destination, const CString& path, bool secretsThroughTransform) {
   if (!g_pHideDlg) return 0;
   for (DWORD index = 0;; ++index) {
     char name[260] = {};
@@ -463,8 +463,13 @@ int CopyRegValues(HKEY source, HKEY destination, const CString& path) {
     // A value too large for the copy's buffers is skipped, not cut: a cut
     // value would be wrong in the copy.
     if (rc != ERROR_SUCCESS) continue;
-    if (g_pHideDlg->RegSetValue(destination, name, 0, type, data, dataSize, path, HKEY_LOCAL_MACHINE, FALSE) !=
-        ERROR_SUCCESS)
+    if (secretsThroughTransform) {
+      dataSize = sizeof data - 1;
+      std::memset(data, 0, sizeof data);
+      if (g_pHideDlg->RegQueryValue(source, name, nullptr, &type, data, &dataSize, TRUE) != ERROR_SUCCESS) continue;
+    }
+    if (g_pHideDlg->RegSetValue(destination, name, 0, type, data, dataSize, path, HKEY_LOCAL_MACHINE,
+                                secretsThroughTransform ? TRUE : FALSE) != ERROR_SUCCESS)
       return 0;
   }
   return 1;

@@ -32,7 +32,10 @@ void FillProfileSettings(_STATION_PROFILE* record);
 void LoadWscSettings();
 // Copies every value of `source` into `destination` through the hidden
 // window's registry forwarder (`path` under HKLM names the destination for
-// the registry service). 1 when every value was copied.
-int CopyRegValues(HKEY source, HKEY destination, const CString& path);
+// the registry service). 1 when every value was copied. With
+// `secretsThroughTransform` values with secret names are read back in the
+// clear and written through the stored-secret transform, so that the copy
+// never holds a secret in the clear.
+int CopyRegValues(HKEY source, HKEY destination, const CString& path, bool secretsThroughTransform = false);
 
 }  // namespace corvina
