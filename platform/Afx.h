@@ -19,3 +19,4 @@
 #include "platform/afx/CommonControls.h"
 #include "platform/afx/PropertySheet.h"
 #include "platform/afx/Kits.h"
+#include "platform/afx/FileDialog.h"

@@ -35,3 +35,4 @@
 #include "platform/win32/wmi.h"
 #include "platform/win32/chartext.h"
 #include "platform/win32/shellfolder.h"
+#include "platform/win32/commdlg.h"

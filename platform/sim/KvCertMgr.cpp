@@ -54,7 +54,11 @@ void KvCertMgr::SetInstalled(bool installed) {
     return;
   }
   modules.RegisterStandIn(path_, {{"KvCertMgr_InstallPSK", reinterpret_cast<void*>(&KvCertMgr::InstallPskExport)},
-                                  {"KvCertMgr_InstallCert", reinterpret_cast<void*>(&KvCertMgr::InstallCertExport)}});
+                                  {"KvCertMgr_InstallCert", reinterpret_cast<void*>(&KvCertMgr::InstallCertExport)},
+                                  {"KvCertMgr_GetUserCertInfo", reinterpret_cast<void*>(&KvCertMgrGetUserCertInfo)},
+                                  {"KvCertMgr_GetASCertInfo", reinterpret_cast<void*>(&KvCertMgrGetASCertInfo)},
+                                  {"KvCertMgr_CheckSTACert", reinterpret_cast<void*>(&KvCertMgrCheckSTACert)},
+                                  {"KvCertMgr_CheckASCert", reinterpret_cast<void*>(&KvCertMgrCheckASCert)}});
 }
 
 void KvCertMgr::SetResult(int result) {

@@ -23,8 +23,21 @@
 #include <vector>
 
 #include "platform/sim/Machine.h"
+#include "platform/win32/types.h"
 
 namespace sim {
+
+// The certificate information and checks (KvCertMgrInfo.cpp):
+// KvCertMgr_GetUserCertInfo / KvCertMgr_GetASCertInfo (path, 220-byte
+// record, FILETIME expiry) put the issuer's common name at byte 50 and the
+// subject's at byte 100 of a DER or PEM X.509 file on the machine's disk and
+// return 1 (0, record untouched, for a file that is no certificate);
+// KvCertMgr_CheckSTACert / KvCertMgr_CheckASCert (path) return 1 for a
+// certificate file, 0 otherwise.
+int KvCertMgrGetUserCertInfo(const char* path, unsigned char* info, FILETIME* expiry);
+int KvCertMgrGetASCertInfo(const char* path, unsigned char* info, FILETIME* expiry);
+int KvCertMgrCheckSTACert(const char* path);
+int KvCertMgrCheckASCert(const char* path);
 
 class KvCertMgr : public Component {
  public:

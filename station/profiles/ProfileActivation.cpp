@@ -1,12 +1,478 @@
 #include "station/profiles/ProfileActivation.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "station/device/AdapterDiscovery.h"
+#include "station/device/AdapterSettings.h"
+#include "station/device/DriverRequests.h"
+#include "station/device/OsHelpers.h"
+#include "station/device/Oids.h"
+#include "station/device/ProfileStore.h"
+#include "station/device/WpsCredentials.h"
+#include "station/device/WscCredentials.h"
+#include "station/profiles/PageProfileDlg.h"
+#include "station/settings/SettingsGlobals.h"
+#include "station/shell/ChannelList.h"
+#include "station/shell/HideDlg.h"
+#include "station/shell/ScanLists.h"
+#include "station/shell/ShellGlobals.h"
+
 namespace corvina {
 
 CString g_CurrentProfileName;
+CString& g_UserCurProfile = g_CurrentProfileName;
 CString g_ProfileActivationText;
+DWORD g_LastConfiguration[8] = {};
 
-int ApplyActiveProfile(int, int, DWORD) { return 0; }
+namespace {
 
-void LoadWscSettings() {}
+constexpr DWORD kValueBuffer = 256;
+// What a profile's stored configuration blob may hold (its text limit in
+// the profile store is twice this).
+constexpr int kEapBlobMax = 4000;
+
+bool AllowedUser() {
+  return g_bAdministrator || (g_pHideDlg && g_pHideDlg->GetAllowStandardUserSetProfile() == 1);
+}
+
+// Reads one key of the active configuration; empty when missing.
+struct ActiveConfig {
+  bool allowed = AllowedUser();
+  std::string Text(const char* key) const {
+    char value[kValueBuffer] = {};
+    if (allowed)
+      ProfileGetString(g_AdapterInstanceId, ROLE_STA, "Config", key, value, sizeof value);
+    else
+      ProfileGetString(g_AdapterInstanceId, ROLE_PROF, g_UserCurProfile, key, value, sizeof value);
+    return value;
+  }
+  // Sets `field` from the key's number when the key has a text.
+  template <class T>
+  bool Number(const char* key, T* field) const {
+    const std::string t = Text(key);
+    if (t.empty()) return false;
+    *field = static_cast<T>(std::atoi(t.c_str()));
+    return true;
+  }
+  template <size_t N>
+  void String(const char* key, char (&field)[N]) const {
+    const std::string t = Text(key);
+    if (!t.empty()) SetRecordText(field, t.c_str());
+  }
+};
+
+// Hex text of a certificate identifier, at most the record's buffer; a
+// stored length beyond it is clamped rather than read past the buffer.
+void ReadCertData(const ActiveConfig& config, const char* lengthKey, const char* dataKey, int* length,
+                  BYTE (&data)[kCertDataMax]) {
+  int n = 0;
+  if (!config.Number(lengthKey, &n)) return;
+  if (n < 0) n = 0;
+  if (n > kCertDataMax) n = kCertDataMax;
+  const std::string hex = config.Text(dataKey);
+  std::vector<BYTE> bytes(static_cast<size_t>(n), 0);
+  const int available = static_cast<int>(hex.size() / 2);
+  HexToBytes(hex.c_str(), bytes.data(), n < available ? n : available);
+  SetRecordCertData(length, data, bytes.data(), bytes.size());
+}
+
+LSTATUS QueryClassValue(HKEY key, const char* name, char (&buffer)[kValueBuffer], DWORD* size) {
+  std::memset(buffer, 0, sizeof buffer);
+  *size = sizeof buffer - 1;
+  DWORD type = 0;
+  return g_pHideDlg->RegQueryValue(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), size, TRUE);
+}
+
+bool QueryClassNumber(HKEY key, const char* name, long* out) {
+  char buffer[kValueBuffer];
+  DWORD size = 0;
+  if (QueryClassValue(key, name, buffer, &size) != ERROR_SUCCESS) return false;
+  *out = std::strtol(buffer, nullptr, 10);
+  return true;
+}
+
+bool QueryClassDword(HKEY key, const char* name, DWORD* out) {
+  char buffer[kValueBuffer];
+  DWORD size = 0;
+  if (QueryClassValue(key, name, buffer, &size) != ERROR_SUCCESS) return false;
+  DWORD v = 0;
+  std::memcpy(&v, buffer, sizeof v);
+  *out = v;
+  return true;
+}
+
+void SetRates(_STATION_PROFILE* record, std::initializer_list<BYTE> rates) {
+  std::memset(record->DesiredRates, 0, sizeof record->DesiredRates);
+  size_t i = 0;
+  for (BYTE r : rates)
+    if (i < sizeof record->DesiredRates) record->DesiredRates[i++] = r;
+}
+
+void ChooseRates(_STATION_PROFILE* record, int m, long c) {
+  static const BYTE kOfdm[8] = {12, 18, 24, 36, 48, 72, 96, 108};
+  static const BYTE kAll[12] = {2, 4, 11, 22, 12, 18, 24, 36, 48, 72, 96, 108};
+  if ((m == 1 && c > 4) || (m == 2 && c > 8)) c = 0;
+  if (m == 5 || m == 6 || m == 8 || m == 9) {
+    if ((g_TransmitSetting & 0x7F0) == 0x210)
+      SetRates(record, {108, 96, 72, 48, 22, 11, 4, 2});
+    else
+      SetRates(record, {108});
+  } else if (m == 2 || m == 4) {
+    if (c >= 1 && c <= 8)
+      SetRates(record, {kOfdm[c - 1]});
+    else
+      SetRates(record, {108, 96, 72, 48, 36, 24, 18, 12});
+  } else if (c >= 1 && c <= 12) {
+    SetRates(record, {kAll[c - 1]});
+  } else if (m == 1) {
+    SetRates(record, {22, 11, 4, 2});
+  } else {
+    SetRates(record, {108, 96, 72, 48, 22, 11, 4, 2});
+  }
+}
+
+}  // namespace
+
+int FillAdapterSettings(_STATION_PROFILE* record, int includeAdapterSettings, int keepWirelessMode) {
+  if (!record || !g_pHideDlg) return 0;
+  HKEY key = nullptr;
+  if (g_pHideDlg->RegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) != ERROR_SUCCESS || !key)
+    return 0;
+  record->CCX2Control = 0;
+  QueryClassDword(key, "CCX2Control", &record->CCX2Control);
+  if (includeAdapterSettings) {
+    record->KeepWirelessMode = keepWirelessMode;
+    record->AdapterSettingsValid = 1;
+    long mode = 0;
+    if (QueryClassNumber(key, "WirelessMode", &mode)) g_WirelessMode = static_cast<int>(mode);
+    FitWirelessMode(&g_WirelessMode);
+    const int m = g_WirelessMode;
+    if (m == 1 || m == 2 || m == 4)
+      SetRates(record, {22, 11, 4, 2});
+    else if (m == 5 || m == 6 || m == 8 || m == 9)
+      SetRates(record, {});
+    else
+      SetRates(record, {108, 96, 72, 48, 22, 11, 4, 2});
+    if (g_bHtSettingSupported) {
+      BYTE ht[12] = {};
+      DWORD returned = 0;
+      QueryOid(0xFF0C0028, ht, sizeof ht, &returned);
+      const DWORD b = ht[6];
+      DWORD ts = 0;
+      const DWORD w = g_TransmitSetting;
+      if (QueryClassDword(key, "TransmitSetting", &ts))
+        g_TransmitSetting = (ts & 0x193FF0) | ((b & 3) << 17) | (w & 0xFFE08000) | (static_cast<DWORD>(m) & 0xF) | 0x8000;
+      else
+        g_TransmitSetting = ((b & 3) << 17) | (w & 0xFFE0BA10) | (static_cast<DWORD>(m) & 0xF) | 0xBA10;
+    }
+    DWORD returned = 0;
+    QueryOid(OID_KX_CONFIGURATION, record->Configuration, sizeof record->Configuration, &returned);
+    int band = 0;
+    MapWirelessMode(g_WirelessMode, &band);
+    record->Configuration[4] = static_cast<DWORD>(band);
+    long region = 0;
+    if (QueryClassNumber(key, "CountryRegion", &region)) {
+      record->CountryRegion = static_cast<int>(region);
+      long aband = 0;
+      if (QueryClassNumber(key, "CountryRegionABand", &aband)) record->CountryRegion += 256 * static_cast<int>(aband);
+    }
+    long v = 0;
+    if (QueryClassNumber(key, "TXBurst", &v)) record->Configuration[0] = static_cast<DWORD>(v);
+    if (QueryClassNumber(key, "TurboRate", &v)) record->Configuration[1] = static_cast<DWORD>(v);
+    if (QueryClassNumber(key, "BGProtection", &v))
+      record->Configuration[2] = (g_WirelessMode == 0 || g_WirelessMode == 3) ? static_cast<DWORD>(v) : 0;
+    if (QueryClassNumber(key, "ShortSlot", &v)) record->Configuration[3] = static_cast<DWORD>(v);
+    if (QueryClassNumber(key, "TransRate", &v)) ChooseRates(record, g_WirelessMode, v);
+    std::memcpy(g_LastConfiguration, record->Configuration, sizeof g_LastConfiguration);
+  } else {
+    record->AdapterSettingsValid = 0;
+  }
+  RegCloseKey(key);
+
+  key = nullptr;
+  if (g_pHideDlg->RegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS ||
+      !key)
+    return 0;
+  int band = 0;
+  MapWirelessMode(g_WirelessMode, &band);
+  record->Configuration[4] = static_cast<DWORD>(band);
+  char text[16] = {};
+  std::snprintf(text, sizeof text, "%d", band);
+  g_pHideDlg->RegSetValue(key, "AdhocOfdm", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                          static_cast<DWORD>(std::strlen(text)), g_AdapterClassKey, HKEY_LOCAL_MACHINE, FALSE);
+  RegCloseKey(key);
+  return 1;
+}
+
+void FillProfileSettings(_STATION_PROFILE* record) {
+  if (!record) return;
+  const ActiveConfig c;
+  record->LockBssid = 0;
+  const std::string ssid = c.Text("SSID");
+  if (!ssid.empty()) SetRecordSsid(&record->SSID, reinterpret_cast<const BYTE*>(ssid.data()), ssid.size());
+  c.Number("NetworkType", &record->NetworkType);
+  if (c.Number("PreambleType", &record->PreambleType) && record->PreambleType == 1) record->PreambleType = 2;
+  record->RtsThresh = 2347;
+  int use = 0;
+  if (c.Number("UseRts", &use) && use) c.Number("RtsThresh", &record->RtsThresh);
+  record->FragThresh = 2346;
+  use = 0;
+  if (c.Number("UseFrag", &use) && use) c.Number("FragThresh", &record->FragThresh);
+  if (c.Number("AuthMode", &record->AuthMode)) record->AuthMode = RecordAuthModeFromStored(record->AuthMode);
+  c.Number("CipherMode", &record->CipherMode);
+  int leap = 0;
+  if (c.Number("LeapEnabled", &leap)) record->LeapEnabled = static_cast<BYTE>(leap);
+  if (record->LeapEnabled) record->LeapCckm = (record->CCX2Control >> 1) & 1;
+  // The lengths are those of the texts: a fixed 255 would send the buffer's
+  // zero padding as part of the name.
+  const std::string leapUser = c.Text("LeapUserName");
+  if (!leapUser.empty()) {
+    SetRecordText(record->LeapUserName, leapUser.c_str());
+    record->LeapUserNameLength = static_cast<int>(FieldTextLength(record->LeapUserName, sizeof record->LeapUserName));
+  }
+  const std::string leapPassword = c.Text("LeapPassword");
+  if (!leapPassword.empty()) {
+    SetRecordText(record->LeapPassword, leapPassword.c_str());
+    record->LeapPasswordLength =
+        static_cast<int>(FieldTextLength(record->LeapPassword, sizeof record->LeapPassword));
+  }
+  c.Number("Use8021X", &record->Use8021X);
+  if (record->LeapEnabled) record->Use8021X = 0;
+
+  if (g_bWpaSupported && (record->AuthMode == 3 || record->Use8021X)) {
+    c.Number("AuthenProtocol", &record->AuthenProtocol);
+    if (record->AuthenProtocol == 2)
+      c.Number("TunnelProtocol", &record->TtlsTunnelProtocol);
+    else
+      c.Number("TunnelProtocol", &record->TunnelProtocol);
+    c.Number("ProvisioningTunnel", &record->ProvisioningTunnel);
+    c.String("ID", record->ID);
+    c.String("Password", record->Password);
+    c.String("TunnelID", record->TunnelID);
+    c.String("TunnelPassword", record->TunnelPassword);
+    c.Number("SessionResumption", &record->SessionResumption);
+    c.Number("PasswordMode", &record->PasswordMode);
+    c.Number("UseClientCert", &record->UseClientCert);
+    c.Number("UseSmartCard", &record->UseSmartCard);
+    if (record->UseClientCert)
+      ReadCertData(c, "ClientCertLen", "ClientCertData", &record->ClientCertLen, record->ClientCertData);
+    c.Number("UseServerCert", &record->UseServerCert);
+    if (record->UseServerCert)
+      ReadCertData(c, "ServerCertLen", "ServerCertData", &record->ServerCertLen, record->ServerCertData);
+    c.Number("UsePAC", &record->UsePAC);
+    c.Number("ProvisionMode", &record->ProvisionMode);
+    c.String("PACFilePath", record->PACFilePath);
+    c.String("ServerName", record->ServerName);
+    c.Number("NameRule", &record->NameRule);
+    c.Number("IntermediateCert", &record->IntermediateCert);
+  }
+  if (record->AuthMode == 512) {
+    c.String("UserCertPath", record->UserCertPath);
+    c.String("ASCertPath", record->ASCertPath);
+  }
+  const int a = record->AuthMode;
+  if (a == 4 || a == 5 || a == 7 || a == 256) {
+    const std::string psk = c.Text("WPAPSK");
+    if (!psk.empty()) {
+      if (a == 5)
+        SetWpaNoneKeyFromText(record, psk.c_str());
+      else
+        SetRecordPsk(record, psk.c_str());
+    }
+    if (a == 256) c.Number("WAPIPSK_KEYTYPE", &record->WAPIPSK_KEYTYPE);
+  } else if ((a == 1 || record->CipherMode == 0) && !record->LeapEnabled) {
+    int keyUse = 0;
+    c.Number("WEPKeyUse", &keyUse);
+    std::string keys[kWepKeySlots];
+    const char* texts[kWepKeySlots] = {};
+    for (int i = 0; i < kWepKeySlots; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "WEPKey%d", i + 1);
+      keys[i] = c.Text(name);
+      texts[i] = keys[i].c_str();
+    }
+    SetWepKeysFromText(record, texts, keyUse);
+  }
+  c.Number("TXPower", &record->TXPower);
+  if (record->NetworkType != 0) {
+    if (c.Number("ProfilePSMode", &record->ProfilePSMode) && record->ProfilePSMode >= 1) record->ProfilePSMode = 1;
+    if (g_DriverVersion >= 0x0501) c.Number("ACPowerCam", &record->ACPowerCam);
+    FreeEapBlob(record->EapConfigBlob);
+    record->EapConfigBlob = nullptr;
+    record->EapConfigBlobLen = 0;
+    int n = 0;
+    if (c.Number("EapConfigBlobLen", &n)) {
+      // A length the store could never have written is refused: no blob.
+      if (n < 0 || n > kEapBlobMax) n = 0;
+      record->EapConfigBlobLen = n;
+    }
+    if (n > 0) {
+      std::vector<char> hex(static_cast<size_t>(2 * n + 1), 0);
+      const ActiveConfig& cc = c;
+      DWORD got = 0;
+      if (cc.allowed)
+        got = ProfileGetString(g_AdapterInstanceId, ROLE_STA_BLOB, "Config", "EapConfigBlob", hex.data(),
+                               static_cast<DWORD>(hex.size()));
+      else
+        got = ProfileGetString(g_AdapterInstanceId, ROLE_PROF_BLOB, g_UserCurProfile, "EapConfigBlob", hex.data(),
+                               static_cast<DWORD>(hex.size()));
+      if (got > 0 && hex[0]) {
+        record->EapConfigBlob = AllocEapBlob(static_cast<size_t>(n));
+        if (record->EapConfigBlob) HexToBytes(hex.data(), record->EapConfigBlob, n);
+      }
+    }
+    c.Number("SSOInfoInProf", &record->SSOInfoInProf);
+    record->UseDiagnostic = 0;
+    c.Number("UseDiagnostic", &record->UseDiagnostic);
+    if (record->UseDiagnostic) {
+      const std::string d = c.Text("DiagnosticSSID");
+      if (!d.empty())
+        SetRecordSsid(&record->DiagnosticSSID, reinterpret_cast<const BYTE*>(d.data()), d.size());
+    }
+  } else {
+    int channel = 0;
+    if (c.Number("Channel", &channel)) {
+      for (const ChannelFrequency& f : ChannelFrequencyTable)
+        if (f.Channel == channel) record->Channel = static_cast<int>(f.FrequencyKhz);
+    }
+  }
+  record->Filled = 1;
+}
+
+void LoadWscSettings() {
+  char text[kValueBuffer] = {};
+  auto get = [&](int role, const char* section, const char* key) {
+    std::memset(text, 0, sizeof text);
+    ProfileGetString(g_AdapterInstanceId, role, section, key, text, sizeof text);
+    return text[0] != '\0';
+  };
+  if (get(ROLE_STA, "Config", "WSC")) g_bWscMode = std::atoi(text);
+  if (get(ROLE_WSC, "Common", "ConfigMode")) g_WpsConfigMode = std::atoi(text);
+  if (get(ROLE_WSC, "Common", "Wireless Mode")) g_WpsModeSetting = static_cast<DWORD>(std::atoi(text));
+  if (get(ROLE_WSC, "Common", "PinCode")) g_WpsPinCode = static_cast<DWORD>(std::strtoul(text, nullptr, 10));
+  g_WpsChannel = 1;
+  if (get(ROLE_WSC, "Common", "Channel")) g_WpsChannel = std::atoi(text);
+  std::memset(&WscCredentialTable, 0, sizeof WscCredentialTable);
+  std::memset(g_WpsBssid, 0, sizeof g_WpsBssid);
+  ULONG count = 0;
+  if (get(ROLE_WSC, "Common", "NumberofProfile")) count = static_cast<ULONG>(std::strtoul(text, nullptr, 10));
+  // The table has room for eight credentials; a larger stored count is cut.
+  if (count > kWscCredentialSlots) count = kWscCredentialSlots;
+  std::memcpy(WscCredentialTable.Raw, &count, sizeof count);
+  for (ULONG i = 0; i < count; ++i) {
+    char section[32];
+    std::snprintf(section, sizeof section, "Profile%lu", static_cast<unsigned long>(i));
+    _WSC_CREDENTIAL cred = {};
+    if (get(ROLE_WSC, section, "SSID")) {
+      const size_t n = std::strlen(text) < sizeof cred.Ssid ? std::strlen(text) : sizeof cred.Ssid;
+      cred.SsidLength = static_cast<ULONG>(n);
+      std::memcpy(cred.Ssid, text, n);
+    }
+    if (get(ROLE_WSC, section, "AuthType")) cred.AuthType = static_cast<ULONG>(std::atoi(text));
+    if (get(ROLE_WSC, section, "EncryType")) cred.EncryType = static_cast<ULONG>(std::atoi(text));
+    if (get(ROLE_WSC, section, "KeyIndex")) cred.KeyIndex = static_cast<ULONG>(std::atoi(text));
+    if (get(ROLE_WSC, section, "KeyLength")) {
+      long length = std::strtol(text, nullptr, 10);
+      if (length < 0) length = 0;
+      if (length > static_cast<long>(sizeof cred.Key)) length = static_cast<long>(sizeof cred.Key);
+      cred.KeyLength = static_cast<ULONG>(length);
+    }
+    if (get(ROLE_WSC, section, "Key")) {
+      const CString key = DecryptProfileSecret(text);
+      const size_t n = static_cast<size_t>(key.GetLength()) < cred.KeyLength ? static_cast<size_t>(key.GetLength())
+                                                                              : cred.KeyLength;
+      std::memcpy(cred.Key, key.GetString(), n);
+    }
+    if (get(ROLE_WSC, section, "MacAddress") && std::strlen(text) >= 12) HexToBytes(text, cred.MacAddress, 6);
+    std::memcpy(WscCredentialTable.Raw + sizeof(ULONG) + i * sizeof cred, &cred, sizeof cred);
+  }
+}
+
+void ApplyActiveProfile(int includeAdapterSettings, int forceConnect, int keepWirelessMode) {
+  g_bWscMode = 0;
+  _STATION_PROFILE* record = AllocConnectRecord();
+  if (!record) return;
+  LoadWscSettings();
+  FillAdapterSettings(record, includeAdapterSettings, keepWirelessMode);
+  g_bConnectFromProfile = 0;
+  if (g_bWscMode) {
+    g_bWscCycle = 1;
+  } else {
+    g_bConnectFromProfile = 1;
+    FillProfileSettings(record);
+  }
+  int connected = 0;
+  if (g_pHideDlg) g_pHideDlg->m_Wlan.IsConnected(&connected);
+  record->ConnectNow = g_bWscMode != 1 && (connected != 1 || forceConnect) ? 1 : 0;
+  // The action queue takes the record from here; until it exists the
+  // record is only built.
+  ReleaseConnectRecord(record);
+}
+
+int CPageProfileDlg::ActivateProfile(int row) {
+  g_bWscMode = 0;
+  if (row < 0 || row >= static_cast<int>(m_Items.size())) return 1;
+  const CString name = m_Items[static_cast<size_t>(row)].Name;
+  if (AllowedUser()) {
+    ProfileSetString(g_AdapterInstanceId, ROLE_STA, "Config", "CurProfile", m_CurrentProfileName);
+    CString wsc;
+    wsc.Format("%d", g_bWscMode);
+    ProfileSetString(g_AdapterInstanceId, ROLE_STA, "Config", "WSC", wsc);
+    CopyProfile(g_AdapterInstanceId, name);
+    SYSTEMTIME t = {};
+    GetLocalTime(&t);
+    CString when;
+    when.Format("%d, %d, %d, %d, %d, %d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+    ProfileSetString(g_AdapterInstanceId, ROLE_PROF, name, "ActiveTime", when);
+  } else {
+    g_UserCurProfile = name;
+  }
+  g_ConnectOrigin = 1;
+  g_bConnectFromSurvey = 0;
+  g_bConnectFromProfile = 1;
+  ApplyActiveProfile(0, 1, 0);
+  RefreshList();
+  return 1;
+}
+
+void CPageProfileDlg::ClearActiveConfig() {
+  static const char* const kKeys[][2] = {
+      {"SSID", ""},          {"NetworkType", "1"},     {"AuthMode", "0"},       {"CipherMode", "1"},
+      {"WAPIPSK_KEYTYPE", ""}, {"WEPKey1Type", ""},    {"WEPKey2Type", ""},     {"WEPKey3Type", ""},
+      {"WEPKey4Type", ""},   {"CurProfile", ""},       {"LeapEnabled", ""},     {"LeapUserName", ""},
+      {"LeapPassword", ""},  {"TunnelID", ""},         {"TunnelProtocol", ""},  {"Use8021X", "0"},
+      {"ServerCertLen", "0"}, {"ServerCertData", ""},  {"ClientCertLen", "0"},  {"ClientCertData", ""},
+  };
+  for (const auto& kv : kKeys) ProfileSetString(g_AdapterInstanceId, ROLE_STA, "Config", kv[0], kv[1]);
+}
+
+int CopyRegValues(HKEY source, HKEY destination, const CString& path, bool secretsThroughTransform) {
+  if (!g_pHideDlg) return 0;
+  for (DWORD index = 0;; ++index) {
+    char name[260] = {};
+    BYTE data[260] = {};
+    DWORD nameSize = sizeof name;
+    DWORD dataSize = sizeof data;
+    DWORD type = 0;
+    const LSTATUS rc = RegEnumValueA(source, index, name, &nameSize, nullptr, &type, data, &dataSize);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    // A value too large for the copy's buffers is skipped, not cut: a cut
+    // value would be wrong in the copy.
+    if (rc != ERROR_SUCCESS) continue;
+    if (secretsThroughTransform) {
+      dataSize = sizeof data - 1;
+      std::memset(data, 0, sizeof data);
+      if (g_pHideDlg->RegQueryValue(source, name, nullptr, &type, data, &dataSize, TRUE) != ERROR_SUCCESS) continue;
+    }
+    if (g_pHideDlg->RegSetValue(destination, name, 0, type, data, dataSize, path, HKEY_LOCAL_MACHINE,
+                                secretsThroughTransform ? TRUE : FALSE) != ERROR_SUCCESS)
+      return 0;
+  }
+  return 1;
+}
 
 }  // namespace corvina

@@ -1,21 +1,41 @@
-// Activation of the stored current profile at start-up and the WPS settings
-// of the profile store.
-// Present form: the current profile's name is kept; connecting with it and
-// loading the WPS settings come with the profile pages.
+// Making a stored profile the active configuration and connecting with it:
+// the connect record built from the adapter's class key and the active
+// configuration, the stored WPS state, the neutral active configuration and
+// the registry copy used by the mode swap and single sign-on.
 #pragma once
 
 #include "platform/Afx.h"
 #include "platform/Win32.h"
+#include "station/device/StationProfile.h"
 
 namespace corvina {
 
-// The active profile's name, set by the device start-up.
+// The active profile's name as the device start-up read it from [Config]
+// CurProfile.
 extern CString g_CurrentProfileName;
-// The text the profile page's activation keeps.
+// The active profile's name for a user who may not change profiles (the
+// same text: the start-up loads it, activation sets it).
+extern CString& g_UserCurProfile;
 extern CString g_ProfileActivationText;
+// The last driver configuration block FillAdapterSettings built with the
+// adapter's settings; the executor sends it for records without them.
+extern DWORD g_LastConfiguration[8];
 
-// Activates the current profile; returns 0.
-int ApplyActiveProfile(int fromStart, int force, DWORD wlanAnswer);
+// Builds the connect record of the active configuration (or hands over to
+// the WPS credentials) and queues it as a connect action.
+void ApplyActiveProfile(int includeAdapterSettings, int forceConnect, int keepWirelessMode);
+// The adapter part of the record from the class key; 0 when the key cannot
+// be opened.
+int FillAdapterSettings(_STATION_PROFILE* record, int includeAdapterSettings, int keepWirelessMode);
+// The profile part of the record from the active configuration.
+void FillProfileSettings(_STATION_PROFILE* record);
 void LoadWscSettings();
+// Copies every value of `source` into `destination` through the hidden
+// window's registry forwarder (`path` under HKLM names the destination for
+// the registry service). 1 when every value was copied. With
+// `secretsThroughTransform` values with secret names are read back in the
+// clear and written through the stored-secret transform, so that the copy
+// never holds a secret in the clear.
+int CopyRegValues(HKEY source, HKEY destination, const CString& path, bool secretsThroughTransform = false);
 
 }  // namespace corvina

@@ -1,24 +1,98 @@
-// Lower panel 2: the profile editor.
-// Its controls and behaviour come with its own work; for now it is the page
-// with its template, placed and shown by the main window.
+// The profile editor (lower panel 2): a tab set of System Config,
+// Authentication/Encryption, 802.1X and WAPI. OK checks the tabs and writes
+// the profile into the profile store under the name on the System Config
+// tab; Cancel only returns to the link status panel.
 #pragma once
 
 #include "platform/Afx.h"
 #include "platform/Win32.h"
+#include "station/profiles/EapSettings.h"
+#include "station/profiles/SecurityTabs.h"
 #include "station/shell/ResizeDlg.h"
+#include "station/shell/TabDialog.h"
 
 namespace corvina {
+
+class CPageSystemConfigDlg;
+class CPageAuthEncryDlg;
+class CPage8021XDlg;
+class CPageWAPIDlg;
+
+constexpr int IDC_EDITOR_OK = 1144;
+constexpr int IDC_EDITOR_CANCEL = 1145;
 
 class CProfileEditorDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
  public:
   enum { IDD = 179 };
   explicit CProfileEditorDlg(CWnd* parent = nullptr);
-  ~CProfileEditorDlg() override = default;
+  ~CProfileEditorDlg() override;
+  CProfileEditorDlg(const CProfileEditorDlg&) = delete;
+  CProfileEditorDlg& operator=(const CProfileEditorDlg&) = delete;
 
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
+  void OnOK() override;
+  void OnCancel() override;
 
+  BOOL CreateTabs();
+  void ResetTransfer();
+  // Reads the profile named on the System Config tab into the tabs and the
+  // transfer members; 1.
+  int ReadProfile();
+  // The WAPI tab's certificates: emptied for a new profile, installed from
+  // the paths ReadProfile took for an edited one.
+  void ClearWapiCertificates();
+  void LoadWapiCertificates();
+  // Copies the 802.1X tab's values into the transfer members.
+  void Take8021XValues();
+  // Writes the profile; 1.
+  int WriteProfile();
+  // Whether the tabs' choice uses 802.1X (judged by the network type of the
+  // System Config tab).
+  bool Uses8021X() const;
+
+  afx_msg void OnOkClicked();
+  afx_msg void OnCancelClicked();
+  afx_msg void OnShowWindow(BOOL show, UINT status);
+
+  CTabDialog* m_pTabDlg = nullptr;
+  CPageSystemConfigDlg* m_pSystemConfig = nullptr;
+  CPageAuthEncryDlg* m_pAuthEncry = nullptr;
+  CPage8021XDlg* m_p8021X = nullptr;
+  CPageWAPIDlg* m_pWapi = nullptr;
+  CShadeButtonST* m_pTabButtons[4] = {};
+  CShadeButtonST m_OkButton;
+  CShadeButtonST m_CancelButton;
+  CFont m_Font;
+  CSecurityTabs m_Tabs;
+  int m_bNewProfile = 1;
+  // The name of the profile that Edit opened (empty for a new one).
+  CString m_EditedName;
+
+  // Transfer members.
+  int m_Use8021X = 0;
+  _EAP_SETTINGS_DATA m_Eap;
+  int m_ServerCertLen = 0;
+  BYTE m_ServerCert[kCertIdMax] = {};
+  int m_ClientCertLen = 0;
+  BYTE m_ClientCert[kCertIdMax] = {};
+  int m_UseSmartCard = 0;
+  CString m_LeapUser, m_LeapPassword, m_LeapDomain;
+  int m_LeapCipher = 0;
+  CString m_UserCertPath, m_ASCertPath;
+
+ private:
   DECLARE_MESSAGE_MAP()
 };
+
+// The stored AuthMode and CipherMode of the tabs' choice indexes, and back
+// (-1 for a stored value that has no choice).
+int StoredAuthMode(int authIndex);
+int StoredCipherMode(int cipherIndex);
+int AuthIndexOfStored(int authMode);
+int CipherIndexOfStored(int cipherMode);
+// True for an ad hoc profile whose security is neither Open with None or
+// WEP nor WPA2-PSK with AES.
+bool IsAdhocSecurityUnsupported(int networkType, int authIndex, int cipherIndex);
 
 }  // namespace corvina

@@ -1,5 +1,7 @@
 #include "station/resources/MainDialogs.h"
 
+#include "station/resources/ProfileDialogs.h"
+
 #include <mutex>
 
 #include "station/resources/SurveyDialogs.h"
@@ -142,6 +144,7 @@ void RegisterMainWindowResources() {
   std::call_once(once, [] {
     for (const Entry& e : kEntries) RegisterDialogTemplate(nullptr, e.id, e.tmpl);
     RegisterSurveyDialogs();
+    RegisterProfileDialogs();
   });
 }
 

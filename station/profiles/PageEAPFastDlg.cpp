@@ -1,0 +1,83 @@
+#include "station/profiles/PageEAPFastDlg.h"
+
+#include "station/shell/LangStrings.h"
+
+namespace corvina {
+
+BEGIN_MESSAGE_MAP(CPageEAPFastDlg, CResizeDlg)
+END_MESSAGE_MAP()
+
+CPageEAPFastDlg::CPageEAPFastDlg(CWnd* parent) : CStationPage(IDD, parent) {}
+
+void CPageEAPFastDlg::DoDataExchange(CDataExchange* dx) {
+  CResizeDlg::DoDataExchange(dx);
+  DDX_Check(dx, 3141, m_ProvisionMode);
+  DDX_Check(dx, 3138, m_UsePac);
+  DDX_Text(dx, 1293, m_PacFilePath);
+}
+
+BOOL CPageEAPFastDlg::OnInitDialog() {
+  CResizeDlg::OnInitDialog();
+  const CLangStrings& t = g_LangStrings;
+  SetDlgItemText(1291, t.IDS_PROVISION_MODE);
+  SetDlgItemText(1292, t.IDS_PAC);
+  SetDlgItemText(3139, t.IDS_IMPORT_FILE);
+  SetDlgItemText(3140, t.IDS_REMOVE_FILE);
+  m_ProvisionMode = 1;
+  m_UsePac = 1;
+  // Only the protected-credential switch is shown; the rest is held.
+  for (int id : {3141, 1291, 1342, 1293, 3139, 3140})
+    if (CWnd* c = GetDlgItem(id)) c->ShowWindow(SW_HIDE);
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+BEGIN_MESSAGE_MAP(CPageProfileSSODlg, CResizeDlg)
+ON_BN_CLICKED(1330, &CPageProfileSSODlg::OnEnableSso)
+ON_WM_SHOWWINDOW()
+END_MESSAGE_MAP()
+
+CPageProfileSSODlg::CPageProfileSSODlg(CWnd* parent) : CStationPage(IDD, parent) {}
+
+void CPageProfileSSODlg::DoDataExchange(CDataExchange* dx) {
+  CResizeDlg::DoDataExchange(dx);
+  DDX_Check(dx, 1330, m_EnableSso);
+  DDX_Check(dx, 1350, m_AllowMachine);
+  DDX_Radio(dx, 1347, m_LogonType);
+}
+
+BOOL CPageProfileSSODlg::OnInitDialog() {
+  CResizeDlg::OnInitDialog();
+  const CLangStrings& t = g_LangStrings;
+  SetDlgItemText(1331, t.IDS_PROF_SSO_ENABLE_SSO);
+  SetDlgItemText(1332, t.IDS_PROF_SSO_ALLOW_MACHINE);
+  SetDlgItemText(1351, t.IDS_PROF_SSO_LOGON_TYPE);
+  SetDlgItemText(1347, t.IDS_PROF_SSO_PRE_LOGON);
+  SetDlgItemText(1348, t.IDS_PROF_SSO_POST_LOGON);
+  m_bControlsMade = true;
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CPageProfileSSODlg::SetBits(int bits) {
+  m_EnableSso = bits & 1 ? 1 : 0;
+  m_AllowMachine = bits & 2 ? 1 : 0;
+  m_LogonType = bits & 4 ? 1 : 0;
+  if (m_bControlsMade) UpdateData(FALSE);
+}
+
+void CPageProfileSSODlg::OnEnableSso() {
+  UpdateData(TRUE);
+  // The choices are kept while single sign-on is off, only disabled.
+  for (int id : {1350, 1332, 1347, 1348})
+    if (CWnd* c = GetDlgItem(id)) c->EnableWindow(m_EnableSso ? TRUE : FALSE);
+}
+
+void CPageProfileSSODlg::OnShowWindow(BOOL show, UINT status) {
+  CResizeDlg::OnShowWindow(show, status);
+  if (!show || !m_bControlsMade) return;
+  UpdateData(FALSE);
+  OnEnableSso();
+}
+
+}  // namespace corvina

@@ -1,0 +1,52 @@
+// What the tabs of a security editor know of their editor: its tab buttons
+// and its other tabs. Both editors (the profile editor and the security
+// editor panel) fill one and hand it to their tabs; a missing tab is null.
+#pragma once
+
+#include "platform/Afx.h"
+
+namespace corvina {
+
+class CTabDialog;
+class CPageSystemConfigDlg;
+class CPageAuthEncryDlg;
+class CPage8021XDlg;
+class CPageWAPIDlg;
+
+// Tab button ids of both editors.
+enum SecurityTabButton : int {
+  IDC_TAB_SYSCONFIG = 1163,
+  IDC_TAB_AUTH_ENCRY = 1129,
+  IDC_TAB_8021X = 1130,
+  IDC_TAB_WAPI = 1396,
+};
+
+struct CSecurityTabs {
+  int profileEditor = 0;  // 1 in the profile editor, 0 in the security editor
+  CTabDialog* tabDialog = nullptr;
+  CShadeButtonST* sysConfigButton = nullptr;
+  CShadeButtonST* authButton = nullptr;
+  CShadeButtonST* eapButton = nullptr;
+  CShadeButtonST* wapiButton = nullptr;
+  CPageSystemConfigDlg* sysConfig = nullptr;
+  CPageAuthEncryDlg* auth = nullptr;
+  CPage8021XDlg* eap = nullptr;
+  CPageWAPIDlg* wapi = nullptr;
+};
+
+// A click on a tab button as the user makes it (nothing for a missing one).
+inline void ClickTabButton(CShadeButtonST* button) {
+  if (button && button->m_hWnd) button->SendMessage(BM_CLICK);
+}
+inline void EnableTabButton(CShadeButtonST* button, BOOL enable) {
+  if (button && button->m_hWnd) button->EnableWindow(enable);
+}
+
+}  // namespace corvina
+
+namespace corvina {
+// The 802.1X tab's EAP method index (0 without a tab), and moving it to
+// another method as the tab's own menu would.
+int EapMethodOf(const CPage8021XDlg* tab);
+void SelectEapMethod(CPage8021XDlg* tab, int method);
+}  // namespace corvina

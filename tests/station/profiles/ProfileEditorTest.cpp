@@ -1,0 +1,447 @@
+// The profile editor as its user drives it: Add and Edit from the profile
+// list, the tabs' choices, the messages that refuse a profile, and what OK
+// stores in the profile file.
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+#include <openssl/x509.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "station/device/WapiBinding.h"
+#include "station/profiles/Page8021XDlg.h"
+#include "station/profiles/PageAuthEncryDlg.h"
+#include "station/profiles/PageSystemConfigDlg.h"
+#include "station/profiles/PageWAPIDlg.h"
+#include "station/profiles/ProfileEditorDlg.h"
+#include "station/shell/CorvinaDlg.h"
+#include "station/shell/ShellGlobals.h"
+#include "station/shell/LangStrings.h"
+#include "tests/station/profiles/ProfileMachine.h"
+
+using namespace corvina;
+using proftest::ProfileMachine;
+
+namespace {
+
+class EditorUser {
+ public:
+  explicit EditorUser(ProfileMachine& m) : m_(m) {}
+  CProfileEditorDlg* Editor() {
+    return static_cast<CProfileEditorDlg*>(m_.ui().main()->Panel(PANEL_PROFILE_EDITOR));
+  }
+  CPageSystemConfigDlg* Sys() { return Editor()->m_pSystemConfig; }
+  CPageAuthEncryDlg* Auth() { return Editor()->m_pAuthEncry; }
+  CPage8021XDlg* Eap() { return Editor()->m_p8021X; }
+
+  void Add() { m_.Click(m_.Page(), IDC_PROF_ADD); }
+  void Edit(int row) {
+    m_.SelectRow(row);
+    m_.Click(m_.Page(), IDC_PROF_EDIT);
+  }
+  // Typing into a field replaces what it showed.
+  void Set(CWnd* page, int id, const std::string& text) {
+    ::SetDlgItemTextA(page->m_hWnd, id, text.c_str());
+    m_.host().PumpFor(0);
+  }
+  void Menu(CWnd* page, UINT command) { m_.Command(page, static_cast<int>(command)); }
+  void Ok() { m_.Click(Editor(), IDC_EDITOR_OK); }
+  // The information window's text as shown (it pads the text with blanks).
+  std::string Info() {
+    CString text = Auth()->m_Info.m_Text;
+    text.Trim();
+    return text.str();
+  }
+  void AuthTab() { m_.Click(Editor()->m_pTabDlg, IDC_TAB_AUTH_ENCRY); }
+
+ private:
+  ProfileMachine& m_;
+};
+
+std::vector<BYTE> MakeCertificate(const std::string& subject) {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* x = X509_new();
+  X509_set_version(x, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(x), 3);
+  X509_NAME* n = X509_NAME_new();
+  X509_NAME_add_entry_by_txt(n, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(subject.c_str()), -1, -1,
+                             0);
+  X509_set_subject_name(x, n);
+  X509_set_issuer_name(x, n);
+  ASN1_TIME_set_string(X509_getm_notBefore(x), "20200101000000Z");
+  ASN1_TIME_set_string(X509_getm_notAfter(x), "20301231235959Z");
+  X509_set_pubkey(x, key);
+  X509_sign(x, key, EVP_sha256());
+  unsigned char* der = nullptr;
+  const int len = i2d_X509(x, &der);
+  std::vector<BYTE> out(der, der + (len > 0 ? len : 0));
+  OPENSSL_free(der);
+  X509_NAME_free(n);
+  X509_free(x);
+  EVP_PKEY_free(key);
+  return out;
+}
+
+std::string Hex(const std::vector<BYTE>& bytes, bool spaced) {
+  std::string out;
+  char two[4];
+  for (BYTE b : bytes) {
+    std::snprintf(two, sizeof two, spaced ? "%02X " : "%02x", b);
+    out += two;
+  }
+  return out;
+}
+
+std::string Sha1Hex(const std::vector<BYTE>& der) {
+  std::vector<BYTE> digest(SHA_DIGEST_LENGTH);
+  SHA1(der.data(), der.size(), digest.data());
+  return Hex(digest, false);
+}
+
+}  // namespace
+
+TEST(ProfileEditor, AddStoresAWpa2PskProfile) {
+  ProfileMachine m;
+  m.Open();
+  EditorUser u(m);
+  u.Add();
+  EXPECT_TRUE(u.Editor()->IsWindowVisible());
+  EXPECT_TRUE(u.Sys()->IsWindowVisible());
+  EXPECT_EQ(m.Text(u.Sys(), IDC_SC_PROFILE_NAME), g_LangStrings.IDS_PROF.str() + "1");
+  u.Set(u.Sys(), IDC_SC_SSID, "Home");
+  u.Menu(u.Auth(), kAuthCommands[AUTH_WPA2_PSK]);
+  EXPECT_EQ(m.Text(u.Auth(), IDC_AE_CIPHER), g_LangStrings.IDS_TKIP.str());
+  u.Menu(u.Auth(), kCipherCommands[CIPHER_AES]);
+  u.Set(u.Auth(), IDC_AE_PSK, "home-secret");
+  u.Ok();
+  EXPECT_TRUE(m.boxes().empty());
+  EXPECT_FALSE(u.Editor()->IsWindowVisible());
+  EXPECT_EQ(m.ListText(), g_LangStrings.IDS_PROF.str() + "1|Home\n");
+  const std::string name = g_LangStrings.IDS_PROF.str() + "1";
+  EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), "SSID"), "Home");
+  EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), "NetworkType"), "1");
+  EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), "AuthMode"), "7");
+  EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), "CipherMode"), "6");
+  EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), "WPAPSK"), "home-secret");
+  EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), "RtsThresh"), "2347");
+  EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), "ActiveTime"), "");
+}
+
+TEST(ProfileEditor, RefusalsNameTheirFieldAndStoreNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(EditorUser&)> act;
+    const CString* message;
+  };
+  const CLangStrings& t = g_LangStrings;
+  std::vector<Case> cases = {
+      {"empty name", [](EditorUser& u) { u.Set(u.Sys(), IDC_SC_PROFILE_NAME, ""); }, &t.IDS_INPUTPROFILENAME},
+      {"empty SSID", [](EditorUser& u) { u.Set(u.Sys(), IDC_SC_SSID, ""); }, &t.IDS_ADHOCINPUTSSID},
+      {"fragment below 256",
+       [](EditorUser& u) {
+         u.Sys()->CheckDlgButton(IDC_SC_USE_FRAG, 1);
+         u.Set(u.Sys(), IDC_SC_FRAG_EDIT, "255");
+       },
+       &t.IDS_SYSCONFIG_FRAG_SIZE_ERR},
+      // Names are one name whatever their case.
+      {"name of a stored profile", [](EditorUser& u) { u.Set(u.Sys(), IDC_SC_PROFILE_NAME, "OFFICE"); },
+       &t.IDS_DUPLIPROF},
+  };
+  for (const Case& c : cases) {
+    ProfileMachine m;
+    m.PutProfiles("[Office]\nSSID=4F\nSSID_inHex=1\nNetworkType=1\nAuthMode=0\nCipherMode=1\n");
+    m.Open();
+    EditorUser u(m);
+    u.Add();
+    u.Set(u.Sys(), IDC_SC_SSID, "Net");
+    c.act(u);
+    u.Ok();
+    ASSERT_EQ(m.boxes().size(), 1u) << c.name;
+    EXPECT_EQ(m.boxes()[0], c.message->str()) << c.name;
+    EXPECT_TRUE(u.Editor()->IsWindowVisible()) << c.name;
+    EXPECT_EQ(m.ListText(), "Office|O\n") << c.name;
+    EXPECT_EQ(m.Get(ROLE_PROF, "Office", "SSID"), "O") << c.name;
+  }
+}
+
+TEST(ProfileEditor, KeyChecksShowTheirTextBesideTheKey) {
+  struct Case {
+    const char* name;
+    UINT auth, cipher;
+    int keyIndex;
+    const char* keys[4];
+    const char* psk;
+    const CString* infoKey;  // the language text shown, or
+    const char* info;        // this fixed text; both null: accepted
+  };
+  const CLangStrings& t = g_LangStrings;
+  const Case cases[] = {
+      {"psk of 7", kAuthCommands[AUTH_WPA_PSK], kCipherCommands[CIPHER_TKIP], 0, {}, "1234567",
+       &t.IDS_MSGPSKKEYINVALID, nullptr},
+      {"psk of 8", kAuthCommands[AUTH_WPA_PSK], kCipherCommands[CIPHER_TKIP], 0, {}, "12345678", nullptr, nullptr},
+      {"64 with a G", kAuthCommands[AUTH_WPA2_PSK], kCipherCommands[CIPHER_AES], 0, {},
+       "G123456789012345678901234567890123456789012345678901234567890123", &t.IDS_MSGWPA2PSKKEYINVALID, nullptr},
+      {"64 hex", kAuthCommands[AUTH_WPA2_PSK], kCipherCommands[CIPHER_AES], 0, {},
+       "a123456789012345678901234567890123456789012345678901234567890123", nullptr, nullptr},
+      {"wep 25 hex", kAuthCommands[AUTH_SHARED], kCipherCommands[CIPHER_WEP], 0,
+       {"0102030405060708090a0b0c0", "", "", ""}, "", nullptr,
+       "Invalid WEP Key 1 length. WEP Key should be 10 or 26 hex digits"},
+      {"wep 26 hex", kAuthCommands[AUTH_SHARED], kCipherCommands[CIPHER_WEP], 0,
+       {"0102030405060708090a0b0c0d", "", "", ""}, "", nullptr, nullptr},
+      {"key 3 checked, key 1 empty", kAuthCommands[AUTH_SHARED], kCipherCommands[CIPHER_WEP], 2,
+       {"", "", "0102030405", ""}, "", nullptr, nullptr},
+      // A key that is not the one in use is still checked when it holds text.
+      {"bad unused key", kAuthCommands[AUTH_SHARED], kCipherCommands[CIPHER_WEP], 0,
+       {"0102030405", "123", "", ""}, "", nullptr,
+       "Invalid WEP Key 2 length. WEP Key should be 10 or 26 hex digits"},
+  };
+  for (const Case& c : cases) {
+    ProfileMachine m;
+    m.Open();
+    EditorUser u(m);
+    u.Add();
+    u.Set(u.Sys(), IDC_SC_SSID, "Net");
+    u.Menu(u.Auth(), c.auth);
+    u.Menu(u.Auth(), c.cipher);
+    u.Auth()->CheckRadioButton(1083, 1086, 1083 + c.keyIndex);
+    for (int k = 0; k < 4; ++k)
+      if (c.keys[k]) u.Set(u.Auth(), IDC_AE_KEY1 + k, c.keys[k]);
+    u.Set(u.Auth(), IDC_AE_PSK, c.psk);
+    u.Ok();
+    const std::string name = g_LangStrings.IDS_PROF.str() + "1";
+    if (!c.infoKey && !c.info) {
+      EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), "SSID"), "Net") << c.name << " " << u.Info();
+    } else {
+      EXPECT_EQ(u.Info(), c.infoKey ? c.infoKey->str() : std::string(c.info)) << c.name;
+      EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), "SSID"), "") << c.name;
+    }
+  }
+}
+
+TEST(ProfileEditor, AdhocSecurityIsStoredOnlyWhenTheAdhocNetworkSupportsIt) {
+  ProfileMachine m;
+  m.Open();
+  EditorUser u(m);
+  u.Add();
+  u.Set(u.Sys(), IDC_SC_SSID, "Peer");
+  u.Menu(u.Sys(), ID_SC_ADHOC);
+  EXPECT_TRUE(m.Visible(u.Sys(), IDC_SC_CHANNEL));
+  u.AuthTab();
+  u.Menu(u.Auth(), kAuthCommands[AUTH_WPA2_PSK]);
+  u.Set(u.Auth(), IDC_AE_PSK, "peer-secret");
+  // WPA2-PSK on an ad hoc network takes AES.
+  EXPECT_EQ(m.Text(u.Auth(), IDC_AE_CIPHER), g_LangStrings.IDS_AES.str());
+  u.Ok();
+  const std::string name = g_LangStrings.IDS_PROF.str() + "1";
+  EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), "NetworkType"), "0");
+  EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), "AuthMode"), "7");
+  EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), "CipherMode"), "6");
+  EXPECT_FALSE(m.Get(ROLE_PROF, name.c_str(), "Channel").empty());
+}
+
+TEST(ProfileEditor, AsciiWepKeyIsStoredAsHexAndReadBack) {
+  ProfileMachine m;
+  m.Open();
+  EditorUser u(m);
+  u.Add();
+  u.Set(u.Sys(), IDC_SC_PROFILE_NAME, "Wep");
+  u.Set(u.Sys(), IDC_SC_SSID, "Old");
+  u.Menu(u.Auth(), kAuthCommands[AUTH_SHARED]);
+  u.Menu(u.Auth(), ID_KEY_ASCII(0));
+  u.Set(u.Auth(), IDC_AE_KEY1, "AbCdE");
+  u.Ok();
+  EXPECT_EQ(m.Get(ROLE_PROF, "Wep", "WEPKey1"), "4162436445");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Wep", "WEPKey1Type"), "0");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Wep", "AuthMode"), "1");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Wep", "CipherMode"), "0");
+
+  u.Edit(0);
+  EXPECT_EQ(m.Text(u.Auth(), IDC_AE_KEY1), "AbCdE");
+  EXPECT_EQ(m.Text(u.Sys(), IDC_SC_PROFILE_NAME), "Wep");
+}
+
+TEST(ProfileEditor, EditKeepsActiveTimeAndARenameKeepsTheOldProfile) {
+  ProfileMachine m;
+  m.PutProfiles(
+      "[Office]\nSSID=4F6666696365\nSSID_inHex=1\nNetworkType=1\nAuthMode=4\nCipherMode=4\nWPAPSK=office-key\n"
+      "ActiveTime=2026, 1, 2, 3, 4, 5\nUseRts=1\nRtsThresh=900\n"
+      "[Lab]\nSSID=4C6162\nSSID_inHex=1\nNetworkType=1\nAuthMode=0\nCipherMode=1\n");
+  m.Open();
+  EditorUser u(m);
+  u.Edit(0);
+  EXPECT_EQ(m.Text(u.Sys(), IDC_SC_RTS_EDIT), "900");
+  EXPECT_EQ(m.Text(u.Auth(), IDC_AE_AUTH), g_LangStrings.IDS_WPAPSK.str());
+  u.Ok();
+  EXPECT_TRUE(m.boxes().empty());
+  EXPECT_EQ(m.Get(ROLE_PROF, "Office", "ActiveTime"), "2026, 1, 2, 3, 4, 5");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Office", "WPAPSK"), "office-key");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Office", "RtsThresh"), "900");
+
+  // Renaming onto another stored profile is refused.
+  u.Edit(0);
+  u.Set(u.Sys(), IDC_SC_PROFILE_NAME, "lab");
+  u.Ok();
+  ASSERT_EQ(m.boxes().size(), 1u);
+  EXPECT_EQ(m.boxes()[0], g_LangStrings.IDS_DUPLIPROF.str());
+  EXPECT_EQ(m.Get(ROLE_PROF, "Lab", "SSID"), "Lab");
+
+  // A new name stores a new profile beside the old one.
+  u.Set(u.Sys(), IDC_SC_PROFILE_NAME, "Office 2");
+  u.Ok();
+  EXPECT_EQ(m.ListText(), "Office|Office\nLab|Lab\nOffice 2|Office\n");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Office 2", "WPAPSK"), "office-key");
+}
+
+TEST(ProfileEditor, Peap8021XProfileNeedsItsCredentialsAndKeepsThem) {
+  ProfileMachine m;
+  m.Open();
+  EditorUser u(m);
+  u.Add();
+  u.Set(u.Sys(), IDC_SC_PROFILE_NAME, "Corp");
+  u.Set(u.Sys(), IDC_SC_SSID, "CorpNet");
+  u.Menu(u.Auth(), kAuthCommands[AUTH_WPA2]);
+  EXPECT_TRUE(u.Editor()->m_Tabs.eapButton->IsWindowEnabled());
+  u.Ok();
+  ASSERT_EQ(m.boxes().size(), 1u);
+  EXPECT_EQ(m.boxes()[0], g_LangStrings.IDS_IDREQUIRED.str());
+
+  CPageNamePasswordDlg* c = u.Eap()->m_pCredentials;
+  u.Set(c, IDC_NP_USER, "alice");
+  u.Set(c, IDC_NP_TUNNEL_ID, "alice-t");
+  u.Set(c, IDC_NP_TUNNEL_PASSWORD, "pw");
+  u.Ok();
+  EXPECT_EQ(m.boxes().size(), 1u);
+  EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "AuthMode"), "6");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "Use8021X"), "1");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "AuthenProtocol"), "0");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "TunnelProtocol"), "26");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "ID"), "alice");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "TunnelPassword"), "pw");
+
+  // Editing and saving again keeps the 802.1X values.
+  u.Edit(0);
+  EXPECT_EQ(m.Text(c, IDC_NP_TUNNEL_ID), "alice-t");
+  u.Ok();
+  EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "TunnelID"), "alice-t");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "ID"), "alice");
+}
+
+TEST(ProfileEditor, ServerNameRuleNeedsADotInside) {
+  struct Case {
+    const char* server;
+    bool ok;
+  };
+  const Case cases[] = {{"radius", false}, {".corp", false}, {"corp.", false}, {"radius.corp", true}};
+  for (const Case& c : cases) {
+    ProfileMachine m;
+    // The domain rule comes from a stored profile; the page offers no
+    // choice of it.
+    m.PutProfiles(std::string("[Corp]\nSSID=43\nSSID_inHex=1\nNetworkType=1\nAuthMode=6\nCipherMode=4\n"
+                              "Use8021X=1\nAuthenProtocol=0\nTunnelProtocol=26\nID=a\nTunnelID=b\n"
+                              "TunnelPassword=c\nUseServerCert=1\nNameRule=1\nServerName=") +
+                  c.server + "\n");
+    m.Open();
+    EditorUser u(m);
+    u.Edit(0);
+    EXPECT_EQ(m.Text(u.Eap()->m_pServerCert, 1111), c.server);
+    u.Ok();
+    if (c.ok) {
+      EXPECT_TRUE(m.boxes().empty()) << c.server;
+      EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "ServerName"), c.server);
+      EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "NameRule"), "1");
+    } else {
+      ASSERT_EQ(m.boxes().size(), 1u) << c.server;
+      EXPECT_EQ(m.boxes()[0], "8021X - Server Identity has Invalid domain name!") << c.server;
+    }
+  }
+}
+
+TEST(ProfileEditor, TlsClientCertificateIsChosenFromTheUsersStore) {
+  const std::vector<BYTE> first = MakeCertificate("Alice Laptop");
+  const std::vector<BYTE> second = MakeCertificate("Alice Phone");
+  ProfileMachine m("[certificate]\nstore=MY\nder=" + Hex(first, true) + "\n[certificate]\nstore=MY\nder=" +
+                   Hex(second, true) + "\n");
+  m.Open();
+  EditorUser u(m);
+  u.Add();
+  u.Set(u.Sys(), IDC_SC_PROFILE_NAME, "Tls");
+  u.Set(u.Sys(), IDC_SC_SSID, "CorpNet");
+  u.Menu(u.Auth(), kAuthCommands[AUTH_WPA2]);
+  u.Menu(u.Eap(), kEapMethodCommands[EAP_TLS]);
+  CPageClientCertificationDlg* client = u.Eap()->m_pClientCert;
+  ASSERT_EQ(client->m_Combo.GetCount(), 2);
+  EXPECT_EQ(m.Text(client, 1120), "Alice Laptop");
+  sim::PickComboItem(client->m_Combo.m_hWnd, 1);
+  m.host().PumpFor(0);
+  EXPECT_EQ(m.Text(client, 1120), "Alice Phone");
+  u.Set(u.Eap()->m_pCredentials, IDC_NP_USER, "alice");
+  u.Ok();
+  EXPECT_TRUE(m.boxes().empty());
+  EXPECT_EQ(m.Get(ROLE_PROF, "Tls", "AuthenProtocol"), "1");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Tls", "UseClientCert"), "1");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Tls", "ClientCertLen"), "20");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Tls", "ClientCertData"), Sha1Hex(second));
+
+  // Opening it again selects the stored certificate.
+  u.Edit(0);
+  EXPECT_EQ(m.Text(client, 1120), "Alice Phone");
+}
+
+TEST(ProfileEditor, TlsWithoutCertificatesIsRefused) {
+  ProfileMachine m;
+  m.Open();
+  EditorUser u(m);
+  u.Add();
+  u.Set(u.Sys(), IDC_SC_SSID, "CorpNet");
+  u.Menu(u.Auth(), kAuthCommands[AUTH_WPA2]);
+  u.Menu(u.Eap(), kEapMethodCommands[EAP_TLS]);
+  u.Set(u.Eap()->m_pCredentials, IDC_NP_USER, "alice");
+  u.Ok();
+  ASSERT_EQ(m.boxes().size(), 1u);
+  EXPECT_EQ(m.boxes()[0], g_LangStrings.IDS_CHECKRULE5.str());
+}
+
+TEST(ProfileEditor, WapiExpiryTexts) {
+  auto s = [](const std::string& text) {
+    _WAPIPROTOCOL_CERT_STRING out{};
+    out.length = static_cast<uint8_t>(text.size());
+    std::memcpy(out.data, text.data(), text.size());
+    return out;
+  };
+  EXPECT_EQ(WapiExpiryText(false, s("090101000000Z"), s("091231235959Z")).str(), "2009/12/31 23:59:59");
+  // Two-digit years from 50 are the 1900s.
+  EXPECT_EQ(WapiExpiryText(false, s("500101000000Z"), s("991231235959Z")).str(), "1999/12/31 23:59:59");
+  EXPECT_EQ(WapiExpiryText(false, s("20090101"), s("20301231")).str(), "20090101-20301231");
+  _WAPIPROTOCOL_CERT_STRING before{}, after{};
+  before.length = after.length = 4;
+  const uint8_t b[4] = {0x50, 0, 0, 1}, a[4] = {0x70, 0xAB, 0, 2};
+  std::memcpy(before.data, b, 4);
+  std::memcpy(after.data, a, 4);
+  EXPECT_EQ(WapiExpiryText(true, before, after).str(), "50000001-70AB0002");
+}
+
+TEST(PeapPrompt, AsksForTheTunnelPasswordOfAPeapConnection) {
+  ProfileMachine m;
+  m.Open();
+  _STATION_PROFILE* record = AllocConnectRecord();
+  record->AuthenProtocol = 0;
+  std::snprintf(record->TunnelID, sizeof record->TunnelID, "%s", "alice-t");
+  g_pCurrentProfile = record;
+  ShowMainPanel(PANEL_PEAP_SETTING);
+  CWnd* panel = m.ui().main()->Panel(PANEL_PEAP_SETTING);
+  EXPECT_EQ(m.Text(panel, 3280), "Description : Peap Setting - One Time Password");
+  EXPECT_EQ(m.Text(panel, 3279), "Tunnel Identity");
+  EXPECT_EQ(m.Text(panel, 3135), "alice-t");
+  m.Click(panel, 1144);
+  ASSERT_EQ(m.boxes().size(), 1u);
+  EXPECT_EQ(m.boxes()[0], "Must input Password");
+  ::SetDlgItemTextA(panel->m_hWnd, 1105, "otp-1234");
+  m.Click(panel, 1144);
+  EXPECT_FALSE(panel->IsWindowVisible());
+  g_pCurrentProfile = nullptr;
+  ReleaseConnectRecord(record);
+}

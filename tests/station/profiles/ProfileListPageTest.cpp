@@ -1,0 +1,272 @@
+// The profile list page as its user sees it: the rows and their marks, the
+// details of a profile, the row a button acts on, deleting, importing and
+// exporting .prof files, and the name proposed for a new profile.
+#include <gtest/gtest.h>
+
+#include "station/shell/LangStrings.h"
+#include "tests/station/profiles/ProfileMachine.h"
+
+using namespace corvina;
+using proftest::BoxUser;
+using proftest::ProfileMachine;
+
+namespace {
+
+const char kThree[] =
+    "[Office]\nSSID=4F6666696365\nSSID_inHex=1\nNetworkType=1\nAuthMode=7\nCipherMode=6\nChannel=6\n"
+    "TXPower=2\nProfilePSMode=1\nUseRts=1\nRtsThresh=500\nUseFrag=0\nFragThresh=2346\nUse8021X=0\n"
+    "[Cafe]\nSSID=43616665\nSSID_inHex=1\nNetworkType=1\nAuthMode=0\nCipherMode=1\nUse8021X=0\n"
+    "[Lab]\nSSID=4C6162\nSSID_inHex=1\nNetworkType=0\nAuthMode=512\nCipherMode=256\nChannel=11\n";
+
+int CellImage(CPageProfileDlg* page, int row, int column) { return page->m_List.AskCell(row, column).m_image.m_imageID; }
+
+}  // namespace
+
+TEST(ProfileListPage, RowsShowNameSsidSecurityAndNetworkType) {
+  ProfileMachine m;
+  m.PutProfiles(kThree);
+  m.Open();
+  CPageProfileDlg* page = m.Page();
+  EXPECT_EQ(m.ListText(), "Office|Office\nCafe|Cafe\nLab|Lab\n");
+  // Column 3: the lock for a secured profile, the WAPI mark for WAPI, none
+  // for open without encryption; column 4: ad hoc 0, infrastructure 1.
+  EXPECT_EQ(CellImage(page, 0, 3), 5);
+  EXPECT_EQ(CellImage(page, 1, 3), -1);
+  EXPECT_EQ(CellImage(page, 2, 3), 10);
+  EXPECT_EQ(CellImage(page, 0, 4), 1);
+  EXPECT_EQ(CellImage(page, 2, 4), 0);
+  EXPECT_EQ(CellImage(page, 0, 0), -1);
+}
+
+TEST(ProfileListPage, DetailsOfTheClickedProfile) {
+  ProfileMachine m;
+  m.PutProfiles(kThree);
+  m.Open();
+  CPageProfileDlg* page = m.Page();
+  const CLangStrings& t = g_LangStrings;
+  m.SelectRow(0);
+  EXPECT_EQ(m.Text(page, 1129), "Office");
+  EXPECT_EQ(m.Text(page, 1131), "Office");
+  EXPECT_EQ(m.Text(page, 1037), t.IDS_INFRA.str());
+  EXPECT_EQ(m.Text(page, 1076), t.IDS_WPA2PSK.str());
+  EXPECT_EQ(m.Text(page, 1077), t.IDS_AES.str());
+  EXPECT_EQ(m.Text(page, 1140), "NO");
+  EXPECT_EQ(m.Text(page, 1031), t.IDS_AUTO.str());
+  EXPECT_EQ(m.Text(page, 1138), t.IDS_SYS_PSM.str());
+  EXPECT_EQ(m.Text(page, 1142), "75 %");
+  EXPECT_EQ(m.Text(page, 1144), "500");
+  EXPECT_EQ(m.Text(page, 1146), "n/a");
+
+  m.SelectRow(2);
+  EXPECT_EQ(m.Text(page, 1076), t.IDS_WAPICA.str());
+  EXPECT_EQ(m.Text(page, 1077), t.IDS_SMS4.str());
+  EXPECT_EQ(m.Text(page, 1031), "11");
+  EXPECT_EQ(m.Text(page, 1138), "n/a");
+}
+
+TEST(ProfileListPage, LeapProfileShowsLeapAndItsCipher) {
+  ProfileMachine m;
+  m.PutProfiles("[Leap]\nSSID=4C\nSSID_inHex=1\nNetworkType=1\nAuthMode=0\nCipherMode=1\nLeapEnabled=1\n"
+                "LeapEncryType=1\n");
+  m.Open();
+  m.SelectRow(0);
+  EXPECT_EQ(m.Text(m.Page(), 1076), g_LangStrings.IDS_LEAP.str());
+  EXPECT_EQ(m.Text(m.Page(), 1077), "WPA-TKIP");
+}
+
+TEST(ProfileListPage, WithTwoRowsAndNoSelectionButtonsAskForOne) {
+  ProfileMachine m;
+  m.PutProfiles(kThree);
+  m.Open();
+  BoxUser user;
+  user.Answer(true);
+  m.Click(m.Page(), IDC_PROF_DELETE);
+  ASSERT_EQ(user.texts.size(), 1u);
+  EXPECT_EQ(user.texts[0], g_LangStrings.IDS_NOSELECTEDITEM.str());
+  EXPECT_EQ(m.ListText(), "Office|Office\nCafe|Cafe\nLab|Lab\n");
+}
+
+TEST(ProfileListPage, WithOneRowTheButtonsActOnIt) {
+  ProfileMachine m;
+  m.PutProfiles("[Only]\nSSID=4F6E6C79\nSSID_inHex=1\nNetworkType=1\nAuthMode=0\nCipherMode=1\n");
+  m.Open();
+  m.Click(m.Page(), IDC_PROF_DELETE);
+  EXPECT_EQ(m.ListText(), "");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Only", "SSID"), "");
+  EXPECT_FALSE(m.Enabled(m.Page(), IDC_PROF_EDIT));
+  EXPECT_FALSE(m.Enabled(m.Page(), IDC_PROF_ACTIVATE));
+  EXPECT_EQ(m.Text(m.Page(), 1129), "");
+}
+
+TEST(ProfileListPage, DeletingTheConnectedActiveProfileAsksFirst) {
+  ProfileMachine m;
+  m.PutProfiles(kThree);
+  ASSERT_TRUE(m.disk().WriteFile(m.File(ROLE_STA), "[Config]\nCurProfile=Cafe\nSSID=43616665\nSSID_inHex=1\n"));
+  m.Open();
+  g_bConnectFromProfile = 1;
+  m.SelectRow(1);
+  BoxUser cancel;
+  cancel.Answer(false);
+  m.Click(m.Page(), IDC_PROF_DELETE);
+  ASSERT_EQ(cancel.texts.size(), 1u);
+  EXPECT_EQ(cancel.texts[0], g_LangStrings.IDS_DELCURRENTPROF.str());
+  EXPECT_EQ(m.ListText(), "Office|Office\nCafe|Cafe\nLab|Lab\n");
+  EXPECT_EQ(m.Get(ROLE_STA, "Config", "CurProfile"), "Cafe");
+
+  BoxUser ok;
+  ok.Answer(true);
+  m.Click(m.Page(), IDC_PROF_DELETE);
+  EXPECT_EQ(m.ListText(), "Office|Office\nLab|Lab\n");
+  // The active configuration went back to its neutral values.
+  EXPECT_EQ(m.Get(ROLE_STA, "Config", "CurProfile"), "");
+  EXPECT_EQ(m.Get(ROLE_STA, "Config", "NetworkType"), "1");
+  EXPECT_EQ(m.Get(ROLE_STA, "Config", "CipherMode"), "1");
+  EXPECT_EQ(g_bConnectFromProfile, 0);
+  // The row at the same index is selected and shown.
+  EXPECT_EQ(m.Text(m.Page(), 1129), "Lab");
+  g_bConnectFromProfile = 0;
+}
+
+TEST(ProfileListPage, StandardUserWithoutAllowanceMayOnlyActivate) {
+  ProfileMachine m;
+  m.PutProfiles(kThree);
+  g_bAdministrator = 0;
+  m.Open();
+  for (int id : {IDC_PROF_ADD, IDC_PROF_EDIT, IDC_PROF_DELETE, IDC_PROF_IMPORT, IDC_PROF_EXPORT})
+    EXPECT_FALSE(m.Enabled(m.Page(), id)) << id;
+  EXPECT_TRUE(m.Enabled(m.Page(), IDC_PROF_ACTIVATE));
+  g_bAdministrator = 1;
+}
+
+TEST(ProfileListPage, NextDefaultNameFollowsTheLanguageWordWhateverItsLength) {
+  ProfileMachine m;
+  m.PutProfiles("[Profile3]\nSSID=41\nSSID_inHex=1\n[PROFILE12]\nSSID=42\nSSID_inHex=1\n[Office]\nSSID=43\n"
+                "SSID_inHex=1\n");
+  m.Open();
+  CString name;
+  m.Page()->NextDefaultProfileName(name);
+  EXPECT_EQ(name.str(), g_LangStrings.IDS_PROF.str() + "13");
+
+  const CString saved = g_LangStrings.IDS_PROF;
+  g_LangStrings.IDS_PROF = "PROF";
+  m.PutProfiles("[PROF1]\nSSID=41\nSSID_inHex=1\n[prof7]\nSSID=42\nSSID_inHex=1\n[Office]\nSSID=43\nSSID_inHex=1\n");
+  m.Page()->RefreshList();
+  m.Page()->NextDefaultProfileName(name);
+  EXPECT_EQ(name.str(), "PROF8");
+  g_LangStrings.IDS_PROF = saved;
+}
+
+TEST(ProfileListPage, MarkerShowsTheActiveProfileNotConnected) {
+  ProfileMachine m;
+  m.PutProfiles(kThree);
+  ASSERT_TRUE(m.disk().WriteFile(m.File(ROLE_STA), "[Config]\nCurProfile=cafe\n"));
+  m.Open();
+  m.host().PumpFor(3000);
+  EXPECT_EQ(CellImage(m.Page(), 1, 0), 7);
+  EXPECT_EQ(CellImage(m.Page(), 0, 0), -1);
+}
+
+TEST(ProfileListPage, MarkerStaysEmptyWhenTheIniTurnsItOff) {
+  std::string ini = kvtest::DefaultCorvinaIni();
+  ini.insert(ini.find("[Advance]\r\n") + 11, "ActiveProfileIcon=0\r\n");
+  ProfileMachine m("", ini);
+  m.PutProfiles(kThree);
+  ASSERT_TRUE(m.disk().WriteFile(m.File(ROLE_STA), "[Config]\nCurProfile=Cafe\n"));
+  m.Open();
+  m.host().PumpFor(3000);
+  EXPECT_EQ(CellImage(m.Page(), 1, 0), -1);
+}
+
+// ---- import and export ---------------------------------------------------
+
+TEST(ProfileListPage, ExportWritesTheProfileAsAProfFileAndImportReadsItBack) {
+  ProfileMachine m;
+  m.PutProfiles(
+      "[Office]\nSSID=4F6666696365\nSSID_inHex=1\nNetworkType=1\nAuthMode=4\nCipherMode=4\nWPAPSK=secret123\n"
+      "ActiveTime=2026, 1, 2, 3, 4, 5\n");
+  m.Open();
+  m.PlanFile("C:\\Data\\office");
+  m.Click(m.Page(), IDC_PROF_EXPORT);
+  ASSERT_EQ(m.FileDialogs().size(), 1u);
+  EXPECT_TRUE(m.FileDialogs()[0].save);
+  EXPECT_EQ(m.FileDialogs()[0].defaultExt, "prof");
+  EXPECT_EQ(m.FileDialogs()[0].filter, "PROF (*.prof)|*.prof");
+  auto exported = m.disk().ReadFile("C:\\Data\\office.prof");
+  ASSERT_TRUE(exported.has_value());
+  // The export carries the profile without its activation time and with
+  // the authentication and cipher numbers under their exchange names too.
+  EXPECT_NE(exported->find("[Office]"), std::string::npos);
+  EXPECT_NE(exported->find("AuthenType=4"), std::string::npos);
+  EXPECT_NE(exported->find("Encryption=4"), std::string::npos);
+  EXPECT_NE(exported->find("WPAPSK=secret123"), std::string::npos);
+  EXPECT_EQ(exported->find("ActiveTime"), std::string::npos);
+
+  // Import into an empty store gives the same profile back; exporting it
+  // again gives the same bytes.
+  m.PutProfiles("");
+  m.PlanFile("C:\\Data\\office.prof");
+  m.Click(m.Page(), IDC_PROF_IMPORT);
+  EXPECT_EQ(m.ListText(), "Office|Office\n");
+  EXPECT_EQ(m.Get(ROLE_PROF, "Office", "WPAPSK"), "secret123");
+  m.PlanFile("C:\\Data\\again.prof");
+  m.Click(m.Page(), IDC_PROF_EXPORT);
+  EXPECT_EQ(m.disk().ReadFile("C:\\Data\\again.prof").value_or(""), *exported);
+}
+
+TEST(ProfileListPage, ExportOverAnExistingFileAsksAndCancelKeepsIt) {
+  ProfileMachine m;
+  m.PutProfiles("[Office]\nSSID=4F\nSSID_inHex=1\n");
+  m.Open();
+  ASSERT_TRUE(m.disk().WriteFile("C:\\Data\\office.prof", "keep me"));
+  m.host().AnswerNextMessageBoxes({IDCANCEL});
+  m.PlanFile("C:\\Data\\office.prof");
+  m.Click(m.Page(), IDC_PROF_EXPORT);
+  EXPECT_EQ(m.disk().ReadFile("C:\\Data\\office.prof").value_or(""), "keep me");
+  ASSERT_FALSE(m.host().MessageBoxes().empty());
+  EXPECT_EQ(m.host().MessageBoxes().back().text, g_LangStrings.IDS_IM_EXPORT_EXPORT_FILE_EXIST.str());
+
+  m.host().AnswerNextMessageBoxes({IDOK});
+  m.PlanFile("C:\\Data\\office.prof");
+  m.Click(m.Page(), IDC_PROF_EXPORT);
+  EXPECT_NE(m.disk().ReadFile("C:\\Data\\office.prof").value_or("").find("[Office]"), std::string::npos);
+}
+
+TEST(ProfileListPage, ImportRefusalsNameTheirReason) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const CString* message;
+  };
+  const CLangStrings& t = g_LangStrings;
+  const Case cases[] = {
+      {"two sections", "[A]\nSSID=41\n[B]\nSSID=42\n", &t.IDS_IM_EXPORT_PROFILE_MORE_THAN_ONE},
+      {"no section", "SSID=41\n", &t.IDS_IM_EXPORT_PROFILE_NO_PROFILE},
+      // Profile names are one name whatever their case.
+      {"name taken in another case", "[OFFICE]\nSSID=41\n", &t.IDS_IM_EXPORT_PROFILE_PROFILE_EXIST},
+  };
+  for (const Case& c : cases) {
+    ProfileMachine m;
+    m.PutProfiles("[Office]\nSSID=4F\nSSID_inHex=1\n");
+    m.Open();
+    ASSERT_TRUE(m.disk().WriteFile("C:\\Data\\in.prof", c.file));
+    m.PlanFile("C:\\Data\\in.prof");
+    BoxUser user;
+    user.Answer(true);
+    m.Click(m.Page(), IDC_PROF_IMPORT);
+    ASSERT_EQ(user.texts.size(), 1u) << c.name;
+    EXPECT_EQ(user.texts[0], c.message->str()) << c.name;
+    EXPECT_EQ(m.ListText(), "Office|O\n") << c.name;
+  }
+}
+
+TEST(ProfileListPage, ImportCancelledOrMissingFileChangesNothing) {
+  ProfileMachine m;
+  m.PutProfiles("[Office]\nSSID=4F\nSSID_inHex=1\n");
+  m.Open();
+  m.PlanFile("C:\\Data\\nowhere.prof");
+  m.Click(m.Page(), IDC_PROF_IMPORT);
+  m.Click(m.Page(), IDC_PROF_IMPORT);
+  ASSERT_EQ(m.FileDialogs().size(), 2u);
+  EXPECT_EQ(m.FileDialogs()[0].flags & OFN_FILEMUSTEXIST, static_cast<unsigned long>(OFN_FILEMUSTEXIST));
+  EXPECT_EQ(m.ListText(), "Office|O\n");
+}

@@ -1,0 +1,131 @@
+// The single-sign-on page: what it shows of the adapter's registry profiles
+// and what it writes under Winlogon.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/sim/KvEncrypt.h"
+#include "station/profiles/PageSSODlg.h"
+#include "station/shell/CorvinaDlg.h"
+#include "tests/station/profiles/ProfileMachine.h"
+
+using namespace corvina;
+using proftest::ProfileMachine;
+
+namespace {
+
+class SsoMachine : public ProfileMachine {
+ public:
+  SsoMachine() {
+    host().machine().Get<sim::KvEncrypt>();
+    g_bProfileSecretsEncrypted = 1;
+    ui().WriteHklm(kSsoKey, "SSOInstall", "1");
+    const std::string station = std::string(g_AdapterClassKey) + "\\Profile\\Station\\";
+    ui().WriteHklm(station + "Corp", "AuthenProtocol", "3");
+    ui().WriteHklm(station + "Corp", "SSID", "CorpNet");
+    ui().WriteHklm(station + "Corp", "Password", "secret");
+    ui().WriteHklm(station + "Both", "AuthenProtocol", "3");
+    ui().WriteHklm(station + "Both", "LeapEnabled", "1");
+    ui().WriteHklm(station + "Both", "SSID", "BothNet");
+    ui().WriteHklm(station + "Home", "AuthenProtocol", "0");
+    ui().WriteHklm(std::string(g_AdapterClassKey), "DriverDesc", "Korvel Test Adapter");
+  }
+  ~SsoMachine() { g_bProfileSecretsEncrypted = 0; }
+  CPageSSODlg* Page() { return ui().main()->m_pSsoPage; }
+  void ShowPage() { ui().ClickTab(IDC_TAB_SSO); }
+  std::string Sso(const char* name) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSsoKey, 0, KEY_READ, &k) != ERROR_SUCCESS) return "<no key>";
+    char buf[300] = {};
+    DWORD size = sizeof(buf) - 1;
+    DWORD type = 0;
+    const LSTATUS rc = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
+    RegCloseKey(k);
+    return rc == ERROR_SUCCESS ? std::string(buf) : "<no value>";
+  }
+  std::string Gina() { return ui().ReadHklm(kWinlogonKey, "GinaDLL"); }
+};
+
+}  // namespace
+
+TEST(SsoPage, FirstShowTurnsTheFeatureOffAndListsLeapAndEapFastProfiles) {
+  SsoMachine m;
+  m.Open();
+  m.ShowPage();
+  EXPECT_EQ(m.Sso("SSOEnable"), "0");
+  CPageSSODlg* page = m.Page();
+  EXPECT_EQ(page->m_Profiles.GetCount(), 2);
+  EXPECT_FALSE(m.Enabled(page, IDC_SSO_APPLY));
+  EXPECT_FALSE(m.Enabled(page, IDC_SSO_USE_PROFILE));
+  EXPECT_TRUE(m.Enabled(page, IDC_SSO_ENABLE));
+}
+
+TEST(SsoPage, ApplyRegistersTheLogonLibraryAndCopiesTheProfile) {
+  SsoMachine m;
+  m.ui().WriteHklm(kSsoKey, "CurProfile", "Corp");
+  m.Open();
+  m.ShowPage();
+  CPageSSODlg* page = m.Page();
+  EXPECT_EQ(m.Text(page, 1345), "Corp");
+  EXPECT_EQ(m.Text(page, 1347), "EAP-FAST");
+  EXPECT_EQ(m.Text(page, 1346), "CorpNet");
+  m.Click(page, IDC_SSO_ENABLE);
+  EXPECT_TRUE(m.Enabled(page, IDC_SSO_APPLY));
+  m.Click(page, IDC_SSO_USE_PROFILE);
+  EXPECT_EQ(m.Sso("SavedPassword"), "1");
+  EXPECT_EQ(m.Page()->m_CredentialChoice, 1);
+  m.Click(page, IDC_SSO_APPLY);
+  EXPECT_EQ(m.Gina(), kGinaDll);
+  EXPECT_EQ(m.Sso("SSOEnable"), "1");
+  EXPECT_EQ(m.Sso("CurProfile"), "Corp");
+  EXPECT_EQ(m.Sso("ProfileName"), "Profile Name: Corp");
+  EXPECT_EQ(m.Sso("CardName"), "Card Name: Korvel Test Adapter");
+  EXPECT_EQ(m.Sso("SSID"), "CorpNet");
+  // The secret reaches the Winlogon key only through the transform.
+  EXPECT_NE(m.Sso("Password"), "secret");
+  EXPECT_EQ(DecryptProfileSecret(m.Sso("Password").c_str()).str(), "secret");
+}
+
+TEST(SsoPage, LeapWinsWhenAProfileIsBoth) {
+  SsoMachine m;
+  m.ui().WriteHklm(kSsoKey, "CurProfile", "Both");
+  m.Open();
+  m.ShowPage();
+  EXPECT_EQ(m.Text(m.Page(), 1345), "Both");
+  EXPECT_EQ(m.Text(m.Page(), 1347), "LEAP");
+}
+
+TEST(SsoPage, StoredProfileNameMustMatchExactly) {
+  SsoMachine m;
+  m.ui().WriteHklm(kSsoKey, "CurProfile", "Co");
+  m.Open();
+  m.ShowPage();
+  EXPECT_EQ(m.Page()->m_Profiles.GetCurSel(), -1);
+  EXPECT_EQ(m.Text(m.Page(), 1345), "");
+}
+
+TEST(SsoPage, TurningOffTakesBackOnlyItsOwnRegistration) {
+  SsoMachine m;
+  m.ui().WriteHklm(kWinlogonKey, "GinaDLL", "OtherGina.dll");
+  m.ui().WriteHklm(kSsoKey, "CurProfile", "Corp");
+  m.ui().WriteHklm(std::string(kSsoKey) + "\\Extra", "X", "1");
+  m.Open();
+  m.ShowPage();
+  m.Click(m.Page(), IDC_SSO_ENABLE);
+  m.Click(m.Page(), IDC_SSO_APPLY);
+  EXPECT_EQ(m.Gina(), kGinaDll);
+  m.Click(m.Page(), IDC_SSO_ENABLE);
+  // The library registered before ours is back; the values other than
+  // SSOEnable and CurProfile stay.
+  EXPECT_EQ(m.Gina(), "OtherGina.dll");
+  EXPECT_EQ(m.Sso("SSOEnable"), "0");
+  EXPECT_EQ(m.Sso("CurProfile"), "");
+  EXPECT_EQ(m.Sso("SSID"), "CorpNet");
+  EXPECT_EQ(m.ui().ReadHklm(std::string(kSsoKey) + "\\Extra", "X"), "<no key>");
+
+  // Someone else's registration is never removed.
+  m.ui().WriteHklm(kWinlogonKey, "GinaDLL", "ThirdGina.dll");
+  m.Click(m.Page(), IDC_SSO_ENABLE);
+  m.Click(m.Page(), IDC_SSO_ENABLE);
+  EXPECT_EQ(m.Gina(), "ThirdGina.dll");
+}
