@@ -109,6 +109,12 @@ class WapiProtocolFile : public DeviceFile {
     Complete(p, ERROR_SUCCESS, Copy(frame, p.buffer, p.length));
   }
 
+  // A new capture starts with no frame of an earlier one.
+  void Flush() {
+    std::lock_guard<std::mutex> lock(mutex);
+    received.clear();
+  }
+
   static constexpr DWORD ERROR_NO_DATA_VALUE = 232;
 
   std::shared_ptr<Adapter> adapter;
@@ -286,6 +292,7 @@ bool WapiProtocolDriver::Request(WapiProtocolFile& file, DWORD code, const void*
     case kStopCapture:
       if (!file.adapter) return fail(ERROR_GEN_FAILURE);
       file.capture = code == kStartCapture;
+      if (file.capture) file.Flush();
       return true;
     case kShareEvent: {
       std::lock_guard<std::mutex> lock(mutex_);
