@@ -52,22 +52,6 @@ bool AdhocBk(uint8_t bk[16]) {
   return true;
 }
 
-void DeriveUsk(const uint8_t bk[16], const uint8_t addid[12], const uint8_t first[32], const uint8_t second[32],
-               KeySet* keys) {
-  uint8_t text[76];
-  std::memcpy(text, addid, 12);
-  std::memcpy(text + 12, first, 32);
-  std::memcpy(text + 44, second, 32);
-  uint8_t usk[96];
-  ExpandUsk(bk, text, sizeof(text), usk);
-  std::memcpy(keys->uek, usk, 16);
-  std::memcpy(keys->uck, usk + 16, 16);
-  std::memcpy(keys->mak, usk + 32, 16);
-  std::memcpy(keys->kek, usk + 48, 16);
-  Sha256Digest(usk + 64, 32, Lib().nextAeChallenge);
-  std::memset(usk, 0, sizeof(usk));
-}
-
 bool NewChallenge(uint8_t out[32]) {
   return WAPIProtocolGenerateChallenge(out) == 0 && WAPIProtocolGenerateChallenge(out + 16) == 0;
 }
@@ -169,24 +153,10 @@ uint32_t GroupKeyNoticeAdhoc(const uint8_t* frame, uint16_t length) {
   Notify(notifyReceiveGroupKeyNotify, "ProcessWAPIProtocolGroupKeyNoticeAdhoc(): notifyReceiveGroupKeyNotify!(A)");
   if (!MicValid(frame, length, lib.keys.mak, notify.mic))
     return Fail(errorVerifyHMACFailure, "ProcessWAPIProtocolGroupKeyNoticeAdhoc(): errorVerifyHMACFailure!");
-  // The key data must be the 16-byte NMK: a longer field would overflow it.
-  if (notify.keyData.length != 16 ||
-      Sms4Ofb(notify.keyNotifyId, notify.keyData.data, 16, lib.keys.kek, lib.keys.nmk) != 0)
+  if (!TakeGroupKey(notify, &lib.keys))
     return Fail(errorDecryptNMKFailure, "ProcessWAPIProtocolGroupKeyNoticeAdhoc(): errorDecryptNMKFailure!");
-  uint8_t msk[32];
-  ExpandMsk(lib.keys.nmk, msk);
-  std::memcpy(lib.keys.mek, msk, 16);
-  std::memcpy(lib.keys.mck, msk + 16, 16);
-  std::memset(msk, 0, sizeof(msk));
-  WaiGroupKeyResp response{};
-  response.flag = notify.flag;
-  response.mskid = notify.mskid;
-  response.uskid = notify.uskid;
-  std::memcpy(response.addid, notify.addid, 12);
-  std::memcpy(response.keyNotifyId, notify.keyNotifyId, 16);
   uint8_t buffer[256];
-  ComputeMic(buffer, PackGroupKeyRespMic(&response, buffer, sizeof(buffer)), lib.keys.mak, response.mic);
-  uint16_t n = PackGroupKeyResp(&response, buffer, sizeof(buffer));
+  uint16_t n = PackGroupKeyAnswer(notify, lib.keys.mak, buffer, sizeof(buffer));
   if (n == kWaiFailed) return 0;
   int sent = SendToPeer(lib.resendFrame, buffer, n);
   EnterCriticalSection(&lib.sendLock);
@@ -274,11 +244,7 @@ uint32_t SessNegRespAdhoc(const uint8_t* frame, uint16_t length) {
   notify.keyData.length = 16;
   if (Sms4Ofb(kAdhocKeyNotifyId, lib.initiatorKeys.nmk, 16, lib.initiatorKeys.kek, notify.keyData.data) != 0)
     return Fail(errorEncryptNMKFailure, "ProcessWAPIProtocolSessNegRespAdhoc(): errorEncryptNMKFailure!");
-  uint8_t msk[32];
-  ExpandMsk(lib.initiatorKeys.nmk, msk);
-  std::memcpy(lib.initiatorKeys.mek, msk, 16);
-  std::memcpy(lib.initiatorKeys.mck, msk + 16, 16);
-  std::memset(msk, 0, sizeof(msk));
+  DeriveMsk(&lib.initiatorKeys);
   ComputeMic(buffer, PackGroupKeyNotifyMic(&notify, buffer, sizeof(buffer)), lib.initiatorKeys.mak, notify.mic);
   n = PackGroupKeyNotify(&notify, buffer, sizeof(buffer));
   if (n != kWaiFailed) {

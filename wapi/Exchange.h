@@ -43,6 +43,18 @@ void ComputeMic(const uint8_t* part, uint16_t partLength, const uint8_t mak[16],
 void InstallKey(uint32_t kind, uint32_t step, uint8_t keyId, const uint8_t first[6], const uint8_t second[6],
                 const uint8_t enc[16], const uint8_t integrity[16], const uint8_t* serial);
 void FillWie(_WAPIPROTOCOL_WIE* wie, uint32_t akm, uint8_t length);
+// The USK expansion over ADDID || first || second challenge: UEK, UCK, MAK,
+// KEK and the next AE challenge.
+void DeriveUsk(const uint8_t bk[16], const uint8_t addid[12], const uint8_t first[32], const uint8_t second[32],
+               KeySet* keys);
+// MEK and MCK from the set's NMK.
+void DeriveMsk(KeySet* keys);
+// The NMK of a GroupKeyNotify whose MIC verified, and its multicast keys;
+// false when the key data is not the 16-byte NMK.
+bool TakeGroupKey(const WaiGroupKeyNotify& notify, KeySet* keys);
+// The GroupKeyResp that answers `notify`, with its MIC under `mak`; its
+// length or kWaiFailed.
+uint16_t PackGroupKeyAnswer(const WaiGroupKeyNotify& notify, const uint8_t mak[16], uint8_t* buffer, uint16_t size);
 // The USKID rule for a rekeying request; false when refused. `first` is the
 // flag of the side (infrastructure or ad hoc).
 bool ApplyUskidRule(uint8_t uskid, uint32_t first);

@@ -58,6 +58,15 @@ bool OwnIdentityMatches(const _WAPIPROTOCOL_IDENTITY& own, const _WAPIPROTOCOL_I
   return true;
 }
 
+// The AS's verdict on a certificate, with the text of the result.
+void ReportCertResult(uint32_t code, const char* name, uint8_t result) {
+  char text[256];
+  int n = std::snprintf(text, sizeof(text), "ProcessWAPIProtocolAccessAuthResp(): %s", name);
+  CertResultText(result, text + n);
+  std::strncat(text, "!", sizeof(text) - std::strlen(text) - 1);
+  ReportError(code, text);
+}
+
 int SendToAe(const uint8_t* message, uint16_t length) {
   Library& lib = Lib();
   uint8_t frame[kWaiFrameMax];
@@ -392,22 +401,13 @@ uint32_t ProcessWAPIProtocolAccessAuthResp(const uint8_t* frame, uint16_t length
       response->asuSignatureCount == 2 ? response->asuSignature[0] : response->asuSignature[1];
   if (packedLength == kWaiFailed || !WAIVerifySignature(packed.get(), packedLength, &asuSignature.value, &asKey))
     return Fail(errorVerifyASUEASUSignFailure, "ProcessWAPIProtocolAccessAuthResp(): errorVerifyASUEASUSignFailure!");
-  char text[256];
   if (result.aeResult != 0) {
-    std::snprintf(text, sizeof(text), "ProcessWAPIProtocolAccessAuthResp(): errorVerifyAECertificateAuthResult");
-    size_t n = std::strlen(text);
-    CertResultText(result.aeResult, text + n);
-    std::strncat(text, "!", sizeof(text) - std::strlen(text) - 1);
-    ReportError(errorVerifyAECertificateAuthResult, text);
+    ReportCertResult(errorVerifyAECertificateAuthResult, "errorVerifyAECertificateAuthResult", result.aeResult);
     if (WAPIAPIDisAssociate() != 0) Log("disassociate failed");
     return errorVerifyAECertificateAuthResult;
   }
   if (result.asueResult != 0) {
-    std::snprintf(text, sizeof(text), "ProcessWAPIProtocolAccessAuthResp(): errorVerifyASUECertificateAuthResult");
-    size_t n = std::strlen(text);
-    CertResultText(result.asueResult, text + n);
-    std::strncat(text, "!", sizeof(text) - std::strlen(text) - 1);
-    ReportError(errorVerifyASUECertificateAuthResult, text);
+    ReportCertResult(errorVerifyASUECertificateAuthResult, "errorVerifyASUECertificateAuthResult", result.asueResult);
     SetWaiState(WAI_STATE_IDLE);
     ++lib.userCertificateIndex;
     return 0;

@@ -88,6 +88,49 @@ int SendToAe(const uint8_t* message, uint16_t length) {
 
 }  // namespace
 
+void DeriveUsk(const uint8_t bk[16], const uint8_t addid[12], const uint8_t first[32], const uint8_t second[32],
+               KeySet* keys) {
+  uint8_t text[76];
+  std::memcpy(text, addid, 12);
+  std::memcpy(text + 12, first, 32);
+  std::memcpy(text + 44, second, 32);
+  uint8_t usk[96];
+  ExpandUsk(bk, text, sizeof(text), usk);
+  std::memcpy(keys->uek, usk, 16);
+  std::memcpy(keys->uck, usk + 16, 16);
+  std::memcpy(keys->mak, usk + 32, 16);
+  std::memcpy(keys->kek, usk + 48, 16);
+  Sha256Digest(usk + 64, 32, Lib().nextAeChallenge);
+  std::memset(usk, 0, sizeof(usk));
+}
+
+void DeriveMsk(KeySet* keys) {
+  uint8_t msk[32];
+  ExpandMsk(keys->nmk, msk);
+  std::memcpy(keys->mek, msk, 16);
+  std::memcpy(keys->mck, msk + 16, 16);
+  std::memset(msk, 0, sizeof(msk));
+}
+
+bool TakeGroupKey(const WaiGroupKeyNotify& notify, KeySet* keys) {
+  // The key data must be the 16-byte NMK: a longer field would overflow it.
+  if (notify.keyData.length != 16 || Sms4Ofb(notify.keyNotifyId, notify.keyData.data, 16, keys->kek, keys->nmk) != 0)
+    return false;
+  DeriveMsk(keys);
+  return true;
+}
+
+uint16_t PackGroupKeyAnswer(const WaiGroupKeyNotify& notify, const uint8_t mak[16], uint8_t* buffer, uint16_t size) {
+  WaiGroupKeyResp response{};
+  response.flag = notify.flag;
+  response.mskid = notify.mskid;
+  response.uskid = notify.uskid;
+  std::memcpy(response.addid, notify.addid, 12);
+  std::memcpy(response.keyNotifyId, notify.keyNotifyId, 16);
+  ComputeMic(buffer, PackGroupKeyRespMic(&response, buffer, size), mak, response.mic);
+  return PackGroupKeyResp(&response, buffer, size);
+}
+
 bool ApplyUskidRule(uint8_t uskid, uint32_t first) {
   Library& lib = Lib();
   uint8_t b = uskid & 1;
@@ -134,18 +177,7 @@ uint32_t ProcessWAPIProtocolSessNegRequ(const uint8_t* frame, uint16_t length) {
   }
   if (WAPIProtocolGenerateChallenge(lib.asueChallenge) != 0 || WAPIProtocolGenerateChallenge(lib.asueChallenge + 16) != 0)
     return 0;
-  uint8_t text[76];
-  std::memcpy(text, addid, 12);
-  std::memcpy(text + 12, request.aeChallenge, 32);
-  std::memcpy(text + 44, lib.asueChallenge, 32);
-  uint8_t usk[96];
-  ExpandUsk(lib.keys.bk, text, sizeof(text), usk);
-  std::memcpy(lib.keys.uek, usk, 16);
-  std::memcpy(lib.keys.uck, usk + 16, 16);
-  std::memcpy(lib.keys.mak, usk + 32, 16);
-  std::memcpy(lib.keys.kek, usk + 48, 16);
-  Sha256Digest(usk + 64, 32, lib.nextAeChallenge);
-  std::memset(usk, 0, sizeof(usk));
+  DeriveUsk(lib.keys.bk, addid, request.aeChallenge, lib.asueChallenge, &lib.keys);
 
   WaiSessNegResp& response = lib.keptResponse;
   std::memset(&response, 0, sizeof(response));
@@ -216,24 +248,10 @@ uint32_t ProcessWAPIProtocolGroupKeyNotice(const uint8_t* frame, uint16_t length
   Notify(notifyReceiveGroupKeyNotify, "ProcessWAPIProtocolGroupKeyNotice(): notifyReceiveGroupKeyNotify!");
   if (!MicValid(frame, length, lib.keys.mak, notify.mic))
     return Fail(errorVerifyHMACFailure, "ProcessWAPIProtocolGroupKeyNotice(): errorVerifyHMACFailure!");
-  // The key data must be the 16-byte NMK: anything else would not fit it.
-  if (notify.keyData.length != 16 ||
-      Sms4Ofb(notify.keyNotifyId, notify.keyData.data, 16, lib.keys.kek, lib.keys.nmk) != 0)
+  if (!TakeGroupKey(notify, &lib.keys))
     return Fail(errorDecryptNMKFailure, "ProcessWAPIProtocolGroupKeyNotice(): errorDecryptNMKFailure!");
-  uint8_t msk[32];
-  ExpandMsk(lib.keys.nmk, msk);
-  std::memcpy(lib.keys.mek, msk, 16);
-  std::memcpy(lib.keys.mck, msk + 16, 16);
-  std::memset(msk, 0, sizeof(msk));
-  WaiGroupKeyResp response{};
-  response.flag = notify.flag;
-  response.mskid = notify.mskid;
-  response.uskid = notify.uskid;
-  std::memcpy(response.addid, notify.addid, 12);
-  std::memcpy(response.keyNotifyId, notify.keyNotifyId, 16);
   uint8_t buffer[256];
-  ComputeMic(buffer, PackGroupKeyRespMic(&response, buffer, sizeof(buffer)), lib.keys.mak, response.mic);
-  uint16_t n = PackGroupKeyResp(&response, buffer, sizeof(buffer));
+  uint16_t n = PackGroupKeyAnswer(notify, lib.keys.mak, buffer, sizeof(buffer));
   if (n == kWaiFailed) return 0;
   if (!SendToAe(buffer, n))
     return Fail(errorSendGroupKeyResp, "ProcessWAPIProtocolGroupKeyNotice(): errorSendGroupKeyResp!");

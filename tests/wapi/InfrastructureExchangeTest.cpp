@@ -15,18 +15,6 @@ namespace {
 const Bytes kApMac = Hex("002133445566");
 const char kKey[] = "swordfish-at-noon";
 
-_WAPIPROTOCOL_WIE Wie(uint32_t akm) {
-  _WAPIPROTOCOL_WIE w{};
-  w.elementId = 0x44;
-  w.length = 20;
-  w.version = 1;
-  w.akmCount = 1;
-  w.akm[0] = akm;
-  w.unicastCount = 1;
-  w.unicast[0] = kSuiteSms4;
-  w.multicast = kSuiteSms4;
-  return w;
-}
 
 Bytes WieBytes(uint32_t akm) {
   return {0x44, 0x14, 0x01, 0x00, 0x01, 0x00, 0x00, 0x14, 0x72, uint8_t(akm), 0x01,
@@ -40,7 +28,7 @@ std::unique_ptr<_WAPIPROTOCOL_ACCESSAP_CONFIG> PskConfig(const char* key) {
   c->ssidLength = 6;
   std::memcpy(c->ssid, "Harbor", 6);
   std::memcpy(c->bssid, kApMac.data(), 6);
-  c->wie = Wie(kSuitePsk);
+  c->wie = TestWie(kSuitePsk);
   c->infrastructure = 1;
   c->psk.keyKind = 0;
   std::strncpy(c->psk.key, key, sizeof(c->psk.key) - 1);
@@ -228,7 +216,7 @@ class InfrastructureCertificate : public WaiStation {
     std::memset(config_.get(), 0, sizeof(*config_));
     config_->securityMode = 2;
     std::memcpy(config_->bssid, kApMac.data(), 6);
-    config_->wie = Wie(kSuiteCertificate);
+    config_->wie = TestWie(kSuiteCertificate);
     config_->infrastructure = 1;
     auto set = [](_WAPIPROTOCOL_CERTIFICATE& c, const Bytes& der) {
       c.cer_identify = 1;
@@ -327,6 +315,53 @@ TEST_F(InfrastructurePsk, RandomFramesNeverBreakTheStation) {
   peer_->SendSessNegRequ();
   host_->PumpFor(100);
   EXPECT_TRUE(peer_->completed());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InfrastructurePsk, RekeyingReplacesTheUnicastKeyAndAlternatesItsId) {
+  Start();
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  ASSERT_TRUE(peer_->completed());
+  Reports::Get().Clear();
+  // After a completed exchange the first rekeying carries USKID 1.
+  peer_->SendRekey(1);
+  host_->PumpFor(100);
+  EXPECT_EQ(peer_->lastError(), "");
+  auto keys = Keys();
+  ASSERT_EQ(keys.size(), 5u);
+  EXPECT_EQ(keys[4].installStep, 2u);
+  EXPECT_EQ(keys[4].keyId, 1);
+  EXPECT_EQ(KeyHex(keys[4].encryptionKey), ToHex(peer_->aeKeys().uek));
+  EXPECT_FALSE(Reports::Get().Has(notifyWaitingGroupKeyNotify));
+  // The same id again is refused.
+  peer_->SendRekey(1);
+  host_->PumpFor(100);
+  EXPECT_TRUE(Reports::Get().Has(errorUSKSAInvalidate));
+}
+
+TEST_F(InfrastructurePsk, ANewAccessPointIsReportedOnceItsExchangeCompletes) {
+  Start();
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  ASSERT_TRUE(peer_->completed());
+  const Bytes otherAp = Hex("00213344AA77");
+  WaiTestPeer second(*driver_, WaiTestPeer::Role::AccessPoint, otherAp, kStationMac);
+  second.SetPsk(kKey);
+  second.SetWie(WieBytes(2));
+  Reports::Get().Clear();
+  second.SendSessNegRequ();
+  host_->PumpFor(100);
+  EXPECT_TRUE(second.completed());
+  std::vector<std::string> texts;
+  for (auto& r : Reports::Get().All())
+    if (r.code == notifyNewPeerMac || r.code == notifyRoamingSuccess) texts.push_back(r.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Is88B4Packet(): 00213344aa77",
+                                             "ProcessWAPIProtocolGroupKeyNotice(): notifyRoamingSuccess 00213344aa77"}));
+  peer_.reset();  // both peers leave the air
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/sim/Adapter.h"
+#include "platform/sim/Disk.h"
 #include "platform/sim/Services.h"
 #include "tests/wapi/WaiStation.h"
 #include "wapi/Library.h"
@@ -123,6 +126,93 @@ TEST_F(DriverExports, ScanElementsGiveTheNetworkType) {
   uint8_t value[32];
   EXPECT_EQ(ReadVendorElementF2(e.data(), uint32_t(e.size()), &n, value), 1);
   EXPECT_EQ(n, 32u);
+}
+
+// One NDIS_WLAN_BSSID_EX item of a BSSID list.
+Bytes BssItem(const Bytes& bssid, uint32_t privacy, uint32_t mode, const Bytes& elements) {
+  Bytes item(116, 0);
+  uint32_t length = uint32_t(116 + elements.size());
+  std::memcpy(item.data(), &length, 4);
+  std::memcpy(item.data() + 4, bssid.data(), 6);
+  std::memcpy(item.data() + 48, &privacy, 4);
+  std::memcpy(item.data() + 92, &mode, 4);
+  uint32_t ieLength = uint32_t(elements.size());
+  std::memcpy(item.data() + 112, &ieLength, 4);
+  item.insert(item.end(), elements.begin(), elements.end());
+  return item;
+}
+
+TEST_F(DriverExports, BssidListClassifiesAndBoundsTheScan) {
+  Bytes psk = {0x44, 20, 1, 0, 1, 0, 0, 0x14, 0x72, 2, 1, 0, 0, 0x14, 0x72, 1, 0, 0x14, 0x72, 1, 0, 0};
+  Bytes pskOddLength = psk;
+  pskOddLength[20] = 1;  // capability 1
+  Bytes elements(12, 0);
+  Bytes ibss = elements, infra = elements;
+  ibss.insert(ibss.end(), pskOddLength.begin(), pskOddLength.end());
+  infra.insert(infra.end(), pskOddLength.begin(), pskOddLength.end());
+  Bytes vendor = {221, 6, 0x00, 0x14, 0x72, 0xF0, 7, 9};
+  infra.insert(infra.end(), vendor.begin(), vendor.end());
+  Bytes answer = U32s({2});
+  for (const Bytes& item : {BssItem(Hex("02AA00000001"), 1, 0, ibss), BssItem(Hex("02AA00000002"), 1, 1, infra)})
+    answer.insert(answer.end(), item.begin(), item.end());
+  host_->machine().Get<sim::Adapters>().First()->SetValue(OID_802_11_BSSID_LIST, answer);
+  std::vector<uint8_t> list(4 + 128 * 568);
+  ASSERT_EQ(WAPIAPIGetWAPIBSSIDList(list.data()), 0u);
+  EXPECT_EQ(list[0], 2);
+  const uint8_t* first = list.data() + 4;
+  const uint8_t* second = first + 568;
+  EXPECT_EQ(first[112], 3);   // pre-shared key only
+  EXPECT_EQ(first[116 + 144], 0);   // an IBSS gets the standard element
+  EXPECT_EQ(second[116 + 144], 1);  // an access point keeps its own
+  EXPECT_EQ(second[560], 7);
+  EXPECT_EQ(second[564], 9);
+  EXPECT_EQ(ToHex(second + 4, 6), "02aa00000002");
+  // An item that claims more bytes than the answer holds ends the walk.
+  Bytes broken = U32s({200});
+  Bytes item = BssItem(Hex("02AA00000003"), 0, 1, elements);
+  item[0] = 0xFF;
+  item[1] = 0xFF;
+  broken.insert(broken.end(), item.begin(), item.end());
+  host_->machine().Get<sim::Adapters>().First()->SetValue(OID_802_11_BSSID_LIST, broken);
+  ASSERT_EQ(WAPIAPIGetWAPIBSSIDList(list.data()), 0u);
+  EXPECT_EQ(list[0], 0);
+  EXPECT_EQ(driver_->SetsOf(OID_802_11_BSSID_LIST_SCAN).size(), 2u);
+}
+
+TEST(DriverLifeCycle, InformationExportsNeedAnOlderSystem) {
+  kvtest::Host vista(kAdapterInForce);
+  vista.AttachAs("Corvina");
+  uint32_t a = 0, b = 0, c = 0;
+  char text[32] = {};
+  EXPECT_EQ(WAPIAPIGetDLLVersion("Corvina.exe", &a, &b, &c), 215u);
+  EXPECT_EQ(WAPIAPIGetFileVersionInfo("pellam.sys", &a, &b, &c), 216u);
+  EXPECT_EQ(WAPIAPIGetFileLastWriteTime("pellam.sys", text), 217u);
+}
+
+TEST(DriverLifeCycle, InformationExportsReadVersionsAndTimes) {
+  kvtest::Host xp(std::string(kAdapterInForce) +
+                  "[os]\nmajor=5\nminor=1\nbuild=2600\n"
+                  "[file]\npath=C:\\Program Files\\Korvel\\Pellam.dll\nversion=5.1.2600.0\n"
+                  "[file]\npath=C:\\Windows\\system32\\drivers\\pellam.sys\nversion=0.0.0.5\n");
+  xp.AttachAs("Corvina");
+  uint32_t a = 0, b = 0, c = 0;
+  EXPECT_EQ(WAPIAPIGetDLLVersion("Pellam.dll", &a, &b, &c), 0u);
+  EXPECT_EQ(a, 5u);
+  EXPECT_EQ(b, 1u);
+  EXPECT_EQ(c, 2600u);
+  EXPECT_EQ(WAPIAPIGetFileVersionInfo("pellam.sys", &a, &b, &c), 0u);
+  EXPECT_EQ(c, 0u);
+  EXPECT_EQ(WAPIAPIGetFileVersionInfo("missing.sys", &a, &b, &c), 216u);
+  // 9:05 on 1 March 2008 (the machine's zone is UTC).
+  sim::Disk::Path p;
+  ASSERT_EQ(xp.machine().Get<sim::Disk>().Resolve("C:\\Windows\\system32\\drivers\\pellam.sys", &p), 0u);
+  using namespace std::chrono;
+  auto when = sys_days{year{2008} / March / 1} + hours{9} + minutes{5};
+  auto offset = duration_cast<std::filesystem::file_time_type::duration>(when - system_clock::now());
+  std::filesystem::last_write_time(p.host, std::filesystem::file_time_type::clock::now() + offset);
+  char text[32] = {};
+  EXPECT_EQ(WAPIAPIGetFileLastWriteTime("pellam.sys", text), 0u);
+  EXPECT_STREQ(text, "2008/03/01  09:05");
 }
 
 TEST(DriverLifeCycle, NoAdapterRowInForceMeansNoAdapter) {

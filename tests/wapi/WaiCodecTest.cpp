@@ -5,6 +5,7 @@
 #include <random>
 
 #include "tests/wapi/TestUtil.h"
+#include "tests/wapi/WaiStation.h"
 #include "wapi/WaiCodec.h"
 
 using namespace pellam;
@@ -122,18 +123,7 @@ TEST(WaiCodec, ReassemblyNeverGrowsPastItsBuffer) {
   EXPECT_EQ(completed, 0);
 }
 
-_WAPIPROTOCOL_WIE PskWie() {
-  _WAPIPROTOCOL_WIE w{};
-  w.elementId = 0x44;
-  w.length = 20;
-  w.version = 1;
-  w.akmCount = 1;
-  w.akm[0] = kSuitePsk;
-  w.unicastCount = 1;
-  w.unicast[0] = kSuiteSms4;
-  w.multicast = kSuiteSms4;
-  return w;
-}
+_WAPIPROTOCOL_WIE PskWie() { return TestWie(kSuitePsk); }
 
 TEST(WaiCodec, WieWireFormRoundTrips) {
   _WAPIPROTOCOL_WIE w = PskWie();

@@ -70,6 +70,20 @@ class Reports {
 
 inline const Bytes kStationMac = Hex("000C43123456");
 
+// A WIE with one AKM suite and SMS4 for unicast and multicast.
+inline pellam::_WAPIPROTOCOL_WIE TestWie(uint32_t akm) {
+  pellam::_WAPIPROTOCOL_WIE w{};
+  w.elementId = 0x44;
+  w.length = 20;
+  w.version = 1;
+  w.akmCount = 1;
+  w.akm[0] = akm;
+  w.unicastCount = 1;
+  w.unicast[0] = pellam::kSuiteSms4;
+  w.multicast = pellam::kSuiteSms4;
+  return w;
+}
+
 class WaiStation : public ::testing::Test {
  protected:
   void SetUp() override { Boot(kAdapterInForce); }

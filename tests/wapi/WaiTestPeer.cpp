@@ -83,6 +83,21 @@ Bytes SharedKeyBytes(const Bytes& xy) {
 
 }  // namespace
 
+WaiTestPeer::Keys WaiTestPeer::UnicastKeys(const Bytes& bk, const Bytes& addid, const Bytes& first,
+                                           const Bytes& second, uint8_t uskid) {
+  Bytes usk = PeerKd(bk, Concat({addid, first, second, Text(kUsk)}), 96);
+  Keys k;
+  k.uek = Slice(usk, 0, 16);
+  k.uck = Slice(usk, 16, 16);
+  k.mak = Slice(usk, 32, 16);
+  k.kek = Slice(usk, 48, 16);
+  k.uskid = uskid;
+  uint8_t digest[32];
+  SHA256(usk.data() + 64, 32, digest);
+  k.nextChallenge.assign(digest, digest + 32);
+  return k;
+}
+
 Bytes PeerHmac(const Bytes& key, const Bytes& text) {
   uint8_t out[32];
   unsigned n = 0;
@@ -204,6 +219,12 @@ void WaiTestPeer::SendSessNegRequ() {
   Deliver(8, 4, Out().u8(0).raw(bkid).u8(0).raw(Addid()).raw(nAe_).b);
 }
 
+void WaiTestPeer::SendRekey(uint8_t uskid) {
+  nAe_ = aeKeys().nextChallenge;
+  Bytes bkid = PeerKd(Bk(), Addid(), 16);
+  Deliver(8, 4, Out().u8(0x10).raw(bkid).u8(uskid).raw(Addid()).raw(nAe_).b);
+}
+
 void WaiTestPeer::OnFrame(const Bytes& frame) {
   if (frame.size() < 26 || frame[12] != 0x88 || frame[13] != 0xB4) return;
   if (!std::equal(mac_.begin(), mac_.end(), frame.begin())) return;
@@ -319,13 +340,7 @@ void WaiTestPeer::OnSessNegResp(const Bytes& m) {
   if (!in.ok || in.at != m.size()) return Error("SessNegResp does not parse");
   if (nAe != nAe_) return Error("SessNegResp does not echo the AE challenge");
   if (bkid != PeerKd(Bk(), addid, 16)) return Error("SessNegResp carries another BKID");
-  Bytes usk = PeerKd(Bk(), Concat({addid, nAe, nAsue, Text(kUsk)}), 96);
-  Keys k;
-  k.uek = Slice(usk, 0, 16);
-  k.uck = Slice(usk, 16, 16);
-  k.mak = Slice(usk, 32, 16);
-  k.kek = Slice(usk, 48, 16);
-  k.uskid = uskid;
+  Keys k = UnicastKeys(Bk(), addid, nAe, nAsue, uskid);
   if (Mic(k.mak, Slice(m, 0, micAt)) != mic) return Error("SessNegResp MIC does not verify");
   Bytes wie = role_ == Role::AccessPoint ? wie_ : AdhocWie();
   Out ack;
@@ -339,7 +354,8 @@ void WaiTestPeer::OnSessNegResp(const Bytes& m) {
     keys_ = k;
   }
   Deliver(10, 5, ack.b);
-  SendGroupKeyNotify(keys_, addid);
+  // A rekeying ends with the ack: the multicast key stays.
+  if (!(flag & 0x10)) SendGroupKeyNotify(keys_, addid);
 }
 
 void WaiTestPeer::SendGroupKeyNotify(Keys& k, const Bytes& addid) {
@@ -409,13 +425,7 @@ void WaiTestPeer::OnSessNegRequAdhoc(const Bytes& m) {
   responderChallenge_ = Random(32);
   stationChallenge_ = challenge;
   stationAddid_ = addid;
-  Bytes usk = PeerKd(Bk(), Concat({addid, challenge, responderChallenge_, Text(kUsk)}), 96);
-  Keys k;
-  k.uek = Slice(usk, 0, 16);
-  k.uck = Slice(usk, 16, 16);
-  k.mak = Slice(usk, 32, 16);
-  k.kek = Slice(usk, 48, 16);
-  k.uskid = uskid;
+  Keys k = UnicastKeys(Bk(), addid, challenge, responderChallenge_, uskid);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     responder_ = k;

@@ -109,6 +109,9 @@ class WaiTestPeer {
   // ---- Infrastructure (the peer is the AE).
   void SendAuthActive();
   void SendSessNegRequ();
+  // A USK rekeying request (FLAG bit 4) after a completed negotiation: it
+  // carries the next AE challenge of the last one.
+  void SendRekey(uint8_t uskid);
   // ---- Ad hoc: start a negotiation toward the station.
   void InitiateAdhoc();
 
@@ -121,6 +124,7 @@ class WaiTestPeer {
     Bytes uek, uck, mak, kek;
     Bytes nmk, mek, mck;
     uint8_t uskid = 0, mskid = 0;
+    Bytes nextChallenge;  // SHA-256 of bytes 64-95 of the USK expansion
     Bytes dataSerial;
   };
   // Keys of the unicast negotiation the AE (or the ad hoc initiator) ran,
@@ -148,6 +152,8 @@ class WaiTestPeer {
   Bytes Addid() const;
   Bytes AdhocWie() const;
   static Bytes PrivateKeyForPeer();
+  static Keys UnicastKeys(const Bytes& bk, const Bytes& addid, const Bytes& first, const Bytes& second,
+                          uint8_t uskid);
   void Error(const std::string& text);
 
   sim::WapiProtocolDriver& driver_;
