@@ -19,6 +19,22 @@ class DeviceFile : public KernelObject {
   // the device refuses it.
   virtual bool IoControl(DWORD code, const void* in, DWORD inLength, void* out, DWORD outLength,
                          DWORD* bytesReturned, DWORD* error) = 0;
+  // ReadFile and WriteFile on the device; most devices take neither
+  // (ERROR_INVALID_FUNCTION). A read that pends returns false with
+  // ERROR_IO_PENDING and completes later through the OVERLAPPED record
+  // (Internal, InternalHigh, its event set).
+  virtual bool Read(void* /*buffer*/, DWORD /*length*/, DWORD* /*done*/, OVERLAPPED* /*overlapped*/, DWORD* error) {
+    *error = ERROR_INVALID_FUNCTION;
+    return false;
+  }
+  virtual bool Write(const void* /*buffer*/, DWORD /*length*/, DWORD* /*done*/, OVERLAPPED* /*overlapped*/,
+                     DWORD* error) {
+    *error = ERROR_INVALID_FUNCTION;
+    return false;
+  }
+  // Ends the pending read of that record (null: all of them) with
+  // ERROR_OPERATION_ABORTED; false when none was pending.
+  virtual bool Cancel(OVERLAPPED* /*overlapped*/) { return false; }
 };
 
 // Opens the device named `name` (the text after "\\.\", compared without

@@ -64,6 +64,12 @@ void Services::Configure(const Description& d) {
   def.state = def.target = 4;
   def.startType = 2;
   if (!services_.count(Upper(def.name))) services_[Upper(def.name)] = def;
+  // The suite's WAPI protocol driver is installed, stopped until the WAPI
+  // library starts it.
+  Service wapi;
+  wapi.name = wapi.display = "PellamProtocol";
+  wapi.type = 1;  // SERVICE_KERNEL_DRIVER
+  if (!services_.count(Upper(wapi.name))) services_[Upper(wapi.name)] = wapi;
 }
 
 uint64_t Services::Now() { return machine_.Get<Clock>().NowMs(); }

@@ -9,7 +9,8 @@
 //   pending=0            (ms a start or stop stays pending on the clock)
 //   stoppable=1          (0: the service refuses the stop control)
 // Without sections of their own, Wlansvc (from Vista on) or WZCSVC (before)
-// is running with automatic start.
+// is running with automatic start, and the WAPI protocol driver
+// "PellamProtocol" (kernel driver, demand start) is installed and stopped.
 //
 // Every call of the Win32-shaped service functions is logged for tests.
 #pragma once

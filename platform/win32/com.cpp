@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <random>
 
 #include "platform/sim/Com.h"
 #include "platform/sim/Process.h"
@@ -76,5 +78,20 @@ HRESULT VariantClear(VARIANT* value) {
   if (!value) return E_INVALIDARG;
   if (value->vt == VT_BSTR) SysFreeString(value->bstrVal);
   VariantInit(value);
+  return S_OK;
+}
+
+HRESULT CoCreateGuid(GUID* guid) {
+  if (!guid) return E_INVALIDARG;
+  static std::mutex mutex;
+  static std::random_device device;
+  uint8_t bytes[16];
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto& b : bytes) b = static_cast<uint8_t>(device());
+  }
+  bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);
+  bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
+  std::memcpy(guid, bytes, sizeof(bytes));
   return S_OK;
 }

@@ -20,6 +20,10 @@
 
 #include "platform/win32/types.h"
 
+// A new GUID from the host's random source (version 4); E_INVALIDARG for a
+// null pointer. Needs no COM initialisation, as on Windows.
+HRESULT CoCreateGuid(GUID* guid);
+
 #define COINIT_MULTITHREADED 0x0u
 #define COINIT_APARTMENTTHREADED 0x2u
 #define CLSCTX_INPROC_SERVER 0x1u

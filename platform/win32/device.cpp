@@ -38,3 +38,39 @@ BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, D
   }
   return TRUE;
 }
+
+BOOL GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped, LPDWORD lpNumberOfBytesTransferred, BOOL bWait) {
+  if (!lpOverlapped || !sim::TheMachine().Get<sim::Handles>().Get<sim::DeviceFile>(hFile)) {
+    SetLastError(lpOverlapped ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  volatile ULONG_PTR* status = &lpOverlapped->Internal;
+  if (*status == STATUS_PENDING_VALUE) {
+    if (!bWait || !lpOverlapped->hEvent) {
+      SetLastError(ERROR_IO_INCOMPLETE);
+      return FALSE;
+    }
+    // The device sets the event after it has filled the record.
+    while (*status == STATUS_PENDING_VALUE)
+      if (WaitForSingleObject(lpOverlapped->hEvent, INFINITE) == WAIT_FAILED) return FALSE;
+  }
+  if (lpNumberOfBytesTransferred) *lpNumberOfBytesTransferred = static_cast<DWORD>(lpOverlapped->InternalHigh);
+  if (*status != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(*status));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CancelIoEx(HANDLE hFile, LPOVERLAPPED lpOverlapped) {
+  auto device = sim::TheMachine().Get<sim::Handles>().Get<sim::DeviceFile>(hFile);
+  if (!device) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!device->Cancel(lpOverlapped)) {
+    SetLastError(ERROR_NOT_FOUND);
+    return FALSE;
+  }
+  return TRUE;
+}

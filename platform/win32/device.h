@@ -18,3 +18,21 @@
 // record's Internal and InternalHigh filled and its event set on success.
 BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, DWORD nInBufferSize,
                      LPVOID lpOutBuffer, DWORD nOutBufferSize, LPDWORD lpBytesReturned, LPOVERLAPPED lpOverlapped);
+
+// The record of an overlapped transfer that has not completed yet holds this
+// in Internal.
+#define STATUS_PENDING_VALUE 0x00000103u
+#define ERROR_OPERATION_ABORTED 995L
+#define ERROR_IO_INCOMPLETE 996L
+#ifndef ERROR_NOT_FOUND
+#define ERROR_NOT_FOUND 1168L
+#endif
+
+// The outcome of an overlapped ReadFile/WriteFile on a device. With `wait`
+// the call blocks (idle for the virtual clock) until the transfer completes;
+// without it a transfer still pending fails with ERROR_IO_INCOMPLETE. A
+// cancelled transfer fails with ERROR_OPERATION_ABORTED.
+BOOL GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped, LPDWORD lpNumberOfBytesTransferred, BOOL bWait);
+// Cancels the pending transfer of that record on the device (null: every
+// pending transfer of the handle's device); ERROR_NOT_FOUND when none pends.
+BOOL CancelIoEx(HANDLE hFile, LPOVERLAPPED lpOverlapped);

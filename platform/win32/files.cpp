@@ -13,6 +13,9 @@
 
 #include "platform/sim/BridgeDevice.h"
 #include "platform/sim/Devices.h"
+#include "platform/sim/WapiProtocolDriver.h"
+#include "platform/win32/device.h"
+#include "platform/win32/kernel.h"
 #include "platform/sim/Disk.h"
 #include "platform/sim/Handles.h"
 #include "platform/sim/NoCase.h"
@@ -158,6 +161,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
   if (name.rfind("\\\\.\\", 0) == 0) {
     DWORD error = ERROR_FILE_NOT_FOUND;
     sim::TheMachine().Get<sim::BridgeDevice>();  // registers its name on first use
+    sim::TheMachine().Get<sim::WapiProtocolDriver>();
     auto dev = sim::OpenDevice(name.substr(4), &error);
     if (!dev) {
       SetLastError(error);
@@ -280,8 +284,42 @@ BOOL FinishTransfer(FileObject& f, uint64_t pos, size_t moved, LPDWORD done, LPO
 
 }  // namespace
 
+namespace {
+
+// A transfer on a device handle: the device decides; a read may pend.
+BOOL DeviceTransfer(sim::DeviceFile& device, void* buffer, DWORD bytes, LPDWORD done, LPOVERLAPPED overlapped,
+                    bool write) {
+  if (!done && !overlapped) return Fail(ERROR_INVALID_PARAMETER);
+  if (overlapped) {
+    overlapped->Internal = STATUS_PENDING_VALUE;
+    overlapped->InternalHigh = 0;
+  }
+  DWORD moved = 0;
+  DWORD error = ERROR_SUCCESS;
+  bool ok = write ? device.Write(buffer, bytes, &moved, overlapped, &error)
+                  : device.Read(buffer, bytes, &moved, overlapped, &error);
+  if (done) *done = ok ? moved : 0;
+  if (ok) {
+    if (overlapped) {
+      overlapped->Internal = ERROR_SUCCESS;
+      overlapped->InternalHigh = moved;
+      if (overlapped->hEvent) SetEvent(overlapped->hEvent);
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+  }
+  if (overlapped && error != ERROR_IO_PENDING) {
+    overlapped->Internal = error;
+  }
+  return Fail(error ? error : ERROR_GEN_FAILURE);
+}
+
+}  // namespace
+
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
               LPOVERLAPPED lpOverlapped) {
+  if (auto device = TheHandles().Get<sim::DeviceFile>(hFile))
+    return DeviceTransfer(*device, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead, lpOverlapped, false);
   uint64_t pos = 0;
   auto f = StartTransfer(hFile, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead, lpOverlapped, kReadRights, &pos);
   if (!f) return FALSE;
@@ -301,6 +339,9 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
 
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                LPOVERLAPPED lpOverlapped) {
+  if (auto device = TheHandles().Get<sim::DeviceFile>(hFile))
+    return DeviceTransfer(*device, const_cast<LPVOID>(lpBuffer), nNumberOfBytesToWrite, lpNumberOfBytesWritten,
+                          lpOverlapped, true);
   uint64_t pos = 0;
   auto f = StartTransfer(hFile, lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten, lpOverlapped, kWriteRights,
                          &pos);

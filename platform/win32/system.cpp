@@ -519,3 +519,5 @@ BOOL ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR StringSecurityD
   if (SecurityDescriptorSize) *SecurityDescriptorSize = static_cast<ULONG>(size);
   return TRUE;
 }
+
+void OutputDebugStringA(LPCSTR) {}

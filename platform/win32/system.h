@@ -64,6 +64,8 @@ static_assert(sizeof(OSVERSIONINFOEXA) == 156);
 static_assert(offsetof(OSVERSIONINFOEXA, wProductType) == 154);
 
 BOOL GetVersionExA(LPOSVERSIONINFOA lpVersionInformation);
+// No debugger is attached on the simulated machine: the text goes nowhere.
+void OutputDebugStringA(LPCSTR lpOutputString);
 // Low byte major, next byte minor, high word the build (bit 31 set on 9x).
 DWORD GetVersion();
 

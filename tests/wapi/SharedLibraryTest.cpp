@@ -20,7 +20,14 @@ TEST(SharedLibrary, ExportsByNameAndWorksOnTheHostsMachine) {
        {"WAPIAPILoadX509UserCertificate", "WAPIAPILoadX509ASCertificate", "WAPIAPILoadGBWCertificate",
         "WAPIAPISetupX509UserCertificate", "WAPIAPISetupUsbX509UserCertificate", "WAPIAPISetupX509ASCertificate",
         "WAPIAPISetupGBWCertificate", "WAPIAPIEnumSystemCertificate", "WAPIAPIGetCertificateManagerParam",
-        "WAPIAPIDeleteCertificate"})
+        "WAPIAPIDeleteCertificate", "IsWAPIAdapterExist", "WAPIAPIInitialize", "WAPIAPIUnInitialize",
+        "WAPIAPISetIndicateProcCallBack", "WAPIAPIEnumValidWLANAdapterInfo", "WAPIAPIGetUserSelectAdapterIndex",
+        "WAPIAPIGetValidWLANAdapterInfo", "WAPIAPIGetDLLVersion", "WAPIAPIGetFileVersionInfo",
+        "WAPIAPIGetFileLastWriteTime", "WAPIAPIIsNetCardWorkOK", "WAPIAPIGetNetCardConnectStatus",
+        "WAPIAPIGetNetCardWirelsesMode", "WAPIAPIGetAssociateTime", "WAPIAPIGetWAPIBSSIDList", "WAPIAPIEnableRadio",
+        "WAPIAPIDisableRadio", "WAPIAPIDisAssociate", "WAPIAPIDisAssociateAP", "WAPIAPIQueryOIDValue",
+        "WAPIAPISetOIDValue", "WAPIAPIAcquireAccessAPConfigParam", "WAPIAPIAcquireCreateAdhocConfigParam",
+        "WAPIAPIDestroyAdhoc", "WAPIAPIAccessUserCancle", "WAPIAdapterInfo"})
     EXPECT_NE(dlsym(library, name), nullptr) << name;
   // Internal code stays inside the library.
   EXPECT_EQ(dlsym(library, "_ZN6pellam14ecc_init_curveEv"), nullptr);

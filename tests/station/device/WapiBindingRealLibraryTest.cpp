@@ -32,10 +32,15 @@ TEST(WapiBindingRealLibrary, CertificateCallsReachTheLibraryAndMissingExportsFai
   EXPECT_EQ(WapiLoadX509ASCertificate("C:\\missing.pem", cert.get()), 214u);
   EXPECT_EQ(WapiDeleteCertificate(0), 229u);
 
-  // The protocol exports are not in this library yet: the binding reports
-  // failure instead of calling through a null pointer.
-  EXPECT_NE(WapiDisAssociate(), 0u);
-  EXPECT_NE(WapiAccessUserCancle(), 0u);
+  // The connect path reaches the library's protocol exports: cancelling
+  // always succeeds; leaving the network without a chosen adapter gives the
+  // library's driver-request failure, not the binding's "missing" result.
+  EXPECT_EQ(WapiAccessUserCancle(), 0u);
+  EXPECT_EQ(WapiDisAssociate(), 209u);
+  // The utility never runs the library's adapter check, so the library
+  // refuses to initialise with its own code.
+  EXPECT_EQ(WapiInitialize(), 235u);
+  EXPECT_EQ(StartWapi(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+// The station side of the WAI infrastructure exchange: the dispatcher of the
+// infrastructure receive thread, the certificate-phase handlers, the key
+// negotiation handlers and the shared helpers they use. Handlers take the
+// whole Ethernet frame (the message body starts 26 bytes into it) and
+// return 0 or the error code they reported.
+#pragma once
+
+#include <cstdint>
+
+#include "wapi/Library.h"
+
+namespace pellam {
+
+uint32_t DispatchWAIInfrastructure(const uint8_t* frame, uint16_t length);
+uint32_t ProcessWAPIProtocolAuthActive(const uint8_t* frame, uint16_t length);
+uint32_t ProcessWAPIProtocolAccessAuthResp(const uint8_t* frame, uint16_t length);
+uint32_t ProcessWAPIProtocolSessNegRequ(const uint8_t* frame, uint16_t length);
+uint32_t ProcessWAPIProtocolSessNegAck(const uint8_t* frame, uint16_t length);
+uint32_t ProcessWAPIProtocolGroupKeyNotice(const uint8_t* frame, uint16_t length);
+
+// A result that only refuses one malformed frame: the receive thread drops
+// the frame and goes on, the exchange keeps its state.
+bool IsMalformedFrameResult(uint32_t result);
+
+// 0, or -1 when no GUID can be made (out left as it was).
+int32_t WAPIProtocolGenerateChallenge(uint8_t out[16]);
+
+// An Ethernet frame to `destination` from the own address around a packed
+// WAI message; its length, or 0 when it would not fit a frame.
+uint16_t BuildFrame(const uint8_t destination[6], const uint8_t* message, uint16_t messageLength,
+                    uint8_t frame[kWaiFrameMax]);
+
+// Whether a frame from an unknown source may re-point the AE address: only
+// a message that opens an exchange, while none is in progress.
+bool MayRepointAccessPoint(const uint8_t* frame, uint16_t length);
+
+// Shared by the infrastructure and ad hoc key handlers.
+void ComputeBkid(const uint8_t bk[16], const uint8_t addid[12], uint8_t bkid[16]);
+// The received MIC covers the body (26 bytes into the frame) without the MIC.
+bool MicValid(const uint8_t* frame, uint16_t length, const uint8_t mak[16], const uint8_t mic[20]);
+void ComputeMic(const uint8_t* part, uint16_t partLength, const uint8_t mak[16], uint8_t mic[20]);
+// Hands a key to the driver; a refusal is remembered in keyInstallFailed.
+void InstallKey(uint32_t kind, uint32_t step, uint8_t keyId, const uint8_t first[6], const uint8_t second[6],
+                const uint8_t enc[16], const uint8_t integrity[16], const uint8_t* serial);
+void FillWie(_WAPIPROTOCOL_WIE* wie, uint32_t akm, uint8_t length);
+// The USK expansion over ADDID || first || second challenge: UEK, UCK, MAK,
+// KEK and the next AE challenge.
+void DeriveUsk(const uint8_t bk[16], const uint8_t addid[12], const uint8_t first[32], const uint8_t second[32],
+               KeySet* keys);
+// MEK and MCK from the set's NMK.
+void DeriveMsk(KeySet* keys);
+// The NMK of a GroupKeyNotify whose MIC verified, and its multicast keys;
+// false when the key data is not the 16-byte NMK.
+bool TakeGroupKey(const WaiGroupKeyNotify& notify, KeySet* keys);
+// The GroupKeyResp that answers `notify`, with its MIC under `mak`; its
+// length or kWaiFailed.
+uint16_t PackGroupKeyAnswer(const WaiGroupKeyNotify& notify, const uint8_t mak[16], uint8_t* buffer, uint16_t size);
+// The USKID rule for a rekeying request; false when refused. `first` is the
+// flag of the side (infrastructure or ad hoc).
+bool ApplyUskidRule(uint8_t uskid, uint32_t first);
+
+// ---- Ad hoc.
+uint32_t DispatchWAIAdhoc(const uint8_t* frame, uint16_t length);
+uint32_t DispatchWAIAdhocInitiator(const uint8_t* frame, uint16_t length);
+uint32_t ProcessWAPIProtocolSendSessNegRequAdhoc();
+// The subtypes the ad hoc receive thread passes to the peer thread.
+bool IsInitiatorMessage(uint8_t subtype);
+
+}  // namespace pellam

@@ -1,0 +1,472 @@
+#include "wapi/WorkerThreads.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "wapi/Exchange.h"
+#include "wapi/ProtocolDriver.h"
+
+namespace pellam {
+
+namespace {
+
+constexpr DWORD kReceiveStopWaitMs = 100;
+DWORD g_sendThreadId = 0;
+
+void ClearAssociationCounters() {
+  for (auto& c : Lib().associationCounters) c = 0;
+}
+
+void StopSlot(ThreadSlot& slot, DWORD waitMs) {
+  if (!slot.thread) return;
+  slot.stop = 1;
+  if (slot.stopEvent) SetEvent(slot.stopEvent);
+  if (GetThreadId(slot.thread) != GetCurrentThreadId()) {
+    // Cooperative: the stop event ends a blocked read at once, and a thread
+    // in a handler ends when the handler returns; it is waited for, so it
+    // can no longer touch the library's state once the slot is empty.
+    if (WaitForSingleObject(slot.thread, waitMs) != WAIT_OBJECT_0) WaitForSingleObject(slot.thread, INFINITE);
+  }
+  CloseHandle(slot.thread);
+  slot.thread = nullptr;
+  if (slot.stopEvent) {
+    CloseHandle(slot.stopEvent);
+    slot.stopEvent = nullptr;
+  }
+}
+
+bool CreateSlotThread(ThreadSlot& slot, LPTHREAD_START_ROUTINE start) {
+  slot.stop = 0;
+  slot.stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  DWORD id = 0;
+  slot.thread = CreateThread(nullptr, 0, start, nullptr, 0, &id);
+  return slot.thread != nullptr;
+}
+
+DWORD WINAPI InfraReceiveThread(LPVOID) {
+  Library& lib = Lib();
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+  _WAPIPROTOCOL_PACKET* packet = WAPIProtocolAllocateSendPacket();
+  if (!packet) return 0;
+  WAPIProtocolSetPacketBuffer(packet, lib.receiveBuffer.get(), kWaiFrameMax);
+  auto reassembly = std::make_unique<WAIReassembly>();
+  std::memset(reassembly.get(), 0, sizeof(*reassembly));
+  while (!lib.infraReceive.stop) {
+    uint32_t length = 0;
+    if (!WAPIProtocolReceivePacket(lib.device, packet, 1, &length, lib.infraReceive.stopEvent)) break;
+    if (lib.infraReceive.stop) break;
+    uint16_t n = uint16_t(length > kWaiFrameMax ? kWaiFrameMax : length);
+    if (!FilterInfrastructureFrame(lib.receiveBuffer.get(), n)) continue;
+    if (!ReassembleWAIMessage(reassembly.get(), lib.receiveBuffer.get(), n)) continue;
+    uint32_t result = DispatchWAIInfrastructure(reassembly->buffer, uint16_t(reassembly->length));
+    if (result != 0 && !IsMalformedFrameResult(result)) {
+      SetWaiState(WAI_STATE_IDLE);
+      ClearAssociationCounters();
+      lib.infraReceive.stop = 1;
+      break;
+    }
+  }
+  WAPIProtocolFreePacket(packet);
+  return 0;
+}
+
+struct ResendRule {
+  UINT message;
+  FrameSlot Library::*slot;
+  uint32_t okCode;
+  const char* okText;
+  uint32_t okCode2;  // 0: none
+  const char* okText2;
+  uint32_t failCode;
+  const char* failText;
+  ResendTimer Library::*timer;
+};
+
+const ResendRule kResendRules[] = {
+    {WM_WAI_RESEND_ACCESSAUTHREQU, &Library::resendFrame, notifyReSendAccessAuthRequ, "notifyReSendAccessAuthRequ!",
+     notifyWaitingAccessAuthResp, "notifyWaitingAccessAuthResp... !", errorSendAccessAuthRequ,
+     "errorSendAccessAuthRequ!", &Library::resendAccessAuthRequ},
+    {WM_WAI_RESEND_SESSNEGRESP, &Library::resendFrame, notifyReSendSessNegResp, "notifyReSendSessNegResp!",
+     notifyWaitingSessNegAck, "notifyWaitingSessNegAck!", errorSendSessionNegResp, "errorSendSessionNegResp!",
+     &Library::resendSessNegResp},
+    {WM_WAI_RESEND_SESSNEGACK, &Library::adhocRequestFrame, notifyReSendSessNegAck, "notifyReSendSessNegAck!",
+     notifyWaitingGroupKeyResp, "notifyWaitingGroupKeyResp... !", errorSendSessionNegAck, "errorSendSessionNegAck!",
+     &Library::resendSessNegAckGroup},
+    {WM_WAI_RESEND_GROUPKEYNOTIFY, &Library::adhocGroupNotifyFrame, notifyReSendGroupKeyNotify,
+     "notifyReSendGroupKeyNotify!", notifyWaitingGroupKeyResp, "notifyWaitingGroupKeyResp... !",
+     errorSendGroupKeyNotify, "errorSendGroupKeyNotify!", &Library::resendSessNegAckGroup},
+    {WM_WAI_RESEND_SESSNEGREQU, &Library::adhocRequestFrame, notifyReSendSessNegRequ, "notifyReSendSessNegRequ!",
+     notifyWaitingSessNegResp, "notifyWaitingSessNegResp... !", errorSendSessionNegRequ, "errorSendSessionNegRequ!",
+     &Library::resendSessNegRequ},
+    {WM_WAI_SEND_GROUPKEYRESP, &Library::adhocGroupRespFrame, notifySendGroupKeyResp, "notifySendGroupKeyResp!", 0,
+     nullptr, errorSendGroupKeyResp, "errorSendGroupKeyResp!", &Library::resendGroupKeyResp},
+};
+
+void Resend(UINT message) {
+  Library& lib = Lib();
+  const ResendRule* rule = nullptr;
+  for (const auto& r : kResendRules)
+    if (r.message == message) rule = &r;
+  if (!rule) return;
+  // The slot's own frame and length are sent, copied under the send lock.
+  uint8_t frame[kWaiFrameMax];
+  FrameSlot& slot = lib.*(rule->slot);
+  EnterCriticalSection(&lib.sendLock);
+  uint16_t n = slot.length;
+  std::memcpy(frame, slot.frame, n);
+  LeaveCriticalSection(&lib.sendLock);
+  int ok = n != 0 && WAPIProtocolSend88B4Packet(frame, n);
+  static const char kPrefix[] = "WAPIProtocolSend88B4PacketMsgProcessThread(): ";
+  char text[160];
+  if (ok) {
+    std::snprintf(text, sizeof(text), "%s%s", kPrefix, rule->okText);
+    Notify(rule->okCode, text);
+    if (rule->okCode2) {
+      std::snprintf(text, sizeof(text), "%s%s", kPrefix, rule->okText2);
+      Notify(rule->okCode2, text);
+    }
+  } else {
+    std::snprintf(text, sizeof(text), "%s%s", kPrefix, rule->failText);
+    ReportError(rule->failCode, text);
+    KillResendTimer(lib.*(rule->timer), false);
+  }
+}
+
+DWORD WINAPI SendThread(LPVOID ready) {
+  Library& lib = Lib();
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+  MSG msg;
+  PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the queue exists from here on
+  SetEvent(static_cast<HANDLE>(ready));
+  HANDLE sendEvent = lib.events[1];
+  while (!lib.send.stop) {
+    // A message may be posted just after the event was set: wake on either.
+    DWORD r = MsgWaitForMultipleObjects(1, &sendEvent, FALSE, INFINITE, QS_POSTMESSAGE);
+    if (r == WAIT_FAILED) continue;
+    ResetEvent(sendEvent);
+    while (!lib.send.stop && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_WAI_QUIT) {
+        lib.send.stop = 1;
+        break;
+      }
+      Resend(msg.message);
+    }
+  }
+  return 0;
+}
+
+void PostToSendThread(UINT message, WPARAM length) {
+  SetEvent(Lib().events[1]);
+  PostThreadMessageA(g_sendThreadId, message, length, 0);
+}
+
+// Steps 3 to 5 of a tick; true when the timer gave up (and was killed).
+bool Count(ResendTimer& timer, ResendTimer& idHolder, uint32_t limit, UINT message, uint16_t length,
+           uint32_t timeoutCode, const char* timeoutText) {
+  if (timer.resends >= kMaxResends) {
+    if (timeoutCode) ReportError(timeoutCode, timeoutText);
+    KillResendTimer(idHolder, false);
+    timer.resends = 0;
+    return true;
+  }
+  if (timer.ticks > limit) {
+    PostToSendThread(message, length);
+    timer.ticks = 0;
+    ++timer.resends;
+    return false;
+  }
+  ++timer.ticks;
+  return false;
+}
+
+// The two infrastructure timers: act only in their state, and stop at
+// once when the user cancelled.
+void InfrastructureTick(ResendTimer& timer, uint32_t state, uint32_t limit, UINT message, uint32_t timeoutCode,
+                        const char* timeoutText) {
+  Library& lib = Lib();
+  if (lib.waiState != state) return;
+  if (lib.userCancel) {
+    KillResendTimer(timer, true);
+    lib.userCancel = 0;
+    return;
+  }
+  Count(timer, timer, limit, message, lib.resendFrame.length, timeoutCode, timeoutText);
+}
+
+void CALLBACK TimerProcResendAccessAuthRequ(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+  InfrastructureTick(Lib().resendAccessAuthRequ, WAI_STATE_WAIT_ACCESS_AUTH_RESP, kAccessAuthRequTickLimit,
+                     WM_WAI_RESEND_ACCESSAUTHREQU, errorTimeOutWaitAccessAuthResp,
+                     "TimerProcResendAccessAuthRequ(): errorTimeOutWaitAccessAuthResp!");
+}
+
+void CALLBACK TimerProcResendSessNegResp(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+  InfrastructureTick(Lib().resendSessNegResp, WAI_STATE_WAIT_SESS_NEG_ACK, kStepTickLimit, WM_WAI_RESEND_SESSNEGRESP,
+                     errorTimeOutWaitSessNegAck, "TimerProcResendSessNegResp(): errorTimeOutWaitSessNegAck!");
+}
+
+void CALLBACK TimerProcResendSessNegAckGroup(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+  Library& lib = Lib();
+  if (lib.adhocInitiatorState != 5) return;
+  static const char kText[] = "TimerProcResendSessNegAckGroup(): errorTimeOutGroupKeyResp!";
+  if (Count(lib.resendSessNegAckGroup, lib.resendSessNegAckGroup, kStepTickLimit, WM_WAI_RESEND_SESSNEGACK,
+            lib.adhocRequestFrame.length, errorTimeOutGroupKeyResp, kText))
+    return;
+  if (lib.adhocInitiatorState != 5) return;
+  Count(lib.resendGroupNotifyCounters, lib.resendSessNegAckGroup, kStepTickLimit, WM_WAI_RESEND_GROUPKEYNOTIFY,
+        lib.adhocGroupNotifyFrame.length, errorTimeOutGroupKeyResp, kText);
+}
+
+void CALLBACK TimerProcResendGroupKeyResp(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+  Library& lib = Lib();
+  Count(lib.resendGroupKeyResp, lib.resendGroupKeyResp, kStepTickLimit, WM_WAI_SEND_GROUPKEYRESP,
+        lib.adhocGroupRespFrame.length, 0, nullptr);
+}
+
+void StartTimer(ResendTimer& timer, LPTIMECALLBACK proc) {
+  KillResendTimer(timer, false);
+  timer.id = timeSetEvent(100, 0, proc, 0, TIME_PERIODIC);
+}
+
+
+// Frames of the initiator's messages, handed from the ad hoc receive thread
+// (the one reader of the device) to the peer thread.
+std::mutex g_peerQueueMutex;
+std::deque<std::vector<uint8_t>> g_peerQueue;
+HANDLE g_peerQueueEvent = nullptr;
+
+void ClearPeerQueue() {
+  std::lock_guard<std::mutex> lock(g_peerQueueMutex);
+  g_peerQueue.clear();
+}
+
+DWORD WINAPI AdhocReceiveThread(LPVOID) {
+  Library& lib = Lib();
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+  _WAPIPROTOCOL_PACKET* packet = WAPIProtocolAllocateSendPacket();
+  if (!packet) return 0;
+  auto buffer = std::make_unique<uint8_t[]>(kWaiFrameMax);
+  WAPIProtocolSetPacketBuffer(packet, buffer.get(), kWaiFrameMax);
+  auto reassembly = std::make_unique<WAIReassembly>();
+  std::memset(reassembly.get(), 0, sizeof(*reassembly));
+  while (!lib.adhocReceive.stop) {
+    uint32_t length = 0;
+    if (!WAPIProtocolReceivePacket(lib.device, packet, 1, &length, lib.adhocReceive.stopEvent)) break;
+    if (lib.adhocReceive.stop) break;
+    uint16_t n = uint16_t(length > kWaiFrameMax ? kWaiFrameMax : length);
+    if (!Is88B4PacketAdhoc(buffer.get(), n, lib.ownMac)) continue;
+    if (!ReassembleWAIMessage(reassembly.get(), buffer.get(), n)) continue;
+    const uint8_t* message = reassembly->buffer;
+    uint16_t messageLength = uint16_t(reassembly->length);
+    // Each message goes to the thread of its role.
+    if (IsInitiatorMessage(CheckWAIHeader(message, messageLength))) {
+      {
+        std::lock_guard<std::mutex> lock(g_peerQueueMutex);
+        if (g_peerQueue.size() < 16) g_peerQueue.emplace_back(message, message + messageLength);
+      }
+      if (g_peerQueueEvent) SetEvent(g_peerQueueEvent);
+      continue;
+    }
+    uint32_t result = DispatchWAIAdhoc(message, messageLength);
+    if (result != 0 && !IsMalformedFrameResult(result)) {
+      SetWaiState(WAI_STATE_IDLE);
+      break;
+    }
+  }
+  WAPIProtocolFreePacket(packet);
+  return 0;
+}
+
+void SetInitiatorState(uint32_t state) {
+  Library& lib = Lib();
+  EnterCriticalSection(&lib.stateLock);
+  lib.adhocInitiatorState = state;
+  LeaveCriticalSection(&lib.stateLock);
+}
+
+// One negotiation as initiator; false when the thread must end.
+bool RunInitiator() {
+  Library& lib = Lib();
+  if (ProcessWAPIProtocolSendSessNegRequAdhoc() != 0) return false;
+  HANDLE waits[2] = {g_peerQueueEvent, lib.adhocPeer.stopEvent};
+  while (!lib.adhocPeer.stop) {
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return false;
+    for (;;) {
+      std::vector<uint8_t> frame;
+      {
+        std::lock_guard<std::mutex> lock(g_peerQueueMutex);
+        if (g_peerQueue.empty()) {
+          ResetEvent(g_peerQueueEvent);
+          break;
+        }
+        frame = std::move(g_peerQueue.front());
+        g_peerQueue.pop_front();
+      }
+      uint32_t result = DispatchWAIAdhocInitiator(frame.data(), uint16_t(frame.size()));
+      if (result != 0 && !IsMalformedFrameResult(result)) {
+        SetInitiatorState(0);
+        return false;
+      }
+      if (lib.peerGroupKeyInstalled && lib.ownGroupKeyAcknowledged) {
+        lib.peerGroupKeyInstalled = 0;
+        lib.ownGroupKeyAcknowledged = 0;
+        ResetEvent(lib.events[2]);
+        if (lib.sharedEvent) ResetEvent(lib.sharedEvent);
+        ResetEvent(lib.events[3]);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+DWORD WINAPI AdhocPeerThread(LPVOID) {
+  Library& lib = Lib();
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+  // Without the driver's event the wait still needs a handle in its place.
+  HANDLE never = lib.sharedEvent ? nullptr : CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE waits[4] = {lib.events[2], lib.sharedEvent ? lib.sharedEvent : never, lib.events[3],
+                     lib.adhocPeer.stopEvent};
+  while (!lib.adhocPeer.stop) {
+    DWORD r = WaitForMultipleObjects(4, waits, FALSE, INFINITE);
+    if (lib.adhocPeer.stop || r == WAIT_OBJECT_0 + 3) break;
+    if (r == WAIT_OBJECT_0) {
+      // A peer sent us its request: the responder has noted its address.
+      ResetEvent(lib.events[2]);
+      continue;
+    }
+    if (r == WAIT_OBJECT_0 + 1) {
+      uint8_t address[6] = {};
+      int more = WAPIProtocolQueryAdhocPeer(address);
+      ResetEvent(waits[1]);
+      static const uint8_t kNone[6] = {};
+      if (!more || std::memcmp(address, kNone, 6) == 0) continue;
+      std::memcpy(lib.adhocPeerAddress, address, 6);
+    } else if (r == WAIT_OBJECT_0 + 2) {
+      ResetEvent(lib.events[3]);
+    } else {
+      continue;
+    }
+    if (!RunInitiator()) break;
+  }
+  if (never) CloseHandle(never);
+  return 0;
+}
+}  // namespace
+
+void KillResendTimer(ResendTimer& timer, bool zero) {
+  UINT id = timer.id.exchange(0);
+  if (id) timeKillEvent(id);
+  if (zero) {
+    timer.resends = 0;
+    timer.ticks = 0;
+  }
+}
+
+void StartResendAccessAuthRequ() { StartTimer(Lib().resendAccessAuthRequ, TimerProcResendAccessAuthRequ); }
+void StartResendSessNegResp() { StartTimer(Lib().resendSessNegResp, TimerProcResendSessNegResp); }
+void StartResendSessNegAckGroup() {
+  Library& lib = Lib();
+  lib.resendGroupNotifyCounters.ticks = 0;
+  lib.resendGroupNotifyCounters.resends = 0;
+  StartTimer(lib.resendSessNegAckGroup, TimerProcResendSessNegAckGroup);
+}
+void StartResendGroupKeyResp() { StartTimer(Lib().resendGroupKeyResp, TimerProcResendGroupKeyResp); }
+
+void KillAdhocTimers() {
+  Library& lib = Lib();
+  KillResendTimer(lib.resendSessNegAckGroup, true);
+  KillResendTimer(lib.resendGroupNotifyCounters, true);
+  KillResendTimer(lib.resendGroupKeyResp, true);
+  KillResendTimer(lib.resendSessNegRequ, true);
+}
+
+void StopAdhocReceiveThread() { StopSlot(Lib().adhocReceive, 200); }
+void StopAdhocPeerThread() { StopSlot(Lib().adhocPeer, 200); }
+void StopAdhocThreads() {
+  StopAdhocReceiveThread();
+  StopAdhocPeerThread();
+  // Both threads are gone: the hand-over queue goes with them.
+  ClearPeerQueue();
+  if (g_peerQueueEvent) CloseHandle(g_peerQueueEvent);
+  g_peerQueueEvent = nullptr;
+}
+
+bool StartAdhocReceiveThread() {
+  // The hand-over queue exists before the reader may fill it.
+  if (!g_peerQueueEvent) g_peerQueueEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  return g_peerQueueEvent && CreateSlotThread(Lib().adhocReceive, AdhocReceiveThread);
+}
+
+bool StartAdhocPeerThread() { return CreateSlotThread(Lib().adhocPeer, AdhocPeerThread); }
+
+void StopInfraReceiveThread() {
+  Library& lib = Lib();
+  if (lib.infraReceive.thread && lib.events[0]) SetEvent(lib.events[0]);
+  StopSlot(lib.infraReceive, kReceiveStopWaitMs);
+}
+
+void StopSendThread() {
+  Library& lib = Lib();
+  if (!lib.send.thread) return;
+  if (lib.events[1]) SetEvent(lib.events[1]);
+  PostThreadMessageA(g_sendThreadId, WM_WAI_QUIT, 0, 0);
+  StopSlot(lib.send, kReceiveStopWaitMs);
+}
+
+void StopWatcherThread() { StopSlot(Lib().watcher, kReceiveStopWaitMs); }
+
+bool StartInfraReceiveThread() { return CreateSlotThread(Lib().infraReceive, InfraReceiveThread); }
+
+bool StartSendThread() {
+  Library& lib = Lib();
+  lib.send.stop = 0;
+  if (lib.events[1]) ResetEvent(lib.events[1]);
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  DWORD id = 0;
+  lib.send.thread = CreateThread(nullptr, 0, SendThread, ready, 0, &id);
+  if (lib.send.thread) {
+    g_sendThreadId = id;
+    WaitForSingleObject(ready, INFINITE);
+  }
+  CloseHandle(ready);
+  return lib.send.thread != nullptr;
+}
+
+int SendFromSlot(FrameSlot& slot, const uint8_t* frame, uint16_t length) {
+  Library& lib = Lib();
+  if (length > kWaiFrameMax) return 0;
+  EnterCriticalSection(&lib.sendLock);
+  std::memcpy(slot.frame, frame, length);
+  slot.length = length;
+  LeaveCriticalSection(&lib.sendLock);
+  return WAPIProtocolSend88B4Packet(frame, length);
+}
+
+int FilterInfrastructureFrame(const uint8_t* frame, uint16_t length) {
+  Library& lib = Lib();
+  int r = Is88B4Packet(frame, length, lib.ownMac, &lib.tracking);
+  if (r == 2) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "Is88B4Packet(): %02x%02x%02x%02x%02x%02x", frame[6], frame[7], frame[8],
+                  frame[9], frame[10], frame[11]);
+    Notify(notifyNewPeerMac, text);
+  }
+  return r != 0;
+}
+
+void StopAllWorkers() {
+  Library& lib = Lib();
+  KillResendTimer(lib.resendAccessAuthRequ, false);
+  KillResendTimer(lib.resendSessNegResp, false);
+  StopInfraReceiveThread();
+  StopWatcherThread();
+  StopSendThread();
+  KillAdhocTimers();
+  StopAdhocThreads();
+}
+
+}  // namespace pellam
