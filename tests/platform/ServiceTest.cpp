@@ -130,11 +130,11 @@ TEST(Services, UnknownRefusedCreatedAndDeleted) {
   EXPECT_EQ(st.dwCurrentState, SERVICE_RUNNING);
   CloseServiceHandle(od);
 
-  SC_HANDLE created = CreateServiceA(h.scm, "PellamProtocol", "WAPI protocol", SERVICE_ALL_ACCESS,
+  SC_HANDLE created = CreateServiceA(h.scm, "KvTestDriver", "Test driver", SERVICE_ALL_ACCESS,
                                      SERVICE_KERNEL_DRIVER, SERVICE_DISABLED, SERVICE_ERROR_NORMAL,
-                                     "system32\\drivers\\pellam.sys", nullptr, nullptr, nullptr, nullptr, nullptr);
+                                     "system32\\drivers\\kvtest.sys", nullptr, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(created, nullptr);
-  EXPECT_EQ(CreateServiceA(h.scm, "pellamprotocol", nullptr, SERVICE_ALL_ACCESS, SERVICE_KERNEL_DRIVER,
+  EXPECT_EQ(CreateServiceA(h.scm, "kvtestdriver", nullptr, SERVICE_ALL_ACCESS, SERVICE_KERNEL_DRIVER,
                            SERVICE_DEMAND_START, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
             nullptr);
   EXPECT_EQ(GetLastError(), ERROR_SERVICE_EXISTS);

@@ -96,12 +96,21 @@ TEST_F(SiteSurvey, SortRadiosReorderAtTheNextTick) {
   m_.host().RunFor(10);
   // The list is rebuilt in the new order at the next tick.
   EXPECT_EQ(Order(), (V{"Cafe", "HomeNet", "LabAdhoc", "Office5"}));
+  // The hidden window's scan-list timer may post a Rescan meanwhile; a refill
+  // waits for that scan, so let it end and give the page one more tick.
+  const auto settle = [&] {
+    for (int i = 0; i < 40 && Button(CPageSiteSurveyDlg::IDC_RESCAN).find("disabled") != std::string::npos; ++i)
+      m_.host().RunFor(500);
+    m_.host().RunFor(2000);
+  };
   m_.host().RunFor(2000);
+  settle();
   EXPECT_EQ(Order(), (V{"LabAdhoc", "HomeNet", "Cafe", "Office5"}));
   EXPECT_THAT(Button(CPageSiteSurveyDlg::IDC_RESCAN), Not(HasSubstr("disabled")));
 
   m_.host().Click(m_.SurveyHwnd(), CPageSiteSurveyDlg::IDC_SORT_SIGNAL);
   m_.host().RunFor(2010);
+  settle();
   EXPECT_EQ(Order(), (V{"HomeNet", "Office5", "LabAdhoc", "Cafe"}));
   const std::string list = List();
   EXPECT_LT(list.find(kHomeNet), list.find(kOffice5));
