@@ -143,9 +143,9 @@ TEST(Services, UnknownRefusedCreatedAndDeleted) {
   ASSERT_TRUE(DeleteService(created));
   EXPECT_FALSE(DeleteService(created));
   EXPECT_EQ(GetLastError(), ERROR_SERVICE_MARKED_FOR_DELETE);
-  EXPECT_TRUE((*m).Get<sim::Services>().Get("PellamProtocol").has_value());
+  EXPECT_TRUE((*m).Get<sim::Services>().Get("KvTestDriver").has_value());
   CloseServiceHandle(created);
-  EXPECT_FALSE((*m).Get<sim::Services>().Get("PellamProtocol").has_value());
+  EXPECT_FALSE((*m).Get<sim::Services>().Get("KvTestDriver").has_value());
   EXPECT_FALSE(CloseServiceHandle(created));
 }
 
