@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <sstream>
+#include <stdexcept>
 #include <strings.h>
 #include <system_error>
 
@@ -151,6 +152,7 @@ Kernel::~Kernel() {
     std::lock_guard<std::mutex> lk(mu);
     for (auto& [id, p] : processes) p->uiThread.reset();
     threads.clear();
+    timeWakes_.clear();
     mmThread_.reset();
   }
   std::lock_guard<std::mutex> g(g_kernelMu);
@@ -224,10 +226,15 @@ std::vector<std::shared_ptr<ProcessState>> Kernel::Processes() {
 
 void Kernel::WakeThread(ThreadState& t) {
   t.blocked = false;
+  t.timeHeld = false;
   if (t.counted && !t.running) {
     t.running = true;
     ++busy_;
   }
+  // Busy again from the moment it is woken, so the clock cannot move before
+  // it runs.
+  busy_ += t.lentBusy;
+  t.lentBusy = 0;
   t.cv.notify_all();
 }
 
@@ -236,8 +243,51 @@ void Kernel::Recheck() {
   for (auto& [id, t] : threads) {
     if (!t->blocked) continue;
     bool dying = shuttingDown || (t->process && t->process->terminating);
-    if (dying || now >= t->deadline || (t->ready && t->ready())) WakeThread(*t);
+    if (dying) {
+      WakeThread(*t);
+      continue;
+    }
+    // Its turn comes from the driver.
+    if (t->timeHeld) continue;
+    if (now >= t->deadline || (t->ready && t->ready())) WakeThread(*t);
   }
+}
+
+void Kernel::HoldTimeWakes() {
+  uint64_t now = Now();
+  std::vector<std::shared_ptr<ThreadState>> woken;
+  for (auto& [id, t] : threads) {
+    if (!t->blocked || t->timeHeld) continue;
+    bool dying = shuttingDown || (t->process && t->process->terminating);
+    if (dying) {
+      WakeThread(*t);
+      continue;
+    }
+    if (now >= t->deadline || (t->ready && t->ready())) woken.push_back(t);
+  }
+  // A fixed order, so that a run is repeatable whatever the host's scheduler
+  // does: who began waiting first, then who was made first.
+  std::sort(woken.begin(), woken.end(), [](const auto& a, const auto& b) {
+    return a->waitSinceMs != b->waitSinceMs ? a->waitSinceMs < b->waitSinceMs : a->id < b->id;
+  });
+  for (auto& t : woken) {
+    t->timeHeld = true;
+    timeWakes_.push_back(t);
+  }
+}
+
+bool Kernel::WakeNextHeld() {
+  while (!timeWakes_.empty()) {
+    std::shared_ptr<ThreadState> t = timeWakes_.front();
+    timeWakes_.pop_front();
+    if (!t->timeHeld) continue;  // woken otherwise meanwhile
+    t->timeHeld = false;
+    if (t->blocked && !t->ended) {
+      WakeThread(*t);
+      return true;
+    }
+  }
+  return false;
 }
 
 uint64_t Kernel::NextDue() {
@@ -279,10 +329,18 @@ bool Kernel::Block(std::unique_lock<std::mutex>& lk, const std::function<bool()>
     t.blocked = true;
     t.ready = ready;
     t.deadline = deadline;
+    t.waitSinceMs = Now();
     if (t.counted && t.running) {
       t.running = false;
-      if (--busy_ == 0) idleCv_.notify_all();
+      --busy_;
     }
+    // A thread that holds a scope of its own for its work does none while
+    // it waits for others.
+    if (t.busyScopes > 0 && t.lentBusy == 0) {
+      t.lentBusy = t.busyScopes;
+      busy_ -= t.lentBusy;
+    }
+    if (busy_ == 0) idleCv_.notify_all();
     while (t.blocked) {
       if (IsVirtual()) {
         t.cv.wait(lk);
@@ -323,6 +381,9 @@ bool Kernel::Drive(std::unique_lock<std::mutex>& lk, ThreadState* self, const st
       restore();
       return false;
     }
+    // Everything due at this instant runs, one thread at a time, before
+    // the driver looks at its own condition or moves the clock on.
+    if (WakeNextHeld()) continue;
     if (ready()) {
       restore();
       return true;
@@ -349,7 +410,7 @@ bool Kernel::Drive(std::unique_lock<std::mutex>& lk, ThreadState* self, const st
       return false;
     }
     clock.AdvanceTo(next);
-    Recheck();
+    HoldTimeWakes();
   }
 }
 
@@ -381,8 +442,11 @@ void Kernel::RunFor(uint64_t ms) {
     // would wait forever here.
     if (!IsDriverThread()) SetDriver(std::this_thread::get_id());
     Drive(lk, self.get(), [] { return false; }, deadline);
-    clock.AdvanceTo(deadline);
-    Recheck();
+    // Drive returns early only when the machine shuts down.
+    if (Now() < deadline) {
+      clock.AdvanceTo(deadline);
+      Recheck();
+    }
   }
   WaitIdle();
 }
@@ -424,11 +488,27 @@ Kernel::BusyScope::BusyScope() {
   ++k.busy_;
 }
 
+Kernel::BusyScope::BusyScope(Owner) {
+  Kernel& k = TheKernel();
+  std::lock_guard<std::mutex> lk(k.mu);
+  owner_ = k.SelfLocked();
+  ++owner_->busyScopes;
+  ++k.busy_;
+}
+
 Kernel::BusyScope::~BusyScope() {
   Machine* m = Machine::Current();
   if (!m) return;
   Kernel& k = m->Get<Kernel>();
   std::lock_guard<std::mutex> lk(k.mu);
+  if (owner_) {
+    --owner_->busyScopes;
+    // Given back while its owner waits: nothing to take back now.
+    if (owner_->lentBusy > 0) {
+      --owner_->lentBusy;
+      return;
+    }
+  }
   if (--k.busy_ == 0) k.idleCv_.notify_all();
 }
 
@@ -541,7 +621,13 @@ void Kernel::EndThread(const std::shared_ptr<ThreadState>& t, DWORD code) {
   }
   timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& tm) { return tm.threadId == t->id; }),
                timers.end());
-  for (auto& s : t->sent) s->done = true;
+  // Messages sent to it get no answer; a call (Host::RunOn) learns that it
+  // never ran.
+  for (auto& s : t->sent) {
+    if (s->call && !s->error)
+      s->error = std::make_exception_ptr(std::runtime_error("RunOn: the process ended before the call ran"));
+    s->done = true;
+  }
   t->sent.clear();
   t->ended = true;
   t->exitCode = code;
@@ -696,7 +782,18 @@ void Kernel::EndProcess(const std::shared_ptr<ProcessState>& p, int code) {
     Recheck();
   }
   if (Tray* tray = TheMachine().Find<Tray>()) tray->RemoveForProcess(p->id);
+  std::vector<std::function<void(DWORD)>> listeners;
+  {
+    std::lock_guard<std::mutex> g(listenersMu_);
+    listeners = processEndListeners_;
+  }
+  for (auto& l : listeners) l(p->id);
   handles.CloseAllOwnedBy(p->id);
+}
+
+void Kernel::AddProcessEndListener(std::function<void(DWORD)> listener) {
+  std::lock_guard<std::mutex> g(listenersMu_);
+  processEndListeners_.push_back(std::move(listener));
 }
 
 

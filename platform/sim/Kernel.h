@@ -128,7 +128,7 @@ struct SentMessage {
   LRESULT result = 0;
   bool done = false;
   bool wantsReply = true;
-  std::exception_ptr error;  // what `call` threw, for the caller
+  std::exception_ptr error;  // what `call` threw, or why it did not run, for the caller
 };
 
 struct ThreadState {
@@ -140,7 +140,15 @@ struct ThreadState {
   bool blocked = false;
   std::function<bool()> ready;
   uint64_t deadline = UINT64_MAX;
+  uint64_t waitSinceMs = 0;  // machine time at which the wait began
+  // Woken by the clock's move and waiting its turn: the driver wakes such
+  // threads one at a time, in the order they began waiting (then by id).
+  bool timeHeld = false;
   std::condition_variable cv;
+  // BusyScopes this thread holds for itself, and how many of them it gave
+  // back to the clock while it waits in the kernel.
+  int busyScopes = 0;
+  int lentBusy = 0;
 
   std::deque<MSG> posted;
   std::deque<std::shared_ptr<SentMessage>> sent;
@@ -304,6 +312,10 @@ class Kernel : public Component {
   std::vector<std::shared_ptr<ProcessState>> Processes();
   // Asks every thread of the process to end at its next wait or message call.
   void Terminate(const std::shared_ptr<ProcessState>& p, int code);
+  // Called (lock not held) with the id of each process as it ends, after its
+  // windows and before its handles go: a service drops what the process
+  // left registered with it. Listeners live as long as the kernel.
+  void AddProcessEndListener(std::function<void(DWORD processId)> listener);
   // Starts a counted worker thread of `process` running `fn`; returns its
   // state, ended at once with exit code 1 when the host cannot make a thread.
   std::shared_ptr<ThreadState> StartThread(const std::shared_ptr<ProcessState>& process,
@@ -347,13 +359,23 @@ class Kernel : public Component {
   uint64_t NextDue();
   // Throws ProcessExit when the calling thread's process is ending.
   void CheckAlive();
-  // While alive, a thread the kernel did not make counts as busy.
+  // While alive, a thread the kernel did not make counts as busy. A scope
+  // made with kThisThread belongs to the thread that makes it: while that
+  // thread waits in the kernel (a SendMessage to a UI thread, a wait for an
+  // event) it is not busy, so a UI thread in Sleep or a timed wait still
+  // wakes on time. A plain scope (e.g. a queued event's) counts until it
+  // goes, whichever thread holds it.
   class BusyScope {
    public:
+    enum Owner { kThisThread };
     BusyScope();
+    explicit BusyScope(Owner);
     ~BusyScope();
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    std::shared_ptr<ThreadState> owner_;
   };
   // A description of every thread for diagnostics (lock held).
   std::string DescribeThreads();
@@ -465,6 +487,11 @@ class Kernel : public Component {
              uint64_t deadline);
   void MmThreadMain();
   void WakeThread(ThreadState& t);
+  // After the clock moved: the blocked threads the move made runnable wait
+  // their turn (lock held).
+  void HoldTimeWakes();
+  // Wakes the next held thread; false when none is left (lock held).
+  bool WakeNextHeld();
 
   std::thread::id driver_;
   std::mutex startMu_;
@@ -475,6 +502,9 @@ class Kernel : public Component {
   std::vector<std::thread> osThreads_;
   std::shared_ptr<ThreadState> mmThread_;
   uint64_t generation_ = 0;
+  std::deque<std::shared_ptr<ThreadState>> timeWakes_;
+  std::mutex listenersMu_;
+  std::vector<std::function<void(DWORD)>> processEndListeners_;
   friend class BusyScope;
 };
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 #include "platform/sim/Clock.h"
 #include "platform/sim/Kernel.h"
@@ -72,9 +73,12 @@ void Kernel::DeliverSent() {
       else
         r = CallProc(s->hwnd, s->msg, s->wParam, s->lParam);
     } catch (const ProcessExit&) {
+      // The process ends inside a call: the caller learns it did not finish.
+      if (s->call) s->error = std::make_exception_ptr(std::runtime_error("RunOn: the process ended during the call"));
       finish();
       throw;
     } catch (const ThreadExit&) {
+      if (s->call) s->error = std::make_exception_ptr(std::runtime_error("RunOn: the thread ended during the call"));
       finish();
       throw;
     } catch (const std::exception& e) {

@@ -89,12 +89,21 @@ bool ClassesPathAllowed(const std::string& path, bool strictlyBelow) {
 
 }  // namespace
 
+const RPC_IF_ID RegistryService::kInterface = {
+    {0x008a0575, 0x4d92, 0xdc82, {0xef, 0xca, 0x85, 0xbb, 0xa3, 0x49, 0x09, 0x4d}}, 1, 0};
+
 void RegistryService::Configure(const Description& d) {
   if (const Section* s = d.First("registry_service")) {
     std::string state = s->Get("state", "listening");
     if (EqualNoCase(state, "stopped")) state_ = State::Stopped;
     if (EqualNoCase(state, "absent")) state_ = State::Absent;
   }
+  machine_.Get<LocalRpc>().Serve(kEndpoint, this);
+}
+
+bool RegistryService::Serves(const RPC_IF_ID& iface) {
+  return iface.Uuid == kInterface.Uuid && iface.VersMajor == kInterface.VersMajor &&
+         iface.VersMinor == kInterface.VersMinor;
 }
 
 RegistryService::State RegistryService::state() {

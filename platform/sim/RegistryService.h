@@ -23,14 +23,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/LocalRpc.h"
 #include "platform/sim/Machine.h"
 #include "platform/win32/types.h"
 
 namespace sim {
 
-class RegistryService : public Component {
+class RegistryService : public Component, public RpcServer {
  public:
-  enum class State { Listening, Stopped, Absent };
+  using State = RpcServer::State;
+  // Where the service listens, and what it serves there.
+  static constexpr const char* kEndpoint = "//.//KorvelRegistry";
+  static const RPC_IF_ID kInterface;
   struct Request {
     int opcode = 0;
     std::vector<std::string> arguments;  // each as its bytes (strings with their zero removed)
@@ -52,6 +56,9 @@ class RegistryService : public Component {
 
   // ---- For the RPC functions: procedure 9 with its byte array.
   long Execute(unsigned procNum, const uint8_t* data, size_t size);
+  State ServerState() override { return state(); }
+  bool Serves(const RPC_IF_ID& iface) override;
+  long Call(unsigned procNum, const uint8_t* data, size_t size) override { return Execute(procNum, data, size); }
 
  private:
   Request Carry(const uint8_t* data, size_t size);

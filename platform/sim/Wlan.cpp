@@ -217,6 +217,9 @@ WlanService::WlanService(Machine& m) : machine_(m) {
   m.Get<Adapters>().AddPresenceListener([alive](Adapter& adapter, bool present) {
     if (auto self = alive.lock()) (*self)->OnPresence(adapter, present);
   });
+  m.Get<Kernel>().AddProcessEndListener([alive](DWORD processId) {
+    if (auto self = alive.lock()) (*self)->DropProcess(processId);
+  });
 }
 
 WlanService::~WlanService() {
@@ -239,15 +242,27 @@ void WlanService::ThreadMain() {
       e = std::move(queue_.front());
       queue_.pop_front();
     }
+    // The event's busy mark becomes this thread's own, so that while a
+    // callback waits for a UI thread (a SendMessage to a thread in Sleep)
+    // the clock can still move.
+    Kernel::BusyScope working(Kernel::BusyScope::kThisThread);
+    e.busy.reset();
     {
       std::lock_guard<std::recursive_mutex> delivery(deliveryMutex_);
-      std::vector<Registration> targets;
+      std::vector<std::pair<HANDLE, Registration>> targets;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto& [h, r] : clients_)
-          if (r.callback && (r.sources & e.source)) targets.push_back(r);
+          if (r.callback && (r.sources & e.source)) targets.emplace_back(h, r);
       }
-      for (const Registration& r : targets) {
+      for (const auto& [handle, r] : targets) {
+        {
+          // A callback of a process that ended (or a handle closed) since
+          // the list was taken is not called.
+          std::lock_guard<std::mutex> lock(mutex_);
+          auto it = clients_.find(handle);
+          if (it == clients_.end() || it->second.callback != r.callback || it->second.context != r.context) continue;
+        }
         WLAN_NOTIFICATION_DATA data{};
         data.NotificationSource = e.source;
         data.NotificationCode = e.code;
@@ -268,7 +283,6 @@ void WlanService::ThreadMain() {
       ++delivered_;
     }
     queueCv_.notify_all();
-    e.busy.reset();
   }
 }
 
@@ -319,12 +333,25 @@ bool WlanService::DeliverNext() {
 }
 
 HANDLE WlanService::Open() {
+  Process* caller = CurrentProcess();
   std::lock_guard<std::mutex> lock(mutex_);
   HANDLE h = reinterpret_cast<HANDLE>(nextHandle_);
   nextHandle_ += 4;
   Registration r;
+  r.owner = caller ? caller->id : 0;
   clients_[h] = r;
   return h;
+}
+
+void WlanService::DropProcess(DWORD processId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = clients_.begin(); it != clients_.end();) {
+    const bool registeredThere = it->second.process && it->second.process->id == processId;
+    if (it->second.owner == processId || registeredThere)
+      it = clients_.erase(it);
+    else
+      ++it;
+  }
 }
 
 DWORD WlanService::Close(HANDLE client) {

@@ -142,7 +142,8 @@ class WlanService : public Component {
     DWORD sources = 0;
     WLAN_NOTIFICATION_CALLBACK callback = nullptr;
     PVOID context = nullptr;
-    std::shared_ptr<ProcessState> process;
+    std::shared_ptr<ProcessState> process;  // the process that registered the callback
+    DWORD owner = 0;                        // the process that opened the handle
   };
   struct Event {
     DWORD source = 0;
@@ -152,6 +153,8 @@ class WlanService : public Component {
     std::unique_ptr<Kernel::BusyScope> busy;
   };
   void ThreadMain();
+  // A process ended: its handles and callbacks go with it, as on Windows.
+  void DropProcess(DWORD processId);
   // A card pulled or inserted: its interface leaves or arrives.
   void OnPresence(Adapter& adapter, bool present);
   std::vector<uint8_t> ConnectionData(WLAN_CONNECTION_MODE mode, const std::u16string& profile,

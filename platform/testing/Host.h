@@ -62,7 +62,8 @@ class Host {
   ProcessRef AttachAs(const std::string& program, const sim::StartOptions& options = {});
   void Detach();
   // Runs fn on the process's UI thread at its next message call and waits;
-  // an exception thrown by fn comes back here.
+  // an exception thrown by fn comes back here. Throws std::runtime_error when
+  // the process ended before fn ran or while it ran.
   void RunOn(const ProcessRef& process, std::function<void()> fn);
   // Asks the process to end (as TerminateProcess would).
   void Terminate(const ProcessRef& process, int exitCode = 1);

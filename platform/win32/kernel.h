@@ -180,9 +180,10 @@ MMRESULT timeBeginPeriod(UINT period);
 MMRESULT timeEndPeriod(UINT period);
 
 // The C runtime's clock functions, on the machine clock. The host's C
-// library already has ::time, so the Windows-shaped ones live here and each
-// deliverable's namespace pulls them in:
-//   namespace corvina { using kvcrt::time; }
+// library already has ::time, so the Windows-shaped ones live here, and every
+// deliverable's namespace has them, so that `time(nullptr)` there is the
+// machine's. The test SystemCode.ReadsOnlyTheMachineClock fails the build's
+// tests when the system's code calls the host's clock all the same.
 namespace kvcrt {
 // Seconds since 1970-01-01 00:00:00 UTC on the machine clock; also stored
 // in *out when out is not null.
@@ -190,3 +191,19 @@ time_t time(time_t* out);
 // Milliseconds of machine time since the calling process started.
 clock_t clock();
 }  // namespace kvcrt
+namespace corvina {
+using kvcrt::clock;
+using kvcrt::time;
+}  // namespace corvina
+namespace belvane {
+using kvcrt::clock;
+using kvcrt::time;
+}  // namespace belvane
+namespace pellam {
+using kvcrt::clock;
+using kvcrt::time;
+}  // namespace pellam
+namespace wanpick {
+using kvcrt::clock;
+using kvcrt::time;
+}  // namespace wanpick

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sim/LocalRpc.h"
 #include "platform/sim/Machine.h"
 #include "platform/sim/NoCase.h"
-#include "platform/sim/RegistryService.h"
 
 namespace {
 
@@ -14,8 +14,6 @@ struct Binding {
   std::string endpoint;
 };
 
-const GUID kRegistryInterface = {0x008a0575, 0x4d92, 0xdc82, {0xef, 0xca, 0x85, 0xbb, 0xa3, 0x49, 0x09, 0x4d}};
-
 char* Duplicate(const std::string& s) {
   char* p = new char[s.size() + 1];
   std::memcpy(p, s.c_str(), s.size() + 1);
@@ -23,12 +21,10 @@ char* Duplicate(const std::string& s) {
 }
 
 // The endpoint's server, or null when nothing serves it.
-sim::RegistryService* ServerFor(const Binding& b) {
+sim::RpcServer* ServerFor(const Binding& b) {
   sim::Machine* m = sim::Machine::Current();
-  if (!m || !sim::EqualNoCase(b.protSeq, "ncalrpc") || !sim::EqualNoCase(b.endpoint, "//.//KorvelRegistry"))
-    return nullptr;
-  sim::RegistryService& service = m->Get<sim::RegistryService>();
-  return service.state() == sim::RegistryService::State::Absent ? nullptr : &service;
+  if (!m || !sim::EqualNoCase(b.protSeq, "ncalrpc")) return nullptr;
+  return m->Get<sim::LocalRpc>().Find(b.endpoint);
 }
 
 }  // namespace
@@ -103,17 +99,16 @@ RPC_STATUS RpcBindingFree(RPC_BINDING_HANDLE* binding) {
 
 RPC_STATUS RpcMgmtIsServerListening(RPC_BINDING_HANDLE binding) {
   if (!binding) return RPC_S_INVALID_BINDING;
-  sim::RegistryService* server = ServerFor(*static_cast<Binding*>(binding));
+  sim::RpcServer* server = ServerFor(*static_cast<Binding*>(binding));
   if (!server) return RPC_S_SERVER_UNAVAILABLE;
-  return server->state() == sim::RegistryService::State::Listening ? RPC_S_OK : RPC_S_NOT_LISTENING;
+  return server->ServerState() == sim::RpcServer::State::Listening ? RPC_S_OK : RPC_S_NOT_LISTENING;
 }
 
 RPC_STATUS RpcCallProcedure(RPC_BINDING_HANDLE binding, const RPC_IF_ID* interfaceId, unsigned procNum,
                             const void* arguments, unsigned long argumentSize) {
   if (!binding || !interfaceId) return RPC_S_INVALID_BINDING;
-  sim::RegistryService* server = ServerFor(*static_cast<Binding*>(binding));
-  if (!server || server->state() != sim::RegistryService::State::Listening) return RPC_S_SERVER_UNAVAILABLE;
-  if (!(interfaceId->Uuid == kRegistryInterface) || interfaceId->VersMajor != 1 || interfaceId->VersMinor != 0)
-    return RPC_S_UNKNOWN_IF;
-  return server->Execute(procNum, static_cast<const uint8_t*>(arguments), argumentSize);
+  sim::RpcServer* server = ServerFor(*static_cast<Binding*>(binding));
+  if (!server || server->ServerState() != sim::RpcServer::State::Listening) return RPC_S_SERVER_UNAVAILABLE;
+  if (!server->Serves(*interfaceId)) return RPC_S_UNKNOWN_IF;
+  return server->Call(procNum, static_cast<const uint8_t*>(arguments), argumentSize);
 }

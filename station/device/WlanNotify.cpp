@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "station/device/WlanInterface.h"
@@ -15,7 +14,24 @@ ScanThreadParam g_ScanThreadParam{};
 
 namespace {
 
-std::mutex g_StagingMutex;
+// The platform's lock, so that a thread waiting for it is seen waiting.
+class StagingLock {
+ public:
+  StagingLock() { EnterCriticalSection(Section()); }
+  ~StagingLock() { LeaveCriticalSection(Section()); }
+  StagingLock(const StagingLock&) = delete;
+  StagingLock& operator=(const StagingLock&) = delete;
+
+ private:
+  static CRITICAL_SECTION* Section() {
+    static CRITICAL_SECTION* section = [] {
+      auto* cs = new CRITICAL_SECTION;
+      InitializeCriticalSection(cs);
+      return cs;
+    }();
+    return section;
+  }
+};
 BYTE* g_pStaging = nullptr;
 DWORD g_StagingSize = 0;
 HANDLE g_hScanThread = nullptr;
@@ -23,13 +39,13 @@ HANDLE g_hScanThread = nullptr;
 }  // namespace
 
 void SetScanStagingBuffer(BYTE* buffer, DWORD size) {
-  std::lock_guard<std::mutex> lock(g_StagingMutex);
+  StagingLock lock;
   g_pStaging = buffer;
   g_StagingSize = buffer ? size : 0;
 }
 
 bool CopyScanStaging(BYTE* out, DWORD size) {
-  std::lock_guard<std::mutex> lock(g_StagingMutex);
+  StagingLock lock;
   if (!g_pStaging || !out) return false;
   const DWORD n = size < g_StagingSize ? size : g_StagingSize;
   std::memcpy(out, g_pStaging, n);
@@ -38,7 +54,7 @@ bool CopyScanStaging(BYTE* out, DWORD size) {
 }
 
 void ClearScanStaging() {
-  std::lock_guard<std::mutex> lock(g_StagingMutex);
+  StagingLock lock;
   if (g_pStaging) std::memset(g_pStaging, 0, g_StagingSize);
 }
 
@@ -153,7 +169,7 @@ DWORD WINAPI ScanCompleteThreadProc(LPVOID param) {
   const ScanThreadParam p = *static_cast<ScanThreadParam*>(param);
   bool registered;
   {
-    std::lock_guard<std::mutex> lock(g_StagingMutex);
+    StagingLock lock;
     registered = g_pStaging != nullptr;
   }
   if (!registered || IsInConnectQuietWindow()) {
@@ -165,7 +181,7 @@ DWORD WINAPI ScanCompleteThreadProc(LPVOID param) {
   std::vector<BYTE> list(65536);
   CWlanInterface::GetBssList(p.Client, p.Interface, list.data(), static_cast<DWORD>(list.size()));
   {
-    std::lock_guard<std::mutex> lock(g_StagingMutex);
+    StagingLock lock;
     if (g_pStaging) std::memcpy(g_pStaging, list.data(), std::min<size_t>(g_StagingSize, list.size()));
   }
   PostMessageA(p.Window, WM_USER + 4, 0, 0);

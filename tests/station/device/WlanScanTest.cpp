@@ -165,8 +165,11 @@ TEST_F(WlanScanTest, ConnectQuietWindowHoldsFifteenSecondsOnTheClock) {
 }
 
 TEST_F(WlanScanTest, ScanCompletingInsideQuietWindowPostsNoScanReady) {
-  wlan_.Scan();  // completion queued but held
+  // The quiet window opens before the scan: the service delivers the
+  // completion on its own thread at once, so opening it after the scan
+  // would race with the worker.
   corvina::g_LastConnectTime = static_cast<int64_t>(kvcrt::time(nullptr));
+  wlan_.Scan();
   host_.PumpFor(100);
   EXPECT_TRUE(Messages(WM_USER + 4).empty());
   EXPECT_EQ(corvina::g_bScanThreadBusy.load(), 0);

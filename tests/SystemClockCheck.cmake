@@ -1,0 +1,26 @@
+# Fails when a library of the system's code calls the host's clock (time,
+# clock, gettimeofday, clock_gettime, the std::chrono clocks) instead of the
+# machine's: such a call reads real time beside the simulated clock.
+#   cmake -DNM=<nm> -DLIBS=<lib;lib;...> -P SystemClockCheck.cmake
+set(forbidden "^(time|clock|gettimeofday|clock_gettime|ftime|_ZNSt6chrono3_V212system_clock3nowEv|_ZNSt6chrono3_V212steady_clock3nowEv)$")
+set(found "")
+foreach(lib IN LISTS LIBS)
+  execute_process(COMMAND ${NM} -u ${lib} OUTPUT_VARIABLE out RESULT_VARIABLE rc ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cannot read the symbols of ${lib}")
+  endif()
+  string(REPLACE "\n" ";" lines "${out}")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    string(REGEX REPLACE "^U +" "" symbol "${line}")
+    string(REGEX REPLACE "@.*$" "" symbol "${symbol}")
+    if(symbol MATCHES "${forbidden}")
+      list(APPEND found "${lib}: ${symbol}")
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  list(JOIN found "\n  " text)
+  message(FATAL_ERROR "the system's code reads the host's clock:\n  ${text}")
+endif()
+message(STATUS "the system's code reads only the machine clock")
