@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 build=build/bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Warnings are the test build's business; an optimised build of the same code
+# draws false alarms from the compiler (-Wrestrict) that must not stop it.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_WERROR=OFF >/dev/null
 cmake --build "$build" -j4 --target bench_monitor_tick bench_profile_store >/dev/null
 out="$build/results"
 mkdir -p "$out"
