@@ -116,8 +116,10 @@ bool LoadPrivateKey(const std::string& name, uint8_t* out, uint8_t* length) {
   }
   if (plain.size() > 255) plain.resize(255);
   *length = uint8_t(plain.size());
-  if (!plain.empty()) std::memcpy(out, plain.data(), plain.size());
-  std::memset(plain.data(), 0, plain.size());
+  if (!plain.empty()) {
+    std::memcpy(out, plain.data(), plain.size());
+    std::memset(plain.data(), 0, plain.size());
+  }
   return true;
 }
 

@@ -60,17 +60,12 @@ ULONG NetworkTypeOf(DOT11_PHY_TYPE phy, ULONG centreKhz) {
   }
 }
 
-// Appends one converted entry behind those present; an entry that would pass
-// the end of the buffer is left out and the count stays as it was.
-void ConvertBssEntry(const WLAN_BSS_ENTRY& entry, BYTE* buffer, DWORD size) {
+}  // namespace
+
+void ConvertBssEntry(const WLAN_BSS_ENTRY& entry, BYTE* buffer, DWORD size, size_t* end) {
   ULONG count = 0;
   std::memcpy(&count, buffer, 4);
-  size_t at = 4;
-  for (ULONG i = 0; i < count; ++i) {
-    ULONG length = 0;
-    std::memcpy(&length, buffer + at, 4);
-    at += length;
-  }
+  const size_t at = *end;
   const ULONG ieSize = entry.ulIeSize;
   const size_t length = kBssidExHeaderSize + static_cast<size_t>(ieSize);
   if (at > size || length > size - at) return;
@@ -101,9 +96,8 @@ void ConvertBssEntry(const WLAN_BSS_ENTRY& entry, BYTE* buffer, DWORD size) {
   if (ieSize) std::memcpy(buffer + at + kBssidExHeaderSize, ies, ieSize);
   ++count;
   std::memcpy(buffer, &count, 4);
+  *end = at + length;
 }
-
-}  // namespace
 
 CWlanInterface::CWlanInterface() {
   ReadProfileEncryptionSetting();
@@ -404,6 +398,7 @@ DWORD CWlanInterface::GetBssList(HANDLE* client, const GUID* iface, BYTE* buffer
   if (size < 4) return ERROR_INSUFFICIENT_BUFFER;
   if (IsInConnectQuietWindow()) return 0;
   WLAN_AVAILABLE_NETWORK_LIST* networks = nullptr;
+  size_t end = 4;  // where the next entry goes
   DWORD r = WlanGetAvailableNetworkList(*client, iface, 0, nullptr, &networks);
   if (r != ERROR_SUCCESS) return r;
   for (DWORD i = 0; networks && i < networks->dwNumberOfItems; ++i) {
@@ -412,7 +407,7 @@ DWORD CWlanInterface::GetBssList(HANDLE* client, const GUID* iface, BYTE* buffer
     WLAN_BSS_LIST* bss = nullptr;
     r = WlanGetNetworkBssList(*client, iface, &n.dot11Ssid, n.dot11BssType, n.bSecurityEnabled, nullptr, &bss);
     if (r == ERROR_SUCCESS && bss) {
-      for (DWORD b = 0; b < bss->dwNumberOfItems; ++b) ConvertBssEntry(bss->wlanBssEntries[b], buffer, size);
+      for (DWORD b = 0; b < bss->dwNumberOfItems; ++b) ConvertBssEntry(bss->wlanBssEntries[b], buffer, size, &end);
     }
     if (bss) WlanFreeMemory(bss);
   }

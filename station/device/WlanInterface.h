@@ -17,6 +17,12 @@
 
 namespace corvina {
 
+// Appends one Native WiFi entry, converted, to a list in the driver's layout
+// (count, then entries) at *end, the offset after the last entry, and moves
+// *end past it; an entry that would pass the end of the buffer is left out
+// and the count stays as it was.
+void ConvertBssEntry(const WLAN_BSS_ENTRY& entry, BYTE* buffer, DWORD size, size_t* end);
+
 class CWlanConnector;
 class CPrivateOidAccess;
 class CWlanNotifier;

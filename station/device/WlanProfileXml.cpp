@@ -136,7 +136,10 @@ const char* EncryptionText(int authMode, int cipherMode) {
 
 void CWlanProfileXmlBuilder::WriteElement(const char* tag, const char* attributes, const std::string& value,
                                           std::string& buffer) {
-  if (value.empty()) return;
+  // A value XML cannot hold (a key or name with a control character) is left
+  // out like an empty one: the document stays well-formed, and Native WiFi
+  // refuses the incomplete profile rather than reading a broken one.
+  if (value.empty() || !IsXmlText(value)) return;
   buffer += '<';
   buffer += tag;
   if (attributes != nullptr && *attributes != '\0') {

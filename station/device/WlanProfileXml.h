@@ -73,7 +73,8 @@ class CWlanProfileXmlBuilder {
              int* bssType, std::u16string& document, std::u16string& userCredentials, int* lockBssid,
              HMODULE* certManager, HMODULE* eapModule) const;
 
-  // Appends <tag attributes>value</tag>; nothing at all when value is empty.
+  // Appends <tag attributes>value</tag>; nothing at all when value is empty
+  // or holds a control character XML cannot hold.
   static void WriteElement(const char* tag, const char* attributes, const std::string& value, std::string& buffer);
 
   // The EAP configuration and user credentials of an 802.1X profile (see

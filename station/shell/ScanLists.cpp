@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "station/device/AdapterDiscovery.h"
@@ -120,6 +121,13 @@ std::vector<std::pair<size_t, size_t>> Entries(const BYTE* list, size_t size) {
 
 ULONGLONG Ticks(const FILETIME& t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
+// An entry's BSSID (the six bytes after its length) as one number.
+uint64_t Bssid(const BYTE* entry) {
+  uint64_t v = 0;
+  std::memcpy(&v, entry + 4, 6);
+  return v;
+}
+
 }  // namespace
 
 void MergeScanList() {
@@ -163,19 +171,19 @@ void MergeScanList() {
     seen.push_back(now);
   }
 
+  // The BSSIDs heard in this scan, looked up once per kept entry rather than
+  // compared with every entry of the scan.
+  std::unordered_set<uint64_t> heard;
+  heard.reserve(fresh.size());
+  for (const auto& [at, len] : fresh) {
+    (void)len;
+    heard.insert(Bssid(g_pScanResult + at));
+  }
   const auto old = Entries(g_pSiteList, kScanBufferSize);
   for (size_t i = 0; i < old.size(); ++i) {
     const BYTE* entry = g_pSiteList + old[i].first;
     const size_t length = old[i].second;
-    bool heardAgain = false;
-    for (const auto& [at, len] : fresh) {
-      (void)len;
-      if (std::memcmp(g_pScanResult + at + 4, entry + 4, 6) == 0) {
-        heardAgain = true;
-        break;
-      }
-    }
-    if (heardAgain) continue;
+    if (heard.count(Bssid(entry)) != 0) continue;
     // The whole 64-bit time: a low word alone wraps every seven minutes and
     // would make a long-gone network look freshly heard.
     const FILETIME last = i < kSiteListMaxEntries ? g_SiteLastSeen[i] : FILETIME{};

@@ -194,6 +194,18 @@ TEST_F(StoreTest, LegacyUnprotectedKeyIsReadAndProtectedAgain) {
   EXPECT_EQ(ToHex(entries[0].privateKey, 24), ToHex(raw));
 }
 
+TEST_F(StoreTest, AnEmptyStoredKeyReadsAsNoKey) {
+  std::string path = UserPem(11, "Erin");
+  ASSERT_EQ(WAPIAPISetupX509UserCertificate(path.c_str(), cert.get(), &key), 0u);
+  std::string keyPath = KeyPath(certificate_key_name(cert.get()));
+  const DWORD zero = 0;
+  Registry().SetValue(keyPath, "PrivateKeyLength", REG_DWORD, &zero, sizeof zero);
+  Registry().SetValue(keyPath, "PrivateKeyData", REG_BINARY, nullptr, 0);
+  std::vector<Entry> entries;
+  ASSERT_EQ(Enumerate(entries), 1u);
+  EXPECT_EQ(entries[0].privateKeyLength, 0);
+}
+
 TEST_F(StoreTest, KeyNamesEscapeBackslashesAndStayWithinTheLimit) {
   X509Draft draft;
   draft.serial = {0x01, 0xA2};

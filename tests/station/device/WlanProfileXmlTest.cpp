@@ -114,6 +114,19 @@ TEST(WlanProfileXml, AnSsidXmlCannotHoldIsGivenByItsHexAlone) {
   }
 }
 
+TEST(WlanProfileXml, AKeyXmlCannotHoldIsLeftOutAndTheDocumentParses) {
+  auto p = Profile("home", 7, 6);
+  const std::string key("pass\x01phrase\0x", 14);
+  std::memcpy(p->WPAPSK, key.data(), key.size());
+  p->WPAPSKLength = static_cast<int>(key.size());
+  const Built b = Build(*p);
+  pugi::xml_document doc;
+  ASSERT_TRUE(xmltest::Parse(doc, b.document)) << b.document;
+  const pugi::xml_node sharedKey = Security(doc).child("sharedKey");
+  EXPECT_STREQ(sharedKey.child_value("keyType"), "passPhrase");
+  EXPECT_FALSE(sharedKey.child("keyMaterial"));
+}
+
 TEST(WlanProfileXml, AnSsidHoldingTheCdataEndStaysOneName) {
   auto p = Profile("a]]>b<c", 0, 1);
   const Built b = Build(*p);

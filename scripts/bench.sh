@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in a Release build and prints each figure beside its
+# target: one monitor tick's own work at N networks, and the profile store
+# with 1,000 profiles.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+build=build/bench
+# Warnings are the test build's business; an optimised build of the same code
+# draws false alarms from the compiler (-Wrestrict) that must not stop it.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_WERROR=OFF >/dev/null
+cmake --build "$build" -j4 --target bench_monitor_tick bench_profile_store >/dev/null
+out="$build/results"
+mkdir -p "$out"
+"$build/tests/station/bench/bench_monitor_tick" --benchmark_format=console \
+  --benchmark_out="$out/monitor_tick.json" --benchmark_out_format=json
+"$build/tests/station/bench/bench_profile_store" --benchmark_format=console \
+  --benchmark_out="$out/profile_store.json" --benchmark_out_format=json
+python3 - "$out/monitor_tick.json" "$out/profile_store.json" <<'PY'
+import json, sys
+targets = {
+    "MonitorTick/500": ("cpu", 1.0, "at most 1 ms of CPU"),
+    "ReadWholeProfile": ("real", 5.0, "at most 5 ms"),
+    "ActivateProfile": ("real", 5.0, "at most 5 ms"),
+    "ListNames": ("real", 5.0, "at most 5 ms"),
+}
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+print("\n%-28s %14s   %s" % ("benchmark", "figure", "target"))
+for path in sys.argv[1:]:
+    for b in json.load(open(path))["benchmarks"]:
+        name = b["name"]
+        if b.get("aggregate_name") in ("BigO", "RMS"):
+            if b["aggregate_name"] == "BigO":
+                want = "O(N)"
+                print("%-28s %14s   %s" % (name, b.get("big_o", "?"), "grows linearly (" + want + ")"))
+            continue
+        ms = b["cpu_time"] * scale[b["time_unit"]]
+        real = b["real_time"] * scale[b["time_unit"]]
+        kind, limit, text = targets.get(name, (None, None, "linear in the file's size" if "Import" in name or "Export" in name else ""))
+        figure = ms if kind == "cpu" else real
+        verdict = ""
+        if limit is not None:
+            verdict = "  ok" if figure <= limit else "  OVER"
+        print("%-28s %11.3f ms   %s%s" % (name, figure, text, verdict))
+PY

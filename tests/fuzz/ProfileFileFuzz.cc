@@ -1,0 +1,64 @@
+// libFuzzer entry for the station's profile files: a `.prof` file to import
+// and damaged store files (the "_prof" INI file and the blob file), separated
+// by 0xFF bytes. The store is listed, every key of every profile read, the
+// first profile activated, exported and deleted, and the `.prof` imported;
+// an imported profile must then be listed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/sim/Disk.h"
+#include "station/device/AdapterDiscovery.h"
+#include "station/device/ProfileStore.h"
+#include "tests/fuzz/FuzzMachine.h"
+
+using namespace corvina;
+
+namespace {
+
+const char kBase[] = "{F0}";
+const char kImport[] = "C:\\Korvel\\in.prof";
+const char kExport[] = "C:\\Korvel\\out.prof";
+
+CString Folder() { return CString("C:\\Korvel\\"); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  sim::Machine& machine = kvfuzz::TheMachine("profile-file");
+  sim::Disk& disk = machine.Get<sim::Disk>();
+  g_pfnGetSettingsFolder = &Folder;
+  g_ChipKind = -1;
+  g_bProfileSecretsEncrypted = 0;
+  disk.Remove("C:\\Korvel");
+  disk.MakeDirectories("C:\\Korvel");
+  auto parts = kvfuzz::Split(data, size, '\xFF', 3);
+  disk.WriteFile(kImport, parts[0]);
+  disk.WriteFile(GetProfileFileName(kBase, ROLE_PROF), parts[1]);
+  disk.WriteFile(GetProfileFileName(kBase, ROLE_PROF_BLOB), parts[2]);
+
+  std::vector<CString> names;
+  ListProfileNames(kBase, &names);
+  for (const CString& name : names) {
+    for (const char* key : ProfileKeyNames) {
+      std::vector<char> value(256);
+      ProfileGetString(kBase, ROLE_PROF, name, key, value.data(), static_cast<DWORD>(value.size()));
+    }
+  }
+  if (!names.empty()) {
+    CopyProfile(kBase, names[0]);
+    CopyProfileSection(kBase, names[0], kExport);
+    DeleteStoredProfile(kBase, names[0]);
+  }
+  const int result = ImportProfileFile(kBase, kImport);
+  if (result == 0) {
+    const std::vector<CString> sections = ListSectionNames(kImport);
+    if (sections.size() != 1 || !ProfileExists(kBase, sections[0])) {
+      std::fprintf(stderr, "an imported profile is not listed\n");
+      __builtin_trap();
+    }
+  }
+  return 0;
+}
