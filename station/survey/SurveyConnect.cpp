@@ -244,8 +244,8 @@ void CPageSiteSurveyDlg::ConnectSelected() {
   // not choose.
   const bool choseOpen = a == AUTH_OPEN && c == CIPHER_NONE && !m_bUse8021X;
   if (!open && !choseOpen && m_WorkingAuth == 0 && m_WorkingCipher == 1 && !r->Use8021X && !r->LeapEnabled) {
-    ShowMessageBox(g_LangStrings.IDS_INVALID_PARAMETER);
     ReleasePending();
+    ShowMessageBox(g_LangStrings.IDS_INVALID_PARAMETER);
     return;
   }
 
