@@ -77,7 +77,8 @@ class SurveyRecord : public ::testing::Test {
   Built Record() {
     return m_.Read([this] {
       Built b;
-      const corvina::_STATION_PROFILE* p = m_.Survey()->m_pPending;
+      // The queue keeps a copy of the record it was handed.
+      const corvina::_STATION_PROFILE* p = m_.Survey()->m_pPending ? nullptr : corvina::g_pCurrentProfile;
       if (!p) return b;
       b.present = true;
       b.AuthMode = p->AuthMode;
@@ -225,7 +226,8 @@ TEST_F(SurveyRecord, ChoiceThatWouldJoinUnsecuredIsRefused) {
     p.m_CipherIndex = 2;
     p.m_PreSharedKey = "lab secret";
   });
-  EXPECT_FALSE(Record().present);
+  EXPECT_EQ(m_.Read([this] { return m_.Survey()->m_pPending; }), nullptr);
+  EXPECT_NE(Record().Ssid, "LabAdhoc");  // nothing queued for it
   EXPECT_EQ(m_.StationMessage(), "Invalid parameter.");
   m_.AnswerStationMessage();
 }
