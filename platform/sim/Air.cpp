@@ -73,7 +73,8 @@ std::vector<uint8_t> AirNetwork::Pmk() const {
 
 std::vector<uint8_t> AirNetwork::Elements() const {
   std::vector<uint8_t> out;
-  Element(out, 0, std::vector<uint8_t>(ssid.begin(), ssid.begin() + std::min<size_t>(ssid.size(), 32)));
+  const std::string shown = BeaconSsid();
+  Element(out, 0, std::vector<uint8_t>(shown.begin(), shown.begin() + std::min<size_t>(shown.size(), 32)));
   std::vector<uint8_t> r = Rates();
   Element(out, 1, std::vector<uint8_t>(r.begin(), r.begin() + std::min<size_t>(r.size(), 8)));
   Element(out, 3, {static_cast<uint8_t>(channel)});
@@ -136,6 +137,7 @@ AirNetwork Air::Parse(const Section& s, int index) {
   n.asCert = s.Get("as_cert");
   n.wps = s.GetBool("wps");
   n.ht = s.GetBool("ht");
+  n.hidden = s.GetBool("hidden");
   ParseHexBytes(s.Get("vendor_ie"), &n.vendorIe);
   if (s.Has("rates")) {
     std::stringstream rs(s.Get("rates"));

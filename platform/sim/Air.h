@@ -15,6 +15,7 @@
 //   user=alice password=...   ; credentials the network's server accepts (empty: any)
 //   as_cert=C:\certs\as.cer   ; the WAPI certificate network's AS certificate
 //   wps=1  ht=1               ; WPS and HT elements
+//   hidden=1                  ; beacons carry an empty SSID (a join names it)
 //   vendor_ie=DD0400409601    ; extra elements, hex
 //   rates=82,84,8B,96,0C,12,18,24  ; 500 kb/s units, 0x80 basic (default by band)
 //   capability=0x0431         ; default from type and security
@@ -48,11 +49,14 @@ struct AirNetwork {
   std::string asCert;
   bool wps = false;
   bool ht = false;
+  bool hidden = false;
   std::vector<uint8_t> vendorIe;
   std::vector<uint8_t> rates;  // empty: by band
   int capability = -1;         // -1: from type and security
 
   bool Secured() const { return security != "open"; }
+  // The SSID its beacons and probe responses carry: empty when hidden.
+  std::string BeaconSsid() const { return hidden ? std::string() : ssid; }
   bool Is5GHz() const { return channel > 14; }
   uint16_t Capability() const;
   std::vector<uint8_t> Rates() const;

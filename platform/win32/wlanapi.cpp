@@ -214,8 +214,9 @@ DWORD WlanGetAvailableNetworkList(HANDLE clientHandle, const GUID* iface, DWORD,
   std::vector<WLAN_AVAILABLE_NETWORK> nets;
   auto fill = [&](const sim::AirNetwork& n) {
     WLAN_AVAILABLE_NETWORK a{};
-    a.dot11Ssid.uSSIDLength = static_cast<ULONG>(n.ssid.size());
-    std::memcpy(a.dot11Ssid.ucSSID, n.ssid.data(), n.ssid.size());
+    const std::string shown = n.BeaconSsid();
+    a.dot11Ssid.uSSIDLength = static_cast<ULONG>(shown.size());
+    std::memcpy(a.dot11Ssid.ucSSID, shown.data(), shown.size());
     a.dot11BssType = n.adhoc ? dot11_BSS_type_independent : dot11_BSS_type_infrastructure;
     a.uNumberOfBssids = 1;
     a.bNetworkConnectable = TRUE;
@@ -227,10 +228,10 @@ DWORD WlanGetAvailableNetworkList(HANDLE clientHandle, const GUID* iface, DWORD,
   };
   std::vector<std::pair<std::string, bool>> seen;
   for (const sim::AirNetwork& n : state.lastScan) {
-    auto id = std::make_pair(n.ssid, n.adhoc);
+    auto id = std::make_pair(n.BeaconSsid(), n.adhoc);
     if (std::find(seen.begin(), seen.end(), id) != seen.end()) {
       for (auto& a : nets)
-        if (std::string(reinterpret_cast<const char*>(a.dot11Ssid.ucSSID), a.dot11Ssid.uSSIDLength) == n.ssid)
+        if (std::string(reinterpret_cast<const char*>(a.dot11Ssid.ucSSID), a.dot11Ssid.uSSIDLength) == n.BeaconSsid())
           ++a.uNumberOfBssids;
       continue;
     }
@@ -264,7 +265,7 @@ DWORD WlanGetNetworkBssList(HANDLE clientHandle, const GUID* iface, const DOT11_
   auto scan = Service().With(key, [](sim::WlanService::IfaceState& s) { return s.lastScan; });
   std::vector<const sim::AirNetwork*> picked;
   for (const auto& n : scan) {
-    if (ssid && std::string(reinterpret_cast<const char*>(ssid->ucSSID), ssid->uSSIDLength) != n.ssid) continue;
+    if (ssid && std::string(reinterpret_cast<const char*>(ssid->ucSSID), ssid->uSSIDLength) != n.BeaconSsid()) continue;
     if (ssid && bssType != dot11_BSS_type_any && (bssType == dot11_BSS_type_independent) != n.adhoc) continue;
     if (ssid && (securityEnabled != 0) != n.Secured()) continue;
     picked.push_back(&n);
@@ -282,8 +283,9 @@ DWORD WlanGetNetworkBssList(HANDLE clientHandle, const GUID* iface, const DOT11_
   for (size_t i = 0; i < picked.size(); ++i) {
     const sim::AirNetwork& n = *picked[i];
     WLAN_BSS_ENTRY& e = out->wlanBssEntries[i];
-    e.dot11Ssid.uSSIDLength = static_cast<ULONG>(n.ssid.size());
-    std::memcpy(e.dot11Ssid.ucSSID, n.ssid.data(), n.ssid.size());
+    const std::string shown = n.BeaconSsid();
+    e.dot11Ssid.uSSIDLength = static_cast<ULONG>(shown.size());
+    std::memcpy(e.dot11Ssid.ucSSID, shown.data(), shown.size());
     std::memcpy(e.dot11Bssid, n.bssid, 6);
     e.dot11BssType = n.adhoc ? dot11_BSS_type_independent : dot11_BSS_type_infrastructure;
     e.dot11BssPhyType = static_cast<DOT11_PHY_TYPE>(n.PhyType());

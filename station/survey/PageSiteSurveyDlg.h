@@ -207,6 +207,9 @@ class CPageSiteSurveyDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   BYTE m_LeapCckm = 0;
   int m_bHidden = 0;
   _STATION_PROFILE* m_pPending = nullptr;
+  // 1 from the start of the EAP-FAST method's dialog until its record is
+  // queued; the dialog's thread writes the record's EAP configuration.
+  int m_bEapConfigRunning = 0;
   NDIS_802_11_SSID m_Ssid = {};
   CString m_WapiUserCert;
   CString m_WapiAsCert;

@@ -100,6 +100,8 @@ void CPageSiteSurveyDlg::OnConnect() {
   g_bConnectFromSurvey = 1;
   m_SecurityClass = 0;
   m_bHidden = 0;
+  // The EAP-FAST method's dialog still writes into the pending record.
+  if (m_bEapConfigRunning) return;
   const int row = FocusedRow();
   if (row < 0) {
     ShowMessageBox(g_LangStrings.IDS_NOSELECTEDITEM);
@@ -244,8 +246,8 @@ void CPageSiteSurveyDlg::ConnectSelected() {
   // not choose.
   const bool choseOpen = a == AUTH_OPEN && c == CIPHER_NONE && !m_bUse8021X;
   if (!open && !choseOpen && m_WorkingAuth == 0 && m_WorkingCipher == 1 && !r->Use8021X && !r->LeapEnabled) {
-    ShowMessageBox(g_LangStrings.IDS_INVALID_PARAMETER);
     ReleasePending();
+    ShowMessageBox(g_LangStrings.IDS_INVALID_PARAMETER);
     return;
   }
 
@@ -280,6 +282,7 @@ void CPageSiteSurveyDlg::ConnectSelected() {
                        m_Eap.AuthenProtocol == kEapFastMethod;
   if (eapFast && g_pHideDlg) {
     // The record waits for the method's dialog; UM_EAP_CONFIG_DONE queues it.
+    m_bEapConfigRunning = 1;
     ::PostMessageA(g_pHideDlg->m_hWnd, UM_ENABLE_UI, 0, 0);
     StartEapConfigUiThread(g_pHideDlg->m_hWnd, reinterpret_cast<DWORD*>(&r->EapConfigBlobLen), &r->EapConfigBlob,
                            &g_pHideDlg->m_hEapFastModule);
@@ -293,7 +296,12 @@ void CPageSiteSurveyDlg::ConnectSelected() {
 }
 
 void CPageSiteSurveyDlg::QueuePending() {
-  // Handed to the action queue, which owns it from then on.
+  _STATION_PROFILE* record = m_pPending;
+  m_bEapConfigRunning = 0;
+  if (!record || !g_pHideDlg) return;
+  // The queue owns the record and its blocks from here on.
+  m_pPending = nullptr;
+  if (g_pHideDlg->AddAction(ACTION_CONNECT, record)) g_pHideDlg->ActionExec();
 }
 
 LRESULT CPageSiteSurveyDlg::OnEapConfigDone(WPARAM, LPARAM) {

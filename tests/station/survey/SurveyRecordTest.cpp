@@ -1,0 +1,235 @@
+// The connect record the site survey builds for a chosen network from the
+// settings the security editor or hidden-SSID panel hand over: one row per
+// security choice, on entries of the simulated air.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "tests/station/survey/SurveyMachine.h"
+
+using ::testing::HasSubstr;
+using corvina::CPageSiteSurveyDlg;
+using surveytest::SurveyMachine;
+
+namespace {
+
+const char kAir[] =
+    "[network]\nssid=Cafe\nbssid=00:11:22:33:44:02\nchannel=11\nsignal=-55\nsecurity=open\n"
+    "[network]\nssid=HomeNet\nbssid=00:11:22:33:44:01\nchannel=6\nsignal=-40\nsecurity=wpa2-psk\nkey=correct horse\n"
+    "[network]\nssid=Office\nbssid=00:11:22:33:44:03\nchannel=36\nsignal=-60\nsecurity=wpa2\neap=peap\n"
+    "[network]\nssid=WepNet\nbssid=00:11:22:33:44:06\nchannel=3\nsignal=-50\nsecurity=shared\nkey=abcde\n"
+    "[network]\nssid=LabAdhoc\nbssid=02:11:22:33:44:04\nchannel=1\nsignal=-61\ntype=ibss\nsecurity=wpa2-psk\n"
+    "key=lab secret\n"
+    "[network]\nssid=WapiNet\nbssid=00:11:22:33:44:08\nchannel=4\nsignal=-50\nsecurity=wapi-psk\nkey=wapi secret\n";
+
+// The record as the page built it.
+struct Built {
+  bool present = false;
+  int AuthMode = 0, CipherMode = 0, LockBssid = 0, Use8021X = 0, NetworkType = 0, Channel = 0, RtsThresh = 0;
+  int PreambleType = 0, Filled = 0, ConnectNow = 0, WapiKeyType = 0, LeapEnabled = 0, LeapUserLength = 0;
+  std::string Ssid, Bssid, Psk, Id, UserCert;
+  std::vector<std::pair<int, ULONG>> Keys;  // block size, KeyIndex
+};
+
+std::string WapiIni() {
+  std::string ini = kvtest::DefaultCorvinaIni();
+  const size_t at = ini.find("SupportWAPI=0");
+  if (at != std::string::npos) ini.replace(at, 13, "SupportWAPI=1");
+  return ini;
+}
+
+class SurveyRecord : public ::testing::Test {
+ protected:
+  SurveyRecord() : m_(kAir, WapiIni()) {
+    m_.ClickTab(corvina::IDC_TAB_SITESURVEY);
+    m_.host().RunFor(2100);
+  }
+  // The user's Connect on the row of `ssid`.
+  void Connect(const std::string& ssid) {
+    const int row = m_.Read([this, ssid] {
+      const auto& rows = m_.Survey()->Rows();
+      for (size_t i = 0; i < rows.size(); ++i)
+        if (std::string(static_cast<LPCSTR>(rows[i].Ssid)) == ssid) return static_cast<int>(i);
+      return -1;
+    });
+    ASSERT_GE(row, 0) << ssid;
+    m_.ClickRow(m_.ListHwnd(), row);
+    m_.host().Click(m_.SurveyHwnd(), CPageSiteSurveyDlg::IDC_CONNECT);
+    m_.host().RunFor(100);
+  }
+  // What a panel's OK hands over, then the page's connect, run from the
+  // UI thread's own loop (a message box it opens must not block the test).
+  void Finish(std::function<void(CPageSiteSurveyDlg&)> set) {
+    m_.Do([&] {
+      set(*m_.Survey());
+      g_page = m_.Survey();
+      ::SetTimer(nullptr, 0, 1, &ConnectFromLoop);
+    });
+    m_.host().RunFor(100);
+  }
+  static void CALLBACK ConnectFromLoop(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    g_page->ConnectSelected();
+  }
+  static inline CPageSiteSurveyDlg* g_page = nullptr;
+  Built Record() {
+    return m_.Read([this] {
+      Built b;
+      // The queue keeps a copy of the record it was handed.
+      const corvina::_STATION_PROFILE* p = m_.Survey()->m_pPending ? nullptr : corvina::g_pCurrentProfile;
+      if (!p) return b;
+      b.present = true;
+      b.AuthMode = p->AuthMode;
+      b.CipherMode = p->CipherMode;
+      b.LockBssid = p->LockBssid;
+      b.Use8021X = p->Use8021X;
+      b.NetworkType = p->NetworkType;
+      b.Channel = p->Channel;
+      b.RtsThresh = p->RtsThresh;
+      b.PreambleType = p->PreambleType;
+      b.Filled = p->Filled;
+      b.ConnectNow = p->ConnectNow;
+      b.WapiKeyType = p->WAPIPSK_KEYTYPE;
+      b.LeapEnabled = p->LeapEnabled;
+      b.LeapUserLength = p->LeapUserNameLength;
+      b.Ssid.assign(reinterpret_cast<const char*>(p->SSID.Ssid), std::min<ULONG>(p->SSID.SsidLength, 32));
+      char mac[32];
+      std::snprintf(mac, sizeof mac, "%02X:%02X:%02X:%02X:%02X:%02X", p->Bssid[0], p->Bssid[1], p->Bssid[2],
+                    p->Bssid[3], p->Bssid[4], p->Bssid[5]);
+      b.Bssid = mac;
+      b.Psk.assign(p->WPAPSK, static_cast<size_t>(std::clamp(p->WPAPSKLength, 0, 64)));
+      b.Id = p->ID;
+      b.UserCert = p->UserCertPath;
+      for (int s = 0; s < 4; ++s)
+        if (const corvina::NDIS_802_11_KEY* k = corvina::WepKeyBlock(*p, s))
+          b.Keys.emplace_back(corvina::WepKeyBlockSize(*p, s), k->KeyIndex);
+      return b;
+    });
+  }
+  SurveyMachine m_;
+};
+
+TEST_F(SurveyRecord, OpenNetworkIsLockedToItsBssid) {
+  Connect("Cafe");
+  const Built b = Record();
+  ASSERT_TRUE(b.present);
+  EXPECT_EQ(b.AuthMode, 0);
+  EXPECT_EQ(b.CipherMode, 1);
+  EXPECT_TRUE(b.Keys.empty());
+  EXPECT_EQ(b.LockBssid, 1);
+  EXPECT_EQ(b.Bssid, "00:11:22:33:44:02");
+  EXPECT_EQ(b.Ssid, "Cafe");
+  EXPECT_EQ(b.NetworkType, 1);
+  EXPECT_EQ(b.Channel, 2462000);
+  EXPECT_EQ(b.RtsThresh, 2347);
+  EXPECT_EQ(b.PreambleType, 2);
+  EXPECT_EQ(b.Filled, 1);
+  EXPECT_EQ(b.ConnectNow, 1);
+}
+
+TEST_F(SurveyRecord, Wpa2EnterpriseWithAesMfp) {
+  Connect("Office");
+  Finish([](CPageSiteSurveyDlg& p) {
+    p.m_AuthIndex = 5;
+    p.m_CipherIndex = 6;
+    p.m_Eap.Id = "alice";
+  });
+  const Built b = Record();
+  EXPECT_EQ(b.AuthMode, 6);
+  EXPECT_EQ(b.CipherMode, 10);
+  EXPECT_EQ(b.Use8021X, 1);
+  EXPECT_EQ(b.Id, "alice");
+}
+
+TEST_F(SurveyRecord, SharedWepKeysOneAndThree) {
+  Connect("WepNet");
+  Finish([](CPageSiteSurveyDlg& p) {
+    p.m_AuthIndex = 1;
+    p.m_CipherIndex = 1;
+    p.m_TxKeyIndex = 2;
+    p.m_WepKeyLength[0] = 5;
+    std::memcpy(p.m_WepKey[0], "abcde", 5);
+    p.m_WepKeyLength[2] = 13;
+    std::memcpy(p.m_WepKey[2], "abcdefghijklm", 13);
+  });
+  const Built b = Record();
+  EXPECT_EQ(b.AuthMode, 1);
+  EXPECT_EQ(b.CipherMode, 0);
+  ASSERT_EQ(b.Keys.size(), 2u);
+  EXPECT_EQ(b.Keys[0], (std::pair<int, ULONG>{44, 0}));
+  EXPECT_EQ(b.Keys[1], (std::pair<int, ULONG>{52, 0x80000002u}));
+}
+
+TEST_F(SurveyRecord, Wpa2PskOnAnAdhocNetworkCopiesTheKey) {
+  Connect("LabAdhoc");
+  Finish([](CPageSiteSurveyDlg& p) {
+    p.m_AuthIndex = 6;
+    p.m_CipherIndex = 3;
+    p.m_PreSharedKey = "lab secret";
+  });
+  const Built b = Record();
+  EXPECT_EQ(b.AuthMode, 7);
+  EXPECT_EQ(b.CipherMode, 6);
+  EXPECT_EQ(b.Psk, "lab secret");
+  EXPECT_EQ(b.LockBssid, 0);
+  EXPECT_EQ(b.NetworkType, 0);
+}
+
+TEST_F(SurveyRecord, LongTextsAreCutToTheirFields) {
+  Connect("HomeNet");
+  Finish([](CPageSiteSurveyDlg& p) {
+    p.m_AuthIndex = 6;
+    p.m_CipherIndex = 3;
+    p.m_PreSharedKey = CString(std::string(80, 'k').c_str());
+  });
+  const Built b = Record();
+  EXPECT_EQ(b.AuthMode, 7);
+  EXPECT_EQ(b.Psk, std::string(64, 'k'));
+}
+
+TEST_F(SurveyRecord, WapiPskTakesItsKeyFormat) {
+  Connect("WapiNet");
+  Finish([](CPageSiteSurveyDlg& p) {
+    p.m_AuthIndex = 8;
+    p.m_CipherIndex = 4;
+    p.m_WapiPskFormat = 1;
+    p.m_PreSharedKey = "wapi secret";
+  });
+  Built b = Record();
+  EXPECT_EQ(b.AuthMode, 256);
+  EXPECT_EQ(b.CipherMode, 256);
+  EXPECT_EQ(b.WapiKeyType, 1);
+  EXPECT_EQ(b.Psk, "wapi secret");
+}
+
+TEST_F(SurveyRecord, LeapTakesItsCipherAndTexts) {
+  Connect("Office");
+  Finish([](CPageSiteSurveyDlg& p) {
+    p.m_AuthIndex = 2;
+    p.m_LeapCipher = 1;
+    p.m_LeapUser = "bob";
+  });
+  const Built b = Record();
+  EXPECT_EQ(b.AuthMode, 3);
+  EXPECT_EQ(b.CipherMode, 4);
+  EXPECT_EQ(b.LeapEnabled, 1);
+  EXPECT_EQ(b.LeapUserLength, 3);
+}
+
+TEST_F(SurveyRecord, ChoiceThatWouldJoinUnsecuredIsRefused) {
+  // WPA-PSK on an ad hoc entry would leave the network's security out.
+  Connect("LabAdhoc");
+  Finish([](CPageSiteSurveyDlg& p) {
+    p.m_AuthIndex = 4;
+    p.m_CipherIndex = 2;
+    p.m_PreSharedKey = "lab secret";
+  });
+  EXPECT_EQ(m_.Read([this] { return m_.Survey()->m_pPending; }), nullptr);
+  EXPECT_NE(Record().Ssid, "LabAdhoc");  // nothing queued for it
+  EXPECT_EQ(m_.StationMessage(), "Invalid parameter.");
+  m_.AnswerStationMessage();
+}
+
+}  // namespace
