@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "station/resources/ProfileDialogs.h"
+#include "station/profiles/PageText.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/ShowMessageBox.h"
 
@@ -69,11 +70,7 @@ void CPage8021XDlg::DoDataExchange(CDataExchange* dx) {
 BOOL CPage8021XDlg::OnInitDialog() {
   CResizeDlg::OnInitDialog();
   const CLangStrings& t = g_LangStrings;
-  LOGFONTA lf = {};
-  lf.lfHeight = 16;
-  lf.lfCharSet = static_cast<BYTE>(t.m_CharSet);
-  std::strncpy(lf.lfFaceName, t.m_FaceName, sizeof(lf.lfFaceName) - 1);
-  m_Font.CreateFontIndirect(&lf);
+  CreatePageFont(m_Font);
   SetDlgItemText(1327, t.IDS_8021X_SESSION_RESUMPTION);
   SetDlgItemText(1095, t.IDS_AUTH_AUTH_TYPE);
   SetDlgItemText(1096, t.IDS_AUTHPROTOCOAL);

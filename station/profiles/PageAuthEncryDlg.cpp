@@ -7,6 +7,7 @@
 #include "station/resources/ProfileDialogs.h"
 #include "station/shell/HideDlg.h"
 #include "station/shell/IniReader.h"
+#include "station/profiles/PageText.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/ShellGlobals.h"
 #include "station/shell/TabDialog.h"
@@ -123,26 +124,13 @@ void CPageAuthEncryDlg::DoDataExchange(CDataExchange* dx) {
 BOOL CPageAuthEncryDlg::OnInitDialog() {
   CResizeDlg::OnInitDialog();
   const CLangStrings& t = g_LangStrings;
-  LOGFONTA lf = {};
-  lf.lfHeight = 16;
-  lf.lfCharSet = static_cast<BYTE>(t.m_CharSet);
-  std::strncpy(lf.lfFaceName, t.m_FaceName, sizeof(lf.lfFaceName) - 1);
-  m_Font.CreateFontIndirect(&lf);
-  const struct {
-    int id;
-    const CString* text;
-  } labels[] = {{1074, &t.IDS_AUTHTYPE},   {1075, &t.IDS_ENCRYP_TYPE}, {1080, &t.IDS_WPAWPAPSK},
+  CreatePageFont(m_Font);
+  SetPageTexts(this, {{1074, &t.IDS_AUTHTYPE},   {1075, &t.IDS_ENCRYP_TYPE}, {1080, &t.IDS_WPAWPAPSK},
                 {1316, &t.IDS_USE8021X},   {1251, &t.IDS_SHOW_PASSWORD}, {1081, &t.IDS_AUTH_WEPKEY},
                 {1317, &t.IDS_AUTH_KEY1},  {1318, &t.IDS_AUTH_KEY2},   {1319, &t.IDS_AUTH_KEY3},
                 {1320, &t.IDS_AUTH_KEY4},  {1157, &t.IDS_AUTH_ID},     {1158, &t.IDS_AUTH_PASSWORD},
                 {3159, &t.IDS_DOMAIN_NAME}, {1256, &t.IDS_LEAP_WEP},   {1257, &t.IDS_LEAP_WPA_TKIP},
-                {1258, &t.IDS_LEAP_WPA2_AES}};
-  for (const auto& l : labels) {
-    if (CWnd* c = GetDlgItem(l.id)) {
-      c->SetWindowText(*l.text);
-      c->SetFont(&m_Font, FALSE);
-    }
-  }
+                {1258, &t.IDS_LEAP_WPA2_AES}}, &m_Font);
   const bool wapi = IniFlagIs("AuthEncry", "SupportWAPI", "0", "1");
   m_AuthButton.SetMenu(wapi ? IDM_AUTH_WAPI : IDM_AUTH, m_hWnd);
   m_AuthButton.SetMenuCallback(m_hWnd, UM_AUTH_MENU);

@@ -1,10 +1,13 @@
-// Lower panel 11: import a profile file.
-// Its controls and behaviour come with its own work; for now it is the page
-// with its template, placed and shown by the main window.
+// Lower panels 11 and 12: importing one .prof file into the profile store,
+// and exporting a profile as a .prof file into a chosen folder. The profile
+// page's own Import and Export use the file dialogs instead; these panels
+// behave as below when shown.
 #pragma once
 
 #include "platform/Afx.h"
 #include "platform/Win32.h"
+#include "station/settings/FolderBrowser.h"
+#include "station/shell/OwnControls.h"
 #include "station/shell/ResizeDlg.h"
 
 namespace corvina {
@@ -17,6 +20,16 @@ class CPageImportProfile : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
 
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
+
+  afx_msg void OnShowWindow(BOOL show, UINT status);
+  afx_msg void OnBrowse();
+  afx_msg void OnOkClicked();
+  afx_msg void OnCancelClicked();
+
+  CString m_FileName;
+  CSmartEdit m_FileEdit;
+  CShadeButtonST m_Buttons[3];
+  CFont m_Font;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -4,6 +4,7 @@
 
 #include "station/profiles/Page8021XDlg.h"
 #include "station/shell/HideDlg.h"
+#include "station/profiles/PageText.h"
 #include "station/shell/LangStrings.h"
 
 namespace corvina {
@@ -33,25 +34,12 @@ void CPageNamePasswordDlg::DoDataExchange(CDataExchange* dx) {
 BOOL CPageNamePasswordDlg::OnInitDialog() {
   CResizeDlg::OnInitDialog();
   const CLangStrings& t = g_LangStrings;
-  LOGFONTA lf = {};
-  lf.lfHeight = 16;
-  lf.lfCharSet = static_cast<BYTE>(t.m_CharSet);
-  std::strncpy(lf.lfFaceName, t.m_FaceName, sizeof(lf.lfFaceName) - 1);
-  m_Font.CreateFontIndirect(&lf);
-  const struct {
-    int id;
-    const CString* text;
-  } labels[] = {{1146, &t.IDS_AUTH_ID},        {1099, &t.IDS_AUTH_PASSWORD},      {1100, &t.IDS_TUNNELID},
+  CreatePageFont(m_Font);
+  SetPageTexts(this, {{1146, &t.IDS_AUTH_ID},        {1099, &t.IDS_AUTH_PASSWORD},      {1100, &t.IDS_TUNNELID},
                 {1101, &t.IDS_TUNNELPASSWORD}, {3159, &t.IDS_DOMAIN_NAME},        {1251, &t.IDS_SHOW_PASSWORD},
                 {1148, &t.IDS_8021X_PWD_MODE}, {1149, &t.IDS_8021X_PWD_TOKEN},    {1150, &t.IDS_8021X_PWD_STATIC},
                 {1151, &t.IDS_8021X_PWD_WINDOWS}, {1152, &t.IDS_8021X_PWD_PROMPT}, {1106, &t.IDS_AUTH_ID_PASSWD},
-                {1147, &t.IDS_TUNNEL_ID_PASSWD}};
-  for (const auto& l : labels) {
-    if (CWnd* c = GetDlgItem(l.id)) {
-      c->SetWindowText(*l.text);
-      c->SetFont(&m_Font, FALSE);
-    }
-  }
+                {1147, &t.IDS_TUNNEL_ID_PASSWD}}, &m_Font);
   m_bControlsMade = true;
   SyncData(FALSE);
   return TRUE;

@@ -19,6 +19,7 @@
 #include "station/shell/CorvinaDlg.h"
 #include "station/shell/HideDlg.h"
 #include "station/shell/IniReader.h"
+#include "station/profiles/PageText.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/ShowMessageBox.h"
 
@@ -109,11 +110,7 @@ const CString& CPageProfileDlg::ActiveName() const { return Allowed() ? m_Curren
 BOOL CPageProfileDlg::OnInitDialog() {
   CResizeDlg::OnInitDialog();
   const CLangStrings& t = g_LangStrings;
-  LOGFONTA lf = {};
-  lf.lfHeight = 16;
-  lf.lfCharSet = static_cast<BYTE>(t.m_CharSet);
-  std::strncpy(lf.lfFaceName, t.m_FaceName, sizeof(lf.lfFaceName) - 1);
-  m_Font.CreateFontIndirect(&lf);
+  CreatePageFont(m_Font);
 
   m_Separator.SetWindowText(t.IDS_PROFILE_LIST);
   m_List.SetExtendedStyle(m_List.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);

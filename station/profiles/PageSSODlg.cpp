@@ -9,6 +9,7 @@
 #include "station/profiles/ProfileActivation.h"
 #include "station/shell/CorvinaDlg.h"
 #include "station/shell/HideDlg.h"
+#include "station/profiles/PageText.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/ShellGlobals.h"
 
@@ -94,11 +95,7 @@ void CPageSSODlg::DoDataExchange(CDataExchange* dx) {
 BOOL CPageSSODlg::OnInitDialog() {
   CResizeDlg::OnInitDialog();
   const CLangStrings& t = g_LangStrings;
-  LOGFONTA lf = {};
-  lf.lfHeight = 16;
-  lf.lfCharSet = static_cast<BYTE>(t.m_CharSet);
-  std::strncpy(lf.lfFaceName, t.m_FaceName, sizeof(lf.lfFaceName) - 1);
-  m_Font.CreateFontIndirect(&lf);
+  CreatePageFont(m_Font);
   SetWindowText("SSO");
   const struct {
     int id;

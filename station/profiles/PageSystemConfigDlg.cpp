@@ -15,6 +15,7 @@
 #include "station/shell/ChannelList.h"
 #include "station/shell/CorvinaDlg.h"
 #include "station/shell/HideDlg.h"
+#include "station/profiles/PageText.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/ShellGlobals.h"
 
@@ -121,24 +122,11 @@ void CPageSystemConfigDlg::ResetValues() {
 BOOL CPageSystemConfigDlg::OnInitDialog() {
   CResizeDlg::OnInitDialog();
   const CLangStrings& t = g_LangStrings;
-  LOGFONTA lf = {};
-  lf.lfHeight = 16;
-  lf.lfCharSet = static_cast<BYTE>(t.m_CharSet);
-  std::strncpy(lf.lfFaceName, t.m_FaceName, sizeof(lf.lfFaceName) - 1);
-  m_Font.CreateFontIndirect(&lf);
-  const struct {
-    int id;
-    const CString* text;
-  } labels[] = {{1128, &t.IDS_PROF_PROFILE},   {1130, &t.IDS_PROF_SSID},      {1137, &t.IDS_PROF_POWER_SAVE_MODE},
+  CreatePageFont(m_Font);
+  SetPageTexts(this, {{1128, &t.IDS_PROF_PROFILE},   {1130, &t.IDS_PROF_SSID},      {1137, &t.IDS_PROF_POWER_SAVE_MODE},
                 {1325, &t.IDS_SYS_CAM},        {1326, &t.IDS_SYS_PSM},        {1036, &t.IDS_PROF_NETTYPE},
                 {1141, &t.IDS_PROF_TX_POWER},  {1156, &t.IDS_SYS_PREAMBLE},   {1030, &t.IDS_PROF_CHANNEL},
-                {1323, &t.IDS_SYS_CHECK_RTS},  {1324, &t.IDS_SYS_CHECK_FRAG}, {1327, &t.IDS_PROF_DIAGNOSTIC_CAP}};
-  for (const auto& l : labels) {
-    if (CWnd* c = GetDlgItem(l.id)) {
-      c->SetWindowText(*l.text);
-      c->SetFont(&m_Font, FALSE);
-    }
-  }
+                {1323, &t.IDS_SYS_CHECK_RTS},  {1324, &t.IDS_SYS_CHECK_FRAG}, {1327, &t.IDS_PROF_DIAGNOSTIC_CAP}}, &m_Font);
   RECT r = {};
   m_SsidCombo.GetWindowRect(&r);
   const int width = r.right - r.left;

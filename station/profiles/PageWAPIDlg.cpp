@@ -8,6 +8,7 @@
 
 #include "station/device/WapiBinding.h"
 #include "station/shell/HideDlg.h"
+#include "station/profiles/PageText.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/ShowMessageBox.h"
 
@@ -90,11 +91,7 @@ void CWapiCertPage::DoDataExchange(CDataExchange* dx) {
 BOOL CWapiCertPage::OnInitDialog() {
   CResizeDlg::OnInitDialog();
   const CLangStrings& t = g_LangStrings;
-  LOGFONTA lf = {};
-  lf.lfHeight = 16;
-  lf.lfCharSet = static_cast<BYTE>(t.m_CharSet);
-  std::strncpy(lf.lfFaceName, t.m_FaceName, sizeof(lf.lfFaceName) - 1);
-  m_Font.CreateFontIndirect(&lf);
+  CreatePageFont(m_Font);
   SetDlgItemText(m_bUser ? 1349 : 1351, m_bUser ? t.IDS_USE_USER_CERT : t.IDS_USE_AS_CERT);
   SetDlgItemText(1356, t.IDS_BTN_BROWSER);
   SetDlgItemText(1107, t.IDS_ISSUETO);
@@ -203,11 +200,7 @@ BOOL CPageWAPIDlg::OnInitDialog() {
   const CLangStrings& t = g_LangStrings;
   m_pTabDlg = new CTabDialog(IDD_TAB_DIALOG, this);
   if (!m_pTabDlg->Create(IDD_TAB_DIALOG, this)) return FALSE;
-  LOGFONTA lf = {};
-  lf.lfHeight = CHideDlg::IsSmallScreen() ? 16 : 20;
-  lf.lfCharSet = static_cast<BYTE>(t.m_CharSet);
-  std::strncpy(lf.lfFaceName, t.m_FaceName, sizeof(lf.lfFaceName) - 1);
-  m_ButtonFont.CreateFontIndirect(&lf);
+  CreatePageFont(m_ButtonFont, CHideDlg::IsSmallScreen() ? 16 : 20);
   RECT frame = {}, area = {};
   auto rectOf = [&](int id) {
     RECT r = {};

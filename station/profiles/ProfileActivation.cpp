@@ -16,6 +16,7 @@
 #include "station/device/WscCredentials.h"
 #include "station/profiles/PageProfileDlg.h"
 #include "station/settings/SettingsGlobals.h"
+#include "station/shell/ActionQueue.h"
 #include "station/shell/ChannelList.h"
 #include "station/shell/HideDlg.h"
 #include "station/shell/ScanLists.h"
@@ -26,7 +27,6 @@ namespace corvina {
 CString g_CurrentProfileName;
 CString& g_UserCurProfile = g_CurrentProfileName;
 CString g_ProfileActivationText;
-DWORD g_LastConfiguration[8] = {};
 
 namespace {
 
@@ -187,7 +187,7 @@ int FillAdapterSettings(_STATION_PROFILE* record, int includeAdapterSettings, in
       record->Configuration[2] = (g_WirelessMode == 0 || g_WirelessMode == 3) ? static_cast<DWORD>(v) : 0;
     if (QueryClassNumber(key, "ShortSlot", &v)) record->Configuration[3] = static_cast<DWORD>(v);
     if (QueryClassNumber(key, "TransRate", &v)) ChooseRates(record, g_WirelessMode, v);
-    std::memcpy(g_LastConfiguration, record->Configuration, sizeof g_LastConfiguration);
+    std::memcpy(g_AdapterConfiguration, record->Configuration, sizeof g_AdapterConfiguration);
   } else {
     record->AdapterSettingsValid = 0;
   }
@@ -401,6 +401,10 @@ void ApplyActiveProfile(int includeAdapterSettings, int forceConnect, int keepWi
   g_bConnectFromProfile = 0;
   if (g_bWscMode) {
     g_bWscCycle = 1;
+    if (WscCredentialCount(WscCredentialTable) >= 1) {
+      QueueProfileConnect();
+      if (g_pHideDlg && g_pHideDlg->m_hWnd) g_pHideDlg->SetTimer(TIMER_WPS_CONNECT, 10000, nullptr);
+    }
   } else {
     g_bConnectFromProfile = 1;
     FillProfileSettings(record);
@@ -408,9 +412,12 @@ void ApplyActiveProfile(int includeAdapterSettings, int forceConnect, int keepWi
   int connected = 0;
   if (g_pHideDlg) g_pHideDlg->m_Wlan.IsConnected(&connected);
   record->ConnectNow = g_bWscMode != 1 && (connected != 1 || forceConnect) ? 1 : 0;
-  // The action queue takes the record from here; until it exists the
-  // record is only built.
-  ReleaseConnectRecord(record);
+  if (!g_pHideDlg) {
+    ReleaseConnectRecord(record);
+    return;
+  }
+  // The queue owns the record from here.
+  if (g_pHideDlg->AddAction(ACTION_CONNECT, record)) g_pHideDlg->ActionExec();
 }
 
 int CPageProfileDlg::ActivateProfile(int row) {

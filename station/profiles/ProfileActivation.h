@@ -17,9 +17,6 @@ extern CString g_CurrentProfileName;
 // same text: the start-up loads it, activation sets it).
 extern CString& g_UserCurProfile;
 extern CString g_ProfileActivationText;
-// The last driver configuration block FillAdapterSettings built with the
-// adapter's settings; the executor sends it for records without them.
-extern DWORD g_LastConfiguration[8];
 
 // Builds the connect record of the active configuration (or hands over to
 // the WPS credentials) and queues it as a connect action.

@@ -16,6 +16,7 @@
 #include "station/profiles/PageWAPIDlg.h"
 #include "station/shell/CorvinaDlg.h"
 #include "station/shell/HideDlg.h"
+#include "station/profiles/PageText.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/ShowMessageBox.h"
 
@@ -127,11 +128,7 @@ void CProfileEditorDlg::DoDataExchange(CDataExchange* dx) {
 BOOL CProfileEditorDlg::OnInitDialog() {
   CResizeDlg::OnInitDialog();
   const CLangStrings& t = g_LangStrings;
-  LOGFONTA lf = {};
-  lf.lfHeight = 16;
-  lf.lfCharSet = static_cast<BYTE>(t.m_CharSet);
-  std::strncpy(lf.lfFaceName, t.m_FaceName, sizeof(lf.lfFaceName) - 1);
-  m_Font.CreateFontIndirect(&lf);
+  CreatePageFont(m_Font);
 
   m_pTabDlg = new CTabDialog(IDD_TAB_DIALOG, this);
   if (!m_pTabDlg->Create(IDD_TAB_DIALOG, this) || !CreateTabs()) return FALSE;

@@ -3,9 +3,7 @@
 // stores in the profile file.
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
 #include <openssl/sha.h>
-#include <openssl/x509.h>
 
 #include <cstring>
 #include <functional>
@@ -22,6 +20,7 @@
 #include "station/shell/ShellGlobals.h"
 #include "station/shell/LangStrings.h"
 #include "tests/station/profiles/ProfileMachine.h"
+#include "tests/station/profiles/TestCertificate.h"
 
 using namespace corvina;
 using proftest::ProfileMachine;
@@ -63,27 +62,8 @@ class EditorUser {
 };
 
 std::vector<BYTE> MakeCertificate(const std::string& subject) {
-  EVP_PKEY* key = EVP_EC_gen("P-256");
-  X509* x = X509_new();
-  X509_set_version(x, 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(x), 3);
-  X509_NAME* n = X509_NAME_new();
-  X509_NAME_add_entry_by_txt(n, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(subject.c_str()), -1, -1,
-                             0);
-  X509_set_subject_name(x, n);
-  X509_set_issuer_name(x, n);
-  ASN1_TIME_set_string(X509_getm_notBefore(x), "20200101000000Z");
-  ASN1_TIME_set_string(X509_getm_notAfter(x), "20301231235959Z");
-  X509_set_pubkey(x, key);
-  X509_sign(x, key, EVP_sha256());
-  unsigned char* der = nullptr;
-  const int len = i2d_X509(x, &der);
-  std::vector<BYTE> out(der, der + (len > 0 ? len : 0));
-  OPENSSL_free(der);
-  X509_NAME_free(n);
-  X509_free(x);
-  EVP_PKEY_free(key);
-  return out;
+  const std::string der = proftest::MakeCertificateDer(subject, subject);
+  return std::vector<BYTE>(der.begin(), der.end());
 }
 
 std::string Hex(const std::vector<BYTE>& bytes, bool spaced) {

@@ -3,6 +3,9 @@
 // exporting .prof files, and the name proposed for a new profile.
 #include <gtest/gtest.h>
 
+#include "station/profiles/PageExportProfile.h"
+#include "station/profiles/PageImportProfile.h"
+#include "station/shell/CorvinaDlg.h"
 #include "station/shell/LangStrings.h"
 #include "tests/station/profiles/ProfileMachine.h"
 
@@ -269,4 +272,63 @@ TEST(ProfileListPage, ImportCancelledOrMissingFileChangesNothing) {
   ASSERT_EQ(m.FileDialogs().size(), 2u);
   EXPECT_EQ(m.FileDialogs()[0].flags & OFN_FILEMUSTEXIST, static_cast<unsigned long>(OFN_FILEMUSTEXIST));
   EXPECT_EQ(m.ListText(), "Office|O\n");
+}
+
+// ---- the import and export panels ----------------------------------------
+
+TEST(ProfilePanels, ExportPanelWritesIntoTheChosenFolderAndNeverOverwrites) {
+  ProfileMachine m;
+  m.PutProfiles("[Office]\nSSID=4F6666696365\nSSID_inHex=1\nNetworkType=1\nAuthMode=0\nCipherMode=1\n");
+  CCorvinaDlg* main = m.Open();
+  auto* panel = static_cast<CPageExportProfile*>(main->Panel(PANEL_EXPORT_PROFILE));
+  panel->SetProfileName("Office");
+  struct Case {
+    const char* directory;
+    const char* path;
+  };
+  for (const Case& c : {Case{"C:\\Data", "C:\\Data\\office.prof"}, Case{"C:\\", "C:\\office.prof"}}) {
+    ShowMainPanel(PANEL_EXPORT_PROFILE);
+    ::SetDlgItemTextA(panel->m_hWnd, 1348, c.directory);
+    ::SetDlgItemTextA(panel->m_hWnd, 1069, "office");
+    m.Click(panel, 1144);
+    EXPECT_NE(m.disk().ReadFile(c.path).value_or("").find("[Office]"), std::string::npos) << c.path;
+    EXPECT_EQ(m.ui().hide().m_CurrentPanel, PANEL_LINK_STATUS);
+  }
+  ASSERT_TRUE(m.disk().WriteFile("C:\\Data\\office.prof", "keep me"));
+  ShowMainPanel(PANEL_EXPORT_PROFILE);
+  ::SetDlgItemTextA(panel->m_hWnd, 1348, "C:\\Data");
+  ::SetDlgItemTextA(panel->m_hWnd, 1069, "office");
+  m.Click(panel, 1144);
+  ASSERT_EQ(m.boxes().size(), 1u);
+  EXPECT_EQ(m.boxes()[0], g_LangStrings.IDS_IM_EXPORT_EXPORT_FILE_EXIST.str());
+  EXPECT_EQ(m.disk().ReadFile("C:\\Data\\office.prof").value_or(""), "keep me");
+
+  // Empty fields are named before anything happens.
+  ShowMainPanel(PANEL_EXPORT_PROFILE);
+  m.Click(panel, 1144);
+  ASSERT_EQ(m.boxes().size(), 2u);
+  EXPECT_EQ(m.boxes()[1], g_LangStrings.IDS_IM_EXPORT_PROFILE_NULL_DIR.str());
+  EXPECT_EQ(m.ui().hide().m_CurrentPanel, PANEL_EXPORT_PROFILE);
+}
+
+TEST(ProfilePanels, ImportPanelReportsAndStillRefreshesTheList) {
+  ProfileMachine m;
+  CCorvinaDlg* main = m.Open();
+  auto* panel = static_cast<CPageImportProfile*>(main->Panel(PANEL_IMPORT_PROFILE));
+  ASSERT_TRUE(m.disk().WriteFile("C:\\Data\\two.prof", "[A]\nSSID=41\n[B]\nSSID=42\n"));
+  ASSERT_TRUE(m.disk().WriteFile("C:\\Data\\one.prof", "[Lab]\nSSID=4C6162\nSSID_inHex=1\n"));
+  ShowMainPanel(PANEL_IMPORT_PROFILE);
+  m.PlanFile("C:\\Data\\two.prof");
+  m.Click(panel, 1146);
+  EXPECT_EQ(m.Text(panel, 1350), "C:\\Data\\two.prof");
+  m.Click(panel, 1144);
+  ASSERT_EQ(m.boxes().size(), 1u);
+  EXPECT_EQ(m.boxes()[0], g_LangStrings.IDS_IM_EXPORT_PROFILE_MORE_THAN_ONE.str());
+  EXPECT_EQ(m.ui().hide().m_CurrentPanel, PANEL_LINK_STATUS);
+
+  ShowMainPanel(PANEL_IMPORT_PROFILE);
+  EXPECT_EQ(m.Text(panel, 1350), "");
+  ::SetDlgItemTextA(panel->m_hWnd, 1350, "C:\\Data\\one.prof");
+  m.Click(panel, 1144);
+  EXPECT_EQ(m.ListText(), "Lab|Lab\n");
 }

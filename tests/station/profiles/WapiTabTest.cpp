@@ -3,9 +3,6 @@
 // profile's certificates into the WAPI library.
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-#include <openssl/x509.h>
-
 #include <string>
 #include <vector>
 
@@ -18,38 +15,12 @@
 #include "station/shell/HideDlg.h"
 #include "station/shell/LangStrings.h"
 #include "tests/station/profiles/ProfileMachine.h"
+#include "tests/station/profiles/TestCertificate.h"
 
 using namespace corvina;
 using proftest::ProfileMachine;
 
 namespace {
-
-std::string CertificateDer(const std::string& subject, const std::string& issuer) {
-  EVP_PKEY* key = EVP_EC_gen("P-256");
-  X509* x = X509_new();
-  X509_set_version(x, 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(x), 5);
-  X509_NAME* s = X509_NAME_new();
-  X509_NAME_add_entry_by_txt(s, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(subject.c_str()), -1, -1,
-                             0);
-  X509_NAME* i = X509_NAME_new();
-  X509_NAME_add_entry_by_txt(i, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(issuer.c_str()), -1, -1, 0);
-  X509_set_subject_name(x, s);
-  X509_set_issuer_name(x, i);
-  ASN1_TIME_set_string(X509_getm_notBefore(x), "20200101000000Z");
-  ASN1_TIME_set_string(X509_getm_notAfter(x), "20301231235959Z");
-  X509_set_pubkey(x, key);
-  X509_sign(x, key, EVP_sha256());
-  unsigned char* der = nullptr;
-  const int n = i2d_X509(x, &der);
-  std::string out(reinterpret_cast<const char*>(der), static_cast<size_t>(n > 0 ? n : 0));
-  OPENSSL_free(der);
-  X509_NAME_free(s);
-  X509_NAME_free(i);
-  X509_free(x);
-  EVP_PKEY_free(key);
-  return out;
-}
 
 class WapiMachine : public ProfileMachine {
  public:
@@ -57,9 +28,9 @@ class WapiMachine : public ProfileMachine {
     host().machine().Get<sim::KvCertMgr>();
     host().machine().Get<sim::PellamStandIn>().Install();
     g_bWapiSupported = 1;
-    EXPECT_TRUE(disk().WriteFile("C:\\Certs\\User.CeR", CertificateDer("Alice Station", "Korvel Test CA")));
-    EXPECT_TRUE(disk().WriteFile("C:\\Certs\\as.cer", CertificateDer("Korvel AS", "Korvel Test CA")));
-    EXPECT_TRUE(disk().WriteFile("C:\\Certs\\user.crt", CertificateDer("Other", "Other")));
+    EXPECT_TRUE(disk().WriteFile("C:\\Certs\\User.CeR", proftest::MakeCertificateDer("Alice Station", "Korvel Test CA")));
+    EXPECT_TRUE(disk().WriteFile("C:\\Certs\\as.cer", proftest::MakeCertificateDer("Korvel AS", "Korvel Test CA")));
+    EXPECT_TRUE(disk().WriteFile("C:\\Certs\\user.crt", proftest::MakeCertificateDer("Other", "Other")));
     EXPECT_TRUE(disk().WriteFile("C:\\Certs\\junk.cer", "not a certificate"));
   }
   ~WapiMachine() { g_bWapiSupported = 0; }
