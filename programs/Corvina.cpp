@@ -3,11 +3,14 @@
 // console. Runs a script (--script FILE) or the built-in demo and prints
 // what the utility does; the demo also writes a PNG picture of the main
 // window (--png FILE, corvina-main.png by default) and prints its path.
+// With both, the picture is taken when the script has run: of the active
+// window, or of the screen when no window is active.
 #include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "platform/Win32.h"
 #include "platform/sim/EapFastMethod.h"
 #include "platform/sim/KvCertMgr.h"
 #include "platform/sim/KvEncrypt.h"
@@ -74,21 +77,26 @@ std::string Demo(const std::string& png) {
          "show tray\n";
 }
 
-void Usage() { std::cout << "usage: Corvina [--script FILE] [--png FILE]\n"; }
+void Usage(std::ostream& out) { out << "usage: Corvina [--script FILE] [--png FILE]\n"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string script;
   std::string png = "corvina-main.png";
+  bool pngGiven = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
       script = argv[++i];
     } else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc && !std::strchr(argv[i + 1], '"')) {
       png = argv[++i];
+      pngGiven = true;
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      Usage(std::cout);
+      return 0;
     } else {
-      Usage();
-      return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+      Usage(std::cerr);
+      return 2;
     }
   }
   kvtest::RegisterCorvina(&corvina::CorvinaMain);
@@ -101,7 +109,12 @@ int main(int argc, char** argv) {
   host.machine().Get<sim::KvCertMgr>();
   host.machine().Get<sim::EapFastMethod>();
   kvtest::AddCorvinaTopics(host);
-  if (!script.empty()) return kvtest::RunScriptFile(host, script, std::cout);
+  if (!script.empty()) {
+    int rc = kvtest::RunScriptFile(host, script, std::cout, std::cerr);
+    if (rc != 0 || !pngGiven) return rc;
+    std::istringstream picture(std::string(GetForegroundWindow() ? "png active \"" : "png screen \"") + png + "\"\n");
+    return kvtest::RunScript(host, picture, std::cout, std::cerr);
+  }
   std::istringstream demo(Demo(png));
-  return kvtest::RunScript(host, demo, std::cout);
+  return kvtest::RunScript(host, demo, std::cout, std::cerr);
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the suite and runs the station utility on the default simulated
-# machine, showing what it does, and writes a PNG picture of its main
-# window (build/release/corvina-main.png). Extra arguments go to the program
-# (for example: --script FILE, or --png FILE for another picture path);
-# with --softap first it runs the soft-AP utility's demo instead.
+# Builds the suite's programs Corvina and Wanpick and runs the station
+# utility on the default simulated machine, showing what it does, and writes
+# a PNG picture of its main window (build/release/corvina-main.png). Extra
+# arguments go to the program (for example: --script FILE, or --png FILE
+# for another picture path); with --softap first it runs the soft-AP
+# utility's demo instead. The WAN selector then runs on its own:
+# build/release/programs/Wanpick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -16,5 +18,5 @@ if [ "${1:-}" = "--softap" ]; then
   cmake --build "$build" -j"$(nproc)" --target Belvane
   exec "$build"/programs/Belvane "$@"
 fi
-cmake --build "$build" -j"$(nproc)" --target Corvina
+cmake --build "$build" -j"$(nproc)" --target Corvina Wanpick
 exec "$build"/programs/Corvina --png "$build/corvina-main.png" "$@"

@@ -26,6 +26,13 @@ class CUserException : public CException {
   const char* what() const noexcept override { return "data exchange failed"; }
 };
 
+// Thrown where a window class or another system resource cannot be made.
+class CResourceException : public CException {
+ public:
+  const char* what() const noexcept override { return "resource failure"; }
+};
+[[noreturn]] inline void AfxThrowResourceException() { throw CResourceException(); }
+
 class CDataExchange {
  public:
   CDataExchange(CWnd* dlgWnd, BOOL saveAndValidate);

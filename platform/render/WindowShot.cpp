@@ -31,6 +31,7 @@ namespace {
 void ReadWindowLocked(sim::Kernel& k, const sim::Window& w, WindowShot* shot) {
   shot->hwnd = w.hwnd;
   shot->className = w.cls ? w.cls->name : std::string();
+  shot->id = !w.parent ? 0 : (w.id & 0xFFFF) == 0xFFFF ? -1 : static_cast<int>(w.id);
   shot->kind = KindOfClass(shot->className);
   shot->text = w.text;
   shot->style = w.style;
@@ -181,6 +182,18 @@ void ReadControl(WindowShot* shot) {
         }
         s.rows.push_back(std::move(cells));
         s.selected.push_back((send(LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) & LVIS_SELECTED) != 0);
+      }
+      break;
+    }
+    case ControlKind::kComboBox: {
+      int count = static_cast<int>(send(CB_GETCOUNT));
+      s.current = static_cast<int>(send(CB_GETCURSEL));
+      s.dropped = send(CB_GETDROPPEDSTATE) != 0;
+      s.itemHeight = std::max(1, static_cast<int>(send(CB_GETITEMHEIGHT)));
+      for (int i = 0; i < count && i < 256; ++i) {
+        int len = static_cast<int>(send(CB_GETLBTEXTLEN, static_cast<WPARAM>(i)));
+        s.items.push_back(len > 0 ? ReadText(proc, h, CB_GETLBTEXT, static_cast<WPARAM>(i), static_cast<size_t>(len) + 1)
+                                  : std::string());
       }
       break;
     }

@@ -63,7 +63,9 @@ struct ControlState {
   bool fullRowSelect = false;
   COLORREF back = CLR_INVALID;
   COLORREF fore = CLR_INVALID;
-  // Tab controls.
+  // Combo boxes: their list is open.
+  bool dropped = false;
+  // Tab controls and combo boxes: the items and the current one.
   std::vector<std::string> items;
   std::vector<RECT> itemRects;
   int current = -1;
@@ -82,6 +84,7 @@ struct ControlState {
 struct WindowShot {
   HWND hwnd = nullptr;
   std::string className;
+  int id = 0;  // the control id of a child window
   ControlKind kind = ControlKind::kNone;
   std::string text;
   DWORD style = 0;

@@ -23,4 +23,8 @@ class ComRuntime : public Component {
   std::set<uint32_t> secured_;
 };
 
+// The calling thread's COM apartment, for outside components that need one:
+// 0 COM not initialised, 1 multithreaded, 2 apartment-threaded.
+int ThreadApartment();
+
 }  // namespace sim

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sim/Com.h"
 #include "platform/sim/Modules.h"
 
 namespace sim {
@@ -105,6 +106,7 @@ DWORD EapFastMethod::InvokeConfigUiExport(const MethodType* method, HWND parent,
   std::lock_guard<std::mutex> lock(self->mutex_);
   Call call;
   call.entry = "EapPeerInvokeConfigUI";
+  call.apartment = ThreadApartment();
   if (method) call.method = *method;
   call.flags = flags;
   call.parent = parent;

@@ -46,6 +46,7 @@ class EapFastMethod : public Component {
     DWORD flags = 0;
     HWND parent = nullptr;
     std::vector<uint8_t> input;
+    int apartment = 0;  // the caller's COM apartment (sim::ThreadApartment)
   };
 
   explicit EapFastMethod(Machine& m) : machine_(m) {}

@@ -11,7 +11,7 @@
 //   guid={...}                    ; optional: the adapter's NetCfgInstanceId;
 //                                 ; writes the connection key
 //                                 ; HKLM\...\Control\Network\{4D36E972-...}\{guid}\Connection Name
-//   description=Realtek PCIe GBE  ; optional, with guid: the adapter's DriverDesc,
+//   description=Fast Ethernet PCI ; optional, with guid: the adapter's DriverDesc,
 //                                 ; in a new driver key under the network class
 //                                 ; unless one with that NetCfgInstanceId exists
 //   [poolgate]

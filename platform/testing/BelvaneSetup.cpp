@@ -10,12 +10,6 @@
 
 namespace kvtest {
 
-namespace {
-
-std::string SourceRoot() { return KV_SOURCE_ROOT; }
-
-}  // namespace
-
 void RegisterBelvane(std::function<int(const std::string&)> entry) {
   static std::once_flag once;
   std::call_once(once, [&] { sim::RegisterProgram("Belvane", std::move(entry), kBelvaneExe); });

@@ -4,13 +4,7 @@
 
 namespace kvtest {
 
-namespace {
-
-// The source tree this program was built from (the station utility's
-// language files live there).
 std::string SourceRoot() { return KV_SOURCE_ROOT; }
-
-}  // namespace
 
 // The machine a test gets unless it says otherwise. Each part of the platform
 // keeps its own sections here, in the order the parts were added.

@@ -36,6 +36,9 @@ namespace kvtest {
 // The default machine description; other parts of the platform add their
 // sections here.
 std::string DefaultMachine();
+// The source tree the programs were built from, with a trailing '/': the
+// shipped files (language files, scripts) are read from there.
+std::string SourceRoot();
 
 using ProcessRef = std::shared_ptr<sim::ProcessState>;
 
@@ -98,6 +101,15 @@ class Host {
   void AnswerNextMessageBoxes(std::vector<int> answers);
   // The top-level window with this title (any process), or null.
   HWND FindWindow(const std::string& title);
+  // A control anywhere in the window's tree (HostControls.cpp). `path` is a
+  // control id, or ids from the window down through child dialogs joined by
+  // '/' ("0/1124" where an untitled child dialog has id 0); "0#2" is the
+  // second child with id 0. A lone id names the window's own child when it
+  // has one, else the one descendant with that id. Where several fit,
+  // visible ones win over hidden ones; null with `error` set when none
+  // fits, or when several still do (the error lists their paths).
+  HWND FindControl(HWND window, const std::string& path, std::string* error);
+
   // Posts what a click on a button does (BM_CLICK to the control).
   bool Click(HWND window, int controlId);
   // Posts WM_CHAR for each character to the control.
@@ -122,6 +134,14 @@ class Host {
   // "windows", "tray", "boxes", "launches" or an added topic; empty when unknown.
   std::string Describe(const std::string& topic);
   std::vector<std::string> Topics();
+
+  // What a user sees of one window, as text (platform/render/TextView.h):
+  // its title, then each visible control with its id, kind, text and state
+  // (disabled, checked, the combo's items ...), child dialogs indented.
+  // Empty when there is no such window. Changes nothing in the machine.
+  std::string TextView(HWND window);
+  // The same for the top-level window with this title ("" when none).
+  std::string TextView(const std::string& title);
 
   // ---- pictures (HostPictures.cpp) -----------------------------------------
   // A PNG of the window (frame, caption, controls and recorded painting) or

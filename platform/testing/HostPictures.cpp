@@ -1,4 +1,6 @@
-// The host's pictures of windows and of the screen, drawn by platform/render.
+// The host's pictures and text views of windows and of the screen, drawn by
+// platform/render.
+#include "platform/render/TextView.h"
 #include "platform/render/WindowPicture.h"
 #include "platform/testing/Host.h"
 
@@ -9,5 +11,9 @@ bool Host::SaveWindowPng(HWND window, const std::string& path) {
 }
 
 bool Host::SaveScreenPng(const std::string& path) { return render::SaveScreenPng(*kernel_, path); }
+
+std::string Host::TextView(HWND window) { return window ? render::TextView(*kernel_, window) : std::string(); }
+
+std::string Host::TextView(const std::string& title) { return TextView(FindWindow(title)); }
 
 }  // namespace kvtest

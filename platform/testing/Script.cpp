@@ -1,11 +1,13 @@
 #include "platform/testing/Script.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <ostream>
 #include <sstream>
 #include <strings.h>
+#include <vector>
 
 #include "platform/Win32.h"
 #include "platform/testing/ScriptMachine.h"
@@ -51,6 +53,15 @@ int AnswerId(const std::string& word) {
   return ParseNumber(word, &n) ? static_cast<int>(n) : 0;
 }
 
+// A year of machine time: anything longer is a slip of the keyboard.
+constexpr long long kLongestWaitMs = 365LL * 24 * 3600 * 1000;
+
+std::string TopicList(Host& host) {
+  std::string list;
+  for (const std::string& t : host.Topics()) list += (list.empty() ? "" : ", ") + t;
+  return list;
+}
+
 UINT KeyCode(const std::string& word) {
   if (strcasecmp(word.c_str(), "enter") == 0) return VK_RETURN;
   if (strcasecmp(word.c_str(), "escape") == 0) return VK_ESCAPE;
@@ -63,20 +74,25 @@ UINT KeyCode(const std::string& word) {
 
 }  // namespace
 
-int RunScript(Host& host, std::istream& script, std::ostream& out) {
-  std::map<std::string, ProcessRef> started;
+int RunScript(Host& host, std::istream& script, std::ostream& out) { return RunScript(host, script, out, out); }
+
+int RunScript(Host& host, std::istream& script, std::ostream& out, std::ostream& err) {
+  std::map<std::string, std::vector<ProcessRef>> started;
   std::string line;
   int number = 0;
   auto fail = [&](const std::string& why) {
-    out << "script line " << number << ": " << why << "\n";
+    out.flush();
+    err << "script line " << number << ": " << why << "\n";
     return 1;
   };
   auto windowOf = [&](const std::string& title, HWND* hwnd) {
-    *hwnd = host.FindWindow(title);
+    *hwnd = title == "active" ? GetForegroundWindow() : host.FindWindow(title);
     return *hwnd != nullptr;
   };
   while (std::getline(script, line)) {
     ++number;
+    // An editor's UTF-8 byte-order mark before the first line.
+    if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     std::istringstream in(line);
     std::string command;
     if (!NextToken(in, &command) || command[0] == '#') continue;
@@ -84,12 +100,13 @@ int RunScript(Host& host, std::istream& script, std::ostream& out) {
       if (command == "start") {
         std::string program;
         if (!NextToken(in, &program)) return fail("start needs a program name");
-        started[program] = host.Start(program, RestOfLine(in));
+        started[program].push_back(host.Start(program, RestOfLine(in)));
         host.RunUntilIdle();
       } else if (command == "wait") {
         std::string ms;
         long long n;
         if (!NextToken(in, &ms) || !ParseNumber(ms, &n) || n < 0) return fail("wait needs a number of milliseconds");
+        if (n > kLongestWaitMs) return fail("wait " + ms + " is longer than a year of machine time");
         host.RunFor(static_cast<uint64_t>(n));
       } else if (command == "idle") {
         host.RunUntilIdle();
@@ -97,7 +114,7 @@ int RunScript(Host& host, std::istream& script, std::ostream& out) {
         std::string topic;
         if (!NextToken(in, &topic)) return fail("show needs a topic");
         std::string text = host.Describe(topic);
-        if (text.empty()) return fail("no topic \"" + topic + "\"");
+        if (text.empty()) return fail("no topic \"" + topic + "\"; the topics are: " + TopicList(host));
         out << "--- " << topic << " at " << host.Now() << " ms\n" << text;
       } else if (command == "png") {
         std::string title, path;
@@ -120,10 +137,22 @@ int RunScript(Host& host, std::istream& script, std::ostream& out) {
         bool named = title != "screen" && title != "active";
         out << "--- png " << (named ? "\"" + title + "\"" : title) << " at " << host.Now() << " ms: " << path
             << "\n";
+      } else if (command == "view") {
+        std::string title;
+        HWND w;
+        if (!NextToken(in, &title)) return fail("view needs a window title (or active)");
+        if (!windowOf(title, &w)) return fail("no window \"" + title + "\"");
+        out << "--- view \"" << title << "\" at " << host.Now() << " ms\n" << host.TextView(w);
       } else if (command == "expect") {
-        std::string topic, text;
-        if (!NextToken(in, &topic) || !NextToken(in, &text)) return fail("expect needs a topic and a text");
-        std::string view = host.Describe(topic);
+        std::string topic, title, text;
+        if (!NextToken(in, &topic)) return fail("expect needs a topic and a text");
+        if (topic == "view" && !NextToken(in, &title)) return fail("expect view needs a window title and a text");
+        if (!NextToken(in, &text)) return fail("expect needs a topic and a text");
+        HWND w = nullptr;
+        if (topic == "view" && !windowOf(title, &w)) return fail("no window \"" + title + "\"");
+        std::string view = topic == "view" ? host.TextView(w) : host.Describe(topic);
+        if (topic != "view" && view.empty()) return fail("no topic \"" + topic + "\"; the topics are: " + TopicList(host));
+        if (topic == "view") topic = "the view of \"" + title + "\"";
         if (view.find(text) == std::string::npos)
           return fail("expected \"" + text + "\" in " + topic + ", which shows:\n" + view);
       } else if (command == "tray") {
@@ -140,14 +169,18 @@ int RunScript(Host& host, std::istream& script, std::ostream& out) {
         if (!host.AnswerMessageBox(AnswerId(word))) return fail("no message box is open");
         host.RunUntilIdle();
       } else if (command == "click" || command == "type") {
-        std::string title, id;
-        long long n;
+        std::string title, id, error;
         HWND w;
-        if (!NextToken(in, &title) || !NextToken(in, &id) || !ParseNumber(id, &n))
-          return fail(command + " needs a window title and a control id");
+        if (!NextToken(in, &title) || !NextToken(in, &id))
+          return fail(command + " needs a window title and a control id (or a path of ids)");
         if (!windowOf(title, &w)) return fail("no window \"" + title + "\"");
-        bool ok = command == "click" ? host.Click(w, static_cast<int>(n))
-                                     : host.Type(w, static_cast<int>(n), RestOfLine(in));
+        HWND control = host.FindControl(w, id, &error);
+        if (!control) return fail("window \"" + title + "\": " + error);
+        // A user reaches only what the window shows.
+        if (!IsWindowVisible(control)) return fail("window \"" + title + "\": control " + id + " is hidden");
+        HWND parent = GetParent(control);
+        const int controlId = GetDlgCtrlID(control);
+        bool ok = command == "click" ? host.Click(parent, controlId) : host.Type(parent, controlId, RestOfLine(in));
         if (!ok) return fail("window \"" + title + "\" has no control " + id);
         host.RunUntilIdle();
       } else if (command == "key") {
@@ -174,7 +207,12 @@ int RunScript(Host& host, std::istream& script, std::ostream& out) {
         if (!NextToken(in, &title) || !NextToken(in, &id) || !ParseNumber(id, &n))
           return fail("command needs a window title and a command id");
         if (!windowOf(title, &w)) return fail("no window \"" + title + "\"");
-        host.Command(w, static_cast<int>(n));
+        // A control's id goes to the dialog that holds the control, as its
+        // notification would; any other id is the window's own (a menu's).
+        std::string error;
+        HWND control = host.FindControl(w, id, &error);
+        if (!control && error.find("ambiguous") != std::string::npos) return fail("window \"" + title + "\": " + error);
+        host.Command(control ? GetParent(control) : w, static_cast<int>(n));
         host.RunUntilIdle();
       } else if (command == "power") {
         std::string what;
@@ -200,17 +238,35 @@ int RunScript(Host& host, std::istream& script, std::ostream& out) {
         host.Broadcast(static_cast<UINT>(m), static_cast<WPARAM>(w), static_cast<LPARAM>(l));
         host.RunUntilIdle();
       } else if (command == "stop" || command == "waitexit") {
-        std::string program;
+        std::string program, ms;
+        long long n = 60000;
         if (!NextToken(in, &program) || !started.count(program)) return fail("no started program named " + program);
+        if (command == "waitexit" && NextToken(in, &ms) && (!ParseNumber(ms, &n) || n < 0 || n > kLongestWaitMs))
+          return fail("waitexit takes a number of milliseconds up to a year");
+        // A program started twice (a second copy that hands over to the
+        // first and ends) is acted on in the copy still running.
+        std::vector<ProcessRef> running;
+        for (const ProcessRef& p : started[program])
+          if (!host.HasExited(p)) running.push_back(p);
+        if (running.size() > 1) {
+          std::string ids;
+          for (const ProcessRef& p : running) ids += " " + std::to_string(p->id);
+          return fail(std::to_string(running.size()) + " copies of " + program + " run (processes" + ids +
+                      "); the script cannot tell which to " + command);
+        }
+        if (running.empty()) {
+          if (command == "stop") return fail("no copy of " + program + " is running");
+          out << "--- waitexit " << program << ": every copy has ended\n";
+          continue;
+        }
+        const ProcessRef p = running.front();
+        out << "--- " << command << " " << program << " (process " << p->id << ")\n";
         if (command == "stop") {
-          host.Terminate(started[program]);
-          host.WaitForExit(started[program], 60000);
-        } else {
-          std::string ms;
-          long long n = 60000;
-          if (NextToken(in, &ms) && !ParseNumber(ms, &n)) return fail("waitexit takes a number of milliseconds");
-          if (!host.WaitForExit(started[program], static_cast<uint64_t>(n)))
-            return fail(program + " did not end within " + std::to_string(n) + " ms");
+          host.Terminate(p);
+          host.WaitForExit(p, 60000);
+        } else if (!host.WaitForExit(p, static_cast<uint64_t>(n))) {
+          return fail(program + " (process " + std::to_string(p->id) + ") did not end within " + std::to_string(n) +
+                      " ms");
         }
       } else if (IsMachineCommand(command)) {
         std::vector<std::string> words;
@@ -227,13 +283,20 @@ int RunScript(Host& host, std::istream& script, std::ostream& out) {
   return 0;
 }
 
-int RunScriptFile(Host& host, const std::string& path, std::ostream& out) {
-  std::ifstream in(path);
-  if (!in) {
-    out << "cannot read the script " << path << "\n";
+int RunScriptFile(Host& host, const std::string& path, std::ostream& out) { return RunScriptFile(host, path, out, out); }
+
+int RunScriptFile(Host& host, const std::string& path, std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    err << "the script " << path << " is a folder, not a file\n";
     return 1;
   }
-  return RunScript(host, in, out);
+  std::ifstream in(path);
+  if (!in) {
+    err << "cannot read the script " << path << "\n";
+    return 1;
+  }
+  return RunScript(host, in, out, err);
 }
 
 }  // namespace kvtest

@@ -3,21 +3,31 @@
 //
 //   # a comment
 //   start Corvina -s            start a program with its arguments
-//   wait 2000                   move the machine clock 2000 ms on
+//   wait 2000                   move the machine clock 2000 ms on (a
+//                               year at most)
 //   idle                        let every thread settle (the clock stands)
 //   show windows                print a view: windows, tray, boxes,
 //                               launches or a topic a component added
+//   view "Title"                print what a user sees of the window
+//                               "Title" (or of the active one): its text
+//                               view, platform/render/TextView.h
 //   expect tray "Corvina"       fail unless the view contains the text
+//   expect view "Title" "OK"    ... unless the window's text view does
 //   png "Title" main.png        write a PNG picture of the window "Title",
 //   png active main.png         ... of the active (foreground) window
 //   png screen screen.png       ... or of the whole screen
 //   tray dblclick [index]       click, dblclick or rclick a tray icon
 //   answer yes                  answer the open message box (ok, cancel,
 //                               yes, no, abort, retry, ignore or a number)
-//   click "Title" 1001          click the button 1001 of the window "Title"
+//   click "Title" 1001          click the button 1001 of the window "Title";
+//                               the control may sit in a child dialog:
+//                               a lone id is searched in the whole tree,
+//                               "0/1124" is a path of ids (Host::FindControl);
+//                               a hidden control cannot be clicked
 //   type "Title" 1002 some text type into the control 1002
 //   key "Title" enter           press enter, escape, tab or a key number
-//   command "Title" 32771       send WM_COMMAND 32771 to the window
+//   command "Title" 32771       send WM_COMMAND 32771 to the window (to the
+//                               dialog holding the control, for a control's id)
 //   power suspend               broadcast WM_POWERBROADCAST: suspend,
 //                               resume (PBT_APMRESUMEAUTOMATIC) or query
 //   broadcast 0x219 7 0         send a message to every top-level window
@@ -29,8 +39,11 @@
 //   radio off                   the adapter's hardware radio switch
 //   wps HomeNet                 press the adapter's WPS button (ScriptMachine.h)
 //
-// A title is one word or a quoted text. Output goes to `out`; the first
-// line that fails stops the script with a message naming it.
+// stop and waitexit act on the copy of the program the script started that
+// still runs, and print its process id; when several run they refuse.
+// A title is one word or a quoted text; a byte-order mark before the first
+// line is skipped. Output goes to `out`; the first line that fails stops
+// the script with a message naming it, written to `err`.
 #pragma once
 
 #include <iosfwd>
@@ -41,6 +54,9 @@
 namespace kvtest {
 
 // 0 when every line ran, 1 at the first line that failed.
+int RunScript(Host& host, std::istream& script, std::ostream& out, std::ostream& err);
+int RunScriptFile(Host& host, const std::string& path, std::ostream& out, std::ostream& err);
+// The same with failures written to `out`.
 int RunScript(Host& host, std::istream& script, std::ostream& out);
 int RunScriptFile(Host& host, const std::string& path, std::ostream& out);
 

@@ -38,6 +38,10 @@ HRESULT CoInitializeEx(LPVOID, DWORD coInit) {
   return S_OK;
 }
 
+namespace sim {
+int ThreadApartment() { return t_InitCount == 0 ? 0 : t_Model == COINIT_APARTMENTTHREADED ? 2 : 1; }
+}  // namespace sim
+
 void CoUninitialize() {
   if (t_InitCount > 0) --t_InitCount;
 }

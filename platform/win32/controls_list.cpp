@@ -92,6 +92,18 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE:
       States::Make<ComboState>(h);
       break;
+    case WM_CREATE:
+    case WM_SIZE: {
+      // A drop-down combo is its one-line selection field; the height its
+      // creator gives is how far the list drops (CB_GETDROPPEDCONTROLRECT).
+      if ((Style(h) & 0x3) == CBS_SIMPLE) break;
+      RECT r{};
+      GetWindowRect(h, &r);
+      const int field = C(h)->itemHeight + 6;
+      if (r.bottom - r.top != field)
+        SetWindowPos(h, nullptr, 0, 0, r.right - r.left, field, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+    }
     case WM_NCDESTROY:
       States::Drop(h);
       break;

@@ -14,7 +14,7 @@
 namespace corvina {
 
 DWORD g_CountryRegion = 0;
-int g_WirelessMode = 0;
+int g_WirelessMode = 5;
 int g_bBgRegionSettable = 1;
 int g_bARegionSettable = 1;
 

@@ -451,6 +451,9 @@ DWORD GetBssFrequency(const BYTE* siteList, size_t listBytes, const BYTE bssid[6
 }
 
 BOOL IsAdhocSsidInScan(const BYTE* siteList, size_t listBytes, NDIS_802_11_SSID ssid) {
+  // Lengths count too: comparing only the asked SSID's bytes would take
+  // "party-net" for "party" (and an empty SSID for any network), and the
+  // connect would then join an ad hoc network that is not there.
   const size_t want = ssid.SsidLength;
   BOOL found = FALSE;
   if (want > sizeof ssid.Ssid) return FALSE;

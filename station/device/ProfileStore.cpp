@@ -367,16 +367,21 @@ int DeleteStoredProfile(const char* baseName, const char* name) {
 }
 
 BOOL CopyProfileSection(const char* baseName, const char* name, const char* path) {
-  std::string blob;
   BOOL ok = TRUE;
   for (const char* key : ProfileKeyNames) {
     if (std::strcmp(key, "ActiveTime") == 0) continue;
     if (std::strcmp(key, "EapConfigBlob") == 0) {
+      // The block goes in at its key's turn; the keys after it land on the
+      // lines that follow, still in the profile's section, and the block
+      // is found by its name wherever it stands.
       char length[kKeyBufferSize] = {};
       ProfileGetString(baseName, ROLE_PROF, name, "EapConfigBlobLen", length, sizeof length);
       size_t textLength = BlobTextLength(length);
+      std::string blob;
       if (textLength != 0)
         blob = ReadBlobText(GetProfileFileName(baseName, ROLE_PROF_BLOB).c_str(), name, textLength);
+      if (!blob.empty() && !AppendToFile(path, std::string("<") + name + "_ConfigBlob>" + blob + "}", false))
+        ok = FALSE;
       continue;
     }
     char value[kKeyBufferSize] = {};
@@ -387,9 +392,6 @@ BOOL CopyProfileSection(const char* baseName, const char* name, const char* path
     if (std::strcmp(key, "CipherMode") == 0 && !WriteProfileKey(path, name, "Encryption", value, baseName, ROLE_PROF))
       ok = FALSE;
   }
-  // The raw block goes after the section's last key: keys written after it
-  // would otherwise be added behind a line that is no INI line.
-  if (!blob.empty() && !AppendToFile(path, std::string("<") + name + "_ConfigBlob>" + blob + "}", false)) ok = FALSE;
   return ok;
 }
 

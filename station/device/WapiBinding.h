@@ -53,11 +53,69 @@ struct _WAPIPROTOCOL_QUERY_ADAPTERINFO {
 static_assert(sizeof(_WAPIPROTOCOL_QUERY_ADAPTERINFO) == 528);
 static_assert(offsetof(_WAPIPROTOCOL_QUERY_ADAPTERINFO, Name) == 14);
 
-// Filled by the caller (zeroed first); the library keeps its own copy.
-struct _WAPIPROTOCOL_ACCESSAP_CONFIG {
-  uint8_t bytes[17112];
+#pragma pack(push, 1)
+// The WAPI information element as a record (16-bit fields little-endian).
+struct _WAPIPROTOCOL_WIE {
+  uint8_t ElementId;  // 0x44
+  uint8_t Length;     // bytes after these two
+  uint16_t Version;   // 1
+  uint16_t AkmSuiteCount;
+  uint8_t Reserved1[2];
+  uint32_t AkmSuites[16];
+  uint16_t UnicastSuiteCount;
+  uint8_t Reserved2[2];
+  uint32_t UnicastSuites[16];
+  uint32_t MulticastSuite;
+  uint16_t Capability;
+  uint16_t BkidCount;
+  uint8_t Bkids[16][16];
 };
+static_assert(sizeof(_WAPIPROTOCOL_WIE) == 404);
+static_assert(offsetof(_WAPIPROTOCOL_WIE, AkmSuites) == 8);
+static_assert(offsetof(_WAPIPROTOCOL_WIE, UnicastSuiteCount) == 72);
+static_assert(offsetof(_WAPIPROTOCOL_WIE, UnicastSuites) == 76);
+static_assert(offsetof(_WAPIPROTOCOL_WIE, MulticastSuite) == 140);
+static_assert(offsetof(_WAPIPROTOCOL_WIE, Bkids) == 148);
+
+// The WAPI suite 00-14-72 type 1, as the element's suite fields hold it.
+constexpr uint32_t WAPI_SUITE = 0x00147201;
+
+// Filled by the caller (zeroed first); the library keeps its own copy. The
+// pre-shared-key fields and the certificate fields overlay one another from
+// byte 460: the mode says which are meant.
+struct _WAPIPROTOCOL_ACCESSAP_CONFIG {
+  uint32_t Mode;  // 0 open, 1 WAPI pre-shared key, 2 WAPI certificate
+  uint32_t SsidLength;
+  uint8_t Ssid[32];
+  uint8_t Bssid[6];
+  uint8_t Reserved1[2];
+  _WAPIPROTOCOL_WIE Wie;
+  uint32_t Infrastructure;  // 1 infrastructure, 0 ad hoc
+  // The station writes the adapter's DSConfig (kHz); the library reads it
+  // as the channel only for an ad hoc record.
+  uint32_t Frequency;
+  union {
+    struct {
+      uint32_t KeyKind;  // 0 text, 1 hexadecimal
+      char Key[128];     // zero-terminated
+    } Psk;
+    _WAPIPROTOCOL_CERTIFICATE UserCertificate;
+  };
+  _WAPIPROTOCOL_CERT_STRING UserPrivateKey;
+  uint8_t Reserved2[3];
+  _WAPIPROTOCOL_CERTIFICATE AsCertificate;
+};
+#pragma pack(pop)
 static_assert(sizeof(_WAPIPROTOCOL_ACCESSAP_CONFIG) == 17112);
+static_assert(offsetof(_WAPIPROTOCOL_ACCESSAP_CONFIG, Ssid) == 8);
+static_assert(offsetof(_WAPIPROTOCOL_ACCESSAP_CONFIG, Bssid) == 40);
+static_assert(offsetof(_WAPIPROTOCOL_ACCESSAP_CONFIG, Wie) == 48);
+static_assert(offsetof(_WAPIPROTOCOL_ACCESSAP_CONFIG, Infrastructure) == 452);
+static_assert(offsetof(_WAPIPROTOCOL_ACCESSAP_CONFIG, Frequency) == 456);
+static_assert(offsetof(_WAPIPROTOCOL_ACCESSAP_CONFIG, Psk) == 460);
+static_assert(offsetof(_WAPIPROTOCOL_ACCESSAP_CONFIG, UserCertificate) == 460);
+static_assert(offsetof(_WAPIPROTOCOL_ACCESSAP_CONFIG, UserPrivateKey) == 8656);
+static_assert(offsetof(_WAPIPROTOCOL_ACCESSAP_CONFIG, AsCertificate) == 8916);
 
 // Progress (kind 0) and error (kind 1) reports, called from the library's
 // worker threads.

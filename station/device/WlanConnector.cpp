@@ -20,7 +20,7 @@ CWlanConnector::CWlanConnector(CWlanInterface* parent, HANDLE* client, GUID* ifa
     : m_hWindow(window),
       m_pClient(client),
       m_pInterface(iface),
-      m_pXmlBuilder(new CWlanProfileXmlBuilder()),
+      m_pXmlBuilder(new CWlanProfileXmlBuilder(parent ? parent->Registry() : RegistryForwarder())),
       m_pProfileManager(new CWlanProfileManager(parent, client, iface, allUsers)),
       m_pParent(parent),
       m_bAllUsers(allUsers) {}
@@ -273,6 +273,8 @@ void FreeOutputs(const EapEntries& e, BYTE* out, EAP_ERROR* error) {
 DWORD WINAPI EapFastConfigThreadProc(LPVOID param) {
   const _EAP_CONFIG_THREAD_PARAM p = *static_cast<_EAP_CONFIG_THREAD_PARAM*>(param);
   const EapEntries e = Resolve(p.Module);
+  // The method's dialog lives in a single-threaded apartment.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   BYTE* out = nullptr;
   EAP_ERROR* error = nullptr;
   if (e.invoke) {
@@ -291,6 +293,7 @@ DWORD WINAPI EapFastConfigThreadProc(LPVOID param) {
   PostMessageA(p.Owner, UM_ENABLE_UI, 1, 0);
   PostMessageA(p.Owner, UM_EAP_CONFIG_DONE, 1, 0);
   FreeOutputs(e, out, error);
+  if (SUCCEEDED(com)) CoUninitialize();
   return 1;
 }
 
@@ -318,6 +321,7 @@ DWORD WINAPI EapFastEditThreadProc(LPVOID param) {
   EAP_ERROR* error = nullptr;
   DWORD outSize = 0;
   DWORD result = 1;
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (e.invoke) {
     EAP_METHOD_TYPE type = EapFastMethodType();
     result = e.invoke(&type, p.Owner, 0x40000, static_cast<DWORD>(input.size()), input.empty() ? nullptr : input.data(),
@@ -337,6 +341,7 @@ DWORD WINAPI EapFastEditThreadProc(LPVOID param) {
     ProfileSetString(base, ROLE_PROF, section, "EapConfigBlobLen", count);
   }
   FreeOutputs(e, out, error);
+  if (SUCCEEDED(com)) CoUninitialize();
   return 1;
 }
 

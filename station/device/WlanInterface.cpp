@@ -159,7 +159,7 @@ DWORD CWlanInterface::Attach(const char* adapterName, HWND notifyWindow, int all
   m_pConnector = new CWlanConnector(this, &m_hClient, &m_Interface.InterfaceGuid, notifyWindow, allUsers);
   m_pPrivateOids = new CPrivateOidAccess();
   m_pNotifier = new CWlanNotifier(&m_hClient, &m_Interface.InterfaceGuid, notifyWindow);
-  m_pXmlBuilder = new CWlanProfileXmlBuilder();
+  m_pXmlBuilder = new CWlanProfileXmlBuilder(m_Registry);
   m_pProfileManager = new CWlanProfileManager(this, &m_hClient, &m_Interface.InterfaceGuid, allUsers);
   m_pIhvControl = new CIhvControl(&m_hClient, &m_Interface.InterfaceGuid);
   return result;

@@ -14,6 +14,7 @@
 #include "platform/Win32.h"
 #include "station/device/NdisTypes.h"
 #include "station/device/StationProfile.h"
+#include "station/device/WlanProfileXml.h"
 
 namespace corvina {
 
@@ -106,6 +107,10 @@ class CWlanInterface {
   CWlanConnector* Connector() { return m_pConnector; }
   CIhvControl* IhvControl() { return m_pIhvControl; }
   CPrivateOidAccess* PrivateOids() { return m_pPrivateOids; }
+  // The registry forwarders the profile builders write the WAPI settings
+  // through; the hidden window gives its own before Attach makes them.
+  void SetRegistryForwarder(RegistryForwarder registry) { m_Registry = std::move(registry); }
+  const RegistryForwarder& Registry() const { return m_Registry; }
 
  private:
   void DestroySubObjects();
@@ -133,6 +138,7 @@ class CWlanInterface {
   CIhvControl* m_pIhvControl = nullptr;
   int m_bAllUsers = 1;
   int m_bAutoConfigAvailable = 0;
+  RegistryForwarder m_Registry;
 };
 
 // PSModeToPowerLevel: 1 gives 16, 2 gives 8, 3 gives 24, anything else 0.

@@ -61,20 +61,22 @@ const DLGTEMPLATEDATA kInvalidIdPwDialog = {
 };
 
 // Dialog 163: the adapter chooser. Its captions are its own (no language
-// table).
+// table) and nothing shows its controls later, so each is visible in the
+// template.
 const DLGITEMTEMPLATEDATA kSelCardItems[] = {
-    {static_cast<WORD>(-1), "Static", "Select wireless lan card", SS_LEFT, 0, 7, 7, 289, 10},
-    {static_cast<WORD>(-1), "Static", "Friendly Name : ", SS_LEFT, 0, 7, 26, 80, 10},
-    {1094, "ComboBox", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 90, 24, 206, 60},
-    {static_cast<WORD>(-1), "Static", "Device Description : ", SS_LEFT, 0, 7, 40, 80, 10},
-    {1095, "Edit", "", WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 0, 90, 38, 206, 12},
-    {static_cast<WORD>(-1), "Static", "Hardware ID : ", SS_LEFT, 0, 7, 53, 80, 10},
-    {1097, "Edit", "", WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 0, 90, 51, 206, 12},
-    {static_cast<WORD>(-1), "Static", "Location Infoamation : ", SS_LEFT, 0, 7, 66, 80, 10},
-    {1098, "Edit", "", WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 0, 90, 64, 206, 12},
-    {static_cast<WORD>(-1), "Static", "Manufactory : ", SS_LEFT, 0, 7, 79, 80, 10},
-    {1099, "Edit", "", WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 0, 90, 77, 206, 12},
-    {IDOK, "Button", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 141, 93, 35, 9},
+    {static_cast<WORD>(-1), "Static", "Select wireless lan card", WS_VISIBLE | SS_LEFT, 0, 7, 7, 289, 10},
+    {static_cast<WORD>(-1), "Static", "Friendly Name : ", WS_VISIBLE | SS_LEFT, 0, 7, 26, 80, 10},
+    {1094, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0,
+     90, 24, 206, 60},
+    {static_cast<WORD>(-1), "Static", "Device Description : ", WS_VISIBLE | SS_LEFT, 0, 7, 40, 80, 10},
+    {1095, "Edit", "", WS_VISIBLE | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 0, 90, 38, 206, 12},
+    {static_cast<WORD>(-1), "Static", "Hardware ID : ", WS_VISIBLE | SS_LEFT, 0, 7, 53, 80, 10},
+    {1097, "Edit", "", WS_VISIBLE | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 0, 90, 51, 206, 12},
+    {static_cast<WORD>(-1), "Static", "Location Infoamation : ", WS_VISIBLE | SS_LEFT, 0, 7, 66, 80, 10},
+    {1098, "Edit", "", WS_VISIBLE | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 0, 90, 64, 206, 12},
+    {static_cast<WORD>(-1), "Static", "Manufactory : ", WS_VISIBLE | SS_LEFT, 0, 7, 79, 80, 10},
+    {1099, "Edit", "", WS_VISIBLE | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 0, 90, 77, 206, 12},
+    {IDOK, "Button", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 141, 93, 35, 9},
 };
 const DLGTEMPLATEDATA kSelCardDialog = {
     WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 303, 107, "Select a Wireless LAN card",
@@ -83,7 +85,7 @@ const DLGTEMPLATEDATA kSelCardDialog = {
 
 // Dialog 3251: the one-line "Connecting..." notice.
 const DLGITEMTEMPLATEDATA kWapiConnMsgItems[] = {
-    {3216, "Static", "Connecting...", SS_CENTER, 0, 10, 14, 140, 10},
+    {3216, "Static", "Connecting...", WS_VISIBLE | SS_CENTER, 0, 10, 14, 140, 10},
 };
 const DLGTEMPLATEDATA kWapiConnMsgDialog = {
     WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 160, 40, "", "Trebuchet MS", 8,

@@ -119,10 +119,9 @@ void CCorvinaApp::ReadSettingsFolder(char* out, size_t outSize) {
       // The folder keeps the profile files and their secrets: it takes the
       // default security of its parent rather than granting access to
       // guests and anonymous users.
-      if (!IsDirectory(out) && !CreateDirectoryA(out, nullptr)) {
-        fallBack();
-        return;
-      }
+      // A folder that cannot be made gives the executable folder, which
+      // still gets the separator: the doubled one names the same folder.
+      if (!IsDirectory(out) && !CreateDirectoryA(out, nullptr)) fallBack();
       if (!AppendWhole(out, outSize, "\\")) fallBack();
       return;
     }

@@ -57,16 +57,6 @@ int AllowStandardUserSetProfile() {
   return proxy && proxy->m_AllowStandardUserSetProfile == 1 ? 1 : 0;
 }
 
-void PlaceControl(CWnd* dialog, int controlId) {
-  CWnd* control = dialog ? dialog->GetDlgItem(controlId) : nullptr;
-  if (!control) return;
-  RECT r = {};
-  control->GetWindowRect(&r);
-  dialog->ScreenToClient(&r);
-  control->MoveWindow(&r, TRUE);
-  control->ShowWindow(SW_SHOW);
-}
-
 template <class Page>
 Page* MakePage(CWnd* parent) {
   Page* page = new Page(parent);
@@ -454,7 +444,8 @@ void CCorvinaDlg::OnRadio() {
       m_pRadioButton->SetBitmaps(g_bSmallScreen ? 0 : IDB_RADIO_ON, kTransparent);
       m_pRadioButton->SetWindowText(g_LangStrings.IDS_RADIOON);
     } else {
-      m_pRadioButton->SetBitmaps(g_bSmallScreen ? 0 : IDB_RADIO_OFF, kTransparent);
+      // Only the radio-on picture is left out on small screens.
+      m_pRadioButton->SetBitmaps(IDB_RADIO_OFF, kTransparent);
       m_pRadioButton->SetWindowText(g_LangStrings.IDS_RADIOOFF);
     }
   }
@@ -462,10 +453,10 @@ void CCorvinaDlg::OnRadio() {
 
   if (g_pHideDlg && (g_bAdministrator || g_pHideDlg->GetAllowStandardUserSetAdvance())) {
     HKEY key = nullptr;
-    if (g_pHideDlg->RegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+    if (RegOpenKeyViaShell(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
       char text[8] = {};
       std::snprintf(text, sizeof(text), "%2d", g_bRadioOn ? 0 : 1);
-      g_pHideDlg->RegSetValue(key, "Radio", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+      RegSetValueViaShell(key, "Radio", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
                               static_cast<DWORD>(std::strlen(text)), g_AdapterClassKey, HKEY_LOCAL_MACHINE, TRUE);
       if (key) RegCloseKey(key);
     }
@@ -507,7 +498,7 @@ void CCorvinaDlg::OnBtnMore() {
 void CCorvinaDlg::OnHelp() {
   const CString help = HelpFilePath();
   ::ShellExecuteA(m_hWnd, "open", help, nullptr, nullptr, SW_SHOW);
-  if (m_pHelpButton) m_pHelpButton->SetBitmaps(g_bSmallScreen ? 0 : IDB_HELP, kTransparent);
+  if (m_pHelpButton) m_pHelpButton->SetBitmaps(IDB_HELP, kTransparent);
 }
 
 BOOL CCorvinaDlg::OnHelpInfo(HELPINFO*) {
@@ -539,17 +530,45 @@ void CCorvinaDlg::ShowPanel(int index) {
   if (CResizeDlg* panel = Panel(index); panel && panel->m_hWnd) panel->ShowWindow(SW_SHOW);
 }
 
+void CHideDlg::ShowMainPage(int index) {
+  if (!m_pMainDlg || !m_pMainDlg->m_hWnd || !::IsWindow(m_pMainDlg->m_hWnd)) return;
+  m_pMainDlg->ShowPanel(index);
+}
+
 void ShowMainPanel(int index) {
-  if (!g_pHideDlg) return;
-  CCorvinaDlg* main = g_pHideDlg->m_pMainDlg;
-  if (!main || !main->m_hWnd || !::IsWindow(main->m_hWnd)) return;
-  main->ShowPanel(index);
+  if (g_pHideDlg) g_pHideDlg->ShowMainPage(index);
+}
+
+void PlaceControl(CWnd* dialog, int controlId) {
+  CWnd* control = dialog ? dialog->GetDlgItem(controlId) : nullptr;
+  if (!control) return;
+  RECT r = {};
+  control->GetWindowRect(&r);
+  dialog->ScreenToClient(&r);
+  control->MoveWindow(&r, TRUE);
+  control->ShowWindow(SW_SHOW);
+}
+
+void PlaceControlText(CWnd* dialog, int controlId, LPCSTR text) {
+  PlaceControl(dialog, controlId);
+  if (CWnd* control = dialog ? dialog->GetDlgItem(controlId) : nullptr) control->SetWindowText(text ? text : "");
 }
 
 void ShowControl(CWnd* dialog, int controlId, LPCSTR text) {
-  PlaceControl(dialog, controlId);
-  if (text && dialog)
-    if (CWnd* control = dialog->GetDlgItem(controlId)) control->SetWindowText(text);
+  if (text)
+    PlaceControlText(dialog, controlId, text);
+  else
+    PlaceControl(dialog, controlId);
+}
+
+LSTATUS RegOpenKeyViaShell(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, HKEY* key) {
+  return g_pHideDlg ? g_pHideDlg->RegOpenKey(root, subKey, options, access, key) : ERROR_INVALID_HANDLE;
+}
+
+LSTATUS RegSetValueViaShell(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size,
+                            LPCSTR keyPath, HKEY root, BOOL encrypt) {
+  return g_pHideDlg ? g_pHideDlg->RegSetValue(key, name, reserved, type, data, size, keyPath, root, encrypt)
+                    : ERROR_INVALID_HANDLE;
 }
 
 void ShowControlText(CWnd* dialog, int controlId, const CString& text) { ShowControl(dialog, controlId, text); }

@@ -169,14 +169,23 @@ class CWAPIConnMsgDlg : public CDialog {
 // Set while the main window is being destroyed.
 extern int g_bMainDlgClosing;
 
-// Shows the lower panel `index` of the main window held by the hidden window
-// (nothing when there is none) and remembers it as the current panel.
+// CHideDlg::ShowMainPage on the hidden window, when there is one.
 void ShowMainPanel(int index);
 
 // Re-place a control at its own rectangle, show it and, when given, set its
 // text. Every page's init uses them with language-table texts.
 void ShowControl(CWnd* dialog, int controlId, LPCSTR text);
 void ShowControlText(CWnd* dialog, int controlId, const CString& text);
+// Their steps: re-place and show; re-place, show and set the text.
+void PlaceControl(CWnd* dialog, int controlId);
+void PlaceControlText(CWnd* dialog, int controlId, LPCSTR text);
+
+// A page's registry access through the hidden window's forwarders
+// (CHideDlg::RegOpenKey, CHideDlg::RegSetValue); ERROR_INVALID_HANDLE while
+// there is no hidden window.
+LSTATUS RegOpenKeyViaShell(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, HKEY* key);
+LSTATUS RegSetValueViaShell(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size,
+                            LPCSTR keyPath, HKEY root, BOOL encrypt);
 
 // Single sign-on is installed and this user may see it.
 BOOL IsSsoInstalled();

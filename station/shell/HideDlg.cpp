@@ -139,6 +139,7 @@ BOOL CHideDlg::OnInitDialog() {
 
   m_Discovery.m_hWnd = m_hWnd;
   m_Discovery.m_pfnReadIniString = &ReadIniStringForDiscovery;
+  m_Wlan.SetRegistryForwarder(WapiRegistryForwarder());
   m_Discovery.m_AttachNativeWifi = [this](const char* adapterName) { m_Wlan.Attach(adapterName, m_hWnd); };
   m_Discovery.LoadDeviceFamilyTable();
 

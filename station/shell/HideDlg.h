@@ -97,9 +97,17 @@ class CHideDlg : public CDialog {
   LSTATUS RegDeleteKey(HKEY key, LPCSTR subKey, LPCSTR keyPath);
   LSTATUS RegDeleteTree(HKEY key, LPCSTR subKey, LPCSTR keyPath);
   LSTATUS SetAdapterEnabled(LPCSTR instance, DWORD enable);
+  // RegCreateKey and RegSetValue in the form the profile builders take for
+  // the WAPI settings (HideDlgForwarder.cpp).
+  RegistryForwarder WapiRegistryForwarder();
   // The proxy's two settings-file flags (0 while there is no proxy).
   int GetAllowStandardUserSetAdvance() const;
   int GetAllowStandardUserSetProfile() const;
+
+  // Shows lower panel `index` (0..12) of the main window and hides the
+  // others; any other index hides them all. Remembered as the current panel.
+  // Nothing while there is no main window. (CorvinaDlg.cpp)
+  void ShowMainPage(int index);
 
   // The action queue (ActionQueue.cpp). AddAction queues one action (0
   // scan, 1 connect with a _STATION_PROFILE the queue then owns, 2 associate

@@ -64,6 +64,8 @@ void CSelCardDlg::FillDetails(DWORD memberIndex) {
 
 BOOL CSelCardDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  m_CardList.SetColumnCount(1);
+  m_CardList.SetColumnWidth(0, 200);
   if (m_hDevInfo == INVALID_HANDLE_VALUE) return 0;
   if (m_Candidates.GetSize() > 0) {
     m_nChosen = static_cast<int>(m_Candidates[0]);

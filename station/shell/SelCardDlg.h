@@ -33,7 +33,7 @@ class CSelCardDlg : public CDialog {
   int m_nChosen = -1;
   HDEVINFO m_hDevInfo = INVALID_HANDLE_VALUE;
   CDWordArray m_Candidates;
-  CComboBox m_CardList;
+  CComboBoxSuper m_CardList;
   CString m_DeviceDesc;
   CString m_HardwareId;
   CString m_Location;

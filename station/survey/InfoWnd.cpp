@@ -19,9 +19,12 @@ void EnsureInfoWndClass() {
   wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
   wc.hbrBackground = ::CreateSolidBrush(g_SharedColor);
   wc.lpszClassName = kInfoWndClass;
-  // A failed registration leaves the class missing: Create then fails and
-  // the edit simply shows no tips.
-  ::RegisterClassA(&wc);
+  // Without the class no edit could show its tips: say so at once rather
+  // than fail quietly at the first Create.
+  if (!::RegisterClassA(&wc)) {
+    ::DeleteObject(wc.hbrBackground);
+    AfxThrowResourceException();
+  }
 }
 
 }  // namespace

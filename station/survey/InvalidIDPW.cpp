@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "station/shell/CorvinaDlg.h"
+#include "station/shell/HideDlg.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/ShellGlobals.h"
 #include "station/survey/LanguageFont.h"
@@ -74,7 +75,9 @@ BOOL CInvalidIDPW::OnInitDialog() {
 
 void CInvalidIDPW::OnBtnOk() {}
 
-void CInvalidIDPW::OnBtnCancel() { ShowMainPanel(0); }
+void CInvalidIDPW::OnBtnCancel() {
+  if (g_pHideDlg) g_pHideDlg->ShowMainPage(0);
+}
 
 void CInvalidIDPW::OnShowWindow(BOOL, UINT) {}
 

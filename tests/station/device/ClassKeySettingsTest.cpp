@@ -115,6 +115,21 @@ TEST_F(ClassKey, AChannelInTheListStandsAndAnEmptyListWritesZero) {
   EXPECT_EQ(Value(kHklm, "Channel"), "0");
 }
 
+TEST_F(ClassKey, WithoutAStoredWirelessModeTheDualBandStartKeepsA5GHzChannel) {
+  // The suite runs every case in a process of its own, so this is the value
+  // the program starts with: the dual-band mode, not 802.11b only.
+  ASSERT_EQ(g_WirelessMode, 5);
+  devtest::DeviceMachine m(kAdapter);
+  g_bAdministrator = 1;
+  m.adapter()->SetU32(OID_KX_COUNTRY_REGION, 0x0000);
+  Reg().DeleteValue(kHklm, "WirelessMode");
+  Reg().SetString(kHklm, "Channel", "36", false);
+  CRegistryProxy proxy(0, 0);
+  ReadWirelessModeAndRepairChannel(proxy, nullptr);
+  EXPECT_EQ(g_WirelessMode, 5);
+  EXPECT_EQ(Value(kHklm, "Channel"), "36");
+}
+
 TEST_F(ClassKey, CountryRegionCombinesBothBands) {
   devtest::DeviceMachine m(kAdapter);
   CRegistryProxy proxy(0, 0);

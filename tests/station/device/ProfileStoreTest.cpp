@@ -215,7 +215,12 @@ TEST_F(ProfileStoreTest, ExportWritesTheProfFileByteForByte) {
   EXPECT_EQ(bytes.find("ActiveTime"), std::string::npos);
   EXPECT_EQ(bytes.find("EapConfigBlob="), std::string::npos);
   EXPECT_NE(bytes.find("EapConfigBlobLen=2\r\n"), std::string::npos);
-  const std::string tail = "DiagnosticSSID=\r\n<Office_ConfigBlob>A1B2}";
+  // The block stands where the export reaches its key, between
+  // WAPIPSK_KEYTYPE and EapConfigBlobLen; the keys after it follow on lines
+  // of their own.
+  EXPECT_NE(bytes.find("WAPIPSK_KEYTYPE=\r\n<Office_ConfigBlob>A1B2}\r\nEapConfigBlobLen=2\r\n"), std::string::npos)
+      << bytes;
+  const std::string tail = "UseDiagnostic=\r\nDiagnosticSSID=\r\n";
   ASSERT_GE(bytes.size(), tail.size());
   EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
 }

@@ -74,6 +74,7 @@ TEST_F(WlanEapFastThreadTest, ANewConfigurationIsCopiedForTheCaller) {
   EXPECT_EQ(calls[0].flags, 0x40000u);
   EXPECT_EQ(calls[0].parent, window_);
   EXPECT_EQ(calls[0].method.type, 43);
+  EXPECT_EQ(calls[0].apartment, 2);  // the dialog ran in a single-threaded apartment
   EXPECT_TRUE(calls[0].input.empty());
   EXPECT_EQ(method().Outstanding(), 0u);  // the method's copy went back to it
 }
@@ -111,6 +112,7 @@ TEST_F(WlanEapFastThreadTest, EditingHandsTheStoredConfigurationInAndStoresTheNe
   const auto calls = method().Calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].input, (std::vector<uint8_t>{0xA1, 0xB2}));
+  EXPECT_EQ(calls[0].apartment, 2);
   EXPECT_EQ(StoredBlob(6), "0F10FF");
   EXPECT_EQ(Stored(ROLE_PROF, "EapConfigBlobLen"), "3");
   EXPECT_EQ(method().Outstanding(), 0u);

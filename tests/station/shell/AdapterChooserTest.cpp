@@ -110,6 +110,32 @@ TEST_F(AdapterChooserAtStart, ListsEveryCardAndStartsOnTheFirst) {
   EXPECT_EQ(m_.Read(process_, [] { return corvina::g_pHideDlg && corvina::g_pHideDlg->m_bAdapterPresent; }), false);
 }
 
+TEST_F(AdapterChooserAtStart, TheUserSeesTheListTheDetailsAndOk) {
+  StartToChooser();
+  EXPECT_EQ(m_.host().TextView(chooser_),
+            "\"Select a Wireless LAN card\"\n"
+            "  static \"Select wireless lan card\"\n"
+            "  static \"Friendly Name : \"\n"
+            "  [1094] combo \"Korvel Card in the Desk\" (2 items)\n"
+            "  static \"Device Description : \"\n"
+            "  [1095] edit \"Korvel 802.11n PCI Adapter\" read-only\n"
+            "  static \"Hardware ID : \"\n"
+            "  [1097] edit \"PCI\\VEN_1A2B&DEV_0601&SUBSYS_00011A2B&REV_00\" read-only\n"
+            "  static \"Location Infoamation : \"\n"
+            "  [1098] edit \"PCI bus 2, device 0, function 0\" read-only\n"
+            "  static \"Manufactory : \"\n"
+            "  [1099] edit \"Korvel\" read-only\n"
+            "  [1] button \"OK\" default\n");
+  // The list is the kit's image combo with one column of 200 pixels.
+  HWND dlg = chooser_;
+  EXPECT_EQ(m_.Read(process_,
+                    [dlg] {
+                      auto* d = static_cast<corvina::CSelCardDlg*>(CWnd::FromHandlePermanent(dlg));
+                      return d ? d->m_CardList.GetColumnCount() * 1000 + d->m_CardList.GetColumnWidth(0) : -1;
+                    }),
+            1200);
+}
+
 TEST_F(AdapterChooserAtStart, PickingTheSecondCardShowsItsDetailsAndOkBindsIt) {
   StartToChooser();
   ASSERT_TRUE(sim::PickComboItem(::GetDlgItem(chooser_, corvina::CSelCardDlg::IDC_CARD_LIST), 1));
@@ -120,6 +146,9 @@ TEST_F(AdapterChooserAtStart, PickingTheSecondCardShowsItsDetailsAndOkBindsIt) {
   EXPECT_EQ(v.hardwareId, "PCI\\VEN_1A2B&DEV_0601&SUBSYS_00021A2B&REV_00");
   EXPECT_EQ(v.location, "PCI bus 5, device 1, function 0");
   EXPECT_EQ(v.manufacturer, "Korvel Mobile");
+  const std::string view = m_.host().TextView(chooser_);
+  EXPECT_NE(view.find("[1094] combo \"Korvel 802.11n Travel Adapter\" (2 items)\n"), std::string::npos) << view;
+  EXPECT_NE(view.find("[1099] edit \"Korvel Mobile\" read-only\n"), std::string::npos) << view;
 
   ASSERT_TRUE(m_.host().Click(chooser_, IDOK));
   EXPECT_EQ(BoundInstance(), "{6E4F1A20-0000-4C8B-9D3E-5A7B00000002}");

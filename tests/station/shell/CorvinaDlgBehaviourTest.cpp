@@ -140,15 +140,29 @@ TEST(CorvinaDlgRadio, TurningTheRadioOnResetsTheSurveyAndBothWaysMarkItForARefil
   EXPECT_EQ(main->TabButton(IDC_TAB_RADIO)->m_nBitmapIn, IDB_RADIO_ON);
 }
 
-TEST(CorvinaDlgRadio, SmallScreenRadioButtonCarriesNoPicture) {
+TEST(CorvinaDlgRadio, SmallScreenRadioButtonStartsWithoutAPictureAndOnlyRadioOnStaysBare) {
   MainWindowMachine m("[display]\nheight=600\n");
   m.OpenMain();
   EXPECT_EQ(m.main()->TabButton(IDC_TAB_RADIO)->m_nBitmapIn, 0u);
   m.ClickTab(IDC_TAB_RADIO);
-  EXPECT_EQ(m.main()->TabButton(IDC_TAB_RADIO)->m_nBitmapIn, 0u);
+  // Radio off carries its picture on every screen; radio on leaves it out
+  // on a small one.
+  EXPECT_EQ(m.main()->TabButton(IDC_TAB_RADIO)->m_nBitmapIn, IDB_RADIO_OFF);
   CString text;
   m.main()->TabButton(IDC_TAB_RADIO)->GetWindowText(text);
   EXPECT_EQ(text.str(), g_LangStrings.IDS_RADIOOFF.str());
+  m.ClickTab(IDC_TAB_RADIO);
+  EXPECT_EQ(m.main()->TabButton(IDC_TAB_RADIO)->m_nBitmapIn, 0u);
+}
+
+TEST(CorvinaDlgHelp, OnASmallScreenTheHelpButtonGetsItsPictureAfterAClick) {
+  MainWindowMachine m("[display]\nheight=600\n");
+  m.host().machine().Get<sim::Disk>().WriteFile(kHelpFile, "help");
+  CCorvinaDlg* main = m.OpenMain();
+  EXPECT_EQ(main->TabButton(IDC_TAB_HELP)->m_nBitmapIn, 0u);
+  m.ClickTab(IDC_TAB_HELP);
+  EXPECT_EQ(HelpLaunches(m), 1);
+  EXPECT_EQ(main->TabButton(IDC_TAB_HELP)->m_nBitmapIn, IDB_HELP);
 }
 
 TEST(CorvinaDlgHelp, HelpButtonOpensTheHelpFileBesideTheProgram) {
@@ -308,6 +322,9 @@ TEST(WapiConnMsg, KeepsItsTemplateFontOnASmallScreenAndShowsItsText) {
     dlg.UpdateData(FALSE);
     ::GetDlgItemTextA(dlg.m_hWnd, CWAPIConnMsgDlg::IDC_CONN_TEXT, text, sizeof(text));
     EXPECT_STREQ(text, "Connecting to HomeNet...");
+    // Shown, the user reads the one line.
+    dlg.ShowWindow(SW_SHOW);
+    EXPECT_EQ(m.host().TextView(dlg.m_hWnd), "\"\"\n  [3216] static \"Connecting to HomeNet...\"\n");
     dlg.DestroyWindow();
   }
 }

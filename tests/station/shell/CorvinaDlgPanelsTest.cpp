@@ -170,12 +170,20 @@ TEST(CorvinaDlgPages, CredentialPanelBeforeAnyConnectShowsOnlyTheTunnelIdRow) {
   CCorvinaDlg* main = m.OpenMain();
   CResizeDlg* panel = main->Panel(PANEL_INVALID_IDPW);
   ShowMainPanel(PANEL_INVALID_IDPW);
-  EXPECT_TRUE(panel->GetDlgItem(CInvalidIDPW::IDC_TUNNEL_ID)->IsWindowVisible());
-  EXPECT_FALSE(panel->GetDlgItem(CInvalidIDPW::IDC_TUNNEL_PASSWORD)->IsWindowVisible());
-  EXPECT_FALSE(panel->GetDlgItem(CInvalidIDPW::IDC_DOMAIN)->IsWindowVisible());
-  CString label;
-  panel->GetDlgItem(CInvalidIDPW::IDC_TUNNEL_ID_LABEL)->GetWindowText(label);
-  EXPECT_EQ(label.str(), g_LangStrings.IDS_TUNNELID.str());
+  // What the user sees: the labels in the language file's words, empty
+  // values, the tunnel ID row alone, OK and Cancel.
+  EXPECT_EQ(m.host().TextView(panel->m_hWnd),
+            "dialog\n"
+            "  [4283] static \"Card Name :\"\n"
+            "  [5261] static \"\"\n"
+            "  [1128] static \"Profile Name :\"\n"
+            "  [1129] static \"\"\n"
+            "  [4257] static \"Message :\"\n"
+            "  [3216] static \"\"\n"
+            "  [1100] static \"" + g_LangStrings.IDS_TUNNELID.str() + "\"\n"
+            "  [1103] edit \"\"\n"
+            "  [1144] button \"OK\"\n"
+            "  [1145] button \"Cancel\"\n");
 }
 
 TEST(CorvinaDlgPages, PageDragsTheMainWindowOnlyOnASmallScreen) {

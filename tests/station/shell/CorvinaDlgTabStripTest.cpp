@@ -137,6 +137,36 @@ TEST(CorvinaDlgTabStrip, ClickingATabShowsItsPageOnly) {
   EXPECT_EQ(main->TabButton(IDC_TAB_SITESURVEY)->m_nSelected, 1);
 }
 
+TEST(CorvinaDlgTabStrip, TheUserSeesEightTabsTheScrollButtonsAndMore) {
+  MainWindowMachine m;
+  CCorvinaDlg* main = m.OpenMain();
+  // Collapsed: the strip (the left scroll button disabled while the first
+  // tab stands first, the shown page, eight tabs, the right scroll button)
+  // and More; the minimise button is for small screens only.
+  const std::string strip =
+      "  dialog\n"
+      "    [6256] button \"\" disabled\n"
+      "    dialog\n"
+      "    [1124] button \"Profile\"\n"
+      "    [1125] button \"Network\"\n"
+      "    [1126] button \"Advanced\"\n"
+      "    [1127] button \"Statistics\"\n"
+      "    [1278] button \"WMM\"\n"
+      "    [1279] button \"WPS\"\n"
+      "    [1409] button \"CCX\"\n"
+      "    [6248] button \"Radio On\"\n"
+      "    [6257] button \"\"\n";
+  const std::string view = m.host().TextView(main->m_hWnd);
+  EXPECT_EQ(view.rfind("\"Korvel Wireless Utility\"\n  [1329] button \"More >>\"\n" + strip, 0), 0u) << view;
+  // Scrolled right by one: the first tab leaves the strip, About comes in
+  // and the left scroll button can be pressed.
+  m.ClickTab(IDC_TAB_SCROLL_RIGHT);
+  const std::string scrolled = m.host().TextView(main->m_hWnd);
+  EXPECT_NE(scrolled.find("    [6256] button \"\"\n"), std::string::npos) << scrolled;
+  EXPECT_EQ(scrolled.find("\"Profile\""), std::string::npos) << scrolled;
+  EXPECT_NE(scrolled.find("    [6252] button \"About\"\n"), std::string::npos) << scrolled;
+}
+
 TEST(CorvinaDlgTabStrip, TabTextsComeFromTheLanguageFile) {
   MainWindowMachine m;
   CCorvinaDlg* main = m.OpenMain();

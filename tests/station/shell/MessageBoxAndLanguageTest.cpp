@@ -41,16 +41,21 @@ std::string ItemText(HWND dlg, int id) {
 
 TEST(MessageBox, OkEndsWithOneAndShowsTextAndOkCaption) {
   MainWindowMachine m;
-  std::string shown, ok;
+  std::string shown, ok, view;
   WhenModalIsUp([&] {
     HWND box = MessageBoxWindow();
     shown = ItemText(box, IDC_MESSAGE_TEXT);
     ok = ItemText(box, IDOK);
+    view = m.host().TextView(box);
     ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   });
   EXPECT_EQ(ShowMessageBox("The radio is off."), 1);
   EXPECT_EQ(shown, "The radio is off.");
   EXPECT_EQ(ok, "OK");
+  // The user sees the text and the OK button (and the message icon).
+  EXPECT_NE(view.find("\"The radio is off.\""), std::string::npos) << view;
+  EXPECT_NE(view.find("[1] button \"OK\""), std::string::npos) << view;
+  EXPECT_EQ(view.rfind("\"Brisa 802.11N Wireless Utility\"\n", 0), 0u) << view;
 }
 
 TEST(MessageBox, DestroyedFromOutsideEndsWithTwo) {

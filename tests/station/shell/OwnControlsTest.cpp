@@ -181,10 +181,13 @@ TEST(InfoWnd, ShowsAboveTheControlAndHidesAfterFourSeconds) {
   // While it shows, a second message does not replace the first.
   tip->ShowInfo(&b.edit, "Other");
   EXPECT_EQ(tip->m_Text.str(), " Bad key ");
+  b.m.host().PumpFor(0);
+  EXPECT_EQ(b.m.host().TextView(tip->m_hWnd), "\"\"\n  painted \" Bad key \"\n");
   b.m.host().PumpFor(3990);
   EXPECT_TRUE(tip->IsWindowVisible());
   b.m.host().PumpFor(20);
   EXPECT_FALSE(tip->IsWindowVisible());
+  EXPECT_EQ(b.m.host().TextView(tip->m_hWnd), "\"\" hidden\n");
 }
 
 TEST(InfoWnd, EveryWindowUsesTheFirstColour) {

@@ -69,10 +69,15 @@ TEST(SettingsFolderShared, IsCreatedWhenMissingAndKeptWhenPresent) {
 TEST(SettingsFolderShared, AFileInTheWayFallsBackToTheExecutableFolder) {
   ShellMachine m;
   m.disk().WriteFile("C:\\ProgramData\\Korvel", "not a folder");
+  m.disk().WriteFile("C:\\Program Files\\Korvel\\Elvast_{6E4F1A20-0000-4C8B-9D3E-5A7B00000000}_sta",
+                     "[Config]\r\nCurProfile=Office\r\n");
   auto p = m.Start("-s");
+  // The fallback gets the separator too; the doubled one names the same
+  // folder, where the profile files are found.
   EXPECT_EQ(m.Read(p, [] { return corvina::GetCorvinaApp()->GetSettingsFolder().str(); }),
-            "C:\\Program Files\\Korvel\\");
+            "C:\\Program Files\\Korvel\\\\");
   EXPECT_EQ(m.Read(p, [] { return corvina::GetCorvinaApp()->GetFolderMode(); }), 1);
+  EXPECT_EQ(m.Read(p, [] { return corvina::g_CurrentProfileName.str(); }), "Office");
 }
 
 TEST(SettingsFolderShared, LongLocalAppDataIsTakenWholeOrNotAtAll) {

@@ -1,0 +1,131 @@
+// Reaching a control inside a window's tree, for scripts and tests that
+// name controls by id: the main window's tab buttons, for instance, sit in
+// an untitled child dialog.
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/testing/Host.h"
+
+namespace kvtest {
+
+namespace {
+
+struct Found {
+  HWND hwnd;
+  std::string path;
+  bool visible;
+};
+
+struct Step {
+  long id = 0;
+  int nth = 0;  // 1-based among siblings with the id; 0: any
+};
+
+// Reads "1124", "-1" or "0#2" (the second child with id 0).
+bool ParseStep(const std::string& text, Step* step) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  step->id = std::strtol(text.c_str(), &end, 0);
+  if (end == text.c_str()) return false;
+  step->nth = 0;
+  if (*end == '#') {
+    const char* n = end + 1;
+    step->nth = static_cast<int>(std::strtol(n, &end, 10));
+    if (end == n || step->nth < 1) return false;
+  }
+  return *end == '\0';
+}
+
+bool SameId(LONG_PTR windowId, long id) { return (windowId & 0xFFFF) == (static_cast<LONG_PTR>(id) & 0xFFFF); }
+
+std::string IdText(LONG_PTR windowId) {
+  return (windowId & 0xFFFF) == 0xFFFF ? "-1" : std::to_string(static_cast<long>(windowId));
+}
+
+// The children of `parent` the step names, each with the path that names
+// it alone (kernel lock held).
+std::vector<Found> Children(sim::Kernel& k, const sim::Window& parent, const Step& step, const std::string& prefix,
+                            bool visible) {
+  std::vector<std::shared_ptr<sim::Window>> same;
+  for (HWND c : parent.children)
+    if (auto child = k.FindWindowLocked(c); child && SameId(child->id, step.id)) same.push_back(child);
+  std::vector<Found> found;
+  for (size_t i = 0; i < same.size(); ++i) {
+    if (step.nth && static_cast<size_t>(step.nth) != i + 1) continue;
+    std::string name = IdText(same[i]->id);
+    if (same.size() > 1) name += "#" + std::to_string(i + 1);
+    found.push_back(Found{same[i]->hwnd, prefix.empty() ? name : prefix + "/" + name,
+                          visible && (same[i]->style & WS_VISIBLE) != 0});
+  }
+  return found;
+}
+
+// Every descendant with the id (kernel lock held).
+void Search(sim::Kernel& k, const sim::Window& w, const Step& step, const std::string& prefix, bool visible,
+            std::vector<Found>* out) {
+  std::map<long, int> seen;
+  for (HWND c : w.children) {
+    auto child = k.FindWindowLocked(c);
+    if (!child) continue;
+    Step any{static_cast<long>(child->id), 0};
+    for (const Found& f : Children(k, w, any, prefix, visible)) {
+      if (f.hwnd != c) continue;
+      if (SameId(child->id, step.id)) out->push_back(f);
+      Search(k, *child, step, f.path, f.visible, out);
+    }
+  }
+}
+
+}  // namespace
+
+HWND Host::FindControl(HWND window, const std::string& path, std::string* error) {
+  std::string dummy;
+  if (!error) error = &dummy;
+  std::vector<Step> steps;
+  for (size_t start = 0;;) {
+    size_t slash = path.find('/', start);
+    Step step;
+    if (!ParseStep(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start), &step)) {
+      *error = "\"" + path + "\" is no control id or path of ids";
+      return nullptr;
+    }
+    steps.push_back(step);
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  std::lock_guard<std::mutex> lk(kernel_->mu);
+  auto w = kernel_->FindWindowLocked(window);
+  if (!w) {
+    *error = "no such window";
+    return nullptr;
+  }
+  // Follow the path through every child that fits each step.
+  std::vector<Found> level = Children(*kernel_, *w, steps[0], "", (w->style & WS_VISIBLE) != 0);
+  for (size_t i = 1; i < steps.size(); ++i) {
+    std::vector<Found> next;
+    for (const Found& f : level)
+      if (auto at = kernel_->FindWindowLocked(f.hwnd))
+        for (Found& c : Children(*kernel_, *at, steps[i], f.path, f.visible)) next.push_back(std::move(c));
+    level = std::move(next);
+  }
+  // A lone id the window does not hold itself is looked for below it.
+  if (level.empty() && steps.size() == 1 && !steps[0].nth)
+    Search(*kernel_, *w, steps[0], "", (w->style & WS_VISIBLE) != 0, &level);
+  if (level.empty()) {
+    *error = "no control " + path;
+    return nullptr;
+  }
+  // Among several, the visible ones; more than one left is named by paths.
+  std::vector<Found> shown;
+  for (const Found& f : level)
+    if (f.visible) shown.push_back(f);
+  const std::vector<Found>& candidates = shown.empty() ? level : shown;
+  if (candidates.size() == 1) return candidates[0].hwnd;
+  *error = "control " + path + " is ambiguous; name it by its path:";
+  for (const Found& f : candidates) *error += " " + f.path;
+  return nullptr;
+}
+
+}  // namespace kvtest
