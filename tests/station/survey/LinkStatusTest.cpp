@@ -59,7 +59,9 @@ TEST_F(LinkStatus, ConnectedShowsTheLinkItsRatesAndSignal) {
   m_.host().RunFor(4000);
   EXPECT_THAT(Line(CLinkStatusDlg::IDC_STATUS), HasSubstr("\"Cafe <--> 00-11-22-33-44-02\""));
   EXPECT_THAT(Line(CLinkStatusDlg::IDC_EXTRA), HasSubstr("\"Link is Up [TxPower:100%]\""));
-  EXPECT_THAT(Line(CLinkStatusDlg::IDC_CHANNEL), HasSubstr("\"11 <--> 2462 MHz\""));
+  // The utility starts in the dual-band mode (5), so an 802.11n link at
+  // 40 MHz also names its central channel.
+  EXPECT_THAT(Line(CLinkStatusDlg::IDC_CHANNEL), HasSubstr("\"11 <--> 2462 MHz; Central Channel : 9\""));
   EXPECT_THAT(Line(CLinkStatusDlg::IDC_AUTH), HasSubstr("\"Open\""));
   EXPECT_THAT(Line(CLinkStatusDlg::IDC_ENCRY), HasSubstr("\"NONE\""));
   EXPECT_THAT(Line(CLinkStatusDlg::IDC_NETWORK_TYPE), HasSubstr("\"Infrastructure\""));
