@@ -51,9 +51,6 @@ void DeleteSubkeys(HKEY key, const char* path) {
 
 }  // namespace
 
-LSTATUS RegOpenKeyViaShell(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, HKEY* key) {
-  return g_pHideDlg ? g_pHideDlg->RegOpenKey(root, subKey, options, access, key) : ERROR_INVALID_HANDLE;
-}
 LSTATUS RegSetValueViaShell(HKEY key, LPCSTR name, DWORD type, const BYTE* data, DWORD size, LPCSTR keyPath,
                             BOOL encrypt) {
   return g_pHideDlg ? g_pHideDlg->RegSetValue(key, name, 0, type, data, size, keyPath, HKEY_LOCAL_MACHINE, encrypt)

@@ -5,6 +5,7 @@
 
 #include "platform/Afx.h"
 #include "platform/Win32.h"
+#include "station/shell/CorvinaDlg.h"  // RegOpenKeyViaShell
 #include "station/shell/ResizeDlg.h"
 
 namespace corvina {
@@ -25,7 +26,6 @@ enum SsoControl : int {
 };
 
 // The page's forwarders to the hidden window's registry operations.
-LSTATUS RegOpenKeyViaShell(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, HKEY* key);
 LSTATUS RegSetValueViaShell(HKEY key, LPCSTR name, DWORD type, const BYTE* data, DWORD size, LPCSTR keyPath,
                             BOOL encrypt);
 LSTATUS RegQueryValueViaShell(HKEY key, LPCSTR name, DWORD* type, BYTE* data, DWORD* size, BOOL decrypt);
