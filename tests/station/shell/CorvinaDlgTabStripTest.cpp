@@ -146,7 +146,9 @@ TEST(CorvinaDlgTabStrip, TheUserSeesEightTabsTheScrollButtonsAndMore) {
   const std::string strip =
       "  dialog\n"
       "    [6256] button \"\" disabled\n"
-      "    dialog\n"
+      "    dialog\n";
+  // The shown page's own controls stand between the page and the tabs.
+  const std::string tabs =
       "    [1124] button \"Profile\"\n"
       "    [1125] button \"Network\"\n"
       "    [1126] button \"Advanced\"\n"
@@ -158,12 +160,13 @@ TEST(CorvinaDlgTabStrip, TheUserSeesEightTabsTheScrollButtonsAndMore) {
       "    [6257] button \"\"\n";
   const std::string view = m.host().TextView(main->m_hWnd);
   EXPECT_EQ(view.rfind("\"Korvel Wireless Utility\"\n  [1329] button \"More >>\"\n" + strip, 0), 0u) << view;
+  EXPECT_NE(view.find("\n" + tabs), std::string::npos) << view;
   // Scrolled right by one: the first tab leaves the strip, About comes in
   // and the left scroll button can be pressed.
   m.ClickTab(IDC_TAB_SCROLL_RIGHT);
   const std::string scrolled = m.host().TextView(main->m_hWnd);
   EXPECT_NE(scrolled.find("    [6256] button \"\"\n"), std::string::npos) << scrolled;
-  EXPECT_EQ(scrolled.find("\"Profile\""), std::string::npos) << scrolled;
+  EXPECT_EQ(scrolled.find("[1124] button \"Profile\""), std::string::npos) << scrolled;
   EXPECT_NE(scrolled.find("    [6252] button \"About\"\n"), std::string::npos) << scrolled;
 }
 
