@@ -10,6 +10,5 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
 cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# A test that fails is run once more before the run fails: one known race
-# when a simulated process ends under heavy load is still being chased.
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:2
+# No rerun: a test that needs a second try hides a race a user would meet.
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
