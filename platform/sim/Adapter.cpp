@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/sim/AdapterSettings.h"
 #include "platform/sim/Clock.h"
 #include "platform/sim/Registry.h"
 
@@ -189,21 +190,7 @@ void Adapter::SetDefaults() {
   for (int i = 0; i < 4; ++i) PutU32(phy, 8 + 4 * i, types[i]);
   values_[0x0D010326] = phy;
 
-  // Register and EEPROM access: {kind, offset, value}; a query answers the
-  // value of (kind, offset), a set stores it.
-  auto registers = std::make_shared<std::map<uint64_t, uint32_t>>();
-  handlers_[0xFF0C0008] = [registers](bool set, std::vector<uint8_t>& data) -> uint32_t {
-    if (data.size() < 12) return 87;  // ERROR_INVALID_PARAMETER
-    uint64_t key = (static_cast<uint64_t>(GetU32(data, 0)) << 32) | GetU32(data, 4);
-    if (set) {
-      (*registers)[key] = GetU32(data, 8);
-    } else {
-      auto it = registers->find(key);
-      PutU32(data, 8, it == registers->end() ? 0 : it->second);
-      data.resize(12);
-    }
-    return 0;
-  };
+  InstallSettingsOids(*this);
 }
 
 bool Adapter::present() const {
@@ -476,7 +463,8 @@ uint32_t Adapter::Request(uint32_t wireOid, void* buffer, uint32_t length, uint3
 
   uint32_t error = 0;
   std::vector<uint8_t> linkData;
-  auto handler = handlers_.find(query);
+  // A value a test pinned answers in place of the driver's own behaviour.
+  auto handler = pinned_.count(query) ? handlers_.end() : handlers_.find(query);
   std::vector<uint8_t> apData = entry.data;
   if (!pinned_.count(query) && handler == handlers_.end() && AnswerAp(query, entry.set, length, apData, &error)) {
     if (!error && apData.size() > length) error = kErrorInsufficientBuffer;

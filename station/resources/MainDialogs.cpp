@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "station/resources/SettingsDialogs.h"
 #include "station/resources/SurveyDialogs.h"
 
 namespace corvina {
@@ -147,6 +148,7 @@ void RegisterMainWindowResources() {
     for (const Entry& e : kEntries) RegisterDialogTemplate(nullptr, e.id, e.tmpl);
     RegisterSurveyDialogs();
     RegisterProfileDialogs();
+    RegisterSettingsDialogs();
   });
 }
 

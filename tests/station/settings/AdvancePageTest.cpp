@@ -1,0 +1,220 @@
+// The advanced settings page: what it shows from the class key and the
+// driver, and what Apply writes into the registry and sends to the driver.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "station/settings/PageAdvanceDlg.h"
+#include "tests/station/settings/SettingsMachine.h"
+
+using namespace corvina;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using settingstest::SettingsMachine;
+
+namespace {
+
+constexpr char kClassKey[] = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\0000";
+constexpr char kTcp[] = "HKLM\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters";
+
+// The program ini with the 802.11n group and the region lists shown.
+std::string Ini(const std::string& advance = "HT Setting=1\r\n", const std::string& showRegion = "1") {
+  return "[CountryRegion]\r\nShowCountryRegion=" + showRegion + "\r\n[Advance]\r\nOpenFile=0\r\n" + advance +
+         "[Page]\r\n11n Setting=1\r\n";
+}
+
+// Class-key values the driver's installer left, as "Name=sz:text" lines.
+std::string ClassKey(const std::string& values) { return std::string("[registry]\nkey=") + kClassKey + "\n" + values; }
+
+class AdvanceMachine : public SettingsMachine {
+ public:
+  explicit AdvanceMachine(const std::string& overlay = "", const std::string& ini = Ini())
+      : SettingsMachine(overlay, ini) {
+    ClickTab(IDC_TAB_ADVANCE);
+    page = Read([this] { return Main()->m_pAdvancePage->m_hWnd; });
+  }
+  std::string View() { return host().TextView(page); }
+  // The line of the text view that shows control `id` ("" when hidden).
+  std::string Line(int id) {
+    const std::string view = View();
+    const size_t at = view.find("[" + std::to_string(id) + "] ");
+    return at == std::string::npos ? std::string() : view.substr(at, view.find('\n', at) - at);
+  }
+  void Apply() {
+    Mark();
+    Click(page, IDC_ADV_APPLY);
+  }
+  HWND page = nullptr;
+};
+
+}  // namespace
+
+TEST(AdvancePage, ShowsTheStoredSettingsWithThe80211nGroup) {
+  // TransmitSetting 0x001C9A19: mode 9, MCS Auto, BW and GI Auto, STBC none,
+  // extension below, HT mode 3 (bit 20 set).
+  AdvanceMachine m(ClassKey("WirelessMode=sz:9\nTXBurst=sz:1\nTransmitSetting=dword:0x001C9A19\n"
+                            "CCX2Control=dword:0x00003720\nCountryRegion=sz: 2\n"));
+  const std::string view = m.View();
+  EXPECT_THAT(view, HasSubstr("[1107] combo \"2.4 GHz\" (3 items)"));
+  EXPECT_THAT(view, HasSubstr("[1109] checkbox \"\" checked"));
+  EXPECT_THAT(view, HasSubstr("[1117] checkbox \"\" checked"));
+  EXPECT_THAT(view, HasSubstr("[1106] edit \"-55\"\n"));
+  EXPECT_THAT(view, HasSubstr("[1000] combo \"2: CH10-11\" (8 items)"));
+  EXPECT_THAT(view, HasSubstr("[1288] radio \"\" checked"));  // HT mode 3
+  EXPECT_THAT(view, HasSubstr("[4276] radio \"\" checked"));  // GI Auto
+  EXPECT_THAT(view, HasSubstr("[3277] radio \"\" checked"));  // STBC none
+  EXPECT_THAT(view, HasSubstr("[1279] combo \"Auto\" (18 items)"));
+  // A 2.4 GHz band hides the 5 GHz row; the rate label and the extension
+  // channel never show.
+  EXPECT_THAT(view, Not(HasSubstr("[1001]")));
+  EXPECT_THAT(view, Not(HasSubstr("[1280]")));
+  EXPECT_THAT(view, Not(HasSubstr("[1287]")));
+  EXPECT_THAT(view, HasSubstr("[3274] radio \"\" checked"));  // BW Auto as stored
+
+  // A region of fewer than five channels allows only 20 MHz; a wider one
+  // Auto again.
+  m.Pick(m.page, IDC_ADV_REGION24, 3);  // "3: CH10-13"
+  EXPECT_THAT(m.Line(3273), HasSubstr("checked"));
+  m.Pick(m.page, IDC_ADV_REGION24, 0);  // "0: CH1-11"
+  EXPECT_THAT(m.Line(3274), HasSubstr("checked"));
+}
+
+TEST(AdvancePage, TheHtSwitchOffHidesThe80211nGroupAndBgProtectionFollowsItsOwnSwitch) {
+  struct Case {
+    const char* name;
+    std::string advance;
+    bool ht, bg;
+  } cases[] = {
+      {"neither", "", false, false},
+      {"ht", "HT Setting=1\r\n", true, false},
+      {"bg", "BgProtection=1\r\n", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdvanceMachine m("", Ini(c.advance));
+    const std::string view = m.View();
+    EXPECT_EQ(view.find("[1279] combo") != std::string::npos, c.ht);
+    EXPECT_EQ(view.find("[3282] radio") != std::string::npos, c.ht);
+    EXPECT_EQ(view.find("[1207] button") != std::string::npos, c.bg);
+    EXPECT_THAT(view, Not(HasSubstr("[1044]")));  // the TX-rate list stays hidden
+  }
+}
+
+TEST(AdvancePage, ApplyWritesTheClassKeyAndSendsTheRequestsInOrder) {
+  AdvanceMachine m(ClassKey("WirelessMode=sz:5\nTXBurst=sz:0\nCCX2Control=dword:0x00004601\n"));
+  m.Pick(m.page, IDC_ADV_REGION24, 5);  // "5: CH1-14"
+  m.Pick(m.page, IDC_ADV_REGION5, 12);
+  m.Click(m.page, IDC_ADV_TX_BURST);
+  m.Click(m.page, IDC_ADV_HT_11G);     // HT mode 3
+  m.Click(m.page, IDC_ADV_GI_AUTO);
+  m.Pick(m.page, IDC_ADV_MCS, 8);      // MCS 7
+  m.Apply();
+  m.host().RunFor(100);
+
+  EXPECT_EQ(m.ClassKeyText("ShowAuthStatus"), "0");
+  EXPECT_EQ(m.ClassKeyText("WirelessMode"), "5");
+  EXPECT_EQ(m.ClassKeyText("TXBurst"), "1");
+  EXPECT_EQ(m.ClassKeyText("BGProtection"), "0");
+  EXPECT_EQ(m.ClassKeyText("CountryRegion"), " 5");
+  EXPECT_EQ(m.ClassKeyText("CountryRegionABand"), "12");
+  EXPECT_EQ(m.ClassKeyText("AdhocOfdm"), "5");
+  EXPECT_EQ(m.ClassKeyText("TransRate"), "0");
+  // Fast roaming off: bit 5 clear, 70 in the second byte, bit 0 kept.
+  EXPECT_EQ(m.ClassKeyDword("CCX2Control"), 0x4601);
+  // Mode 5, MCS 7, BW Auto (a region of 14 channels), GI Auto, two streams,
+  // HT mode 3 in bits 19-20.
+  EXPECT_EQ(m.ClassKeyDword("TransmitSetting"), 0x00189875);
+
+  auto requests = m.Requests({0xFF8C0002, 0xFF0C0028, 0xFF8C0028, 0xFF710111, 0xFFF10111, 0xFF8C0003,
+                              0xFF810210, 0xFFF1011E});
+  // The regions changed: the executor's reconnect sends its own requests
+  // after the apply's.
+  ASSERT_GE(requests.size(), 8u);
+  requests.resize(8);
+  EXPECT_THAT(requests, ElementsAre("set 0xFF8C0002 05 00 00 00", "query 0xFF0C0028",
+                                    "set 0xFF8C0028 05 00 00 00 02 03 00 07 01 00 01 00", "query 0xFF710111",
+                                    "set 0xFFF10111 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 05 00 00 00 00 00 "
+                                    "00 00 00 00 00 00 00 00 00 00",
+                                    "set 0xFF8C0003 05 0C 00 00", "set 0xFF810210 6C 00 00 00 00 00 00 00",
+                                    "set 0xFFF1011E 01 46 00 00"));
+}
+
+TEST(AdvancePage, TheTcpWindowBoxWritesOrDeletesTheFourTcpipValues) {
+  AdvanceMachine m(std::string("[registry]\nkey=") + kTcp + "\nSackOpts=dword:7\n");
+  EXPECT_THAT(m.Line(IDC_ADV_TCP_WINDOW), Not(HasSubstr("checked")));
+  m.Click(m.page, IDC_ADV_TCP_WINDOW);
+  m.Apply();
+  EXPECT_EQ(m.Dword(kTcp, "TCPWindowSize"), 65536);
+  EXPECT_EQ(m.Dword(kTcp, "SackOpts"), 1);
+  EXPECT_EQ(m.Dword(kTcp, "TcpMaxDupAcks"), 2);
+  EXPECT_EQ(m.Dword(kTcp, "Tcp1323Opts"), 1);
+
+  // Shown again, the box follows TCPWindowSize; off deletes all four.
+  m.ClickTab(IDC_TAB_SITESURVEY);
+  m.ClickTab(IDC_TAB_ADVANCE);
+  EXPECT_THAT(m.Line(IDC_ADV_TCP_WINDOW), HasSubstr("checked"));
+  m.Click(m.page, IDC_ADV_TCP_WINDOW);
+  m.Apply();
+  for (const char* name : {"TCPWindowSize", "SackOpts", "TcpMaxDupAcks", "Tcp1323Opts"})
+    EXPECT_EQ(m.Dword(kTcp, name), -1) << name;
+}
+
+TEST(AdvancePage, AThresholdOutsideTheRangeIsRefusedAndNothingIsWrittenOrSent) {
+  AdvanceMachine m(ClassKey("WirelessMode=sz:5\n"));
+  m.Click(m.page, IDC_ADV_FAST_ROAMING);
+  EXPECT_THAT(m.Line(IDC_ADV_THRESHOLD), Not(HasSubstr("disabled")));
+  m.Type(m.page, IDC_ADV_THRESHOLD, "-95");
+  m.Apply();
+  EXPECT_EQ(m.StationMessage(), "Invalid dBm value.");
+  m.AnswerStationMessage();
+  EXPECT_TRUE(m.Requests({0xFF8C0002, 0xFFF1011E}).empty());
+  EXPECT_EQ(m.ClassKeyText("TXBurst"), "<missing>");
+
+  // In range it goes through: bit 5 set and 55 in the second byte.
+  m.Type(m.page, IDC_ADV_THRESHOLD, "-55");
+  m.Apply();
+  EXPECT_EQ(m.ClassKeyDword("CCX2Control"), 0x3720);
+  EXPECT_EQ(m.LastSet(0xFFF1011E), (std::vector<uint8_t>{0x20, 0x37, 0, 0}));
+}
+
+TEST(AdvancePage, ClearingFastRoamingResetsTheThresholdAndAnEmptyEditShowsZero) {
+  AdvanceMachine m(ClassKey("CCX2Control=dword:0x00003220\n"));
+  EXPECT_EQ(m.Text(m.page, IDC_ADV_THRESHOLD), "-50");
+  m.Type(m.page, IDC_ADV_THRESHOLD, "");
+  EXPECT_EQ(m.Text(m.page, IDC_ADV_THRESHOLD), "0");
+  m.Click(m.page, IDC_ADV_FAST_ROAMING);
+  EXPECT_EQ(m.Text(m.page, IDC_ADV_THRESHOLD), "-70");
+  EXPECT_THAT(m.Line(IDC_ADV_THRESHOLD), HasSubstr("disabled"));
+}
+
+TEST(AdvancePage, RegionsTheDriverFixedAreNeitherSentNorStored) {
+  // Both regions fixed (bits 7 and 15), 2.4 GHz region 9.
+  AdvanceMachine m("[adapter]\ncountry_region=32905\n");
+  const std::string view = m.View();
+  EXPECT_THAT(view, HasSubstr("[1000] combo \"9\" disabled (9 items)"));
+  EXPECT_THAT(view, HasSubstr("[1227] static \"Country Region Code\" disabled"));
+  m.Apply();
+  EXPECT_TRUE(m.Requests({0xFF8C0003}).empty());
+  EXPECT_EQ(m.ClassKeyText("CountryRegion"), "<missing>");
+  EXPECT_EQ(m.ClassKeyText("CountryRegionABand"), "<missing>");
+  EXPECT_EQ(m.ClassKeyText("WirelessMode"), "5");
+}
+
+TEST(AdvancePage, TheRegionListsAreCutToTheDriversHighestRegions) {
+  // Byte 2: highest 2.4 GHz region 3; byte 3: highest 5 GHz region 4.
+  AdvanceMachine m("[adapter]\ncountry_region=67305472\n");
+  EXPECT_THAT(m.Line(IDC_ADV_REGION24), HasSubstr("(4 items)"));
+  EXPECT_THAT(m.Line(IDC_ADV_REGION5), HasSubstr("(5 items)"));
+}
+
+TEST(AdvancePage, AnApplyWithoutChangesLeavesTheConnectionAlone) {
+  AdvanceMachine m(ClassKey("WirelessMode=sz:5\n"));
+  m.Apply();
+  m.host().RunFor(100);
+  // No disconnect or flush of the BSS list and no reconnect: only the
+  // apply's own requests reach the driver.
+  EXPECT_TRUE(m.Requests({0xFF81017A /* flush */}).empty());
+  EXPECT_EQ(m.Requests({0xFF8C0002}).size(), 1u);
+}
