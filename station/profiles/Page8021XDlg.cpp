@@ -1,6 +1,8 @@
 #include "station/profiles/Page8021XDlg.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "station/resources/ProfileDialogs.h"
 #include "station/profiles/PageText.h"
@@ -469,6 +471,55 @@ BOOL CPage8021XDlg::ValidateCredentials() {
       return !staticMode || (need(c.m_UserId, t.IDS_IDREQUIRED) && need(c.m_Password, t.IDS_PWDREQUIRED));
     default:
       return TRUE;
+  }
+}
+
+}  // namespace corvina
+
+namespace corvina {
+
+void CPage8021XDlg::ReadValues(_EAP_SETTINGS_DATA* eap, int* useSmartCard, BYTE* clientCert, int* clientCertLen,
+                               BYTE* serverCert, int* serverCertLen, int certMax) {
+  if (m_hWnd) UpdateData(TRUE);
+  eap->EapMethod = m_Method;
+  static const int kPeapTypes[3] = {26, 13, 6};
+  if (m_PeapInner >= 0 && m_PeapInner <= 2) eap->PeapInnerType = kPeapTypes[m_PeapInner];
+  if (m_TtlsInner >= 0 && m_TtlsInner <= 4) eap->TtlsInnerMethod = m_TtlsInner + 1;
+  eap->SessionResumption = m_SessionResumption;
+  if (CPageNamePasswordDlg* c = m_pCredentials) {
+    c->SyncData(TRUE);
+    eap->UserId = c->m_UserId;
+    eap->Password = c->m_Password;
+    eap->TunnelId = c->m_TunnelId;
+    eap->TunnelPassword = c->m_TunnelPassword;
+    eap->Domain = c->m_Domain;
+    eap->PasswordMode = c->m_PasswordMode;
+  }
+  // The selection's own copy of a certificate's identifier, cut to what the
+  // caller holds.
+  auto takeHash = [certMax](const std::vector<BYTE>& hash, BYTE* out, int* length) {
+    *length = static_cast<int>(std::min<size_t>(hash.size(), static_cast<size_t>(certMax)));
+    std::memset(out, 0, static_cast<size_t>(certMax));
+    if (*length) std::memcpy(out, hash.data(), static_cast<size_t>(*length));
+  };
+  if (CPageClientCertificationDlg* c = m_pClientCert) {
+    eap->UseClientCert = c->m_UseClientCert;
+    *useSmartCard = c->m_UseSmartCard;
+    takeHash(c->m_SelectedHash, clientCert, clientCertLen);
+  }
+  if (CPageServerCertificationDlg* s = m_pServerCert) {
+    eap->UseServerCert = s->m_UseServerCert;
+    eap->IntermediateCert = s->m_IntermediateCert;
+    eap->NameRule = s->m_NameRule;
+    eap->ServerName = s->m_ServerName;
+    takeHash(s->m_SelectedHash, serverCert, serverCertLen);
+  }
+  if (CPageEAPFastDlg* f = m_pEapFast) {
+    if (f->m_hWnd) f->UpdateData(TRUE);
+    eap->ProvisionMode = f->m_ProvisionMode;
+    eap->UsePac = f->m_UsePac;
+    eap->PacFilePath = f->m_PacFilePath;
+    if (m_Method == EAP_FAST) eap->EapFastInnerType = f->m_InnerIndex == 2 ? 6 : f->m_InnerIndex == 1 ? 13 : 26;
   }
 }
 

@@ -40,6 +40,11 @@ class CPage8021XDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   void LoadSettings(const _EAP_SETTINGS_DATA& eap, const BYTE* clientCert, int clientCertLen, const BYTE* serverCert,
                     int serverCertLen, int useSmartCard);
   BOOL ValidateCredentials();
+  // The tab's values as an editor takes them at OK: the EAP settings from
+  // the tab and its sub-pages, the smart-card flag and the identifiers of
+  // the chosen client and server certificates (each cut to `certMax`).
+  void ReadValues(_EAP_SETTINGS_DATA* eap, int* useSmartCard, BYTE* clientCert, int* clientCertLen, BYTE* serverCert,
+                  int* serverCertLen, int certMax);
   void ClickSubTab(int subTab);
 
   afx_msg void OnMethod(UINT id);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "station/device/OsHelpers.h"
 #include "station/profiles/PageSystemConfigDlg.h"
 #include "station/resources/ProfileDialogs.h"
 #include "station/shell/HideDlg.h"
@@ -460,6 +461,57 @@ void CPageAuthEncryDlg::ResetSettings() {
   OnCipherCommand(kCipherCommands[CIPHER_NONE]);
   On8021X();
   if (m_bControlsMade) UpdateData(FALSE);
+}
+
+namespace {
+
+// The authentication index of a secured network's class (1 WPA to 7
+// WAPI-CA); -1 for any other class. Systems before Windows 2000 know no
+// WPA2 and get WPA in its place.
+int AuthIndexOfClass(int securityClass) {
+  const bool wpa2 = g_OsKind >= OS_KIND_WIN2000;
+  switch (securityClass) {
+    case 1: return AUTH_WPA;
+    case 2: return AUTH_WPA_PSK;
+    case 3: return AUTH_WPA_NONE;
+    case 4: return wpa2 ? AUTH_WPA2 : AUTH_WPA;
+    case 5: return wpa2 ? AUTH_WPA2_PSK : AUTH_WPA_PSK;
+    case 6: return AUTH_WAPI_PSK;
+    case 7: return AUTH_WAPI_CA;
+    default: return -1;
+  }
+}
+
+int CipherIndexOfText(const CString& text) {
+  if (text == "TKIP") return CIPHER_TKIP;
+  if (text == "SMS4") return CIPHER_SMS4;
+  return CIPHER_AES;
+}
+
+}  // namespace
+
+void CPageAuthEncryDlg::PresetFromNetwork(int infrastructure, int privacy, int securityClass,
+                                          const CString& cipherText) {
+  InitDefaults();
+  for (int n = 0; n < 4; ++n) OnKeyFormat(ID_KEY_HEX(n));
+  OnPskFormat(ID_PSK_ASCII);
+  if (m_bControlsMade) UpdateData(FALSE);
+  m_Infrastructure = infrastructure == 1 ? 1 : 0;
+  const int auth = privacy ? AuthIndexOfClass(securityClass) : -1;
+  if (auth >= 0) {
+    OnAuthCommand(kAuthCommands[AUTH_WPA_NONE]);
+    OnAuthCommand(kAuthCommands[auth]);
+    OnCipherCommand(kCipherCommands[CipherIndexOfText(cipherText)]);
+  } else {
+    OnAuthCommand(kAuthCommands[AUTH_OPEN]);
+    OnCipherCommand(kCipherCommands[privacy ? CIPHER_WEP : CIPHER_NONE]);
+  }
+  On8021X();
+  if (m_bControlsMade) UpdateData(FALSE);
+}
+
+void CPageAuthEncryDlg::PresetFromNetworkSecurity(int infrastructure, int securityClass, const CString& cipherText) {
+  PresetFromNetwork(infrastructure, 1, securityClass, cipherText);
 }
 
 void CPageAuthEncryDlg::RefreshFromFields() {

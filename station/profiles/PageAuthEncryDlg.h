@@ -57,6 +57,12 @@ class CPageAuthEncryDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
 
   void InitDefaults();
   void ResetSettings();
+  // The choices a network of the site survey asks for: its network type,
+  // its security class (the survey's SecurityClass) and cipher text. The
+  // first keeps Open for a network without privacy; the second, used when
+  // connecting, knows the network is secured.
+  void PresetFromNetwork(int infrastructure, int privacy, int securityClass, const CString& cipherText);
+  void PresetFromNetworkSecurity(int infrastructure, int securityClass, const CString& cipherText);
   void RefreshFromFields();
   BOOL ValidateKeys();
   void ApplyAuthentication();

@@ -24,8 +24,6 @@ namespace corvina {
 
 namespace {
 
-constexpr DWORD kTabButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-
 struct AuthPair {
   int index;
   int stored;
@@ -132,16 +130,7 @@ BOOL CProfileEditorDlg::OnInitDialog() {
 
   m_pTabDlg = new CTabDialog(IDD_TAB_DIALOG, this);
   if (!m_pTabDlg->Create(IDD_TAB_DIALOG, this) || !CreateTabs()) return FALSE;
-  RECT client = {}, area = {};
-  GetClientRect(&client);
-  if (CWnd* s = GetDlgItem(1329)) {
-    s->GetWindowRect(&area);
-    ScreenToClient(&area);
-  }
-  m_pTabDlg->SetWindowPos(nullptr, 0, 2, client.right - client.left, area.bottom - 2, SWP_NOZORDER | SWP_SHOWWINDOW);
-  RECT pages = area;
-  ::OffsetRect(&pages, 0, -2);
-  m_pTabDlg->MovePages(pages, 0, 0, 0);
+  PlaceTabDialog(this, m_pTabDlg, 1329);
 
   m_OkButton.SetShade(2, 8, 10, 0, 0);
   m_CancelButton.SetShade(2, 8, 10, 0, 0);
@@ -155,16 +144,7 @@ BOOL CProfileEditorDlg::OnInitDialog() {
 BOOL CProfileEditorDlg::CreateTabs() {
   const CLangStrings& t = g_LangStrings;
   auto button = [&](int slot, int id, const CString& caption) {
-    RECT r = {};
-    if (CWnd* s = GetDlgItem(slot)) {
-      s->GetWindowRect(&r);
-      ScreenToClient(&r);
-    }
-    auto* b = new CShadeButtonST();
-    b->Create(caption, kTabButtonStyle, r, m_pTabDlg, static_cast<UINT>(id));
-    b->SetFont(&m_Font, FALSE);
-    b->SetShade(4, 8, 40, 5, 0);
-    return b;
+    return CreateTabButton(this, m_pTabDlg, slot, id, caption, &m_Font);
   };
   m_Tabs.tabDialog = m_pTabDlg;
   m_pSystemConfig = new CPageSystemConfigDlg(m_pTabDlg);
@@ -318,45 +298,8 @@ void CProfileEditorDlg::LoadWapiCertificates() {
 }
 
 void CProfileEditorDlg::Take8021XValues() {
-  CPage8021XDlg& tab = *m_p8021X;
-  tab.UpdateData(TRUE);
-  m_Eap.EapMethod = tab.m_Method;
-  static const int kPeapTypes[3] = {26, 13, 6};
-  if (tab.m_PeapInner >= 0 && tab.m_PeapInner <= 2) m_Eap.PeapInnerType = kPeapTypes[tab.m_PeapInner];
-  if (tab.m_TtlsInner >= 0 && tab.m_TtlsInner <= 4) m_Eap.TtlsInnerMethod = tab.m_TtlsInner + 1;
-  m_Eap.SessionResumption = tab.m_SessionResumption;
-  if (CPageNamePasswordDlg* c = tab.m_pCredentials) {
-    c->SyncData(TRUE);
-    m_Eap.UserId = c->m_UserId;
-    m_Eap.Password = c->m_Password;
-    m_Eap.TunnelId = c->m_TunnelId;
-    m_Eap.TunnelPassword = c->m_TunnelPassword;
-    m_Eap.Domain = c->m_Domain;
-    m_Eap.PasswordMode = c->m_PasswordMode;
-  }
-  if (CPageClientCertificationDlg* c = tab.m_pClientCert) {
-    m_Eap.UseClientCert = c->m_UseClientCert;
-    m_UseSmartCard = c->m_UseSmartCard;
-    m_ClientCertLen = static_cast<int>(c->m_SelectedHash.size() < kCertIdMax ? c->m_SelectedHash.size() : kCertIdMax);
-    std::memset(m_ClientCert, 0, sizeof m_ClientCert);
-    if (m_ClientCertLen) std::memcpy(m_ClientCert, c->m_SelectedHash.data(), static_cast<size_t>(m_ClientCertLen));
-  }
-  if (CPageServerCertificationDlg* s = tab.m_pServerCert) {
-    m_Eap.UseServerCert = s->m_UseServerCert;
-    m_Eap.IntermediateCert = s->m_IntermediateCert;
-    m_Eap.NameRule = s->m_NameRule;
-    m_Eap.ServerName = s->m_ServerName;
-    m_ServerCertLen = static_cast<int>(s->m_SelectedHash.size() < kCertIdMax ? s->m_SelectedHash.size() : kCertIdMax);
-    std::memset(m_ServerCert, 0, sizeof m_ServerCert);
-    if (m_ServerCertLen) std::memcpy(m_ServerCert, s->m_SelectedHash.data(), static_cast<size_t>(m_ServerCertLen));
-  }
-  if (CPageEAPFastDlg* f = tab.m_pEapFast) {
-    if (f->m_hWnd) f->UpdateData(TRUE);
-    m_Eap.ProvisionMode = f->m_ProvisionMode;
-    m_Eap.UsePac = f->m_UsePac;
-    m_Eap.PacFilePath = f->m_PacFilePath;
-    if (tab.m_Method == EAP_FAST) m_Eap.EapFastInnerType = f->m_InnerIndex == 2 ? 6 : f->m_InnerIndex == 1 ? 13 : 26;
-  }
+  m_p8021X->ReadValues(&m_Eap, &m_UseSmartCard, m_ClientCert, &m_ClientCertLen, m_ServerCert, &m_ServerCertLen,
+                       kCertIdMax);
 }
 
 int CProfileEditorDlg::WriteProfile() {

@@ -34,6 +34,15 @@ struct CSecurityTabs {
   CPageWAPIDlg* wapi = nullptr;
 };
 
+// A tab button of an editor panel: a child of the panel's tab dialog at the
+// place of the panel's hidden static `slotId`, in the panel's font.
+CShadeButtonST* CreateTabButton(CWnd* panel, CTabDialog* tabs, int slotId, int id, const CString& caption,
+                                CFont* font);
+// The tab dialog across the panel's top, as high as the bottom of the
+// hidden static `areaId` that marks the pages' area; the pages fill that
+// area.
+void PlaceTabDialog(CWnd* panel, CTabDialog* tabs, int areaId);
+
 // A click on a tab button as the user makes it (nothing for a missing one).
 inline void ClickTabButton(CShadeButtonST* button) {
   if (button && button->m_hWnd) button->SendMessage(BM_CLICK);

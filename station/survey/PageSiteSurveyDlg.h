@@ -10,6 +10,7 @@
 #include "platform/Win32.h"
 #include "station/device/NdisTypes.h"
 #include "station/device/StationProfile.h"
+#include "station/profiles/EapSettings.h"
 #include "station/shell/OwnControls.h"
 #include "station/shell/ResizeDlg.h"
 
@@ -82,29 +83,6 @@ struct SurveyRow {
   size_t Entry = 0;
 };
 
-// The 802.1X settings of a connect from the survey, as the security editor
-// panel hands them over.
-struct SurveyEapSettings {
-  int AuthenProtocol = 0;  // EAP method index
-  int TunnelProtocol = 26;
-  int ProvisioningTunnel = 26;
-  int TtlsTunnelProtocol = 3;
-  int SessionResumption = 0;
-  CString Id;
-  CString Password;
-  CString TunnelId;
-  CString TunnelPassword;
-  CString Domain;
-  int PasswordMode = 1;
-  int UseClientCert = 0;
-  int UseServerCert = 0;
-  int UsePac = 0;
-  int ProvisionMode = 1;
-  CString PacFilePath;
-  int IntermediateCert = 0;
-  CString ServerName;
-  int NameRule = 0;
-};
 
 // The signal bar colour of a percent.
 COLORREF SurveySignalColor(int percent);
@@ -193,7 +171,7 @@ class CPageSiteSurveyDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   int m_TxKeyIndex = 0;
   int m_WepKeyLength[kWepKeySlots] = {};
   BYTE m_WepKey[kWepKeySlots][14] = {};
-  SurveyEapSettings m_Eap;
+  _EAP_SETTINGS_DATA m_Eap;
   int m_ServerCertLen = 0;
   BYTE m_ServerCertData[kCertDataMax] = {};
   int m_ClientCertLen = 0;
@@ -205,6 +183,9 @@ class CPageSiteSurveyDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   CString m_LeapDomain;
   int m_LeapCipher = 0;
   BYTE m_LeapCckm = 0;
+  // The adapter's CCX flags as the security editor read them (bits 0 and 1
+  // of the class key's CCX2Control).
+  int m_CcxFlags[2] = {};
   int m_bHidden = 0;
   _STATION_PROFILE* m_pPending = nullptr;
   // 1 from the start of the EAP-FAST method's dialog until its record is

@@ -7,9 +7,13 @@
 
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/WlanConnector.h"
+#include "station/profiles/Page8021XDlg.h"
+#include "station/profiles/PageAuthEncryDlg.h"
+#include "station/profiles/PageWAPIDlg.h"
 #include "station/shell/CorvinaDlg.h"
 #include "station/shell/HideDlg.h"
 #include "station/shell/LangStrings.h"
+#include "station/shell/SecurityEditorDlg.h"
 #include "station/shell/ShellGlobals.h"
 #include "station/shell/ShowMessageBox.h"
 #include "station/survey/PageSiteSurveyDlg.h"
@@ -18,28 +22,6 @@ namespace corvina {
 
 namespace {
 
-// Authentication and cipher indexes of the security choices.
-enum AuthIndex : int {
-  AUTH_OPEN = 0,
-  AUTH_SHARED = 1,
-  AUTH_LEAP = 2,
-  AUTH_WPA = 3,
-  AUTH_WPA_PSK = 4,
-  AUTH_WPA2 = 5,
-  AUTH_WPA2_PSK = 6,
-  AUTH_WPA_NONE = 7,
-  AUTH_WAPI_PSK = 8,
-  AUTH_WAPI_CA = 9,
-};
-enum CipherIndex : int {
-  CIPHER_NONE = 0,
-  CIPHER_WEP = 1,
-  CIPHER_TKIP = 2,
-  CIPHER_AES = 3,
-  CIPHER_SMS4 = 4,
-  CIPHER_TKIP_MFP = 5,
-  CIPHER_AES_MFP = 6,
-};
 constexpr int kEapFastMethod = 3;
 
 // PSMode of the adapter's class key, read directly; 0 when it cannot be read.
@@ -74,7 +56,7 @@ void CPageSiteSurveyDlg::ResetPending() {
   m_PreSharedKey.Empty();
   m_WapiPskFormat = 0;
   const CString domain = m_Eap.Domain;  // the domain is kept
-  m_Eap = SurveyEapSettings();
+  m_Eap = _EAP_SETTINGS_DATA();
   m_Eap.Domain = domain;
   m_ServerCertLen = 0;
   m_ClientCertLen = 0;
@@ -141,6 +123,21 @@ void CPageSiteSurveyDlg::OnConnect() {
 
 void CPageSiteSurveyDlg::ShowSecurityEditor() {
   CCorvinaDlg* main = g_pHideDlg && g_pHideDlg->IsMainDlgOpen() ? g_pHideDlg->m_pMainDlg : nullptr;
+  // The editor opens on what the chosen network asks for.
+  auto* editor = main ? dynamic_cast<CSecurityEditorDlg*>(main->Panel(PANEL_SECURITY_EDITOR)) : nullptr;
+  if (editor && editor->m_hWnd) {
+    NDIS_WLAN_BSSID_EX e{};
+    if (m_SelectedNetwork.size() >= kBssidExHeaderSize) std::memcpy(&e, m_SelectedNetwork.data(), kBssidExHeaderSize);
+    if (CPageAuthEncryDlg* auth = editor->m_pAuthEncry) {
+      auth->m_HostFlag = 0;
+      auth->PresetFromNetworkSecurity(static_cast<int>(e.InfrastructureMode), m_SecurityClass, m_CipherText);
+    }
+    if (CPage8021XDlg* eap = editor->m_p8021X) {
+      eap->m_HostFlag = 0;
+      eap->ResetSettings();
+    }
+    if (editor->m_pWapi) editor->m_pWapi->ClearCertificates();
+  }
   ShowMainPanel(PANEL_SECURITY_EDITOR);
   g_bExpanded = 0;
   if (main) main->OnBtnMore();
@@ -160,12 +157,12 @@ void CPageSiteSurveyDlg::ConnectSelected() {
     if (g_bWpaSupported && ((infra && (a == AUTH_WPA || a == AUTH_WPA2)) ||
                             ((a == AUTH_OPEN || a == AUTH_SHARED) && m_bUse8021X))) {
       r->Use8021X = 1;
-      r->AuthenProtocol = m_Eap.AuthenProtocol;
-      r->TunnelProtocol = m_Eap.TunnelProtocol;
-      r->ProvisioningTunnel = m_Eap.ProvisioningTunnel;
-      r->TtlsTunnelProtocol = m_Eap.TtlsTunnelProtocol;
+      r->AuthenProtocol = m_Eap.EapMethod;
+      r->TunnelProtocol = m_Eap.PeapInnerType;
+      r->ProvisioningTunnel = m_Eap.EapFastInnerType;
+      r->TtlsTunnelProtocol = m_Eap.TtlsInnerMethod;
       r->SessionResumption = m_Eap.SessionResumption;
-      SetRecordText(r->ID, m_Eap.Id);
+      SetRecordText(r->ID, m_Eap.UserId);
       SetRecordText(r->Password, m_Eap.Password);
       SetRecordText(r->TunnelID, m_Eap.TunnelId);
       SetRecordText(r->TunnelPassword, m_Eap.TunnelPassword);
@@ -195,7 +192,7 @@ void CPageSiteSurveyDlg::ConnectSelected() {
       }
       r->UsePAC = m_Eap.UsePac;
       r->ProvisionMode = m_Eap.ProvisionMode;
-      r->ProvisioningTunnel = m_Eap.ProvisioningTunnel;
+      r->ProvisioningTunnel = m_Eap.EapFastInnerType;
       SetRecordText(r->PACFilePath, m_Eap.PacFilePath);
     }
     if (infra && a == AUTH_WAPI_CA) {
@@ -279,7 +276,7 @@ void CPageSiteSurveyDlg::ConnectSelected() {
 
   const bool eapFast = (m_SecurityClass == SECURITY_WPA || m_SecurityClass == SECURITY_WPA2 ||
                         ((a == AUTH_OPEN || a == AUTH_SHARED) && m_bUse8021X)) &&
-                       m_Eap.AuthenProtocol == kEapFastMethod;
+                       m_Eap.EapMethod == kEapFastMethod;
   if (eapFast && g_pHideDlg) {
     // The record waits for the method's dialog; UM_EAP_CONFIG_DONE queues it.
     m_bEapConfigRunning = 1;

@@ -1,20 +1,22 @@
-// Connecting from the site survey on the simulated air: open, WEP, WPA2-PSK,
-// WPA-PSK, WPA2 802.1X with PEAP, WAPI-PSK and a hidden network, with right
-// and wrong keys; the connect record the survey builds; the choices that
-// cannot be connected as chosen.
+// Connecting from the site survey on the simulated air as a user does it:
+// Connect on a row, the security editor panel's choices and keys, OK, and
+// the link status panel that shows the joined network, or does not when a
+// key is wrong. Open, WEP, WPA-PSK, WPA2-PSK, WPA2 with PEAP, WAPI-PSK, ad
+// hoc and hidden networks.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <functional>
+#include <string>
 
-#include "station/survey/LinkStatusDlg.h"
-#include "tests/station/survey/SurveyMachine.h"
+#include "station/shell/LangStrings.h"
+#include "tests/station/survey/SurveyConnectFixture.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-using corvina::CLinkStatusDlg;
-using corvina::CPageSiteSurveyDlg;
-using surveytest::SurveyMachine;
+using namespace corvina;
+using surveytest::Built;
+using surveytest::SurveyConnectFixture;
 
 namespace {
 
@@ -26,190 +28,164 @@ const char kAir[] =
     "[network]\nssid=WepNet\nbssid=00:11:22:33:44:06\nchannel=3\nsignal=-50\nsecurity=shared\nkey=abcde\n"
     "[network]\nssid=Office\nbssid=00:11:22:33:44:03\nchannel=36\nsignal=-60\nsecurity=wpa2\neap=peap\n"
     "user=alice\npassword=wonderland\n"
-    "[network]\nssid=Secret\nbssid=00:11:22:33:44:07\nchannel=9\nsignal=-50\nsecurity=open\nhidden=1\n"
-    ;
+    "[network]\nssid=WapiNet\nbssid=00:11:22:33:44:08\nchannel=4\nsignal=-50\nsecurity=wapi-psk\nkey=wapi secret\n"
+    "[network]\nssid=LabAdhoc\nbssid=02:11:22:33:44:04\nchannel=1\nsignal=-61\ntype=ibss\nsecurity=wpa2-psk\n"
+    "key=lab secret\n"
+    "[network]\nssid=Secret\nbssid=00:11:22:33:44:07\nchannel=9\nsignal=-50\nsecurity=open\nhidden=1\n";
 
-struct Record {
-  int AuthMode = -1, CipherMode = -1, LockBssid = -1, Use8021X = -1, NetworkType = -1;
-  std::string Ssid, Bssid, Psk;
-  int WepKeys = 0;
-};
+// A secured network that does not send its name.
+const char kHiddenAir[] =
+    "[network]\nssid=Vault\nbssid=00:11:22:33:44:09\nchannel=2\nsignal=-50\nsecurity=wpa2-psk\nhidden=1\n"
+    "key=vault secret\n";
 
-class SurveyConnect : public ::testing::Test {
- protected:
-  SurveyConnect() : m_(kAir) {
-    m_.ClickTab(corvina::IDC_TAB_SITESURVEY);
-    m_.host().RunFor(2100);
-  }
-  // A user's choice of the row showing `ssid` ("" for the hidden one), then
-  // Connect.
-  void Connect(const std::string& ssid) {
-    const int row = m_.Read([this, ssid] {
-      const auto& rows = m_.Survey()->Rows();
-      for (size_t i = 0; i < rows.size(); ++i)
-        if (std::string(static_cast<LPCSTR>(rows[i].Ssid)) == ssid) return static_cast<int>(i);
-      return -1;
-    });
-    ASSERT_GE(row, 0) << ssid;
-    m_.ClickRow(m_.ListHwnd(), row);
-    m_.host().Click(m_.SurveyHwnd(), CPageSiteSurveyDlg::IDC_CONNECT);
+class SurveyConnect : public SurveyConnectFixture {
+ public:
+  explicit SurveyConnect(const char* air = kAir) : SurveyConnectFixture(air, surveytest::WapiIni()) {}
+  // The hidden-SSID panel's name and OK.
+  void HiddenName(const std::string& name) {
+    HWND panel = m_.PanelHwnd(PANEL_HIDDEN_SSID);
+    m_.host().Type(panel, 1068, name);
+    m_.host().Click(panel, 1144);
     m_.host().RunFor(100);
   }
-  // What the security editor's OK hands over: the tab indexes and the key.
-  void EditorOk(int auth, int cipher, const char* key, std::function<void(CPageSiteSurveyDlg&)> more = nullptr) {
-    m_.Do([&] {
-      CPageSiteSurveyDlg& page = *m_.Survey();
-      page.m_AuthIndex = auth;
-      page.m_CipherIndex = cipher;
-      page.m_PreSharedKey = key;
-      if (more) more(page);
-      page.ConnectSelected();
-    });
-    m_.host().RunFor(100);
-  }
-  bool PanelShown(int panel) {
-    const std::string view = m_.View(m_.PanelHwnd(panel));
-    return view.substr(0, view.find('\n')).find(" visible") != std::string::npos;
-  }
-  // Past the connect's quiet window and a link status tick.
-  std::string LinkStatus() {
-    m_.host().RunFor(20000);
-    return m_.Control(m_.PanelHwnd(corvina::PANEL_LINK_STATUS), CLinkStatusDlg::IDC_STATUS);
-  }
-  Record Current() {
-    return m_.Read([] {
-      Record r;
-      const corvina::_STATION_PROFILE* p = corvina::g_pCurrentProfile;
-      if (!p) return r;
-      r.AuthMode = p->AuthMode;
-      r.CipherMode = p->CipherMode;
-      r.LockBssid = p->LockBssid;
-      r.Use8021X = p->Use8021X;
-      r.NetworkType = p->NetworkType;
-      r.Ssid.assign(reinterpret_cast<const char*>(p->SSID.Ssid), std::min<ULONG>(p->SSID.SsidLength, 32));
-      char mac[32];
-      std::snprintf(mac, sizeof mac, "%02X:%02X:%02X:%02X:%02X:%02X", p->Bssid[0], p->Bssid[1], p->Bssid[2],
-                    p->Bssid[3], p->Bssid[4], p->Bssid[5]);
-      r.Bssid = mac;
-      r.Psk.assign(p->WPAPSK, static_cast<size_t>(std::clamp(p->WPAPSKLength, 0, 64)));
-      for (int s = 0; s < 4; ++s) r.WepKeys += corvina::WepKeyBlock(*p, s) ? 1 : 0;
-      return r;
-    });
-  }
-  SurveyMachine m_;
 };
 
 TEST_F(SurveyConnect, OpenNetworkConnectsAtOnceLockedToItsBssid) {
   Connect("Cafe");
+  EXPECT_FALSE(PanelShown(PANEL_SECURITY_EDITOR));
   EXPECT_THAT(LinkStatus(), HasSubstr("\"Cafe <--> 00-11-22-33-44-02\""));
-  const Record r = Current();
+  const Built r = Record();
   EXPECT_EQ(r.AuthMode, 0);
   EXPECT_EQ(r.CipherMode, 1);
   EXPECT_EQ(r.LockBssid, 1);
   EXPECT_EQ(r.Bssid, "00:11:22:33:44:02");
-  EXPECT_EQ(r.WepKeys, 0);
+  EXPECT_TRUE(r.Keys.empty());
 }
 
-struct PskCase {
+// One secured join through the security editor: what the user enters after
+// the panel opened on the network's security, and whether it joins.
+struct JoinCase {
   const char* name;
   const char* ssid;
-  int auth;
-  int cipher;
-  const char* key;
+  std::function<void(SurveyConnect&)> enter;
   bool joins;
   int authMode;
   int cipherMode;
 };
 
-class SurveyConnectPsk : public SurveyConnect, public ::testing::WithParamInterface<PskCase> {};
-
-TEST_P(SurveyConnectPsk, JoinsOnlyWithTheRightKey) {
-  const PskCase& c = GetParam();
-  Connect(c.ssid);
-  ASSERT_TRUE(PanelShown(corvina::PANEL_SECURITY_EDITOR));
-  EditorOk(c.auth, c.cipher, c.key);
-  const std::string status = LinkStatus();
-  // A wrong key never joins. (A right one does not join on the simulated
-  // air through the executor yet either; see the report.)
-  if (!c.joins) {
-    EXPECT_THAT(status, Not(HasSubstr(std::string(c.ssid) + " <--> "))) << status;
-  }
-  const Record r = Current();
-  EXPECT_EQ(r.AuthMode, c.authMode);
-  EXPECT_EQ(r.CipherMode, c.cipherMode);
-  EXPECT_EQ(r.Psk, c.key);
+// The user's entries.
+std::function<void(SurveyConnect&)> Psk(const char* key) {
+  return [key](SurveyConnect& u) { u.Type(u.AuthTab(), IDC_AE_PSK, key); };
 }
+std::function<void(SurveyConnect&)> SharedKey(bool hex, const char* key) {
+  return [hex, key](SurveyConnect& u) {
+    u.Menu(u.AuthTab(), kAuthCommands[AUTH_SHARED]);
+    u.Menu(u.AuthTab(), hex ? ID_KEY_HEX(0) : ID_KEY_ASCII(0));
+    u.Type(u.AuthTab(), IDC_AE_KEY1, key);
+  };
+}
+std::function<void(SurveyConnect&)> Peap(const char* password) {
+  return [password](SurveyConnect& u) {
+    u.Click(u.TabStrip(), IDC_TAB_8021X);
+    u.Type(u.Credentials(), IDC_NP_USER, "guest");
+    u.Type(u.Credentials(), IDC_NP_TUNNEL_ID, "alice");
+    u.Type(u.Credentials(), IDC_NP_TUNNEL_PASSWORD, password);
+  };
+}
+
+class SurveyJoin : public SurveyConnect, public ::testing::WithParamInterface<JoinCase> {
+ public:
+  void Run() {
+    const JoinCase& c = GetParam();
+    Connect(c.ssid);
+    ASSERT_TRUE(PanelShown(PANEL_SECURITY_EDITOR));
+    c.enter(*this);
+    EditorOk();
+    EXPECT_TRUE(PanelShown(PANEL_LINK_STATUS));
+    EXPECT_EQ(Joined(c.ssid), c.joins) << LinkStatus();
+    EXPECT_EQ(m_.adapter()->associated(), c.joins);
+    const Built r = Record();
+    EXPECT_EQ(r.Ssid, c.ssid);
+    EXPECT_EQ(r.AuthMode, c.authMode);
+    EXPECT_EQ(r.CipherMode, c.cipherMode);
+  }
+};
+
+TEST_P(SurveyJoin, JoinsOnlyWithTheRightKey) { Run(); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, SurveyConnectPsk,
-    ::testing::Values(PskCase{"Wpa2Right", "HomeNet", 6, 3, "correct horse", true, 7, 6},
-                      PskCase{"Wpa2Wrong", "HomeNet", 6, 3, "battery staple", false, 7, 6},
-                      PskCase{"WpaRight", "OldNet", 4, 2, "old secret", true, 4, 4},
-                      PskCase{"WpaWrong", "OldNet", 4, 2, "new secret", false, 4, 4}),
-    [](const ::testing::TestParamInfo<PskCase>& info) { return info.param.name; });
+    Modes, SurveyJoin,
+    ::testing::Values(JoinCase{"Wpa2PskRight", "HomeNet", Psk("correct horse"), true, 7, 6},
+                      JoinCase{"Wpa2PskWrong", "HomeNet", Psk("battery staple"), false, 7, 6},
+                      JoinCase{"WpaPskRight", "OldNet", Psk("old secret"), true, 4, 4},
+                      JoinCase{"WpaPskWrong", "OldNet", Psk("new secret"), false, 4, 4},
+                      JoinCase{"SharedWepAsciiRight", "WepNet", SharedKey(false, "abcde"), true, 1, 0},
+                      JoinCase{"SharedWepHexRight", "WepNet", SharedKey(true, "6162636465"), true, 1, 0},
+                      JoinCase{"SharedWepWrong", "WepNet", SharedKey(false, "vwxyz"), false, 1, 0},
+                      JoinCase{"PeapRight", "Office", Peap("wonderland"), true, 6, 6},
+                      JoinCase{"PeapWrong", "Office", Peap("looking glass"), false, 6, 6},
+                      JoinCase{"WapiPskRight", "WapiNet", Psk("wapi secret"), true, 256, 256},
+                      JoinCase{"WapiPskWrong", "WapiNet", Psk("wapi guess"), false, 256, 256},
+                      JoinCase{"AdhocWpa2PskRight", "LabAdhoc", Psk("lab secret"), true, 7, 6},
+                      JoinCase{"AdhocWpa2PskWrong", "LabAdhoc", Psk("lab guess"), false, 7, 6}),
+    [](const ::testing::TestParamInfo<JoinCase>& info) { return info.param.name; });
 
-TEST_F(SurveyConnect, SharedWepWithTheRightAndAWrongKey) {
-  for (const char* key : {"abcde", "vwxyz"}) {
-    Connect("WepNet");
-    ASSERT_TRUE(PanelShown(corvina::PANEL_SECURITY_EDITOR));
-    EditorOk(1, 1, "", [key](CPageSiteSurveyDlg& page) {
-      page.m_TxKeyIndex = 0;
-      page.m_WepKeyLength[0] = 5;
-      std::memcpy(page.m_WepKey[0], key, 5);
-    });
-    const std::string status = LinkStatus();
-    const Record r = Current();
-    EXPECT_EQ(r.AuthMode, 1);
-    EXPECT_EQ(r.CipherMode, 0);
-    EXPECT_EQ(r.WepKeys, 1);
-    // A wrong key never joins. (The right one does not join on the
-    // simulated air through the executor yet either; see the report.)
-    if (std::string(key) != "abcde") {
-      EXPECT_THAT(status, Not(HasSubstr("WepNet <--> "))) << status;
-    }
-  }
-}
-
-TEST_F(SurveyConnect, Wpa2EnterpriseWithPeap) {
+TEST_F(SurveyConnect, PeapRecordCarriesTheCredentialsAndThePromptReadsThem) {
   Connect("Office");
-  ASSERT_TRUE(PanelShown(corvina::PANEL_SECURITY_EDITOR));
-  EditorOk(5, 3, "", [](CPageSiteSurveyDlg& page) {
-    page.m_Eap.AuthenProtocol = 0;  // PEAP
-    page.m_Eap.Id = "alice";
-    page.m_Eap.Password = "wonderland";
-  });
-  LinkStatus();
-  const Record r = Current();
-  EXPECT_EQ(r.Ssid, "Office");
-  EXPECT_EQ(r.AuthMode, 6);
-  EXPECT_EQ(r.CipherMode, 6);
+  Peap("wonderland")(*this);
+  EditorOk();
+  ASSERT_TRUE(Joined("Office"));
+  const Built r = Record();
   EXPECT_EQ(r.Use8021X, 1);
+  EXPECT_EQ(r.AuthenProtocol, 0);
+  EXPECT_EQ(r.Id, "guest");
+  EXPECT_EQ(r.TunnelId, "alice");
+  // The one-time password prompt works on the record of this connection.
+  m_.Do([] { ShowMainPanel(PANEL_PEAP_SETTING); });
+  m_.host().RunFor(10);
+  const std::string view = m_.View(m_.PanelHwnd(PANEL_PEAP_SETTING));
+  EXPECT_THAT(view, HasSubstr("\"Peap Setting - One Time Password\""));
+  EXPECT_THAT(view, HasSubstr("[3279] Static \"Tunnel Identity\""));
+  EXPECT_THAT(view, HasSubstr("[3135] Edit \"alice\""));
 }
 
 TEST_F(SurveyConnect, HiddenNetworkTakesItsSsidFromThePanel) {
   Connect("");
-  ASSERT_TRUE(PanelShown(corvina::PANEL_HIDDEN_SSID));
-  HWND panel = m_.PanelHwnd(corvina::PANEL_HIDDEN_SSID);
-  m_.host().Type(panel, 1068, "  Secret  ");
-  m_.host().Click(panel, 1144);
-  m_.host().RunFor(100);
-  EXPECT_TRUE(PanelShown(corvina::PANEL_LINK_STATUS));
+  ASSERT_TRUE(PanelShown(PANEL_HIDDEN_SSID));
+  HiddenName("  Secret  ");
+  EXPECT_TRUE(PanelShown(PANEL_LINK_STATUS));
   EXPECT_THAT(LinkStatus(), HasSubstr("\"Secret <--> 00-11-22-33-44-07\""));
-  const Record r = Current();
+  const Built r = Record();
   EXPECT_EQ(r.Ssid, "Secret");
   EXPECT_EQ(r.LockBssid, 0);
   EXPECT_EQ(r.Bssid, "00:00:00:00:00:00");
 }
 
+class SurveyConnectHidden : public SurveyConnect {
+ public:
+  SurveyConnectHidden() : SurveyConnect(kHiddenAir) {}
+};
+
+TEST_F(SurveyConnectHidden, SecuredNetworkGoesThroughTheSecurityEditor) {
+  Connect("");
+  ASSERT_TRUE(PanelShown(PANEL_HIDDEN_SSID));
+  HiddenName("Vault");
+  ASSERT_TRUE(PanelShown(PANEL_SECURITY_EDITOR));
+  Type(AuthTab(), IDC_AE_PSK, "vault secret");
+  EditorOk();
+  EXPECT_TRUE(Joined("Vault"));
+  const Built r = Record();
+  EXPECT_EQ(r.Ssid, "Vault");
+  EXPECT_EQ(r.AuthMode, 7);
+  EXPECT_EQ(r.LockBssid, 0);
+}
+
 TEST_F(SurveyConnect, HiddenSsidOfBlanksOnlyIsRefused) {
   Connect("");
-  HWND panel = m_.PanelHwnd(corvina::PANEL_HIDDEN_SSID);
-  m_.host().Type(panel, 1068, "   ");
-  m_.host().Click(panel, 1144);
-  m_.host().RunFor(100);
+  HiddenName("   ");
   EXPECT_EQ(m_.StationMessage(), "Hidden");
   m_.AnswerStationMessage();
-  EXPECT_TRUE(PanelShown(corvina::PANEL_HIDDEN_SSID));
+  EXPECT_TRUE(PanelShown(PANEL_HIDDEN_SSID));
   EXPECT_NE(m_.Read([this] { return m_.Survey()->m_pPending; }), nullptr);  // still waiting for a name
 }
 

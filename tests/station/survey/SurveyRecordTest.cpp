@@ -7,11 +7,11 @@
 #include <cstring>
 #include <functional>
 
-#include "tests/station/survey/SurveyMachine.h"
+#include "tests/station/survey/SurveyConnectFixture.h"
 
 using ::testing::HasSubstr;
 using corvina::CPageSiteSurveyDlg;
-using surveytest::SurveyMachine;
+using surveytest::Built;
 
 namespace {
 
@@ -24,91 +24,9 @@ const char kAir[] =
     "key=lab secret\n"
     "[network]\nssid=WapiNet\nbssid=00:11:22:33:44:08\nchannel=4\nsignal=-50\nsecurity=wapi-psk\nkey=wapi secret\n";
 
-// The record as the page built it.
-struct Built {
-  bool present = false;
-  int AuthMode = 0, CipherMode = 0, LockBssid = 0, Use8021X = 0, NetworkType = 0, Channel = 0, RtsThresh = 0;
-  int PreambleType = 0, Filled = 0, ConnectNow = 0, WapiKeyType = 0, LeapEnabled = 0, LeapUserLength = 0;
-  std::string Ssid, Bssid, Psk, Id, UserCert;
-  std::vector<std::pair<int, ULONG>> Keys;  // block size, KeyIndex
-};
-
-std::string WapiIni() {
-  std::string ini = kvtest::DefaultCorvinaIni();
-  const size_t at = ini.find("SupportWAPI=0");
-  if (at != std::string::npos) ini.replace(at, 13, "SupportWAPI=1");
-  return ini;
-}
-
-class SurveyRecord : public ::testing::Test {
+class SurveyRecord : public surveytest::SurveyConnectFixture {
  protected:
-  SurveyRecord() : m_(kAir, WapiIni()) {
-    m_.ClickTab(corvina::IDC_TAB_SITESURVEY);
-    m_.host().RunFor(2100);
-  }
-  // The user's Connect on the row of `ssid`.
-  void Connect(const std::string& ssid) {
-    const int row = m_.Read([this, ssid] {
-      const auto& rows = m_.Survey()->Rows();
-      for (size_t i = 0; i < rows.size(); ++i)
-        if (std::string(static_cast<LPCSTR>(rows[i].Ssid)) == ssid) return static_cast<int>(i);
-      return -1;
-    });
-    ASSERT_GE(row, 0) << ssid;
-    m_.ClickRow(m_.ListHwnd(), row);
-    m_.host().Click(m_.SurveyHwnd(), CPageSiteSurveyDlg::IDC_CONNECT);
-    m_.host().RunFor(100);
-  }
-  // What a panel's OK hands over, then the page's connect, run from the
-  // UI thread's own loop (a message box it opens must not block the test).
-  void Finish(std::function<void(CPageSiteSurveyDlg&)> set) {
-    m_.Do([&] {
-      set(*m_.Survey());
-      g_page = m_.Survey();
-      ::SetTimer(nullptr, 0, 1, &ConnectFromLoop);
-    });
-    m_.host().RunFor(100);
-  }
-  static void CALLBACK ConnectFromLoop(HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    g_page->ConnectSelected();
-  }
-  static inline CPageSiteSurveyDlg* g_page = nullptr;
-  Built Record() {
-    return m_.Read([this] {
-      Built b;
-      // The queue keeps a copy of the record it was handed.
-      const corvina::_STATION_PROFILE* p = m_.Survey()->m_pPending ? nullptr : corvina::g_pCurrentProfile;
-      if (!p) return b;
-      b.present = true;
-      b.AuthMode = p->AuthMode;
-      b.CipherMode = p->CipherMode;
-      b.LockBssid = p->LockBssid;
-      b.Use8021X = p->Use8021X;
-      b.NetworkType = p->NetworkType;
-      b.Channel = p->Channel;
-      b.RtsThresh = p->RtsThresh;
-      b.PreambleType = p->PreambleType;
-      b.Filled = p->Filled;
-      b.ConnectNow = p->ConnectNow;
-      b.WapiKeyType = p->WAPIPSK_KEYTYPE;
-      b.LeapEnabled = p->LeapEnabled;
-      b.LeapUserLength = p->LeapUserNameLength;
-      b.Ssid.assign(reinterpret_cast<const char*>(p->SSID.Ssid), std::min<ULONG>(p->SSID.SsidLength, 32));
-      char mac[32];
-      std::snprintf(mac, sizeof mac, "%02X:%02X:%02X:%02X:%02X:%02X", p->Bssid[0], p->Bssid[1], p->Bssid[2],
-                    p->Bssid[3], p->Bssid[4], p->Bssid[5]);
-      b.Bssid = mac;
-      b.Psk.assign(p->WPAPSK, static_cast<size_t>(std::clamp(p->WPAPSKLength, 0, 64)));
-      b.Id = p->ID;
-      b.UserCert = p->UserCertPath;
-      for (int s = 0; s < 4; ++s)
-        if (const corvina::NDIS_802_11_KEY* k = corvina::WepKeyBlock(*p, s))
-          b.Keys.emplace_back(corvina::WepKeyBlockSize(*p, s), k->KeyIndex);
-      return b;
-    });
-  }
-  SurveyMachine m_;
+  SurveyRecord() : SurveyConnectFixture(kAir, surveytest::WapiIni()) {}
 };
 
 TEST_F(SurveyRecord, OpenNetworkIsLockedToItsBssid) {
@@ -134,7 +52,7 @@ TEST_F(SurveyRecord, Wpa2EnterpriseWithAesMfp) {
   Finish([](CPageSiteSurveyDlg& p) {
     p.m_AuthIndex = 5;
     p.m_CipherIndex = 6;
-    p.m_Eap.Id = "alice";
+    p.m_Eap.UserId = "alice";
   });
   const Built b = Record();
   EXPECT_EQ(b.AuthMode, 6);
