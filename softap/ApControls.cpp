@@ -78,4 +78,15 @@ void CSmartEdit::OnKillFocusReflect() {
   }
 }
 
+void DDX_ApCBIndex(CDataExchange* dx, int id, int& value) {
+  HWND h = dx->PrepareCtrl(id);
+  if (!h) return;
+  if (dx->m_bSaveAndValidate) {
+    const LRESULT sel = ::SendMessageA(h, CB_GETCURSEL, 0, 0);
+    if (sel != CB_ERR) value = static_cast<int>(sel);
+  } else {
+    ::SendMessageA(h, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
+  }
+}
+
 }  // namespace belvane

@@ -43,4 +43,8 @@ class CSmartEdit : public CEdit {
   DECLARE_MESSAGE_MAP()
 };
 
+// Data exchange of a drop-down list's index that keeps the member when
+// nothing is selected (a hidden or empty list never stores -1).
+void DDX_ApCBIndex(CDataExchange* dx, int id, int& value);
+
 }  // namespace belvane

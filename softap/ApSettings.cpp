@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "softap/ApDriverRequests.h"
+#include "softap/ApRecords.h"
 #include "softap/ApRegistry.h"
 #include "softap/HideDlg.h"
 #include "softap/KvPropSheet.h"
@@ -29,7 +30,7 @@ int g_bWdsAllowed = 1;
 
 namespace {
 
-constexpr LONG kAttempts = 3;
+constexpr LONG kAttempts = kApApplyAttempts;
 constexpr REGSAM kReadAccess = 0x20019;
 constexpr REGSAM kAllAccess = 0xF003F;
 constexpr DWORD kReadBuffer = 1024;
@@ -62,34 +63,6 @@ std::vector<std::string> ReadList(HKEY key, const char* name, size_t limit) {
   return items;
 }
 
-bool IsHexText(const char* text, size_t count) {
-  if (std::strlen(text) < count) return false;
-  for (size_t i = 0; i < count; ++i)
-    if (corvina::HexDigitValue(text[i]) == 255) return false;
-  return true;
-}
-
-template <class T>
-bool SendIfChanged(DWORD oid, const T& record, const T& before) {
-  if (std::memcmp(&record, &before, sizeof record) == 0) return false;
-  DWORD returned = 0;
-  SetApOidWithRetry(oid, &record, sizeof record, &returned, kAttempts);
-  return true;
-}
-
-void SendU32(DWORD oid, DWORD value) {
-  DWORD returned = 0;
-  SetApOidWithRetry(oid, &value, sizeof value, &returned, kAttempts);
-}
-
-// Queries a 32-bit value and sends the new one only when it differs.
-void SendU32IfChanged(DWORD oid, DWORD value) {
-  DWORD current = 0;
-  DWORD returned = 0;
-  if (QueryApOid(oid, &current, sizeof current, &returned) && current == value) return;
-  SendU32(oid, value);
-}
-
 CString DefaultSsid() {
   BYTE mac[6] = {};
   DWORD returned = 0;
@@ -97,37 +70,6 @@ CString DefaultSsid() {
   CString ssid;
   ssid.Format("SoftAP-%02X", mac[5]);
   return ssid;
-}
-
-// The desired-rates record for a wireless mode and TransRate index.
-void FillRates(int mode, long index, BYTE rates[8]) {
-  static const BYTE kOfdm[8] = {12, 18, 24, 36, 48, 72, 96, 108};  // 6 ... 54 Mbit/s
-  static const BYTE kCck[4] = {2, 4, 11, 22};                       // 1, 2, 5.5, 11 Mbit/s
-  std::memset(rates, 0, 8);
-  if (mode == 2 || mode == 8) {
-    if (index >= 1 && index <= 8) {
-      rates[0] = kOfdm[index - 1];
-    } else {
-      static const BYTE kAll[8] = {108, 96, 72, 48, 36, 24, 18, 12};
-      std::memcpy(rates, kAll, 8);
-    }
-    return;
-  }
-  if (index >= 1 && index <= 4) {
-    rates[0] = kCck[index - 1];
-    return;
-  }
-  if (mode == 1) {
-    static const BYTE kB[4] = {22, 11, 4, 2};
-    std::memcpy(rates, kB, 4);
-    return;
-  }
-  if (index >= 5 && index <= 12) {
-    rates[0] = kOfdm[index - 5];
-    return;
-  }
-  static const BYTE kBg[8] = {108, 96, 72, 48, 22, 11, 4, 2};
-  std::memcpy(rates, kBg, 8);
 }
 
 // One row of ApDefault's defaults: a text, or a REG_MULTI_SZ list.
@@ -278,7 +220,7 @@ void CHideDlg::WriteOpMode(int mode) {
 }
 
 void CHideDlg::StartAccessPoint(BOOL openSheet) {
-  if (!IsApModeActive()) SendU32(OID_KX_AP_OP_MODE, 1);
+  if (!IsApModeActive()) SendApU32(OID_KX_AP_OP_MODE, 1);
   WriteOpMode(1);
   m_bBusy = TRUE;
   RunOnceInitConfigTxBurst();
@@ -459,7 +401,7 @@ void CHideDlg::ApplyAllSettings() {
 
   // 1. Radio.
   if (ReadNumber(key, "Radio", &n)) g_bRadioOn = n == 0 ? 1 : 0;
-  SendU32(OID_KX_AP_RADIO, g_bRadioOn ? 1 : 0);
+  SendApU32(OID_KX_AP_RADIO, g_bRadioOn ? 1 : 0);
 
   // 2. SSID, sent last.
   m_Ssid = "";
@@ -470,23 +412,20 @@ void CHideDlg::ApplyAllSettings() {
   DWORD part5 = (g_CountryRegion >> 8) & 0x7F;
   if (g_bRegion24Settable) part24 = ReadNumber(key, "CountryRegion", &n) ? static_cast<DWORD>(n) & 0x7F : 0;
   if (g_bRegion5Settable) part5 = ReadNumber(key, "CountryRegionABand", &n) ? static_cast<DWORD>(n) & 0x7F : 0;
-  if (g_bRegion24Settable || g_bRegion5Settable) SendU32(OID_KX_AP_COUNTRY_REGION, (part5 << 8) | part24);
+  if (g_bRegion24Settable || g_bRegion5Settable) SendApU32(OID_KX_AP_COUNTRY_REGION, (part5 << 8) | part24);
 
   // 4. Wireless mode.
   if (ReadNumber(key, "WirelessMode", &n)) g_CurrentWirelessMode = static_cast<int>(n);
   g_CurrentWirelessMode = FitApWirelessMode(g_CurrentWirelessMode);
-  SendU32(OID_KX_AP_WIRELESS_MODE, static_cast<DWORD>(g_CurrentWirelessMode));
+  SendApU32(OID_KX_AP_WIRELESS_MODE, static_cast<DWORD>(g_CurrentWirelessMode));
 
   // 5. Transmit power.
-  if (ReadNumber(key, "TXPower", &n)) {
-    static const DWORD kPercent[5] = {100, 75, 50, 25, 12};
-    SendU32(OID_KX_AP_TX_POWER, n >= 0 && n <= 4 ? kPercent[n] : 100);
-  }
+  if (ReadNumber(key, "TXPower", &n)) SendApU32(OID_KX_AP_TX_POWER, ApTxPowerPercent(n));
 
   // 6. Rates.
   if (g_CurrentWirelessMode != 6 && ReadNumber(key, "TransRate", &n)) {
     BYTE rates[8];
-    FillRates(g_CurrentWirelessMode, n, rates);
+    FillApRates(g_CurrentWirelessMode, n, rates);
     SetApOidWithRetry(OID_802_11_DESIRED_RATES, rates, sizeof rates, &returned, kAttempts);
   }
 
@@ -499,7 +438,7 @@ void CHideDlg::ApplyAllSettings() {
         config.DSConfig = ApChannelToKhz(static_cast<int>(n));
     }
     if (ReadNumber(key, "BeaconPeriod", &n)) config.BeaconPeriod = static_cast<ULONG>(n);
-    SendIfChanged(OID_802_11_CONFIGURATION, config, before);
+    SendApRecordIfChanged(OID_802_11_CONFIGURATION, config, before);
   }
 
   // 8. 802.11n transmit setting.
@@ -507,26 +446,18 @@ void CHideDlg::ApplyAllSettings() {
     BYTE raw[kReadBuffer] = {};
     DWORD size = sizeof raw;
     if (RegQueryValueExA(key, "TransmitSetting", nullptr, nullptr, raw, &size) == ERROR_SUCCESS) {
-      DWORD word = raw[0] | (raw[1] << 8) | (raw[2] << 16) | (static_cast<DWORD>(raw[3]) << 24);
-      _AP_TRANSMIT_SETTING_DATA t = {};
-      t.PhyMode = word & 0xF;
-      t.TransmitMode = static_cast<BYTE>((word >> 14) & 3);
-      t.HtMode = static_cast<BYTE>((word >> 16) & 1);
-      t.ExtensionChannel = static_cast<BYTE>((word >> 17) & 3);
-      t.Mcs = static_cast<BYTE>((word >> 4) & 0x7F);
-      t.Bandwidth40 = static_cast<BYTE>((word >> 11) & 1);
-      t.Stbc = static_cast<BYTE>((word >> 13) & 1);
-      t.ShortGuardInterval = static_cast<BYTE>((word >> 12) & 1);
+      const DWORD word = raw[0] | (raw[1] << 8) | (raw[2] << 16) | (static_cast<DWORD>(raw[3]) << 24);
+      const _AP_TRANSMIT_SETTING_DATA t = ApTransmitSettingFromWord(word);
       SetApOidWithRetry(OID_KX_AP_TRANSMIT_SETTING, &t, sizeof t, &returned, kAttempts);
     }
   }
 
   // 9. Preamble.
-  if (ReadNumber(key, "PreambleType", &n)) SendU32IfChanged(OID_KX_AP_PREAMBLE, n > 1 || n < 0 ? 0 : static_cast<DWORD>(n));
+  if (ReadNumber(key, "PreambleType", &n)) SendApU32IfChanged(OID_KX_AP_PREAMBLE, n > 1 || n < 0 ? 0 : static_cast<DWORD>(n));
 
   // 10. Thresholds.
-  if (ReadNumber(key, "RtsThresh", &n)) SendU32IfChanged(OID_802_11_RTS_THRESHOLD, static_cast<DWORD>(n));
-  if (ReadNumber(key, "FragThresh", &n)) SendU32IfChanged(OID_802_11_FRAGMENTATION_THRESHOLD, static_cast<DWORD>(n));
+  if (ReadNumber(key, "RtsThresh", &n)) SendApU32IfChanged(OID_802_11_RTS_THRESHOLD, static_cast<DWORD>(n));
+  if (ReadNumber(key, "FragThresh", &n)) SendApU32IfChanged(OID_802_11_FRAGMENTATION_THRESHOLD, static_cast<DWORD>(n));
 
   // 11. The access point's own configuration.
   _AP_CONFIG_DATA apConfig = {};
@@ -540,28 +471,24 @@ void CHideDlg::ApplyAllSettings() {
     if (ReadNumber(key, "HideSSID", &n)) apConfig.HideSsid = static_cast<DWORD>(n);
     if (ReadNumber(key, "ShortSlot", &n)) apConfig.ShortSlot = static_cast<DWORD>(n);
     if (ReadNumber(key, "IdleTime", &n)) apConfig.IdleTime = static_cast<WORD>(n & 0xFFFF);
-    SendIfChanged(OID_KX_AP_CONFIG, apConfig, before);
+    SendApRecordIfChanged(OID_KX_AP_CONFIG, apConfig, before);
   }
 
   // 12. Authentication.
   if (ReadNumber(key, "AuthenType", &n)) {
     m_AppliedAuthMode = MapAuthenType(n);
     g_AppliedAuthMode = m_AppliedAuthMode;
-    SendU32(OID_802_11_AUTHENTICATION_MODE, static_cast<DWORD>(m_AppliedAuthMode));
+    SendApU32(OID_802_11_AUTHENTICATION_MODE, static_cast<DWORD>(m_AppliedAuthMode));
   }
   const int auth = m_AppliedAuthMode;
 
   // 13. Encryption.
   if (ReadNumber(key, "Encryption", &n)) {
-    int enc = MapEncryption(n);
-    if ((auth == 0 || auth == 1) && enc > 1) enc = 1;
-    if ((auth == 3 || auth == 4 || auth == 6 || auth == 7 || auth == 8 || auth == 9) && enc != 4 && enc != 6 &&
-        enc != 8)
-      enc = 4;
+    const int enc = ApEffectiveEncryption(auth, n);
     m_AppliedEncryption = enc;
     g_bWdsAllowed = enc < 4 ? 1 : 0;
     if (m_pSheet && m_pSheet->GetSafeHwnd()) m_pSheet->RefreshWds();
-    SendU32(OID_802_11_ENCRYPTION_STATUS, static_cast<DWORD>(enc));
+    SendApU32(OID_802_11_ENCRYPTION_STATUS, static_cast<DWORD>(enc));
   }
 
   // 14. Keys of the WPA modes.
@@ -570,21 +497,7 @@ void CHideDlg::ApplyAllSettings() {
     ReadText(key, "WPAPSK", &stored);
     m_WpaPassphrase = DecryptSecret(stored);
     g_WpaPassphrase = m_WpaPassphrase;
-    BYTE record[71] = {};
-    NDIS_802_11_KEY* k = reinterpret_cast<NDIS_802_11_KEY*>(record);
-    k->Length = sizeof record;
-    k->KeyIndex = 0x80000000u;
-    k->KeyLength = 32;
-    BYTE* material = record + offsetof(NDIS_802_11_KEY, KeyMaterial);
-    if (m_WpaPassphrase.GetLength() == 64 && IsHexText(m_WpaPassphrase, 64)) {
-      ApHexToBytes(m_WpaPassphrase, material, 32);
-    } else {
-      BYTE pmk[40] = {};
-      corvina::WirelessWpaPskFromPassphrase(m_WpaPassphrase, reinterpret_cast<const BYTE*>(m_Ssid.GetString()),
-                                            static_cast<DWORD>(m_Ssid.GetLength()), pmk);
-      std::memcpy(material, pmk, 32);
-    }
-    SetApOidWithRetry(OID_802_11_ADD_KEY, record, sizeof record, &returned, kAttempts);
+    SendApWpaKey(m_WpaPassphrase, m_Ssid);
   }
   if (auth == 3 || auth == 6 || auth == 8) {
     _AP_RADIUS_DATA radius = {};
@@ -600,7 +513,7 @@ void CHideDlg::ApplyAllSettings() {
     }
     _AP_RADIUS_DATA current = {};
     QueryApOid(OID_KX_AP_RADIUS, &current, sizeof current, &returned);
-    SendIfChanged(OID_KX_AP_RADIUS, radius, current);
+    SendApRecordIfChanged(OID_KX_AP_RADIUS, radius, current);
   }
   if (auth == 3 || auth == 4 || auth == 6 || auth == 7 || auth == 8 || auth == 9) {
     _AP_REKEY_DATA rekey = {};
@@ -608,57 +521,36 @@ void CHideDlg::ApplyAllSettings() {
     if (ReadNumber(key, "RekeyInterval", &n)) rekey.Interval = static_cast<DWORD>(n);
     _AP_REKEY_DATA current = {};
     QueryApOid(OID_KX_AP_REKEY, &current, sizeof current, &returned);
-    SendIfChanged(OID_KX_AP_REKEY, rekey, current);
+    SendApRecordIfChanged(OID_KX_AP_REKEY, rekey, current);
   }
 
   // 15. WEP keys.
   CString badKeys;
   if (m_AppliedEncryption == 0 || auth == 1) {
     if (ReadNumber(key, "WEPKeyUse", &n)) m_DefaultWepKey = static_cast<int>(n) - 1;
+    unsigned readable = 0;
     for (int k = 1; k <= 4; ++k) {
-      char name[16];
+      char name[24];
       std::snprintf(name, sizeof name, "WEPKey%d", k);
       CString stored;
+      // A key that does not read is not sent at all.
       if (!ReadText(key, name, &stored)) continue;
-      const CString plain = DecryptSecret(stored);
-      m_WepKeys[k - 1] = plain;
-      const int length = plain.GetLength();
-      if ((length == 10 || length == 26) && IsHexText(plain, static_cast<size_t>(length))) {
-        const ULONG keyLength = static_cast<ULONG>(length / 2);
-        std::vector<BYTE> record(39 + keyLength, 0);
-        NDIS_802_11_KEY* rec = reinterpret_cast<NDIS_802_11_KEY*>(record.data());
-        rec->Length = static_cast<ULONG>(record.size());
-        rec->KeyIndex = static_cast<ULONG>(k - 1) | (k == m_DefaultWepKey + 1 ? 0x80000000u : 0);
-        rec->KeyLength = keyLength;
-        std::memset(rec->BSSID, 0xFF, 6);
-        ApHexToBytes(plain, record.data() + offsetof(NDIS_802_11_KEY, KeyMaterial), static_cast<int>(keyLength));
-        SetApOidWithRetry(OID_802_11_ADD_KEY, record.data(), static_cast<DWORD>(record.size()), &returned, kAttempts);
-      } else {
-        NDIS_802_11_REMOVE_KEY remove = {};
-        remove.Length = sizeof remove;
-        remove.KeyIndex = static_cast<ULONG>(k - 1);
-        std::memset(remove.BSSID, 0xFF, 6);
-        SetApOidWithRetry(OID_802_11_REMOVE_KEY, &remove, sizeof remove, &returned, kAttempts);
-        // An empty slot is simply unused; a stored key the driver cannot
-        // take is no longer dropped without a word.
-        if (length != 0) badKeys.AppendFormat("%s%d", badKeys.IsEmpty() ? "" : ", ", k);
-      }
+      m_WepKeys[k - 1] = DecryptSecret(stored);
+      readable |= 1u << (k - 1);
     }
+    badKeys = SendApWepKeys(m_WepKeys, m_DefaultWepKey, readable);
   }
 
   // 16. SSID.
   if (m_Ssid.IsEmpty()) m_Ssid = DefaultSsid();
-  NDIS_802_11_SSID ssid = {};
-  ssid.SsidLength = static_cast<ULONG>(std::min(m_Ssid.GetLength(), 32));
-  std::memcpy(ssid.Ssid, m_Ssid.GetString(), ssid.SsidLength);
-  SetApOidWithRetry(OID_802_11_SSID, &ssid, sizeof ssid, &returned, kAttempts);
+  SendApSsid(m_Ssid);
 
   // 17. Access control.
   _AP_ACCESS_CONTROL_DATA acl = {};
   if (ReadNumber(key, "AccessControlPolicy", &n)) acl.Policy = static_cast<DWORD>(n);
   if (acl.Policy != 0) {
     for (const std::string& mac : ReadList(key, "AccessControlList", 32)) {
-      if (!IsHexText(mac.c_str(), 12)) continue;
+      if (!IsApHexText(mac.c_str(), 12)) continue;
       ApHexToBytes(mac.c_str(), acl.Entries[acl.Count].Mac, 6);
       ++acl.Count;
     }
@@ -667,22 +559,7 @@ void CHideDlg::ApplyAllSettings() {
   SetApOidWithRetry(OID_KX_AP_ACCESS_CONTROL, &acl, sizeof acl, &returned, kAttempts);
 
   // 18. WDS.
-  _AP_WDS_DATA wds = {};
-  if (ReadNumber(key, "WdsEnable", &n) && n == 0) {
-    for (const std::string& mac : ReadList(key, "WdsList", 3)) {
-      if (!IsHexText(mac.c_str(), 12)) continue;
-      ApHexToBytes(mac.c_str(), wds.Peers[wds.PeerCount], 6);
-      ++wds.PeerCount;
-    }
-    if (auth == 4 || auth == 7 || auth == 9) {
-      BYTE pmk[40] = {};
-      static const char kSalt[] = "Mubedo";
-      corvina::WirelessWpaPskFromPassphrase(m_WpaPassphrase, reinterpret_cast<const BYTE*>(kSalt), 6, pmk);
-      std::memcpy(wds.Key, pmk, 32);
-      wds.KeyLength = 32;
-    }
-  }
-  if (m_AppliedEncryption >= 4) wds.PeerCount = 0;
+  const _AP_WDS_DATA wds = ApWdsRecord(key, auth, m_AppliedEncryption, m_WpaPassphrase);
   SetApOidWithRetry(OID_KX_AP_WDS, &wds, sizeof wds, &returned, kAttempts);
 
   ApRegCloseKey(key);

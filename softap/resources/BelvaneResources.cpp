@@ -234,20 +234,184 @@ const DLGTEMPLATEDATA kDeleteBlockAckDialog = {
     "Delete MPDU Aggregation", "MS Sans Serif", 8, kAggregationItems,
     static_cast<int>(sizeof kAggregationItems / sizeof kAggregationItems[0]),
 };
+// The Config page: basic settings on the left, the country regions and the
+// 802.11n choices on the right. Antennas, thresholds, TX burst, turbo rate,
+// preamble, short slot, auto channel and the radio button exist for their
+// values and stay hidden.
+const DLGITEMTEMPLATEDATA kConfigItems[] = {
+    {1197, "Static", "SSID", WS_VISIBLE | SS_LEFT, 0, 7, 9, 48, 9},
+    {1062, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 57, 7, 78, 12},
+    {1144, "Button", "USE MAC ADDRESS", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 57, 21, 78, 12},
+    {1208, "Static", "Wireless Mode", WS_VISIBLE | SS_LEFT, 0, 7, 39, 48, 9},
+    {1149, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 57, 37, 78, 80},
+    {1199, "Static", "Channel", WS_VISIBLE | SS_LEFT, 0, 7, 55, 48, 9},
+    {1032, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 57, 53, 50, 120},
+    {6171, "Button", "Auto Channel Selection", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 0, 90, 10},
+    {1210, "Static", "TX Power", WS_VISIBLE | SS_LEFT, 0, 7, 71, 48, 9},
+    {1030, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 57, 69, 78, 80},
+    {1198, "Static", "TX Rate", WS_VISIBLE | SS_LEFT, 0, 7, 87, 48, 9},
+    {1161, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 57, 85, 78, 120},
+    {1209, "Static", "BG Protection", WS_VISIBLE | SS_LEFT, 0, 7, 103, 48, 9},
+    {1150, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 57, 101, 78, 60},
+    {1201, "Static", "Beacon (ms)", WS_VISIBLE | SS_LEFT, 0, 7, 119, 48, 9},
+    {1153, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_NUMBER, 0, 57, 117, 40, 12},
+    {1217, "Static", "Idle Time (s)", WS_VISIBLE | SS_LEFT, 0, 7, 135, 48, 9},
+    {1216, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_NUMBER, 0, 57, 133, 40, 12},
+    {1151, "Button", "No forwarding among wireless clients", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 150, 130, 10},
+    {1152, "Button", "Hide SSID", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 163, 130, 10},
+    {1200, "Static", "Preamble", SS_LEFT, 0, 7, 0, 48, 9},
+    {1160, "ComboBox", "", WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 57, 0, 78, 60},
+    {1167, "Static", "TX Antenna", SS_LEFT, 0, 7, 0, 48, 9},
+    {1147, "ComboBox", "", WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 57, 0, 78, 60},
+    {1168, "Static", "RX Antenna", SS_LEFT, 0, 7, 0, 48, 9},
+    {1148, "ComboBox", "", WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 57, 0, 78, 60},
+    {1203, "Static", "Fragment Threshold", SS_LEFT, 0, 7, 0, 48, 9},
+    {1159, "Edit", "", WS_TABSTOP | WS_BORDER | ES_NUMBER, 0, 57, 0, 40, 12},
+    {1202, "Static", "RTS Threshold", SS_LEFT, 0, 7, 0, 48, 9},
+    {1158, "Edit", "", WS_TABSTOP | WS_BORDER | ES_NUMBER, 0, 57, 0, 40, 12},
+    {1154, "Button", "TX Burst", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 0, 60, 10},
+    {1169, "Button", "Turbo Rate", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 0, 60, 10},
+    {1170, "Button", "Short Slot", WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 0, 60, 10},
+    {1222, "Button", "RADIO OFF", WS_TABSTOP | BS_PUSHBUTTON, 0, 7, 0, 60, 14},
+    {1223, "Static", "", SS_BITMAP, 0, 70, 0, 14, 14},
+    {1211, "Button", "Country Region Code", WS_VISIBLE | BS_GROUPBOX, 0, 141, 3, 132, 44},
+    {1212, "Static", "11 B/G", WS_VISIBLE | SS_LEFT, 0, 146, 16, 30, 9},
+    {1155, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 178, 14, 90, 100},
+    {1213, "Static", "11 A", WS_VISIBLE | SS_LEFT, 0, 146, 31, 30, 9},
+    {1162, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 178, 29, 90, 100},
+    {1218, "Button", "Allow BW 40 MHz", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 141, 51, 132, 10},
+    {1268, "Button", "HT Physical Mode", WS_VISIBLE | BS_GROUPBOX, 0, 141, 64, 132, 110},
+    {1270, "Static", "BW", WS_VISIBLE | SS_LEFT, 0, 146, 76, 30, 9},
+    {1273, "Button", "20", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 178, 75, 30, 10},
+    {1274, "Button", "20 / 40", WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 210, 75, 50, 10},
+    {1271, "Static", "GI", WS_VISIBLE | WS_GROUP | SS_LEFT, 0, 146, 89, 30, 9},
+    {6275, "Button", "Long", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 178, 88, 30, 10},
+    {6276, "Button", "Auto", WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 210, 88, 40, 10},
+    {1278, "Static", "STBC", WS_VISIBLE | WS_GROUP | SS_LEFT, 0, 146, 102, 30, 9},
+    {6277, "Button", "None", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 178, 101, 30, 10},
+    {6281, "Button", "Auto", WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 210, 101, 40, 10},
+    {6282, "Button", "MM", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 178, 114, 30, 10},
+    {1283, "Button", "GF", WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 210, 114, 40, 10},
+    {1272, "Static", "MCS", WS_VISIBLE | WS_GROUP | SS_LEFT, 0, 146, 129, 30, 9},
+    {1279, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 178, 127, 50, 120},
+    {1280, "Static", "", WS_VISIBLE | SS_LEFT, 0, 146, 143, 122, 9},
+    {1284, "Static", "EXT CH", WS_VISIBLE | SS_LEFT, 0, 146, 158, 30, 9},
+    {1288, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 178, 156, 50, 60},
+    {1143, "Button", "SECURITY...", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 7, 182, 62, 14},
+    {1156, "Button", "DEFAULT", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 77, 182, 60, 14},
+    {1157, "Button", "APPLY", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 145, 182, 60, 14},
+    {1225, "Button", "CANCEL", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 213, 182, 60, 14},
+};
+
+// The security dialog: the WEP rows hold each key's type, a hexadecimal
+// edit and, on top of it, the ASCII edit; the RADIUS fields exist for their
+// values and stay hidden.
+const DLGITEMTEMPLATEDATA kAuthSecuItems[] = {
+    {1204, "Static", "Authentication Type", WS_VISIBLE | SS_LEFT, 0, 7, 9, 70, 9},
+    {6012, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 80, 7, 110, 80},
+    {1205, "Static", "Encryption Type", WS_VISIBLE | SS_LEFT, 0, 7, 25, 70, 9},
+    {1111, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 80, 23, 110, 80},
+    {1206, "Static", "WPA Pre-shared Key", WS_VISIBLE | SS_LEFT, 0, 7, 41, 70, 9},
+    {6053, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD, 0, 80, 39, 173, 12},
+    {1207, "Static", "Group Rekey Interval", WS_VISIBLE | SS_LEFT, 0, 7, 57, 70, 9},
+    {1113, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_NUMBER, 0, 80, 55, 40, 12},
+    {1130, "Button", "10 seconds", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 124, 55, 66, 12},
+    {1215, "Button", "Show Password", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 80, 71, 100, 10},
+    {1131, "Button", "Wep Key", WS_VISIBLE | BS_GROUPBOX, 0, 7, 84, 246, 86},
+    {6062, "Button", "Key#1", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 13, 96, 40, 10},
+    {1110, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 55, 94, 45, 60},
+    {1120, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD | ES_LOWERCASE, 0, 104, 94, 143, 12},
+    {1124, "Edit", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD, 0, 104, 94, 143, 12},
+    {1063, "Button", "Key#2", WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 13, 112, 40, 10},
+    {1112, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 55, 110, 45, 60},
+    {1121, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD | ES_LOWERCASE, 0, 104, 110, 143, 12},
+    {1125, "Edit", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD, 0, 104, 110, 143, 12},
+    {1064, "Button", "Key#3", WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 13, 128, 40, 10},
+    {1114, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 55, 126, 45, 60},
+    {1122, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD | ES_LOWERCASE, 0, 104, 126, 143, 12},
+    {1126, "Edit", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD, 0, 104, 126, 143, 12},
+    {1065, "Button", "Key#4", WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 13, 144, 40, 10},
+    {1115, "ComboBox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 55, 142, 45, 60},
+    {1123, "Edit", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD | ES_LOWERCASE, 0, 104, 142, 143, 12},
+    {1127, "Edit", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD, 0, 104, 142, 143, 12},
+    {1214, "Static", "", WS_VISIBLE | WS_GROUP | SS_LEFT, 0, 13, 157, 234, 9},
+    {1116, "Button", "RADIUS Server", BS_GROUPBOX, 0, 7, 172, 150, 40},
+    {1117, "SysIPAddress32", "", WS_TABSTOP, 0, 13, 182, 80, 12},
+    {1118, "Edit", "", WS_TABSTOP | WS_BORDER | ES_NUMBER, 0, 97, 182, 40, 12},
+    {1119, "Edit", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD, 0, 13, 196, 124, 12},
+    {IDOK, "Button", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 130, 176, 55, 14},
+    {IDCANCEL, "Button", "Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 195, 176, 55, 14},
+};
+const DLGTEMPLATEDATA kAuthSecuDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 260, 196,
+    "Authentication and Security", "MS Sans Serif", 8, kAuthSecuItems,
+    static_cast<int>(sizeof kAuthSecuItems / sizeof kAuthSecuItems[0]),
+};
+
+// The link status page: one row per value, a bar beside each signal.
+const DLGITEMTEMPLATEDATA kLinkStatusItems[] = {
+    {1291, "Static", "Status", WS_VISIBLE | SS_LEFT, 0, 7, 9, 60, 9},
+    {1041, "Edit", "", WS_VISIBLE | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 0, 70, 7, 203, 12},
+    {1292, "Static", "Extra Info", WS_VISIBLE | SS_LEFT, 0, 7, 24, 60, 9},
+    {1293, "Edit", "", WS_VISIBLE | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 0, 70, 22, 203, 12},
+    {1308, "Static", "Channel", WS_VISIBLE | SS_LEFT, 0, 7, 39, 60, 9},
+    {1042, "Edit", "", WS_VISIBLE | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 0, 70, 37, 203, 12},
+    {1294, "Static", "Link Speed", WS_VISIBLE | SS_LEFT, 0, 7, 54, 60, 9},
+    {1300, "Static", "Tx", WS_VISIBLE | SS_LEFT, 0, 70, 54, 14, 9},
+    {1043, "Edit", "", WS_VISIBLE | WS_BORDER | ES_READONLY, 0, 86, 52, 40, 12},
+    {1301, "Static", "Rx", WS_VISIBLE | SS_LEFT, 0, 135, 54, 14, 9},
+    {1302, "Edit", "", WS_VISIBLE | WS_BORDER | ES_READONLY, 0, 151, 52, 40, 12},
+    {1295, "Static", "Throughput", WS_VISIBLE | SS_LEFT, 0, 7, 69, 60, 9},
+    {1299, "Static", "Tx", WS_VISIBLE | SS_LEFT, 0, 70, 69, 14, 9},
+    {1008, "Edit", "", WS_VISIBLE | WS_BORDER | ES_READONLY, 0, 86, 67, 40, 12},
+    {1298, "Static", "Rx", WS_VISIBLE | SS_LEFT, 0, 135, 69, 14, 9},
+    {1009, "Edit", "", WS_VISIBLE | WS_BORDER | ES_READONLY, 0, 151, 67, 40, 12},
+    {1296, "Static", "Link Quality", WS_VISIBLE | SS_LEFT, 0, 7, 86, 60, 9},
+    {1306, "Static", "", WS_VISIBLE | SS_LEFT, 0, 70, 86, 40, 9},
+    {1039, "Static", "", WS_VISIBLE | SS_LEFT, 0, 112, 86, 30, 9},
+    {1010, "msctls_progress32", "", WS_VISIBLE | WS_BORDER, 0, 145, 85, 128, 10},
+    {1297, "Static", "Signal Strength 1", WS_VISIBLE | SS_LEFT, 0, 7, 100, 60, 9},
+    {1307, "Static", "", WS_VISIBLE | SS_LEFT, 0, 70, 100, 40, 9},
+    {1040, "Static", "", WS_VISIBLE | SS_LEFT, 0, 112, 100, 30, 9},
+    {1012, "msctls_progress32", "", WS_VISIBLE | WS_BORDER, 0, 145, 99, 128, 10},
+    {1312, "Static", "Signal Strength 2", WS_VISIBLE | SS_LEFT, 0, 7, 114, 60, 9},
+    {1315, "Static", "", WS_VISIBLE | SS_LEFT, 0, 70, 114, 40, 9},
+    {1314, "Static", "", WS_VISIBLE | SS_LEFT, 0, 112, 114, 30, 9},
+    {1289, "msctls_progress32", "", WS_VISIBLE | WS_BORDER, 0, 145, 113, 128, 10},
+    {1313, "Static", "Signal Strength 3", WS_VISIBLE | SS_LEFT, 0, 7, 128, 60, 9},
+    {1322, "Static", "", WS_VISIBLE | SS_LEFT, 0, 70, 128, 40, 9},
+    {1321, "Static", "", WS_VISIBLE | SS_LEFT, 0, 112, 128, 30, 9},
+    {1290, "msctls_progress32", "", WS_VISIBLE | WS_BORDER, 0, 145, 127, 128, 10},
+    {1303, "Static", "Noise Level", WS_VISIBLE | SS_LEFT, 0, 7, 142, 60, 9},
+    {1309, "Static", "", WS_VISIBLE | SS_LEFT, 0, 70, 142, 40, 9},
+    {1304, "Static", "", WS_VISIBLE | SS_LEFT, 0, 112, 142, 30, 9},
+    {1305, "msctls_progress32", "", WS_VISIBLE | WS_BORDER, 0, 145, 141, 128, 10},
+    {1109, "Button", "dBm format", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 160, 80, 10},
+    {1316, "Button", "HT", WS_VISIBLE | BS_GROUPBOX, 0, 100, 155, 173, 40},
+    {1318, "Static", "BW: n/a", WS_VISIBLE | SS_LEFT, 0, 105, 166, 45, 9},
+    {1317, "Static", "GI: n/a", WS_VISIBLE | SS_LEFT, 0, 152, 166, 45, 9},
+    {1320, "Static", "MCS: n/a", WS_VISIBLE | SS_LEFT, 0, 199, 166, 50, 9},
+    {1323, "Static", "SNR0:", WS_VISIBLE | SS_LEFT, 0, 105, 180, 60, 9},
+    {1324, "Static", "SNR1:", WS_VISIBLE | SS_LEFT, 0, 170, 180, 60, 9},
+    {1319, "Static", "STBC:", SS_LEFT, 0, 230, 180, 40, 9},
+    {1310, "Button", "RECONNECT", WS_TABSTOP | BS_PUSHBUTTON, 0, 7, 176, 60, 14},
+    {1311, "Button", "REAUTHENTICATE", WS_TABSTOP | BS_PUSHBUTTON, 0, 7, 176, 60, 14},
+};
+
 #define KV_ITEMS(items) items, static_cast<int>(sizeof items / sizeof items[0])
 #define KV_PAGE_TEMPLATE(var, caption, ...)                                                             \
   const DLGTEMPLATEDATA var = {WS_CHILD | WS_CAPTION | DS_SETFONT, 0, 0, 0, 280, 200, caption, "MS Sans Serif", \
                                8,        __VA_ARGS__}
 KV_PAGE_TEMPLATE(kBlockAckPage, "11n Setting", KV_ITEMS(kBlockAckItems));
 KV_PAGE_TEMPLATE(kAboutPage, "About", KV_ITEMS(kAboutItems));
-KV_PAGE_TEMPLATE(kConfigPage, "Config", nullptr, 0);
+KV_PAGE_TEMPLATE(kConfigPage, "Config", KV_ITEMS(kConfigItems));
 KV_PAGE_TEMPLATE(kAccessControlPage, "Access Control", KV_ITEMS(kAccessControlItems));
 KV_PAGE_TEMPLATE(kWdsPage, "WDS", KV_ITEMS(kWdsItems));
 KV_PAGE_TEMPLATE(kMacTablePage, "Mac Table", KV_ITEMS(kMacTableItems));
 KV_PAGE_TEMPLATE(kEventLogPage, "Event Log", KV_ITEMS(kEventLogItems));
 KV_PAGE_TEMPLATE(kStatisticsPage, "Statistics", KV_ITEMS(kStatisticsItems));
 KV_PAGE_TEMPLATE(kRegSetPage, "Setting Register", KV_ITEMS(kRegSetItems));
-KV_PAGE_TEMPLATE(kLinkStatusPage, "Link Status", nullptr, 0);
+KV_PAGE_TEMPLATE(kLinkStatusPage, "Link Status", KV_ITEMS(kLinkStatusItems));
 #undef KV_PAGE_TEMPLATE
 #undef KV_ITEMS
 
@@ -257,6 +421,10 @@ const IMAGERESOURCEDATA kIcons[] = {
 };
 const WORD kIconIds[] = {IDR_MAINFRAME, IDI_AP_GOOD, IDI_AP_LOST, IDI_AP_NOTEXIST, IDI_AP_NORMAL, IDI_AP_WEAK};
 static_assert(sizeof(kIcons) / sizeof(kIcons[0]) == sizeof(kIconIds) / sizeof(kIconIds[0]));
+
+// The Config page's radio button pictures: radio on, radio off.
+const IMAGERESOURCEDATA kRadioOnBitmap = {14, 14, "radio-on", nullptr};
+const IMAGERESOURCEDATA kRadioOffBitmap = {14, 14, "radio-off", nullptr};
 
 // Item texts are replaced from the language table when the menu opens.
 const MENUITEMDATA kTrayWithStationItems[] = {
@@ -299,8 +467,11 @@ void RegisterBelvaneResources() {
   RegisterDialogTemplate(module, IDD_PAGE_LINK_STATUS, &kLinkStatusPage);
   RegisterDialogTemplate(module, IDD_ADD_BLOCK_ACK, &kAddBlockAckDialog);
   RegisterDialogTemplate(module, IDD_DELETE_BLOCK_ACK, &kDeleteBlockAckDialog);
+  RegisterDialogTemplate(module, IDD_AUTH_SECURITY, &kAuthSecuDialog);
   for (size_t i = 0; i < sizeof(kIconIds) / sizeof(kIconIds[0]); ++i)
     RegisterIconResource(module, kIconIds[i], &kIcons[i]);
+  RegisterBitmapResource(module, IDB_RADIO_ON, &kRadioOnBitmap);
+  RegisterBitmapResource(module, IDB_RADIO_OFF, &kRadioOffBitmap);
   RegisterMenuTemplate(module, IDM_AP_TRAY_WITH_STATION, &kTrayWithStationMenu);
   RegisterMenuTemplate(module, IDM_AP_TRAY, &kTrayMenu);
 }

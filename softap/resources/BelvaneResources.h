@@ -23,6 +23,10 @@ constexpr WORD IDD_PAGE_REGSET = 175;
 constexpr WORD IDD_PAGE_LINK_STATUS = 133;
 constexpr WORD IDD_ADD_BLOCK_ACK = 3219;
 constexpr WORD IDD_DELETE_BLOCK_ACK = 3220;
+constexpr WORD IDD_AUTH_SECURITY = 132;
+// The radio button's pictures (on, off).
+constexpr WORD IDB_RADIO_ON = 188;
+constexpr WORD IDB_RADIO_OFF = 189;
 
 // Icons: the program's own and the tray's states.
 constexpr WORD IDR_MAINFRAME = 128;
