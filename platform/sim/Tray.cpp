@@ -55,7 +55,7 @@ std::vector<TrayIcon> Tray::Icons() {
   return icons_;
 }
 
-bool Tray::Notify(size_t index, UINT mouseMessage) {
+bool Tray::Notify(size_t index, const std::vector<UINT>& mouseMessages) {
   HWND hwnd;
   UINT id, msg;
   {
@@ -65,7 +65,12 @@ bool Tray::Notify(size_t index, UINT mouseMessage) {
     id = icons_[index].id;
     msg = icons_[index].callbackMessage;
   }
-  return PostMessageA(hwnd, msg, id, static_cast<LPARAM>(mouseMessage)) != FALSE;
+  // The owner's UI thread runs beside us and may end on the button-down (a
+  // menu choice made at once), so a later message finding its window gone is
+  // dropped as the shell would; only the first must arrive.
+  for (size_t i = 0; i < mouseMessages.size(); ++i)
+    if (!PostMessageA(hwnd, msg, id, static_cast<LPARAM>(mouseMessages[i]))) return i > 0;
+  return true;
 }
 
 void Tray::SetIconNamer(std::string (*namer)(HICON)) {

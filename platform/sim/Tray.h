@@ -37,10 +37,12 @@ class Tray : public Component {
   void RemoveForProcess(uint32_t processId);
 
   std::vector<TrayIcon> Icons();
-  // The icon's callback message with lParam `mouseMessage` (e.g.
-  // WM_LBUTTONDBLCLK), posted to its window; false when there is no such
-  // icon or it has no callback message.
-  bool Notify(size_t index, UINT mouseMessage);
+  // The icon's callback message once for each of `mouseMessages` (e.g.
+  // WM_RBUTTONDOWN, WM_RBUTTONUP), posted to its window as one click: the
+  // icon is looked up once, since the owner may act on the first message and
+  // remove its icon before the last is posted. False when there is no such
+  // icon, it has no callback message or the first post fails.
+  bool Notify(size_t index, const std::vector<UINT>& mouseMessages);
   // Names icons in descriptions ("icon=radio-off" rather than a number).
   void SetIconNamer(std::string (*namer)(HICON));
   std::string Describe();

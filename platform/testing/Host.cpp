@@ -142,9 +142,7 @@ bool Host::ClickTray(const std::string& how, size_t index) {
     sequence = {WM_RBUTTONDOWN, WM_RBUTTONUP};
   else
     return false;
-  for (UINT m : sequence)
-    if (!tray.Notify(index, m)) return false;
-  return true;
+  return tray.Notify(index, sequence);
 }
 
 std::vector<sim::MessageBoxRecord> Host::MessageBoxes() { return kernel_->MessageBoxes(); }

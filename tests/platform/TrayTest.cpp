@@ -134,4 +134,48 @@ TEST(TrayProcess, IconsOfAProcessThatEndsAreRemoved) {
   EXPECT_THAT(host.DescribeTray(), HasSubstr("empty"));
 }
 
+// A utility may act on the button-down (a menu choice made at once) and end
+// before the button-up is posted: the click still reached it.
+TEST(TrayProcess, AClickWhoseOwnerEndsOnTheButtonDownStillCounts) {
+  sim::RegisterProgram("TrayQuitter", [](const std::string&) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+      if (m == kTrayMessage && l == WM_RBUTTONDOWN) {
+        NOTIFYICONDATAA d{};
+        d.cbSize = sizeof d;
+        d.hWnd = h;
+        Shell_NotifyIconA(NIM_DELETE, &d);
+        DestroyWindow(h);
+        PostQuitMessage(0);
+        return 0;
+      }
+      return DefWindowProcA(h, m, w, l);
+    };
+    wc.lpszClassName = "TrayQuitterWnd";
+    RegisterClassA(&wc);
+    HWND h = CreateWindowExA(0, "TrayQuitterWnd", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    NOTIFYICONDATAA d{};
+    d.cbSize = sizeof d;
+    d.hWnd = h;
+    d.uFlags = NIF_MESSAGE;
+    d.uCallbackMessage = kTrayMessage;
+    Shell_NotifyIconA(NIM_ADD, &d);
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
+    return 0;
+  });
+  kvtest::Host host;
+  // Each round races the owner's thread against the second post differently.
+  for (int round = 0; round < 50; ++round) {
+    auto p = host.Start("TrayQuitter");
+    host.RunUntilIdle();
+    ASSERT_EQ(host.TrayIcons().size(), 1u);
+    EXPECT_TRUE(host.ClickTray("rclick")) << "round " << round;
+    ASSERT_TRUE(host.WaitForExit(p, 2000));
+    EXPECT_TRUE(host.TrayIcons().empty());
+  }
+  // With the icon gone there is nothing to click.
+  EXPECT_FALSE(host.ClickTray("rclick"));
+}
+
 }  // namespace
