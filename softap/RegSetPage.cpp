@@ -130,7 +130,12 @@ void CRegSetPage::Dump(const char* file, DWORD kind, DWORD first, DWORD last, DW
     char line[64];
     const int n = std::snprintf(line, sizeof line, format, at, value);
     DWORD written = 0;
-    WriteFile(out, line, static_cast<DWORD>(n), &written, nullptr);
+    if (!WriteFile(out, line, static_cast<DWORD>(n), &written, nullptr) || written != static_cast<DWORD>(n)) {
+      // A full disk must not pass for a complete dump.
+      CloseHandle(out);
+      AfxMessageBox("The dump file cannot be written.", MB_OK);
+      return;
+    }
     if (last - at < step) break;  // the next step would pass the end (or wrap)
   }
   CloseHandle(out);

@@ -78,6 +78,24 @@ TEST(RegSetPage, DumpRangesFollowTheirEdits) {
   EXPECT_EQ(b.m.host().MessageBoxes().back().text, "ID 2 can't be less than ID 1");
 }
 
+TEST(RegSetPage, ADumpThatCannotBeWrittenWholeSaysSo) {
+  // Mended: a failed write used to leave a short file without a word.
+  RegBench b;
+  b.Set(1096, "0");
+  b.Set(1098, "fc");
+  b.m.disk().SetFreeSpace(100);  // room for a few of the 64 lines
+  b.m.host().AnswerNextMessageBoxes({IDOK});
+  b.Press(1099);
+  ASSERT_FALSE(b.m.host().MessageBoxes().empty());
+  EXPECT_EQ(b.m.host().MessageBoxes().back().text, "The dump file cannot be written.");
+  b.m.disk().SetFreeSpace(std::nullopt);
+  const size_t boxes = b.m.host().MessageBoxes().size();
+  b.Press(1099);
+  EXPECT_EQ(b.m.host().MessageBoxes().size(), boxes) << "with room the dump says nothing";
+  const std::string dump = b.File("MacDump.txt");
+  EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 64);
+}
+
 TEST(RegSetPage, AValueTheChecksRefuseIsNotSent) {
   // Mended: the request used to go out after a failed check.
   RegBench b;
