@@ -277,33 +277,6 @@ void CHideDlg::RunOnceInitConfigTxBurst() {
 
 BOOL CHideDlg::InitApDefault() {
   const std::string apDefault = SubKeyPath("ApDefault");
-  HKEY existing = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, KEY_QUERY_VALUE, &existing) == ERROR_SUCCESS) {
-    HKEY classKey = nullptr;
-    ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kAllAccess, &classKey);
-    static const char* const kAdded[][2] = {
-        {"AllowBW40Capability", "1"}, {"CountryRegion", "0"}, {"CountryRegionABand", "0"}};
-    for (const auto& added : kAdded) {
-      char text[128];
-      if (ApRegReadText(existing, added[0], text, sizeof text) != ERROR_SUCCESS) {
-        HKEY write = nullptr;
-        ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, kAllAccess, &write);
-        ApRegSetText(write, added[0], added[1], apDefault.c_str());
-        ApRegCloseKey(write);
-      }
-    }
-    RegCloseKey(existing);
-    HKEY source = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, KEY_READ, &source) == ERROR_SUCCESS) {
-      CopyRegValues(source, classKey, g_AdapterClassKeyPath);
-      RegCloseKey(source);
-    }
-    ApRegCloseKey(classKey);
-    return TRUE;
-  }
-
-  HKEY created = nullptr;
-  ApRegCreateKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), kAllAccess, &created);
   const CString ssid = DefaultSsid();
   char mode[8];
   std::snprintf(mode, sizeof mode, "%d", FitApWirelessMode(9));
@@ -322,14 +295,46 @@ BOOL CHideDlg::InitApDefault() {
       {"WdsList", "", true},           {"AutoChannelSelect", "0", false}, {"NoForwarding", "0", false},
       {"HideSSID", "0", false},        {"BeaconPeriod", "100", false},  {"IdleTime", "300", false},
   };
-  for (const DefaultValue& v : defaults) {
+  auto write = [&](HKEY key, const DefaultValue& v) {
     if (v.list) {
       const BYTE empty = 0;
-      ApRegSetValue(created, v.name, REG_MULTI_SZ, &empty, 1, apDefault.c_str());
+      ApRegSetValue(key, v.name, REG_MULTI_SZ, &empty, 1, apDefault.c_str());
     } else {
-      ApRegSetText(created, v.name, v.text, apDefault.c_str());
+      ApRegSetText(key, v.name, v.text, apDefault.c_str());
     }
+  };
+
+  HKEY existing = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, KEY_QUERY_VALUE, &existing) == ERROR_SUCCESS) {
+    HKEY classKey = nullptr;
+    ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kAllAccess, &classKey);
+    HKEY completed = nullptr;
+    ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, kAllAccess, &completed);
+    auto missing = [&](const char* name) { return RegQueryValueExA(existing, name, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS; };
+    static const char* const kAdded[][2] = {
+        {"AllowBW40Capability", "1"}, {"CountryRegion", "0"}, {"CountryRegionABand", "0"}};
+    for (const auto& added : kAdded)
+      if (missing(added[0])) ApRegSetText(completed, added[0], added[1], apDefault.c_str());
+    // The station utility creates ApDefault with its own value names when it
+    // finds none: whatever of the soft-AP's own values it lacks (AuthenType,
+    // Encryption, IdleTime) gets its default, so the access point starts
+    // with a whole configuration. Values already there are kept.
+    for (const DefaultValue& v : defaults)
+      if (missing(v.name)) write(completed, v);
+    ApRegCloseKey(completed);
+    RegCloseKey(existing);
+    HKEY source = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, KEY_READ, &source) == ERROR_SUCCESS) {
+      CopyRegValues(source, classKey, g_AdapterClassKeyPath);
+      RegCloseKey(source);
+    }
+    ApRegCloseKey(classKey);
+    return TRUE;
   }
+
+  HKEY created = nullptr;
+  ApRegCreateKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), kAllAccess, &created);
+  for (const DefaultValue& v : defaults) write(created, v);
   ApRegCloseKey(created);
 
   HKEY source = nullptr;

@@ -239,6 +239,24 @@ TEST(ApDefaults, ASecondStartOnlyCompletesApDefaultAndCopiesItWhole) {
   EXPECT_EQ(copied->data.size(), list.size()) << "mended: the list is copied whole";
 }
 
+TEST(ApDefaults, AnApDefaultTheStationUtilityMadeIsCompletedWithTheSoftApsOwnValues) {
+  // Mended: the station utility's ApDefault has no AuthenType, Encryption or
+  // IdleTime, so the access point started without them.
+  AttachedAp a;
+  a.m.registry().CreateKey(a.m.apDefault());
+  a.m.registry().SetString(a.m.apDefault(), "AuthMode", "1", false);
+  a.m.registry().SetString(a.m.apDefault(), "FragThresh", "0", false);
+  a.m.registry().SetString(a.m.apDefault(), "SSID", "Garden", false);
+  belvane::CHideDlg dlg;
+  EXPECT_TRUE(dlg.InitApDefault());
+  for (auto [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"AuthenType", "0"}, {"Encryption", "1"}, {"IdleTime", "300"}, {"AllowBW40Capability", "1"},
+           {"SSID", "Garden"}, {"FragThresh", "0"}, {"AuthMode", "1"}}) {
+    EXPECT_EQ(a.m.Value(a.m.apDefault(), name), value) << name;
+    EXPECT_EQ(a.m.Value(a.m.classKey(), name), value) << name << " in the class key";
+  }
+}
+
 TEST(ApDefaults, TheTransmitBurstIsCopiedOnce) {
   AttachedAp a;
   belvane::CHideDlg dlg;
