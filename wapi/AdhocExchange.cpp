@@ -22,11 +22,6 @@ const uint8_t kAdhocKeyNotifyId[16] = {0x5C, 0x36, 0x5C, 0x36, 0x5C, 0x36, 0x5C,
 
 void Log(const char* text) { WAPIDebugReport(0, 0, text); }
 
-uint32_t Fail(uint32_t code, const char* text) {
-  ReportError(code, text);
-  return code;
-}
-
 void SetInitiatorState(uint32_t state) {
   Library& lib = Lib();
   EnterCriticalSection(&lib.stateLock);
@@ -148,15 +143,11 @@ uint32_t GroupKeyNoticeAdhoc(const uint8_t* frame, uint16_t length) {
   Library& lib = Lib();
   if (lib.waiState != WAI_STATE_WAIT_GROUP_KEY_NOTIFY) return 0;
   WaiGroupKeyNotify notify;
-  if (UnpackGroupKeyNotify(&notify, frame + 14, uint16_t(length - 14)) == kWaiFailed)
-    return Fail(errorUnPackGroupKeyNotice, "ProcessWAPIProtocolGroupKeyNoticeAdhoc(): errorUnPackGroupKeyNotice!");
-  Notify(notifyReceiveGroupKeyNotify, "ProcessWAPIProtocolGroupKeyNoticeAdhoc(): notifyReceiveGroupKeyNotify!(A)");
-  if (!MicValid(frame, length, lib.keys.mak, notify.mic))
-    return Fail(errorVerifyHMACFailure, "ProcessWAPIProtocolGroupKeyNoticeAdhoc(): errorVerifyHMACFailure!");
-  if (!TakeGroupKey(notify, &lib.keys))
-    return Fail(errorDecryptNMKFailure, "ProcessWAPIProtocolGroupKeyNoticeAdhoc(): errorDecryptNMKFailure!");
   uint8_t buffer[256];
-  uint16_t n = PackGroupKeyAnswer(notify, lib.keys.mak, buffer, sizeof(buffer));
+  uint16_t n = kWaiFailed;
+  if (uint32_t error = ReceiveGroupKeyNotify(frame, length, "ProcessWAPIProtocolGroupKeyNoticeAdhoc", "!(A)",
+                                             &lib.keys, &notify, buffer, sizeof(buffer), &n))
+    return error;
   if (n == kWaiFailed) return 0;
   int sent = SendToPeer(lib.resendFrame, buffer, n);
   EnterCriticalSection(&lib.sendLock);

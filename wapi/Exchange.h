@@ -34,6 +34,9 @@ uint16_t BuildFrame(const uint8_t destination[6], const uint8_t* message, uint16
 // a message that opens an exchange, while none is in progress.
 bool MayRepointAccessPoint(const uint8_t* frame, uint16_t length);
 
+// Reports `code` with `text` and returns it: the handlers' way out.
+uint32_t Fail(uint32_t code, const char* text);
+
 // Shared by the infrastructure and ad hoc key handlers.
 void ComputeBkid(const uint8_t bk[16], const uint8_t addid[12], uint8_t bkid[16]);
 // The received MIC covers the body (26 bytes into the frame) without the MIC.
@@ -55,6 +58,14 @@ bool TakeGroupKey(const WaiGroupKeyNotify& notify, KeySet* keys);
 // The GroupKeyResp that answers `notify`, with its MIC under `mak`; its
 // length or kWaiFailed.
 uint16_t PackGroupKeyAnswer(const WaiGroupKeyNotify& notify, const uint8_t mak[16], uint8_t* buffer, uint16_t size);
+// The part of a GroupKeyNotify's handling both sides share: unpack it, report
+// its receipt, check its MIC, take its NMK and pack the GroupKeyResp into
+// `answer` (`*answerLength`, kWaiFailed when it does not fit). 0, or the error
+// already reported. `where` names the handler in the reports; `mark` ends the
+// receipt's text.
+uint32_t ReceiveGroupKeyNotify(const uint8_t* frame, uint16_t length, const char* where, const char* mark,
+                               KeySet* keys, WaiGroupKeyNotify* notify, uint8_t* answer, uint16_t size,
+                               uint16_t* answerLength);
 // The USKID rule for a rekeying request; false when refused. `first` is the
 // flag of the side (infrastructure or ad hoc).
 bool ApplyUskidRule(uint8_t uskid, uint32_t first);

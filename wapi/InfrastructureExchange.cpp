@@ -23,11 +23,6 @@ constexpr uint32_t kBody = 26;
 
 void Log(const char* text) { WAPIDebugReport(0, 0, text); }
 
-uint32_t Fail(uint32_t code, const char* text) {
-  ReportError(code, text);
-  return code;
-}
-
 bool SameCertificate(const _WAPIPROTOCOL_CERTIFICATE& a, const _WAPIPROTOCOL_CERTIFICATE& b) {
   if (a.cer_identify != b.cer_identify || a.cer_length != b.cer_length) return false;
   if (a.cer_identify == kCertX509) return a.cer_length <= sizeof(a.data) && std::memcmp(a.data, b.data, a.cer_length) == 0;

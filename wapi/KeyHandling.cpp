@@ -20,12 +20,30 @@ constexpr uint32_t kMicLength = 20;
 
 void Log(const char* text) { WAPIDebugReport(0, 0, text); }
 
+}  // namespace
+
 uint32_t Fail(uint32_t code, const char* text) {
   ReportError(code, text);
   return code;
 }
 
-}  // namespace
+uint32_t ReceiveGroupKeyNotify(const uint8_t* frame, uint16_t length, const char* where, const char* mark,
+                               KeySet* keys, WaiGroupKeyNotify* notify, uint8_t* answer, uint16_t size,
+                               uint16_t* answerLength) {
+  char text[160];
+  auto report = [&](const char* what, const char* end) {
+    std::snprintf(text, sizeof(text), "%s(): %s%s", where, what, end);
+    return text;
+  };
+  if (length < 14 || UnpackGroupKeyNotify(notify, frame + 14, uint16_t(length - 14)) == kWaiFailed)
+    return Fail(errorUnPackGroupKeyNotice, report("errorUnPackGroupKeyNotice", "!"));
+  Notify(notifyReceiveGroupKeyNotify, report("notifyReceiveGroupKeyNotify", mark));
+  if (!MicValid(frame, length, keys->mak, notify->mic))
+    return Fail(errorVerifyHMACFailure, report("errorVerifyHMACFailure", "!"));
+  if (!TakeGroupKey(*notify, keys)) return Fail(errorDecryptNMKFailure, report("errorDecryptNMKFailure", "!"));
+  *answerLength = PackGroupKeyAnswer(*notify, keys->mak, answer, size);
+  return 0;
+}
 
 void ComputeBkid(const uint8_t bk[16], const uint8_t addid[12], uint8_t bkid[16]) {
   uint8_t out[16];
@@ -243,15 +261,11 @@ uint32_t ProcessWAPIProtocolGroupKeyNotice(const uint8_t* frame, uint16_t length
   Library& lib = Lib();
   if (lib.waiState != WAI_STATE_WAIT_GROUP_KEY_NOTIFY) return 0;
   WaiGroupKeyNotify notify;
-  if (length < 14 || UnpackGroupKeyNotify(&notify, frame + 14, uint16_t(length - 14)) == kWaiFailed)
-    return Fail(errorUnPackGroupKeyNotice, "ProcessWAPIProtocolGroupKeyNotice(): errorUnPackGroupKeyNotice!");
-  Notify(notifyReceiveGroupKeyNotify, "ProcessWAPIProtocolGroupKeyNotice(): notifyReceiveGroupKeyNotify!");
-  if (!MicValid(frame, length, lib.keys.mak, notify.mic))
-    return Fail(errorVerifyHMACFailure, "ProcessWAPIProtocolGroupKeyNotice(): errorVerifyHMACFailure!");
-  if (!TakeGroupKey(notify, &lib.keys))
-    return Fail(errorDecryptNMKFailure, "ProcessWAPIProtocolGroupKeyNotice(): errorDecryptNMKFailure!");
   uint8_t buffer[256];
-  uint16_t n = PackGroupKeyAnswer(notify, lib.keys.mak, buffer, sizeof(buffer));
+  uint16_t n = kWaiFailed;
+  if (uint32_t error = ReceiveGroupKeyNotify(frame, length, "ProcessWAPIProtocolGroupKeyNotice", "!", &lib.keys,
+                                             &notify, buffer, sizeof(buffer), &n))
+    return error;
   if (n == kWaiFailed) return 0;
   if (!SendToAe(buffer, n))
     return Fail(errorSendGroupKeyResp, "ProcessWAPIProtocolGroupKeyNotice(): errorSendGroupKeyResp!");
