@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the suite's programs Corvina and Wanpick and runs the station
-# utility on the default simulated machine, showing what it does, and writes
+# utility on the default simulated machine (with the soft-AP utility beside
+# it, for the mode swap), showing what it does, and writes
 # a PNG picture of its main window (build/release/corvina-main.png). Extra
 # arguments go to the program (for example: --script FILE, or --png FILE
 # for another picture path); with --softap first it runs the soft-AP

@@ -115,3 +115,31 @@ TEST(BlockAckFormat, BaCapabilityPacksTheEightBytes) {
   EXPECT_EQ(mac[1], 0x1B);
   EXPECT_EQ(mac[5], 0x5F);
 }
+
+TEST(BlockAckPage, TheDeleteDialogOffersTheListedStationsAndSendsTheChosenTid) {
+  BlockAckBench b;
+  std::vector<uint8_t> table(3076, 0);
+  const uint8_t mac[6] = {0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
+  std::memcpy(&table[48], mac, 6);
+  table[48 + 6] = 0x21;
+  table[48 + 8] = 64;
+  table[48 + 8 + 5] = 32;
+  table[3072] = 1;
+  b.m.adapter()->SetValue(0x0D710138, table);
+  b.m.host().RunFor(1100);
+  b.m.host().Click(b.page, 1242);  // Manual
+  b.m.host().RunFor(10);
+  b.m.host().Click(b.page, 1137);
+  b.m.host().RunFor(10);
+  HWND dlg = b.m.host().FindWindow("Delete MPDU Aggregation");
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_EQ(SendDlgItemMessageA(dlg, 6242, LVM_GETITEMCOUNT, 0, 0), 1) << "the originator's station";
+  EXPECT_EQ(aptest::ListRow(GetDlgItem(dlg, 6242), 0, 1), "00-1B-2C-3D-4E-5F");
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, 6259))) << "DELETE chooses a TID";
+  SendDlgItemMessageA(dlg, 6259, CB_SETCURSEL, 5, 0);
+  b.m.host().Click(dlg, IDOK);
+  b.m.host().RunFor(10);
+  EXPECT_EQ(b.m.host().FindWindow("Delete MPDU Aggregation"), nullptr);
+  EXPECT_THAT(b.m.LastSet(0x0DF1013A),
+              ::testing::ElementsAre(0, 0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 5, 0, 0, 0, 0, 0, 0));
+}

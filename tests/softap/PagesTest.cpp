@@ -241,6 +241,28 @@ TEST(AccessControlPage, AtMostThirtyTwoStoredEntriesAreLoaded) {
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1136))) << "ADD is off at 32 entries";
 }
 
+TEST(WdsPage, AtMostThreeStoredPeersAreLoaded) {
+  // Mended: every stored entry used to be loaded, however many.
+  ApMachine m;
+  auto p = m.Start("-s");
+  std::string list;
+  for (int i = 0; i < 5; ++i) {
+    char mac[13];
+    std::snprintf(mac, sizeof mac, "0011223344%02X", i);
+    list += std::string(mac) + '\0';
+  }
+  list += '\0';
+  m.registry().SetValue(m.apDefault(), "WdsList", REG_MULTI_SZ, list.data(), list.size());
+  m.registry().SetString(m.apDefault(), "WdsEnable", "0", false);
+  m.host().Command(m.Hidden(), 32774);
+  m.host().RunUntilIdle();
+  ShowPage(m, p, &belvane::CKvPropSheet::m_Wds);
+  HWND page = PageWindow(m, "WDS");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(SendDlgItemMessageA(page, 1173, LB_GETCOUNT, 0, 0), 3);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1136))) << "ADD is off at three peers";
+}
+
 TEST(WdsPage, PeersAreStoredAndSentWithTheLinkKeyOfThePreSharedKeyModes) {
   for (const char* auth : {"7", "0"}) {
     ApMachine m;
