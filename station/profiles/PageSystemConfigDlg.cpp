@@ -13,6 +13,7 @@
 #include "station/profiles/PageProfileDlg.h"
 #include "station/resources/ProfileDialogs.h"
 #include "station/shell/ChannelList.h"
+#include "station/shell/ScanLists.h"
 #include "station/shell/CorvinaDlg.h"
 #include "station/shell/HideDlg.h"
 #include "station/profiles/PageText.h"
@@ -29,7 +30,9 @@ CString EntrySsid(const NDIS_WLAN_BSSID_EX* e) {
   return CString(std::string(reinterpret_cast<const char*>(e->Ssid.Ssid), n).c_str());
 }
 
-// Walks the entries of a copy of the site list.
+// Walks the entries of a copy of the site list. Entries follow each other
+// at any byte offset, so each entry's fixed part is read into an aligned
+// copy.
 template <class F>
 void ForEachSite(const BYTE* list, F f) {
   if (!list) return;
@@ -38,10 +41,11 @@ void ForEachSite(const BYTE* list, F f) {
   size_t offset = sizeof(ULONG);
   for (ULONG i = 0; i < count; ++i) {
     if (offset + sizeof(NDIS_WLAN_BSSID_EX) > kScanBufferSize) break;
-    const auto* e = reinterpret_cast<const NDIS_WLAN_BSSID_EX*>(list + offset);
-    if (e->Length < sizeof(NDIS_WLAN_BSSID_EX) - 1 || offset + e->Length > kScanBufferSize) break;
-    f(e);
-    offset += e->Length;
+    NDIS_WLAN_BSSID_EX e{};
+    std::memcpy(&e, list + offset, sizeof e);
+    if (e.Length < sizeof(NDIS_WLAN_BSSID_EX) - 1 || offset + e.Length > kScanBufferSize) break;
+    f(&e);
+    offset += e.Length;
   }
 }
 
@@ -189,6 +193,31 @@ void CPageSystemConfigDlg::InitForNewProfile() {
   QueryTxPhyMode(&m_PhyMode);
   FillChannelCombo();
   if (m_bControlsMade) UpdateData(FALSE);
+  SyncDiagnosticCheck();
+}
+
+void CPageSystemConfigDlg::InitFromNetwork(const NDIS_WLAN_BSSID_EX& entry) {
+  ResetValues();
+  if (m_bControlsMade) UpdateData(FALSE);
+  CCorvinaDlg* main = g_pHideDlg ? g_pHideDlg->m_pMainDlg : nullptr;
+  if (main && main->m_pProfilePage) main->m_pProfilePage->NextDefaultProfileName(m_ProfileName);
+  m_Ssid = EntrySsid(&entry);
+  const int found = FillSsidCombo(m_Ssid);
+  if (entry.InfrastructureMode == 1)
+    OnInfrastructure();
+  else
+    OnAdhoc();
+  OnTxPower(ID_SC_TX_AUTO);
+  OnPreamble(ID_SC_PREAMBLE_AUTO);
+  QueryTxPhyMode(&m_PhyMode);
+  FillChannelCombo();
+  for (const ChannelFrequency& c : ChannelFrequencyTable)
+    if (c.FrequencyKhz == entry.Configuration.DSConfig) {
+      m_ChannelText.Format("%u", static_cast<unsigned>(c.Channel));
+      break;
+    }
+  if (m_bControlsMade) UpdateData(FALSE);
+  if (m_SsidCombo.m_hWnd && found >= 0) m_SsidCombo.SetCurSel(found);
   SyncDiagnosticCheck();
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/Afx.h"
 #include "platform/Win32.h"
+#include "station/device/NdisTypes.h"
 #include "station/profiles/SecurityTabs.h"
 #include "station/shell/OwnControls.h"
 #include "station/shell/ResizeDlg.h"
@@ -56,6 +57,9 @@ class CPageSystemConfigDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
 
   void ResetValues();
   void InitForNewProfile();
+  // A new profile for a network of the site survey: its SSID, network type
+  // and channel (`entry` is the scan entry's fixed part).
+  void InitFromNetwork(const NDIS_WLAN_BSSID_EX& entry);
   void LoadProfile();
   void FillChannelCombo();
   void SyncDiagnosticCheck();

@@ -8,6 +8,10 @@
 #include "station/device/OsHelpers.h"
 #include "station/device/WlanConnector.h"
 #include "station/device/WlanInterface.h"
+#include "station/profiles/Page8021XDlg.h"
+#include "station/profiles/PageAuthEncryDlg.h"
+#include "station/profiles/PageSystemConfigDlg.h"
+#include "station/profiles/ProfileEditorDlg.h"
 #include "station/resources/SurveyDialogs.h"
 #include "station/shell/CorvinaDlg.h"
 #include "station/shell/HideDlg.h"
@@ -555,8 +559,24 @@ void CPageSiteSurveyDlg::OnAddToProfile() {
   if (m_Rows.empty() || !SelectRow(row) || !ReadSelectedSecurity()) return;
   CCorvinaDlg* main = g_pHideDlg && g_pHideDlg->IsMainDlgOpen() ? g_pHideDlg->m_pMainDlg : nullptr;
   if (!main) return;
-  // The editor's tabs read the selected network and its security texts
-  // from this page when they are prepared for a new profile.
+  // A new profile prepared with what the chosen network asks for.
+  auto* editor = dynamic_cast<CProfileEditorDlg*>(main->Panel(PANEL_PROFILE_EDITOR));
+  if (editor && editor->m_hWnd && m_SelectedNetwork.size() >= kBssidExHeaderSize) {
+    NDIS_WLAN_BSSID_EX e{};
+    std::memcpy(&e, m_SelectedNetwork.data(), kBssidExHeaderSize);
+    if (editor->m_pAuthEncry) editor->m_pAuthEncry->m_HostFlag = 1;
+    if (editor->m_pSystemConfig) editor->m_pSystemConfig->InitFromNetwork(e);
+    if (editor->m_pAuthEncry)
+      editor->m_pAuthEncry->PresetFromNetwork(static_cast<int>(e.InfrastructureMode), e.Privacy ? 1 : 0,
+                                              m_SecurityClass, m_CipherText);
+    if (editor->m_p8021X) {
+      editor->m_p8021X->m_HostFlag = 1;
+      editor->m_p8021X->ResetSettings();
+    }
+    editor->ClearWapiCertificates();
+    editor->m_bNewProfile = 1;
+    editor->m_EditedName.Empty();
+  }
   ShowMainPanel(PANEL_PROFILE_EDITOR);
   g_bExpanded = 0;
   main->OnBtnMore();
