@@ -534,14 +534,27 @@ BOOL ExportProfileTo(const CString& name, const CString& path, bool askBeforeOve
     }
     if (AfxMessageBox(g_LangStrings.IDS_IM_EXPORT_EXPORT_FILE_EXIST, MB_OKCANCEL) != IDOK) return FALSE;
   }
+  const bool existed = existing != INVALID_HANDLE_VALUE;
+  // Opened without emptying it: the old file stays until the new one is whole.
   HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     ShowMessageBox(g_LangStrings.IDS_IM_EXPORT_PROFILE_OPEN_FILE_FAIL);
     return FALSE;
   }
   CloseHandle(file);
-  CopyProfileSection(g_AdapterInstanceId, name, path);
+  // The profile is written key by key, so it goes into a file beside the
+  // target that takes the target's name only once every key is in: a full
+  // disk leaves no half profile and keeps a file the user chose to replace.
+  const CString beside = path + ".new";
+  DeleteFileA(beside);
+  if (!CopyProfileSection(g_AdapterInstanceId, name, beside) ||
+      !MoveFileExA(beside, path, MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileA(beside);
+    if (!existed) DeleteFileA(path);
+    ShowMessageBox(g_LangStrings.IDS_IM_EXPORT_PROFILE_OPEN_FILE_FAIL);
+    return FALSE;
+  }
   return TRUE;
 }
 

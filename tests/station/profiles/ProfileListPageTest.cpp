@@ -216,6 +216,31 @@ TEST(ProfileListPage, ExportWritesTheProfileAsAProfFileAndImportReadsItBack) {
   EXPECT_EQ(m.disk().ReadFile("C:\\Data\\again.prof").value_or(""), *exported);
 }
 
+TEST(ProfileListPage, AnExportThatCannotBeWrittenWholeSaysSoAndKeepsTheOldFile) {
+  // Mended: the export used to empty the file first and report nothing when
+  // a key could not be written, leaving half a profile.
+  ProfileMachine m;
+  m.PutProfiles("[Office]\nSSID=4F6666696365\nSSID_inHex=1\nNetworkType=1\nAuthMode=4\nCipherMode=4\n"
+                "WPAPSK=secret123\n");
+  m.Open();
+  ASSERT_TRUE(m.disk().WriteFile("C:\\Data\\office.prof", "keep me"));
+  m.disk().SetFreeSpace(60);
+  m.host().AnswerNextMessageBoxes({IDOK});
+  m.PlanFile("C:\\Data\\office.prof");
+  m.Click(m.Page(), IDC_PROF_EXPORT);
+  ASSERT_EQ(m.boxes().size(), 1u);
+  EXPECT_EQ(m.boxes()[0], g_LangStrings.IDS_IM_EXPORT_PROFILE_OPEN_FILE_FAIL.str());
+  EXPECT_EQ(m.disk().ReadFile("C:\\Data\\office.prof").value_or(""), "keep me");
+  EXPECT_FALSE(m.disk().ReadFile("C:\\Data\\office.prof.new").has_value());
+
+  // A new file that cannot be written whole is not left behind at all.
+  m.PlanFile("C:\\Data\\fresh.prof");
+  m.Click(m.Page(), IDC_PROF_EXPORT);
+  EXPECT_EQ(m.boxes().size(), 2u);
+  EXPECT_FALSE(m.disk().ReadFile("C:\\Data\\fresh.prof").has_value());
+  EXPECT_FALSE(m.disk().ReadFile("C:\\Data\\fresh.prof.new").has_value());
+}
+
 TEST(ProfileListPage, ExportOverAnExistingFileAsksAndCancelKeepsIt) {
   ProfileMachine m;
   m.PutProfiles("[Office]\nSSID=4F\nSSID_inHex=1\n");
