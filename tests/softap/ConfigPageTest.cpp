@@ -538,3 +538,41 @@ TEST(ConfigPage, DefaultPutsFactoryValuesOnThePageAndCancelBringsTheStoredOnesBa
   b.m.host().RunFor(10);
   EXPECT_EQ(b.Text(1062), "AP000C43123456") << "USE MAC ADDRESS";
 }
+
+TEST(ConfigPage, AWpaRecordKeepsItsWepKeysThroughTheDialog) {
+  ConfigBench b("", kvtest::DefaultBelvaneIni(), [](ApMachine& m) {
+    m.registry().CreateKey(m.apDefault());
+    m.registry().SetString(m.apDefault(), "AuthenType", "4", false);
+    m.registry().SetString(m.apDefault(), "Encryption", "4", false);
+    m.registry().SetString(m.apDefault(), "WPAPSK", "lounge passphrase", false);
+    m.registry().SetString(m.apDefault(), "WEPKey3", "0123456789", false);
+  });
+  ASSERT_NE(b.page, nullptr);
+  HWND dialog = b.OpenSecurity();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(ConfigBench::Text(dialog, 6012), "WPA-PSK");
+  EXPECT_EQ(ConfigBench::Text(dialog, 1111), "TKIP");
+  EXPECT_EQ(b.SecurityOk(dialog), "");
+  EXPECT_TRUE(b.Apply().empty());
+  EXPECT_EQ(b.m.host().machine().Get<sim::KvEncrypt>().Decrypt(b.Stored("WEPKey3")), "0123456789");
+  EXPECT_EQ(b.Stored("AuthenType"), "4");
+}
+
+TEST(ConfigPage, TheRadioButtonStoresAndSendsTheRadioState) {
+  // The template keeps the button hidden; its handler is driven directly.
+  ConfigBench b("[ap_station]\nmac=00:1B:2C:3D:4E:5F\nssid=SoftAP-56\nsecurity=open\n");
+  ASSERT_NE(b.page, nullptr);
+  b.m.host().RunFor(2000);
+  ASSERT_FALSE(b.m.adapter()->ApStations().empty());
+  b.m.adapter()->ClearLog();
+  b.m.host().RunOn(b.p, [] { belvane::g_pHideDlg->m_pSheet->m_Config.OnRadioButton(); });
+  EXPECT_EQ(b.m.Value(b.m.classKey(), "Radio"), "1");
+  EXPECT_EQ(b.Stored("Radio"), "1");
+  EXPECT_EQ(U32At(b.m.LastSet(0x0DF10108), 0), 0u);
+  EXPECT_TRUE(b.m.adapter()->ApStations().empty()) << "radio off drops the stations";
+  EXPECT_EQ(b.Text(1222), "RADIO ON");
+  b.m.host().RunOn(b.p, [] { belvane::g_pHideDlg->m_pSheet->m_Config.OnRadioButton(); });
+  EXPECT_EQ(b.Stored("Radio"), "0");
+  EXPECT_EQ(U32At(b.m.LastSet(0x0DF10108), 0), 1u);
+  EXPECT_EQ(b.Text(1222), "RADIO OFF");
+}
