@@ -164,8 +164,9 @@ int CHideDlg::CheckAdapter() {
 void CHideDlg::CheckConsoleSession() {
   const DWORD active = WTSGetActiveConsoleSessionId();
   if (m_LastConsoleSession != m_OwnConsoleSession && active != m_LastConsoleSession && active == m_OwnConsoleSession) {
-    // Back on the console after another user had it: connect again (the
-    // other session may have changed the adapter's connection).
+    // Back on the console after another user had it: the other session may
+    // have changed the stored profiles and the adapter's connection.
+    if (IsMainDlgOpen() && m_pMainDlg->m_pProfilePage) m_pMainDlg->m_pProfilePage->RefreshList();
     Reconnect();
   }
   m_LastConsoleSession = active;

@@ -3,6 +3,7 @@
 // exporting .prof files, and the name proposed for a new profile.
 #include <gtest/gtest.h>
 
+#include "platform/sim/ConsoleSession.h"
 #include "station/profiles/PageExportProfile.h"
 #include "station/profiles/PageImportProfile.h"
 #include "station/shell/CorvinaDlg.h"
@@ -178,6 +179,28 @@ TEST(ProfileListPage, MarkerStaysEmptyWhenTheIniTurnsItOff) {
   m.Open();
   m.host().PumpFor(3000);
   EXPECT_EQ(CellImage(m.Page(), 1, 0), -1);
+}
+
+TEST(ProfileListPage, BackOnTheConsoleTheListShowsWhatTheOtherSessionStored) {
+  ProfileMachine m;
+  m.PutProfiles("[Cafe]\nSSID=43616665\nSSID_inHex=1\nNetworkType=1\nAuthMode=0\nCipherMode=1\n");
+  m.Open();
+  auto& console = m.host().machine().Get<sim::ConsoleSession>();
+  CHideDlg& hide = m.ui().hide();
+  hide.m_OwnConsoleSession = hide.m_LastConsoleSession = console.Active();
+  EXPECT_EQ(m.ListText(), "Cafe|Cafe\n");
+
+  console.SwitchTo(2);  // another user at the console stores profiles
+  hide.CheckConsoleSession();
+  m.PutProfiles(kThree);
+  hide.CheckConsoleSession();
+  m.host().PumpFor(0);
+  EXPECT_EQ(m.ListText(), "Cafe|Cafe\n");  // the user is away: nothing is redrawn
+
+  console.SwitchTo(1);
+  hide.CheckConsoleSession();
+  m.host().PumpFor(0);
+  EXPECT_EQ(m.ListText(), "Office|Office\nCafe|Cafe\nLab|Lab\n");
 }
 
 // ---- import and export ---------------------------------------------------
