@@ -1,5 +1,11 @@
 #include "platform/sim/Disk.h"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +67,10 @@ bool Disk::Wow64Redirection() { return t_wow64Redirection; }
 
 Disk::Disk(Machine& m) : machine_(m) {}
 
+Disk::~Disk() {
+  if (disksFd_ >= 0) ::close(disksFd_);
+}
+
 void Disk::Configure(const Description& d) {
   if (const Section* s = d.First("disk")) {
     drivesText_ = Upper(s->Get("drives", drivesText_));
@@ -74,6 +84,7 @@ void Disk::Configure(const Description& d) {
       any = true;
     }
   if (!any) drivesText_ = "C";
+  if (disksFd_ < 0) disksFd_ = ::open((fs::path(machine_.folder()) / "disk").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   Os& os = machine_.Get<Os>();
   for (const std::string& f : {os.SystemFolder(), os.ProgramFilesFolder() + "\\Korvel", os.CommonAppDataFolder()})
     MakeDirectories(f);
@@ -155,10 +166,18 @@ bool Disk::SetReadOnly(const std::string& winPath, bool readOnly) {
   return !ec;
 }
 
-void Disk::NoteChange(const std::string& hostPath) {
+void Disk::NoteChange(const std::string& hostPath, bool names) {
+  if (names) NoteNamesChanged();
   std::lock_guard<std::mutex> lock(changesMutex_);
   changes_[Upper(hostPath)] = nextStamp_++;
 }
+
+void Disk::NoteNamesChanged() {
+  std::lock_guard<std::mutex> lock(mapMutex_);
+  ++namesNoted_;
+}
+
+uint64_t Disk::NamesGeneration() const { return namesNoted_ + shares_->DeletedOnClose(); }
 
 uint64_t Disk::ChangeStamp(const std::string& hostPath) {
   std::lock_guard<std::mutex> lock(changesMutex_);
@@ -207,34 +226,80 @@ void Disk::SetCurrentDirectory(const std::string& fullPath) {
   currentDirectory_ = fullPath;
 }
 
+bool Disk::ExactPathExists(char drive, const std::vector<std::string>& names) {
+  if (disksFd_ < 0) return false;
+  std::string relative(1, drive);
+  for (const auto& n : names) relative += "/" + n;
+  open_how how = {};
+  how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+  const long fd = ::syscall(SYS_openat2, disksFd_, relative.c_str(), &how, sizeof how);
+  if (fd < 0) return false;
+  ::close(static_cast<int>(fd));
+  return true;
+}
+
 std::string Disk::MapToHost(char drive, const std::vector<std::string>& names, bool* ok) {
+  std::string key(1, drive);
+  for (const auto& n : names) key += "\\" + n;
+  uint64_t generation = 0;
+  {
+    std::lock_guard<std::mutex> lock(mapMutex_);
+    generation = NamesGeneration();
+    if (mapGeneration_ != generation || mapped_.size() >= 4096) {
+      mapped_.clear();
+      mapGeneration_ = generation;
+    }
+    auto it = mapped_.find(key);
+    if (it != mapped_.end()) {
+      *ok = it->second.second;
+      return it->second.first;
+    }
+  }
+  std::string host = FindOnHost(drive, names, ok);
+  std::lock_guard<std::mutex> lock(mapMutex_);
+  // A name that changed while the folders were read makes the answer stale.
+  if (generation == NamesGeneration() && mapGeneration_ == generation) mapped_[key] = {host, *ok};
+  return host;
+}
+
+std::string Disk::FindOnHost(char drive, const std::vector<std::string>& names, bool* ok) {
   *ok = true;
   fs::path cur = fs::path(machine_.folder()) / "disk" / std::string(1, drive);
+  if (ExactPathExists(drive, names)) {
+    for (const auto& n : names) cur /= n;
+    return cur.string();
+  }
   bool exists = true;
   for (const auto& n : names) {
     std::string chosen = n;
+    bool link = false;
     if (exists) {
-      std::error_code ec;
-      bool found = false;
-      for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string e = it->path().filename().string();
-        if (e == n) {
-          chosen = e;
-          found = true;
-          break;
+      // A name as written is what callers almost always give: one lstat
+      // finds it. Only a name in another case needs the folder read.
+      struct stat st;
+      fs::path exact = cur / n;
+      if (::lstat(exact.c_str(), &st) == 0) {
+        link = S_ISLNK(st.st_mode);
+      } else {
+        std::error_code ec;
+        bool found = false;
+        for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
+          std::string e = it->path().filename().string();
+          if (EqualNoCase(e, n)) {
+            chosen = e;
+            found = true;
+            break;
+          }
         }
-        if (!found && EqualNoCase(e, n)) {
-          chosen = e;
-          found = true;
-        }
+        exists = found;
+        if (found) link = fs::is_symlink(fs::symlink_status(cur / chosen, ec));
       }
-      exists = found;
     }
     cur /= chosen;
-    std::error_code ec;
     // Nothing the simulation writes is a link; one found on the host folder
     // could lead outside it, so it is not followed.
-    if (exists && fs::is_symlink(fs::symlink_status(cur, ec))) *ok = false;
+    if (link) *ok = false;
   }
   return cur.string();
 }
@@ -344,6 +409,7 @@ bool Disk::MakeDirectories(const std::string& winPath) {
   if (Resolve(winPath, &p, false, false)) return false;
   std::error_code ec;
   fs::create_directories(p.host, ec);
+  NoteNamesChanged();
   return fs::is_directory(p.host, ec);
 }
 
@@ -352,6 +418,7 @@ bool Disk::WriteFile(const std::string& winPath, const std::string& bytes) {
   if (Resolve(winPath, &p, false, false) || p.root) return false;
   std::error_code ec;
   fs::create_directories(fs::path(p.host).parent_path(), ec);
+  NoteNamesChanged();
   // Resolve again: the folders may now exist under another case.
   if (Resolve(winPath, &p, false, false)) return false;
   NoteChange(p.host);

@@ -33,6 +33,7 @@
 // its path.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -50,6 +51,7 @@ namespace sim {
 class Disk : public Component {
  public:
   explicit Disk(Machine& m);
+  ~Disk() override;
   void Configure(const Description& d) override;
 
   struct Path {
@@ -88,7 +90,12 @@ class Disk : public Component {
   // ---- Changes of a file, for readers that keep what they parsed: every
   // change made through the platform's file functions or the direct access
   // below counts. The stamp of a file never seen changing is 0.
-  void NoteChange(const std::string& hostPath);
+  // `names`: the change may have added, removed or renamed a name (a file
+  // made, deleted or moved), not only changed a file's bytes.
+  void NoteChange(const std::string& hostPath, bool names = true);
+  // A folder or file was made, removed or renamed other than through
+  // NoteChange: what Resolve remembered of the names on the disk is dropped.
+  void NoteNamesChanged();
   uint64_t ChangeStamp(const std::string& hostPath);
 
   // ---- Direct access for the simulation and tests (Windows paths, no WOW64
@@ -115,8 +122,13 @@ class Disk : public Component {
     void Unshare(const std::string& host, uint64_t id);
     // Whether an open of `host` keeps others from deleting or renaming it.
     bool LockedAgainstDelete(const std::string& host);
+    // A file deleted when its last handle closed (which may be after the
+    // disk is gone, so it is counted here).
+    void NoteDeletedOnClose() { ++deletedOnClose_; }
+    uint64_t DeletedOnClose() const { return deletedOnClose_; }
 
    private:
+    std::atomic<uint64_t> deletedOnClose_{0};
     struct Open {
       uint64_t id;
       DWORD access;
@@ -130,10 +142,25 @@ class Disk : public Component {
 
  private:
   std::string MapToHost(char drive, const std::vector<std::string>& names, bool* ok);
+  // Whether the names lead, each in the case given and none a link, to
+  // something on the drive: one kernel walk instead of one per name.
+  bool ExactPathExists(char drive, const std::vector<std::string>& names);
+  // MapToHost without what it remembered: each name matched on the host.
+  std::string FindOnHost(char drive, const std::vector<std::string>& names, bool* ok);
+  // Moves whenever a name on the disk may have changed; under mapMutex_.
+  uint64_t NamesGeneration() const;
   void SaveVersions();
 
   Machine& machine_;
   std::string drivesText_ = "C";
+  int disksFd_ = -1;  // the host folder holding the drives, kept open for ExactPathExists
+  // What MapToHost found, by drive and names as given, while no name on the
+  // disk changed (NamesGeneration): reading a folder for every call of
+  // every file function made each INI read cost several folder scans.
+  std::mutex mapMutex_;
+  uint64_t namesNoted_ = 0;
+  uint64_t mapGeneration_ = 0;
+  std::unordered_map<std::string, std::pair<std::string, bool>> mapped_;
   std::mutex mutex_;
   std::string currentDirectory_ = "C:\\";
   std::shared_ptr<ShareTable> shares_ = std::make_shared<ShareTable>();

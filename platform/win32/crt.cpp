@@ -91,7 +91,7 @@ size_t fwrite(const void* data, size_t size, size_t count, FILE* f) {
   // A disk that fills takes what fits; the rest is not written (ENOSPC).
   sim::Disk& disk = sim::TheMachine().Get<sim::Disk>();
   size_t admitted = disk.TakeSpace(out.size());
-  if (admitted) disk.NoteChange(f->hostPath);
+  if (admitted) disk.NoteChange(f->hostPath, false);
   size_t written = std::fwrite(out.data(), 1, admitted, f->host);
   if (admitted < out.size()) errno = ENOSPC;
   if (written == out.size()) return count;

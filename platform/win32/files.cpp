@@ -46,6 +46,7 @@ class FileObject : public sim::KernelObject {
     if (deleteOnClose && !shares->LockedAgainstDelete(host)) {
       std::error_code ec;
       fs::remove(host, ec);
+      shares->NoteDeletedOnClose();
     }
   }
 
@@ -225,7 +226,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     return failWith(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
   }
   if (!exists && (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY)) ::fchmod(fd, 0444);
-  if (!exists || truncate) TheDisk().NoteChange(p.host);
+  if (!exists || truncate) TheDisk().NoteChange(p.host, !exists);
   auto f = std::make_shared<FileObject>();
   f->fd = fd;
   f->host = p.host;
@@ -352,7 +353,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
   }
   // A disk that fills takes what fits, and the write then fails.
   const size_t admitted = TheDisk().TakeSpace(nNumberOfBytesToWrite);
-  if (admitted) TheDisk().NoteChange(f->host);
+  if (admitted) TheDisk().NoteChange(f->host, false);
   size_t done = 0;
   while (done < admitted) {
     ssize_t n = ::pwrite(f->fd, static_cast<const char*>(lpBuffer) + done, admitted - done,
@@ -451,7 +452,7 @@ BOOL SetEndOfFile(HANDLE hFile) {
     const size_t growth = static_cast<size_t>(f->position - static_cast<uint64_t>(st.st_size));
     if (TheDisk().TakeSpace(growth) < growth) return Fail(ERROR_DISK_FULL);
   }
-  TheDisk().NoteChange(f->host);
+  TheDisk().NoteChange(f->host, false);
   if (::ftruncate(f->fd, static_cast<off_t>(f->position)) != 0) return Fail(ERROR_DISK_FULL);
   return TRUE;
 }
@@ -472,7 +473,9 @@ BOOL DeleteFileA(LPCSTR lpFileName) {
   if (ReadOnly(p.host)) return Fail(ERROR_ACCESS_DENIED);
   if (TheDisk().Shares()->LockedAgainstDelete(p.host)) return Fail(ERROR_SHARING_VIOLATION);
   TheDisk().NoteChange(p.host);
-  if (!fs::remove(p.host, ec)) return Fail(ERROR_ACCESS_DENIED);
+  const bool removed = fs::remove(p.host, ec);
+  TheDisk().NoteNamesChanged();
+  if (!removed) return Fail(ERROR_ACCESS_DENIED);
   return TRUE;
 }
 
@@ -501,6 +504,7 @@ BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
     if (!sameFile && fs::exists(to.host, ec)) fs::remove(to.host, ec);
     fs::rename(from.host, target, ec);
   }
+  TheDisk().NoteNamesChanged();
   if (ec) return Fail(ERROR_ACCESS_DENIED);
   return TRUE;
 }
@@ -532,6 +536,7 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
   if (!ec) {
     TheDisk().NoteChange(to.host);
     fs::copy_file(from.host, to.host, fs::copy_options::overwrite_existing, ec);
+    TheDisk().NoteNamesChanged();
   }
   shares->Unshare(from.host, readId);
   shares->Unshare(to.host, writeId);
@@ -545,7 +550,9 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttri
   std::error_code ec;
   if (p.root || fs::exists(p.host, ec)) return Fail(ERROR_ALREADY_EXISTS);
   if (!fs::is_directory(fs::path(p.host).parent_path(), ec)) return Fail(ERROR_PATH_NOT_FOUND);
-  if (!fs::create_directory(p.host, ec)) return Fail(ERROR_ACCESS_DENIED);
+  const bool made = fs::create_directory(p.host, ec);
+  TheDisk().NoteNamesChanged();
+  if (!made) return Fail(ERROR_ACCESS_DENIED);
   return TRUE;
 }
 
@@ -557,7 +564,9 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName) {
   if (!fs::exists(p.host, ec)) return Fail(MissingError(p));
   if (!fs::is_directory(p.host, ec)) return Fail(ERROR_DIRECTORY);
   if (!fs::is_empty(p.host, ec)) return Fail(ERROR_DIR_NOT_EMPTY);
-  if (!fs::remove(p.host, ec)) return Fail(ERROR_ACCESS_DENIED);
+  const bool removed = fs::remove(p.host, ec);
+  TheDisk().NoteNamesChanged();
+  if (!removed) return Fail(ERROR_ACCESS_DENIED);
   return TRUE;
 }
 

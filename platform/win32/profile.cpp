@@ -306,6 +306,7 @@ struct FileStamp {
   ino_t inode = 0;
   off_t size = 0;
   int64_t mtimeNs = 0;
+  bool directory = false;
   bool operator==(const FileStamp&) const = default;
 };
 
@@ -319,6 +320,7 @@ FileStamp StampOf(sim::Disk& disk, const std::string& host) {
   s.inode = st.st_ino;
   s.size = st.st_size;
   s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.directory = S_ISDIR(st.st_mode);
   return s;
 }
 
@@ -328,8 +330,8 @@ class IniFiles : public sim::Component {
  public:
   explicit IniFiles(sim::Machine&) {}
 
-  IniText* Get(sim::Disk& disk, const std::string& host) {
-    FileStamp stamp = StampOf(disk, host);
+  // `stamp`: StampOf(disk, host), taken by the caller.
+  IniText* Get(sim::Disk& disk, const std::string& host, const FileStamp& stamp) {
     auto it = files_.find(host);
     if (it != files_.end() && it->second.stamp == stamp) return &it->second.ini;
     if (files_.size() >= kMaxFiles) files_.clear();
@@ -378,12 +380,12 @@ IniText* Load(LPCSTR file, std::string* host, DWORD* error) {
     return nullptr;
   }
   *host = p.host;
-  std::error_code ec;
-  if (fs::is_directory(p.host, ec)) {
+  const FileStamp stamp = StampOf(disk, p.host);
+  if (stamp.directory) {
     *error = ERROR_ACCESS_DENIED;
     return nullptr;
   }
-  return sim::TheMachine().Get<IniFiles>().Get(disk, p.host);
+  return sim::TheMachine().Get<IniFiles>().Get(disk, p.host, stamp);
 }
 
 // Load for a call that reports why the file could not be read.
@@ -427,7 +429,8 @@ bool Store(const std::string& host, const IniText& ini) {
     return false;
   }
   struct stat st;
-  if (::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) {
+  const bool existed = ::stat(host.c_str(), &st) == 0;
+  if (existed && !(st.st_mode & S_IWUSR)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
@@ -446,7 +449,7 @@ bool Store(const std::string& host, const IniText& ini) {
     error = ERROR_ACCESS_DENIED;
   }
   if (!ok) ::unlink(beside.c_str());
-  disk.NoteChange(host);
+  disk.NoteChange(host, !existed);
   shares->Unshare(host, id);
   if (!ok) SetLastError(error);
   return ok;

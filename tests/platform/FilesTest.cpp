@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,82 @@ TEST(Files, NamesMatchWithoutCaseAndKeepTheirFirstCase) {
   EXPECT_EQ(std::string(buf, n), "x=1");
   CloseHandle(h);
   EXPECT_EQ((*m).Get<sim::Disk>().List("C:\\data"), std::vector<std::string>{"Profile.INI"});
+}
+
+// A name looked up while missing (or in its old case) and then made,
+// renamed, or deleted and made again in another case is found in its new case
+// by every later call: nothing remembered of the folders outlives a change.
+TEST(Files, NamesLookedUpBeforeAChangeFollowTheChange) {
+  auto create = [](const char* path) {
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+  };
+  struct Case {
+    const char* name;
+    std::function<bool()> change;  // run between two look-ups of C:\Data\note.txt
+    std::string onDisk;            // the one name in C:\Data afterwards
+  };
+  const std::vector<Case> cases = {
+      {"file made in another case", [&] { return create("C:\\Data\\NOTE.TXT"); }, "NOTE.TXT"},
+      {"file made through the INI functions",
+       [] { return WritePrivateProfileStringA("s", "k", "v", "C:\\Data\\Note.Txt") != FALSE; }, "Note.Txt"},
+      {"file made through the C runtime",
+       [] {
+         kvcrt::FILE* f = kvcrt::fopen("C:\\Data\\NoTe.txt", "w");
+         return f && kvcrt::fclose(f) == 0;
+       },
+       "NoTe.txt"},
+      {"file renamed to another case",
+       [&] { return create("C:\\Data\\old.txt") && MoveFileA("C:\\Data\\old.txt", "C:\\Data\\Note.TXT"); },
+       "Note.TXT"},
+      {"file deleted and made again in another case",
+       [&] {
+         return create("C:\\Data\\note.txt") && DeleteFileA("C:\\Data\\note.txt") && create("C:\\Data\\nOTE.txt");
+       },
+       "nOTE.txt"},
+      {"file deleted on close and made again in another case",
+       [&] {
+         HANDLE h = CreateFileA("C:\\Data\\note.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE,
+                                nullptr);
+         if (h == INVALID_HANDLE_VALUE || GetFileAttributesA("C:\\Data\\note.txt") == INVALID_FILE_ATTRIBUTES)
+           return false;
+         CloseHandle(h);
+         return create("C:\\Data\\NOTE.txt");
+       },
+       "NOTE.txt"},
+      {"file copied in another case",
+       [&] { return create("C:\\src.txt") && CopyFileA("C:\\src.txt", "C:\\Data\\NOTe.txt", TRUE); }, "NOTe.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    systest::Machine m;
+    ASSERT_TRUE(CreateDirectoryA("C:\\Data", nullptr));
+    EXPECT_EQ(GetFileAttributesA("C:\\Data\\note.txt"), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(c.change());
+    EXPECT_NE(GetFileAttributesA("C:\\Data\\note.txt"), INVALID_FILE_ATTRIBUTES);
+    // A write through the old spelling lands in the one file.
+    EXPECT_TRUE(WritePrivateProfileStringA("t", "k", "1", "C:\\Data\\note.txt"));
+    EXPECT_EQ((*m).Get<sim::Disk>().List("C:\\Data"), std::vector<std::string>{c.onDisk});
+  }
+}
+
+TEST(Files, FoldersMadeInAnotherCaseAfterALookUpAreFound) {
+  systest::Machine m;
+  EXPECT_EQ(GetFileAttributesA("C:\\korvel\\data\\a.ini"), INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(CreateDirectoryA("C:\\KORVEL", nullptr));
+  ASSERT_TRUE(CreateDirectoryA("C:\\korvel\\Data", nullptr));
+  EXPECT_TRUE(WritePrivateProfileStringA("s", "k", "v", "C:\\korvel\\data\\a.ini"));
+  const std::vector<std::string> root = (*m).Get<sim::Disk>().List("C:\\");
+  EXPECT_EQ(std::count(root.begin(), root.end(), "KORVEL"), 1);
+  EXPECT_EQ(std::count(root.begin(), root.end(), "korvel"), 0);
+  EXPECT_EQ((*m).Get<sim::Disk>().List("C:\\KORVEL"), std::vector<std::string>{"Data"});
+  ASSERT_TRUE(DeleteFileA("C:\\korvel\\DATA\\a.ini"));
+  ASSERT_TRUE(RemoveDirectoryA("C:\\Korvel\\data"));
+  ASSERT_TRUE(CreateDirectoryA("C:\\korvel\\dATA", nullptr));
+  EXPECT_TRUE(WritePrivateProfileStringA("s", "k", "v", "C:\\korvel\\data\\a.ini"));
+  EXPECT_EQ((*m).Get<sim::Disk>().List("C:\\KORVEL"), std::vector<std::string>{"dATA"});
 }
 
 TEST(Files, SharingModesAreEnforced) {

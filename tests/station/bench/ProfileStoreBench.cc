@@ -71,17 +71,21 @@ struct Store {
     machine->Get<sim::KvEncrypt>();
     g_pfnGetSettingsFolder = &Folder;
     g_ChipKind = CHIP_BRICOR;
+    Fill(1000);
+    std::string importText = Section("Imported");
+    importText += "<Imported_ConfigBlob>A1B2C3D4}";
+    machine->Get<sim::Disk>().WriteFile(kProf, importText);
+  }
+  // Stores `count` profiles (and their blobs) in place of what was stored.
+  void Fill(int count) {
     std::string prof, blobs;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < count; ++i) {
       prof += Section(Name(i));
       blobs += "<" + Name(i) + ">A1B2C3D4}";
     }
     sim::Disk& disk = machine->Get<sim::Disk>();
     disk.WriteFile(GetProfileFileName(kBase, ROLE_PROF), prof);
     disk.WriteFile(GetProfileFileName(kBase, ROLE_PROF_BLOB), blobs);
-    std::string importText = Section("Imported");
-    importText += "<Imported_ConfigBlob>A1B2C3D4}";
-    disk.WriteFile(kProf, importText);
   }
   ~Store() {
     g_pfnGetSettingsFolder = nullptr;
@@ -148,6 +152,41 @@ void ImportProfile(benchmark::State& state) {
   }
 }
 BENCHMARK(ImportProfile)->Unit(benchmark::kMillisecond);
+
+// Import and export as the store grows: each key an import writes is on the
+// disk when its call returns, so the store's file is written once per key;
+// the time must grow with the file's size, not faster.
+void ImportByStoreSize(benchmark::State& state) {
+  Store& store = TheStore();
+  const int count = static_cast<int>(state.range(0));
+  store.Fill(count);
+  for (auto _ : state) {
+    if (ImportProfileFile(kBase, kProf) != 0) state.SkipWithError("the import failed");
+    state.PauseTiming();
+    DeleteStoredProfile(kBase, "Imported");
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(count);
+  store.Fill(1000);
+}
+BENCHMARK(ImportByStoreSize)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+void ExportByStoreSize(benchmark::State& state) {
+  Store& store = TheStore();
+  const int count = static_cast<int>(state.range(0));
+  store.Fill(count);
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    store.machine->Get<sim::Disk>().Remove(kExport);
+    state.ResumeTiming();
+    CopyProfileSection(kBase, Name(i++ % count).c_str(), kExport);
+  }
+  store.Fill(1000);
+}
+// An export writes one profile: its time must not grow with the store.
+BENCHMARK(ExportByStoreSize)->Arg(125)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
