@@ -576,3 +576,48 @@ TEST(ConfigPage, TheRadioButtonStoresAndSendsTheRadioState) {
   EXPECT_EQ(U32At(b.m.LastSet(0x0DF10108), 0), 1u);
   EXPECT_EQ(b.Text(1222), "RADIO OFF");
 }
+
+TEST(ConfigPage, AWpaCipherTakesTheWdsPageOutOfTheSheetAndOpenSystemBringsItBack) {
+  ConfigBench b;
+  ASSERT_NE(b.page, nullptr);
+  auto tabs = [&] { return b.m.host().TextView("Korvel Soft AP Configuration"); };
+  EXPECT_THAT(tabs(), HasSubstr("| \"WDS\""));
+  HWND dialog = b.OpenSecurity();
+  ASSERT_NE(dialog, nullptr);
+  b.Choose(dialog, 6012, "WPA2-PSK");
+  b.Edit(dialog, 6053, "lounge passphrase");
+  ASSERT_EQ(b.SecurityOk(dialog), "");
+  EXPECT_TRUE(b.Apply().empty());
+  EXPECT_THAT(tabs(), Not(HasSubstr("| \"WDS\"")));
+  EXPECT_EQ(U32At(b.m.LastSet(kSetWds), 0), 0u) << "no peers with a WPA cipher";
+
+  dialog = b.OpenSecurity();
+  ASSERT_NE(dialog, nullptr);
+  b.Choose(dialog, 6012, "Open System");
+  ASSERT_EQ(b.SecurityOk(dialog), "");
+  EXPECT_TRUE(b.Apply().empty());
+  const std::string view = tabs();
+  EXPECT_THAT(view, HasSubstr("| \"Access Control\"\n    | \"WDS\"\n")) << "back after Access Control";
+}
+
+TEST(ConfigPage, ACardWithout80211nShowsRatesAndProtectionAndStoresNoTransmitSetting) {
+  ConfigBench b("", kvtest::DefaultBelvaneIni(), [](ApMachine& m) {
+    const BYTE noHt[4] = {0, 0, 0, 0};  // the driver's country wireless mode: no 802.11n
+    m.registry().SetValue(m.classKey(), "CountryWirelessMode", REG_DWORD, noHt, sizeof noHt);
+  });
+  ASSERT_NE(b.page, nullptr);
+  const std::string view = b.m.host().TextView(GetParent(b.page));
+  EXPECT_THAT(view, HasSubstr("[1161] combo \"Auto\" (13 items)"));
+  EXPECT_THAT(view, HasSubstr("[1150] combo \"Auto\" (3 items)"));
+  EXPECT_THAT(view, Not(HasSubstr("[1218]"))) << "no Allow BW 40 MHz";
+  EXPECT_THAT(view, Not(HasSubstr("[1279]"))) << "no MCS";
+  b.Choose(b.page, 1161, "11 Mbps");
+  b.m.adapter()->ClearLog();
+  EXPECT_TRUE(b.Apply().empty());
+  EXPECT_EQ(b.Stored("WirelessMode"), "0");
+  EXPECT_EQ(b.Stored("TransRate"), "4");
+  EXPECT_EQ(b.Stored("TransmitSetting"), "<missing>");
+  EXPECT_EQ(b.Stored("AllowBW40Capability"), "<missing>");
+  EXPECT_TRUE(b.m.LastSet(kSetTransmitSetting).empty());
+  EXPECT_THAT(b.m.LastSet(kSetRates), ElementsAre(22, 0, 0, 0, 0, 0, 0, 0));
+}
