@@ -12,6 +12,7 @@
 #include "station/profiles/PageText.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/ShellGlobals.h"
+#include "station/survey/PageSiteSurveyDlg.h"
 
 namespace corvina {
 
@@ -323,6 +324,10 @@ void CPageSSODlg::OnApply() {
     }
     RegCloseKey(key);
   }
+  // The logon connects with this profile: what the survey had chosen no
+  // longer stands.
+  if (g_pHideDlg && g_pHideDlg->m_pMainDlg && g_pHideDlg->m_pMainDlg->m_pSiteSurveyPage)
+    g_pHideDlg->m_pMainDlg->m_pSiteSurveyPage->ResetSelectionAndSort();
   g_ConnectOrigin = 1;
   g_bConnectFromProfile = 1;
   g_bConnectFromSurvey = 0;

@@ -9,6 +9,7 @@
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/OsHelpers.h"
 #include "station/device/ProfileStore.h"
+#include "station/device/WlanConnector.h"
 #include "station/profiles/Page8021XDlg.h"
 #include "station/profiles/PageAuthEncryDlg.h"
 #include "station/profiles/PageProfileDlg.h"
@@ -386,7 +387,15 @@ int CProfileEditorDlg::WriteProfile() {
   num("IntermediateCert", m_Eap.IntermediateCert);
   put("UserCertPath", m_UserCertPath);
   put("ASCertPath", m_ASCertPath);
+  StartEapFastEdit();
   return 1;
+}
+
+void CProfileEditorDlg::StartEapFastEdit() {
+  if (!g_pHideDlg || !m_p8021X || !Uses8021X() || m_p8021X->m_Method != EAP_FAST) return;
+  ::PostMessageA(g_pHideDlg->m_hWnd, UM_ENABLE_UI, 0, 0);
+  StartEapConfigEditThread(g_pHideDlg->m_hWnd, m_pSystemConfig->m_ProfileName, g_AdapterInstanceId,
+                           &g_pHideDlg->m_hEapFastModule);
 }
 
 int CProfileEditorDlg::ReadProfile() {

@@ -47,6 +47,9 @@ class CProfileEditorDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   void Take8021XValues();
   // Writes the profile; 1.
   int WriteProfile();
+  // For an EAP-FAST profile, lets the method's own dialog edit the
+  // configuration stored with the profile (the main window waits for it).
+  void StartEapFastEdit();
   // Whether the tabs' choice uses 802.1X (judged by the network type of the
   // System Config tab).
   bool Uses8021X() const;

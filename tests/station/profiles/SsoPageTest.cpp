@@ -7,6 +7,7 @@
 #include "platform/sim/KvEncrypt.h"
 #include "station/profiles/PageSSODlg.h"
 #include "station/shell/CorvinaDlg.h"
+#include "station/survey/PageSiteSurveyDlg.h"
 #include "tests/station/profiles/ProfileMachine.h"
 
 using namespace corvina;
@@ -74,7 +75,15 @@ TEST(SsoPage, ApplyRegistersTheLogonLibraryAndCopiesTheProfile) {
   m.Click(page, IDC_SSO_USE_PROFILE);
   EXPECT_EQ(m.Sso("SavedPassword"), "1");
   EXPECT_EQ(m.Page()->m_CredentialChoice, 1);
+  // A network the user had picked in the survey, listed by signal.
+  CPageSiteSurveyDlg* survey = m.ui().main()->m_pSiteSurveyPage;
+  survey->m_SelectedNetwork.assign(kBssidExHeaderSize, 1);
+  survey->m_SecurityClass = SECURITY_WPA2_PSK;
+  survey->m_SortOrder = SORT_BY_SIGNAL;
   m.Click(page, IDC_SSO_APPLY);
+  EXPECT_TRUE(survey->m_SelectedNetwork.empty());
+  EXPECT_EQ(survey->m_SecurityClass, SECURITY_OTHER);
+  EXPECT_EQ(survey->m_SortOrder, SORT_BY_SSID);
   EXPECT_EQ(m.Gina(), kGinaDll);
   EXPECT_EQ(m.Sso("SSOEnable"), "1");
   EXPECT_EQ(m.Sso("CurProfile"), "Corp");

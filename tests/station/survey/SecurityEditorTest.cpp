@@ -7,6 +7,7 @@
 #include <string>
 
 #include "station/device/AdapterDiscovery.h"
+#include "platform/sim/EapFastMethod.h"
 #include "station/device/ProfileStore.h"
 #include "station/profiles/PageSystemConfigDlg.h"
 #include "station/profiles/ProfileEditorDlg.h"
@@ -34,7 +35,10 @@ const char kAir[] =
 
 class SecurityEditor : public SurveyConnectFixture {
  public:
-  SecurityEditor() : SurveyConnectFixture(kAir, surveytest::WapiIni()) {}
+  // The EAP-FAST method is installed beside the utility.
+  SecurityEditor()
+      : SurveyConnectFixture(kAir, surveytest::WapiIni(),
+                             [](kvtest::Host& host) { host.machine().Get<sim::EapFastMethod>(); }) {}
   // The text view line of one control.
   std::string Line(HWND window, int id) { return m_.Control(window, id); }
   bool WindowShown(HWND h) {
@@ -275,6 +279,72 @@ TEST_F(SecurityEditor, AddToProfileStoresTheNetworkAsANewProfile) {
   EXPECT_EQ(get("AuthMode"), "4");
   EXPECT_EQ(get("CipherMode"), "4");
   EXPECT_EQ(get("WPAPSK"), "old secret");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SecurityEditor, AnEapFastProfileHasItsConfigurationEditedAfterOk) {
+  auto& method = m_.host().machine().Get<sim::EapFastMethod>();
+  method.SetDialog(0, {0x0A, 0x0B, 0xC0});
+  const int row = m_.Read([this] {
+    const auto& rows = m_.Survey()->Rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].Ssid == "Office") return static_cast<int>(i);
+    return -1;
+  });
+  ASSERT_GE(row, 0);
+  m_.ClickRow(m_.ListHwnd(), row);
+  Click(m_.SurveyHwnd(), CPageSiteSurveyDlg::IDC_ADD_PROFILE);
+  auto* editor = m_.Read([this] { return static_cast<CProfileEditorDlg*>(m_.Main()->Panel(PANEL_PROFILE_EDITOR)); });
+  const HWND eap = m_.Read([editor] { return editor->m_p8021X->m_hWnd; });
+  const HWND strip = m_.Read([editor] { return editor->m_pTabDlg->m_hWnd; });
+  Click(strip, IDC_TAB_8021X);
+  Menu(eap, kEapMethodCommands[EAP_FAST]);
+  Click(m_.PanelHwnd(PANEL_PROFILE_EDITOR), IDC_EDITOR_OK);
+  m_.host().RunFor(500);
+  EXPECT_FALSE(PanelShown(PANEL_PROFILE_EDITOR)) << m_.StationMessage();
+  const auto calls = method.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].entry, "EapPeerInvokeConfigUI");
+  EXPECT_EQ(calls[0].parent, m_.Read([] { return g_pHideDlg->m_hWnd; }));
+  const std::string name = Text(&CLangStrings::IDS_PROF) + "1";
+  // The blob is read as its stored length asks: two digits a byte, exactly.
+  auto get = [&](int role, const char* key, DWORD size = 128) {
+    return m_.Read([&] {
+      char out[128] = {};
+      ProfileGetString(g_AdapterInstanceId, role, name.c_str(), key, out, size);
+      return std::string(out);
+    });
+  };
+  EXPECT_EQ(get(ROLE_PROF, "AuthenProtocol"), "3");
+  EXPECT_EQ(get(ROLE_PROF, "EapConfigBlobLen"), "3");
+  EXPECT_EQ(get(ROLE_PROF_BLOB, "EapConfigBlob", 6), "0A0BC0");
+  // The worker gave the main window back.
+  EXPECT_TRUE(m_.Read([this] { return m_.Main()->IsWindowEnabled() != FALSE; }));
+}
+
+TEST_F(SecurityEditor, OtherEapMethodsLeaveTheMethodsDialogAlone) {
+  auto& method = m_.host().machine().Get<sim::EapFastMethod>();
+  const int row = m_.Read([this] {
+    const auto& rows = m_.Survey()->Rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].Ssid == "Office") return static_cast<int>(i);
+    return -1;
+  });
+  ASSERT_GE(row, 0);
+  m_.ClickRow(m_.ListHwnd(), row);
+  Click(m_.SurveyHwnd(), CPageSiteSurveyDlg::IDC_ADD_PROFILE);
+  auto* editor = m_.Read([this] { return static_cast<CProfileEditorDlg*>(m_.Main()->Panel(PANEL_PROFILE_EDITOR)); });
+  const HWND cred = m_.Read([editor] { return editor->m_p8021X->m_pCredentials->m_hWnd; });
+  Type(cred, IDC_NP_USER, "guest");
+  Type(cred, IDC_NP_TUNNEL_ID, "alice");
+  Type(cred, IDC_NP_TUNNEL_PASSWORD, "wonderland");
+  Click(m_.PanelHwnd(PANEL_PROFILE_EDITOR), IDC_EDITOR_OK);
+  m_.host().RunFor(500);
+  EXPECT_FALSE(PanelShown(PANEL_PROFILE_EDITOR)) << m_.StationMessage();
+  EXPECT_TRUE(method.Calls().empty());
 }
 
 }  // namespace

@@ -45,7 +45,9 @@ inline std::string WapiIni() {
 
 class SurveyConnectFixture : public ::testing::Test {
  public:
-  SurveyConnectFixture(const char* air, const std::string& ini) : m_(air, ini) {
+  SurveyConnectFixture(const char* air, const std::string& ini,
+                       const std::function<void(kvtest::Host&)>& prepare = nullptr)
+      : m_(air, ini, prepare) {
     m_.ClickTab(corvina::IDC_TAB_SITESURVEY);
     m_.host().RunFor(2100);
   }

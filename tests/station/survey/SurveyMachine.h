@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -21,8 +22,11 @@ namespace surveytest {
 class SurveyMachine {
  public:
   // The machine keeps the shipped English language file.
-  explicit SurveyMachine(const std::string& overlay, const std::string& ini = kvtest::DefaultCorvinaIni())
+  // `prepare` sets up the machine before the utility starts.
+  explicit SurveyMachine(const std::string& overlay, const std::string& ini = kvtest::DefaultCorvinaIni(),
+                         const std::function<void(kvtest::Host&)>& prepare = nullptr)
       : host_(overlay) {
+    if (prepare) prepare(host_);
     kvtest::RegisterCorvina(&corvina::CorvinaMain);
     kvtest::InstallCorvinaFiles(host_, ini, "");
     p_ = host_.Start("Corvina", "", shelltest::ShellMachine::WithExeFolder());
