@@ -19,7 +19,14 @@ namespace {
 const char kAir[] =
     "[network]\nssid=HomeNet\nbssid=00:11:22:33:44:01\nchannel=6\nsignal=-40\nsecurity=wpa2-psk\nkey=correct horse\n"
     "[network]\nssid=Cafe\nbssid=00:11:22:33:44:02\nchannel=11\nsignal=-60\nsecurity=open\n"
-    "[network]\nssid=OldNet\nbssid=00:11:22:33:44:03\nchannel=1\nsignal=-60\nsecurity=wpa-psk\nkey=tkip-passphrase\n";
+    "[network]\nssid=OldNet\nbssid=00:11:22:33:44:03\nchannel=1\nsignal=-60\nsecurity=wpa-psk\nkey=tkip-passphrase\n"
+    "[network]\nssid=WepNet\nbssid=00:11:22:33:44:06\nchannel=3\nsignal=-50\nsecurity=shared\nkey=abcde\n"
+    "[network]\nssid=OpenWep\nbssid=00:11:22:33:44:07\nchannel=4\nsignal=-50\nsecurity=wep\nkey=0123456789abc\n"
+    "[network]\nssid=Office\nbssid=00:11:22:33:44:04\nchannel=36\nsignal=-60\nsecurity=wpa2\neap=peap\n"
+    "user=alice\npassword=wonderland\n"
+    "[network]\nssid=WapiNet\nbssid=00:11:22:33:44:08\nchannel=5\nsignal=-50\nsecurity=wapi-psk\nkey=wapi secret\n"
+    "[network]\nssid=LabAdhoc\nbssid=02:11:22:33:44:09\nchannel=1\nsignal=-61\ntype=ibss\nsecurity=wpa2-psk\n"
+    "key=lab secret\n";
 
 struct Case {
   const char* name;
@@ -35,6 +42,25 @@ TEST(ActivationConnect, ProfilesOfEachModeJoinTheirNetwork) {
       {"wpa2-psk", "SSID=HomeNet\nNetworkType=1\nAuthMode=7\nCipherMode=6\nWPAPSK=correct horse\n", true},
       {"wpa-psk", "SSID=OldNet\nNetworkType=1\nAuthMode=4\nCipherMode=4\nWPAPSK=tkip-passphrase\n", true},
       {"wrong key", "SSID=HomeNet\nNetworkType=1\nAuthMode=7\nCipherMode=6\nWPAPSK=wrong horse\n", false},
+      {"shared wep", "SSID=WepNet\nNetworkType=1\nAuthMode=1\nCipherMode=0\nWEPKeyUse=1\nWEPKey1Type=0\n"
+       "WEPKey1=6162636465\n", true},
+      {"shared wep, wrong key", "SSID=WepNet\nNetworkType=1\nAuthMode=1\nCipherMode=0\nWEPKeyUse=1\n"
+       "WEPKey1Type=1\nWEPKey1=0102030405\n", false},
+      {"open wep, key 2 of 13", "SSID=OpenWep\nNetworkType=1\nAuthMode=0\nCipherMode=0\nWEPKeyUse=2\n"
+       "WEPKey2Type=0\nWEPKey2=30313233343536373839616263\n", true},
+      {"peap", "SSID=Office\nNetworkType=1\nAuthMode=6\nCipherMode=6\nUse8021X=1\nAuthenProtocol=0\n"
+       "TunnelProtocol=26\nPasswordMode=1\nID=guest\nTunnelID=alice\nTunnelPassword=wonderland\n", true},
+      {"peap, wrong password", "SSID=Office\nNetworkType=1\nAuthMode=6\nCipherMode=6\nUse8021X=1\n"
+       "AuthenProtocol=0\nTunnelProtocol=26\nPasswordMode=1\nID=guest\nTunnelID=alice\nTunnelPassword=rabbit\n",
+       false},
+      {"wapi-psk", "SSID=WapiNet\nNetworkType=1\nAuthMode=256\nCipherMode=256\nWAPIPSK_KEYTYPE=0\n"
+       "WPAPSK=wapi secret\n", true},
+      {"wapi-psk, wrong key", "SSID=WapiNet\nNetworkType=1\nAuthMode=256\nCipherMode=256\nWAPIPSK_KEYTYPE=0\n"
+       "WPAPSK=wapi guess\n", false},
+      {"ad hoc wpa2-psk", "SSID=LabAdhoc\nNetworkType=0\nAuthMode=7\nCipherMode=6\nChannel=1\n"
+       "WPAPSK=lab secret\n", true},
+      {"ad hoc, wrong key", "SSID=LabAdhoc\nNetworkType=0\nAuthMode=7\nCipherMode=6\nChannel=1\n"
+       "WPAPSK=lab guess\n", false},
   };
   for (const Case& c : cases) {
     ShellMachine m(kAir);
@@ -58,7 +84,8 @@ TEST(ActivationConnect, ProfilesOfEachModeJoinTheirNetwork) {
       ApplyActiveProfile(0, 1, 0);
       return 0;
     });
-    m.host().RunFor(3000);
+    // Past the quiet window a WAPI connect keeps before it reports a link.
+    m.host().RunFor(20000);
     EXPECT_EQ(m.adapter()->associated(), c.joins) << c.name;
     const int connected = m.Read(p, [] {
       int x = 0;
