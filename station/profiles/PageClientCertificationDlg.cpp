@@ -6,6 +6,7 @@
 
 #include "station/profiles/Page8021XDlg.h"
 #include "station/shell/IniReader.h"
+#include "station/profiles/PageText.h"
 #include "station/shell/LangStrings.h"
 
 namespace corvina {
@@ -96,13 +97,10 @@ void CPageClientCertificationDlg::DoDataExchange(CDataExchange* dx) {
 BOOL CPageClientCertificationDlg::OnInitDialog() {
   CResizeDlg::OnInitDialog();
   const CLangStrings& t = g_LangStrings;
-  SetDlgItemText(1318, t.IDS_CLIENTCER);
-  SetDlgItemText(1107, t.IDS_ISSUETO);
-  SetDlgItemText(1108, t.IDS_ISSUEBY);
-  SetDlgItemText(1109, t.IDS_EXPIREON);
-  SetDlgItemText(1110, t.IDS_FRIENDLYNAME);
-  SetDlgItemText(1344, t.IDS_CERT_DLG_USE_CERT_ON_MACHINE);
-  SetDlgItemText(1345, t.IDS_CERT_DLG_USE_CERT_ON_SMART_CARD);
+  SetPageTexts(this, {{1318, &t.IDS_CLIENTCER}, {1107, &t.IDS_ISSUETO}, {1108, &t.IDS_ISSUEBY},
+                      {1109, &t.IDS_EXPIREON}, {1110, &t.IDS_FRIENDLYNAME},
+                      {1344, &t.IDS_CERT_DLG_USE_CERT_ON_MACHINE},
+                      {1345, &t.IDS_CERT_DLG_USE_CERT_ON_SMART_CARD}});
   m_Combo.SetColumnCount(4);
   const int widths[4] = {100, 150, 80, 70};
   for (int i = 0; i < 4; ++i) m_Combo.SetColumnWidth(i, widths[i]);
@@ -240,11 +238,8 @@ void CPageServerCertificationDlg::DoDataExchange(CDataExchange* dx) {
 BOOL CPageServerCertificationDlg::OnInitDialog() {
   CResizeDlg::OnInitDialog();
   const CLangStrings& t = g_LangStrings;
-  SetDlgItemText(1319, t.IDS_CASERVER);
-  SetDlgItemText(1320, t.IDS_ALLOWINTER);
-  SetDlgItemText(1321, t.IDS_SERVERMATCH);
-  SetDlgItemText(1322, t.IDS_DONAIMEND);
-  SetDlgItemText(1117, t.IDS_SERVERNAMEBE);
+  SetPageTexts(this, {{1319, &t.IDS_CASERVER}, {1320, &t.IDS_ALLOWINTER}, {1321, &t.IDS_SERVERMATCH},
+                      {1322, &t.IDS_DONAIMEND}, {1117, &t.IDS_SERVERNAMEBE}});
   m_Combo.SetColumnCount(1);
   m_Combo.SetColumnWidth(0, 450);
   for (int id : {1116, 1118, 1119, 1320, 1321, 1322})

@@ -1,5 +1,6 @@
 #include "station/profiles/PageEAPFastDlg.h"
 
+#include "station/profiles/PageText.h"
 #include "station/shell/LangStrings.h"
 
 namespace corvina {
@@ -19,10 +20,8 @@ void CPageEAPFastDlg::DoDataExchange(CDataExchange* dx) {
 BOOL CPageEAPFastDlg::OnInitDialog() {
   CResizeDlg::OnInitDialog();
   const CLangStrings& t = g_LangStrings;
-  SetDlgItemText(1291, t.IDS_PROVISION_MODE);
-  SetDlgItemText(1292, t.IDS_PAC);
-  SetDlgItemText(3139, t.IDS_IMPORT_FILE);
-  SetDlgItemText(3140, t.IDS_REMOVE_FILE);
+  SetPageTexts(this, {{1291, &t.IDS_PROVISION_MODE}, {1292, &t.IDS_PAC}, {3139, &t.IDS_IMPORT_FILE},
+                      {3140, &t.IDS_REMOVE_FILE}});
   m_ProvisionMode = 1;
   m_UsePac = 1;
   // Only the protected-credential switch is shown; the rest is held.
@@ -49,11 +48,9 @@ void CPageProfileSSODlg::DoDataExchange(CDataExchange* dx) {
 BOOL CPageProfileSSODlg::OnInitDialog() {
   CResizeDlg::OnInitDialog();
   const CLangStrings& t = g_LangStrings;
-  SetDlgItemText(1331, t.IDS_PROF_SSO_ENABLE_SSO);
-  SetDlgItemText(1332, t.IDS_PROF_SSO_ALLOW_MACHINE);
-  SetDlgItemText(1351, t.IDS_PROF_SSO_LOGON_TYPE);
-  SetDlgItemText(1347, t.IDS_PROF_SSO_PRE_LOGON);
-  SetDlgItemText(1348, t.IDS_PROF_SSO_POST_LOGON);
+  SetPageTexts(this, {{1331, &t.IDS_PROF_SSO_ENABLE_SSO}, {1332, &t.IDS_PROF_SSO_ALLOW_MACHINE},
+                      {1351, &t.IDS_PROF_SSO_LOGON_TYPE}, {1347, &t.IDS_PROF_SSO_PRE_LOGON},
+                      {1348, &t.IDS_PROF_SSO_POST_LOGON}});
   m_bControlsMade = true;
   UpdateData(FALSE);
   return TRUE;

@@ -223,15 +223,7 @@ TEST_F(SecurityEditor, AddToProfilePresetsTheEditorFromTheNetwork) {
       {"LabAdhoc", &CLangStrings::IDS_ADHOC, "1", &CLangStrings::IDS_WPA2PSK, &CLangStrings::IDS_AES},
   };
   for (const Case& c : cases) {
-    const int row = m_.Read([this, &c] {
-      const auto& rows = m_.Survey()->Rows();
-      for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].Ssid == c.ssid) return static_cast<int>(i);
-      return -1;
-    });
-    ASSERT_GE(row, 0);
-    m_.ClickRow(m_.ListHwnd(), row);
-    Click(m_.SurveyHwnd(), CPageSiteSurveyDlg::IDC_ADD_PROFILE);
+    AddToProfile(c.ssid);
     ASSERT_TRUE(PanelShown(PANEL_PROFILE_EDITOR)) << c.ssid;
     const HWND sys = m_.Read([this] {
       return static_cast<CProfileEditorDlg*>(m_.Main()->Panel(PANEL_PROFILE_EDITOR))->m_pSystemConfig->m_hWnd;
@@ -251,15 +243,7 @@ TEST_F(SecurityEditor, AddToProfilePresetsTheEditorFromTheNetwork) {
 }
 
 TEST_F(SecurityEditor, AddToProfileStoresTheNetworkAsANewProfile) {
-  const int row = m_.Read([this] {
-    const auto& rows = m_.Survey()->Rows();
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].Ssid == "OldNet") return static_cast<int>(i);
-    return -1;
-  });
-  ASSERT_GE(row, 0);
-  m_.ClickRow(m_.ListHwnd(), row);
-  Click(m_.SurveyHwnd(), CPageSiteSurveyDlg::IDC_ADD_PROFILE);
+  AddToProfile("OldNet");
   const HWND auth = m_.Read([this] {
     return static_cast<CProfileEditorDlg*>(m_.Main()->Panel(PANEL_PROFILE_EDITOR))->m_pAuthEncry->m_hWnd;
   });
@@ -288,15 +272,7 @@ namespace {
 TEST_F(SecurityEditor, AnEapFastProfileHasItsConfigurationEditedAfterOk) {
   auto& method = m_.host().machine().Get<sim::EapFastMethod>();
   method.SetDialog(0, {0x0A, 0x0B, 0xC0});
-  const int row = m_.Read([this] {
-    const auto& rows = m_.Survey()->Rows();
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].Ssid == "Office") return static_cast<int>(i);
-    return -1;
-  });
-  ASSERT_GE(row, 0);
-  m_.ClickRow(m_.ListHwnd(), row);
-  Click(m_.SurveyHwnd(), CPageSiteSurveyDlg::IDC_ADD_PROFILE);
+  AddToProfile("Office");
   auto* editor = m_.Read([this] { return static_cast<CProfileEditorDlg*>(m_.Main()->Panel(PANEL_PROFILE_EDITOR)); });
   const HWND eap = m_.Read([editor] { return editor->m_p8021X->m_hWnd; });
   const HWND strip = m_.Read([editor] { return editor->m_pTabDlg->m_hWnd; });
@@ -327,15 +303,7 @@ TEST_F(SecurityEditor, AnEapFastProfileHasItsConfigurationEditedAfterOk) {
 
 TEST_F(SecurityEditor, OtherEapMethodsLeaveTheMethodsDialogAlone) {
   auto& method = m_.host().machine().Get<sim::EapFastMethod>();
-  const int row = m_.Read([this] {
-    const auto& rows = m_.Survey()->Rows();
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].Ssid == "Office") return static_cast<int>(i);
-    return -1;
-  });
-  ASSERT_GE(row, 0);
-  m_.ClickRow(m_.ListHwnd(), row);
-  Click(m_.SurveyHwnd(), CPageSiteSurveyDlg::IDC_ADD_PROFILE);
+  AddToProfile("Office");
   auto* editor = m_.Read([this] { return static_cast<CProfileEditorDlg*>(m_.Main()->Panel(PANEL_PROFILE_EDITOR)); });
   const HWND cred = m_.Read([editor] { return editor->m_p8021X->m_pCredentials->m_hWnd; });
   Type(cred, IDC_NP_USER, "guest");

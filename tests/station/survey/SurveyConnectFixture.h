@@ -52,9 +52,8 @@ class SurveyConnectFixture : public ::testing::Test {
     m_.host().RunFor(2100);
   }
 
-  // The user's choice of the row showing `ssid` ("" for a hidden one), then
-  // Connect.
-  void Connect(const std::string& ssid) {
+  // The user's click on the row showing `ssid` ("" for a hidden one).
+  void ChooseRow(const std::string& ssid) {
     const int row = m_.Read([this, ssid] {
       const auto& rows = m_.Survey()->Rows();
       for (size_t i = 0; i < rows.size(); ++i)
@@ -63,8 +62,18 @@ class SurveyConnectFixture : public ::testing::Test {
     });
     ASSERT_GE(row, 0) << ssid;
     m_.ClickRow(m_.ListHwnd(), row);
+  }
+  // The row's choice, then Connect.
+  void Connect(const std::string& ssid) {
+    ChooseRow(ssid);
     m_.host().Click(m_.SurveyHwnd(), corvina::CPageSiteSurveyDlg::IDC_CONNECT);
     m_.host().RunFor(100);
+  }
+  // The row's choice, then Add To Profile.
+  void AddToProfile(const std::string& ssid) {
+    ChooseRow(ssid);
+    m_.host().Click(m_.SurveyHwnd(), corvina::CPageSiteSurveyDlg::IDC_ADD_PROFILE);
+    m_.host().RunFor(10);
   }
 
   // What a panel's OK hands over, set directly, then the page's connect, run
