@@ -621,3 +621,27 @@ TEST(ConfigPage, ACardWithout80211nShowsRatesAndProtectionAndStoresNoTransmitSet
   EXPECT_TRUE(b.m.LastSet(kSetTransmitSetting).empty());
   EXPECT_THAT(b.m.LastSet(kSetRates), ElementsAre(22, 0, 0, 0, 0, 0, 0, 0));
 }
+
+TEST(ConfigPage, ShowPasswordRevealsTheKeysOnlyWhenTheSettingsFileOffersIt) {
+  for (const char* offered : {"0", "1"}) {
+    std::string ini = kvtest::DefaultBelvaneIni();
+    ini.replace(ini.find("ShowPassword=0"), 14, std::string("ShowPassword=") + offered);
+    ConfigBench b("", ini);
+    ASSERT_NE(b.page, nullptr);
+    HWND dialog = b.OpenSecurity();
+    ASSERT_NE(dialog, nullptr);
+    b.Choose(dialog, 6012, "WPA2-PSK");
+    b.Edit(dialog, 6053, "lounge passphrase");
+    EXPECT_THAT(b.m.host().TextView(dialog), HasSubstr("[6053] edit \"*****************\"")) << offered;
+    if (std::string(offered) == "0") {
+      EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 1215)));
+    } else {
+      ASSERT_TRUE(IsWindowVisible(GetDlgItem(dialog, 1215)));
+      b.m.host().Click(dialog, 1215);
+      b.m.host().RunFor(10);
+      EXPECT_THAT(b.m.host().TextView(dialog), HasSubstr("[6053] edit \"lounge passphrase\""));
+    }
+    b.m.host().Click(dialog, IDCANCEL);
+    b.m.host().RunFor(10);
+  }
+}
