@@ -25,6 +25,8 @@ const char kAir[] =
     "[network]\nssid=Office\nbssid=00:11:22:33:44:04\nchannel=36\nsignal=-60\nsecurity=wpa2\neap=peap\n"
     "user=alice\npassword=wonderland\n"
     "[network]\nssid=WapiNet\nbssid=00:11:22:33:44:08\nchannel=5\nsignal=-50\nsecurity=wapi-psk\nkey=wapi secret\n"
+    "[network]\nssid=WapiCa\nbssid=00:11:22:33:44:0A\nchannel=2\nsignal=-50\nsecurity=wapi-cert\n"
+    "as_cert=C:\\Certs\\as.cer\n"
     "[network]\nssid=LabAdhoc\nbssid=02:11:22:33:44:09\nchannel=1\nsignal=-61\ntype=ibss\nsecurity=wpa2-psk\n"
     "key=lab secret\n";
 
@@ -57,6 +59,10 @@ TEST(ActivationConnect, ProfilesOfEachModeJoinTheirNetwork) {
        "WPAPSK=wapi secret\n", true},
       {"wapi-psk, wrong key", "SSID=WapiNet\nNetworkType=1\nAuthMode=256\nCipherMode=256\nWAPIPSK_KEYTYPE=0\n"
        "WPAPSK=wapi guess\n", false},
+      {"wapi certificates", "SSID=WapiCa\nNetworkType=1\nAuthMode=512\nCipherMode=256\n"
+       "UserCertPath=C:\\Certs\\user.cer\nASCertPath=C:\\Certs\\as.cer\n", true},
+      {"wapi, another authority", "SSID=WapiCa\nNetworkType=1\nAuthMode=512\nCipherMode=256\n"
+       "UserCertPath=C:\\Certs\\user.cer\nASCertPath=C:\\Certs\\other.cer\n", false},
       {"ad hoc wpa2-psk", "SSID=LabAdhoc\nNetworkType=0\nAuthMode=7\nCipherMode=6\nChannel=1\n"
        "WPAPSK=lab secret\n", true},
       {"ad hoc, wrong key", "SSID=LabAdhoc\nNetworkType=0\nAuthMode=7\nCipherMode=6\nChannel=1\n"

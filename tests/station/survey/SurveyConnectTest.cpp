@@ -1,15 +1,20 @@
 // Connecting from the site survey on the simulated air as a user does it:
 // Connect on a row, the security editor panel's choices and keys, OK, and
 // the link status panel that shows the joined network, or does not when a
-// key is wrong. Open, WEP, WPA-PSK, WPA2-PSK, WPA2 with PEAP, WAPI-PSK, ad
-// hoc and hidden networks.
+// key is wrong. Open, WEP, WPA-PSK, WPA2-PSK, WPA2 with PEAP, WAPI-PSK,
+// WAPI with certificates, ad hoc and hidden networks.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "platform/sim/Disk.h"
+#include "platform/sim/FileChooser.h"
+#include "platform/sim/KvCertMgr.h"
+#include "platform/sim/PellamStandIn.h"
 #include "station/shell/LangStrings.h"
+#include "tests/station/profiles/TestCertificate.h"
 #include "tests/station/survey/SurveyConnectFixture.h"
 
 using ::testing::HasSubstr;
@@ -187,6 +192,59 @@ TEST_F(SurveyConnect, HiddenSsidOfBlanksOnlyIsRefused) {
   m_.AnswerStationMessage();
   EXPECT_TRUE(PanelShown(PANEL_HIDDEN_SSID));
   EXPECT_NE(m_.Read([this] { return m_.Survey()->m_pPending; }), nullptr);  // still waiting for a name
+}
+
+}  // namespace
+
+namespace {
+
+// A network that admits stations holding a certificate of its
+// authentication server; the certificates lie on the machine's disk.
+const char kWapiCertAir[] =
+    "[network]\nssid=WapiCa\nbssid=00:11:22:33:44:0A\nchannel=2\nsignal=-50\nsecurity=wapi-cert\n"
+    "as_cert=C:\\Certs\\as.cer\n";
+
+class SurveyConnectWapiCert : public SurveyConnectFixture {
+ public:
+  SurveyConnectWapiCert()
+      : SurveyConnectFixture(kWapiCertAir, surveytest::WapiIni(), [](kvtest::Host& host) {
+          host.machine().Get<sim::KvCertMgr>();
+          host.machine().Get<sim::PellamStandIn>().Install();
+          auto& disk = host.machine().Get<sim::Disk>();
+          disk.MakeDirectories("C:\\Certs");
+          disk.WriteFile("C:\\Certs\\user.cer", proftest::MakeCertificateDer("Alice Station", "Korvel Test CA"));
+          disk.WriteFile("C:\\Certs\\as.cer", proftest::MakeCertificateDer("Korvel AS", "Korvel Test CA"));
+          disk.WriteFile("C:\\Certs\\other.cer", proftest::MakeCertificateDer("Other AS", "Other CA"));
+        }) {}
+  // The user's Browse on one certificate sub-page of the WAPI tab.
+  void Choose(bool user, const std::string& path) {
+    const HWND page = m_.Read([this, user] {
+      CPageWAPIDlg* w = Editor()->m_pWapi;
+      return user ? w->m_pUserPage->m_hWnd : w->m_pAsPage->m_hWnd;
+    });
+    const HWND strip = m_.Read([this] { return Editor()->m_pWapi->m_pTabDlg->m_hWnd; });
+    Click(strip, user ? IDC_WAPI_USER_TAB : IDC_WAPI_AS_TAB);
+    m_.host().machine().Get<sim::FileChooser>().Plan(path);
+    Click(page, 1356);
+  }
+};
+
+TEST_F(SurveyConnectWapiCert, JoinsWithTheServersCertificateOnly) {
+  for (const char* as : {"C:\\Certs\\other.cer", "C:\\Certs\\as.cer"}) {
+    Connect("WapiCa");
+    ASSERT_TRUE(PanelShown(PANEL_SECURITY_EDITOR));
+    Click(TabStrip(), IDC_TAB_WAPI);
+    Choose(true, "C:\\Certs\\user.cer");
+    Choose(false, as);
+    EditorOk();
+    const bool right = std::string(as) == "C:\\Certs\\as.cer";
+    EXPECT_EQ(Joined("WapiCa"), right) << as;
+    const Built r = Record();
+    EXPECT_EQ(r.AuthMode, 512) << as;
+    EXPECT_EQ(r.CipherMode, 256) << as;
+    EXPECT_EQ(r.UserCert, "C:\\Certs\\user.cer") << as;
+    EXPECT_EQ(r.AsCert, as);
+  }
 }
 
 }  // namespace
