@@ -1,5 +1,7 @@
 #include "station/profiles/SecurityTabs.h"
 
+#include "station/shell/CorvinaDlg.h"
+#include "station/shell/LangStrings.h"
 #include "station/shell/TabDialog.h"
 
 namespace corvina {
@@ -35,6 +37,15 @@ void PlaceTabDialog(CWnd* panel, CTabDialog* tabs, int areaId) {
   RECT pages = area;
   ::OffsetRect(&pages, 0, -2);
   tabs->MovePages(pages, 0, 0, 0);
+}
+
+void ShowEditorButtons(CWnd* panel, CShadeButtonST& ok, CShadeButtonST& cancel, CFont* font) {
+  ok.SetShade(2, 8, 10, 0, 0);
+  cancel.SetShade(2, 8, 10, 0, 0);
+  ShowControlText(panel, 1144, g_LangStrings.IDS_OK);
+  ShowControlText(panel, 1145, g_LangStrings.IDS_CANCEL);
+  ok.SetFont(font, FALSE);
+  cancel.SetFont(font, FALSE);
 }
 
 }  // namespace corvina

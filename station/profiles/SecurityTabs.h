@@ -43,6 +43,10 @@ CShadeButtonST* CreateTabButton(CWnd* panel, CTabDialog* tabs, int slotId, int i
 // area.
 void PlaceTabDialog(CWnd* panel, CTabDialog* tabs, int areaId);
 
+// The panel's OK (1144) and Cancel (1145) buttons in the kit's shading, with
+// the language's captions and the panel's font.
+void ShowEditorButtons(CWnd* panel, CShadeButtonST& ok, CShadeButtonST& cancel, CFont* font);
+
 // A click on a tab button as the user makes it (nothing for a missing one).
 inline void ClickTabButton(CShadeButtonST* button) {
   if (button && button->m_hWnd) button->SendMessage(BM_CLICK);

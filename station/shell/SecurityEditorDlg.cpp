@@ -72,18 +72,12 @@ void CSecurityEditorDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CSecurityEditorDlg::OnInitDialog() {
   CResizeDlg::OnInitDialog();
-  const CLangStrings& t = g_LangStrings;
   CreatePageFont(m_Font);
   m_pTabDlg = new CTabDialog(IDD_TAB_DIALOG, this);
   if (!m_pTabDlg->Create(IDD_TAB_DIALOG, this) || !CreateTabs()) return FALSE;
   PlaceTabDialog(this, m_pTabDlg, 1329);
 
-  m_OkButton.SetShade(2, 8, 10, 0, 0);
-  m_CancelButton.SetShade(2, 8, 10, 0, 0);
-  ShowControlText(this, IDC_SECURITY_OK, t.IDS_OK);
-  ShowControlText(this, IDC_SECURITY_CANCEL, t.IDS_CANCEL);
-  m_OkButton.SetFont(&m_Font, FALSE);
-  m_CancelButton.SetFont(&m_Font, FALSE);
+  ShowEditorButtons(this, m_OkButton, m_CancelButton, &m_Font);
   return TRUE;
 }
 
