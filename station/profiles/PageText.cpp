@@ -1,19 +1,10 @@
 #include "station/profiles/PageText.h"
 
-#include <cstring>
-
-#include "station/shell/LangStrings.h"
+#include "station/survey/LanguageFont.h"
 
 namespace corvina {
 
-void CreatePageFont(CFont& font, LONG height) {
-  LOGFONTA lf = {};
-  lf.lfHeight = height;
-  lf.lfCharSet = static_cast<BYTE>(g_LangStrings.m_CharSet);
-  std::strncpy(lf.lfFaceName, g_LangStrings.m_FaceName, sizeof(lf.lfFaceName) - 1);
-  font.DeleteObject();
-  font.CreateFontIndirect(&lf);
-}
+void CreatePageFont(CFont& font, LONG height) { CreateLanguageFont(font, static_cast<int>(height)); }
 
 void SetPageTexts(CWnd* page, std::initializer_list<PageText> texts, CFont* font) {
   if (!page) return;
