@@ -35,7 +35,15 @@ std::string DefaultMachine() {
       // The station utility's English language file beside its executable.
       "[file]\n"
       "path=C:\\Program Files\\Korvel\\Languages\\Lang0409.ini\n"
-      "host=" + SourceRoot() + "station/resources/Languages/Lang0409.ini\n";
+      "host=" + SourceRoot() + "station/resources/Languages/Lang0409.ini\n"
+      // The WAPI library installed beside the station utility, with the
+      // adapter's row of its supported-adapter table put in force.
+      "[module]\n"
+      "path=C:\\Program Files\\Korvel\\Pellam.dll\n"
+      "host=" KV_PELLAM_LIBRARY "\n"
+      "[registry]\n"
+      "key=HKLM\\SOFTWARE\\Korvel\\Pellam\n"
+      "SupportedAdapterRows=dword:1\n";
 }
 
 }  // namespace kvtest

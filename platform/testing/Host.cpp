@@ -21,6 +21,15 @@ bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.
 
 }  // namespace
 
+namespace {
+
+bool NamesAnotherObject(const sim::Section& mine, const sim::Section& theirs) {
+  const char* id = SameName(mine.name, "registry") ? "key" : SameName(mine.name, "module") ? "path" : nullptr;
+  return id && mine.Has(id) && theirs.Has(id) && !SameName(mine.Get(id), theirs.Get(id));
+}
+
+}  // namespace
+
 sim::Description Host::Compose(const std::string& overlay) {
   sim::Description base = sim::Description::Parse(DefaultMachine());
   // "[-name]" lines are removals; take them out before parsing the rest.
@@ -47,6 +56,12 @@ sim::Description Host::Compose(const std::string& overlay) {
     done.push_back(s.name);
     auto mine = top.All(s.name);
     auto theirs = base.All(s.name);
+    // A registry key or a module mapping of the test is one more object
+    // beside the default machine's, not an edit of it.
+    if (mine.size() == 1 && theirs.size() == 1 && NamesAnotherObject(*mine[0], *theirs[0])) {
+      base.sections.push_back(*mine[0]);
+      continue;
+    }
     if (mine.size() == 1 && theirs.size() == 1) {
       sim::Section& target = base.Ensure(s.name);
       for (const auto& [k, v] : mine[0]->entries) target.Set(k, v);

@@ -37,6 +37,25 @@ TEST(HostCompose, ARepeatedSectionReplacesAllDefaultOnes) {
   EXPECT_EQ(clocks[0]->Get("start"), "");
 }
 
+TEST(HostCompose, ARegistryKeyOrModuleOfAnotherNameIsAddedBesideTheDefaultOne) {
+  const std::string pellamKey = "HKLM\\SOFTWARE\\Korvel\\Pellam";
+  sim::Description d = kvtest::Host::Compose(
+      "[registry]\nkey=HKLM\\SOFTWARE\\Other\nValue=dword:2\n"
+      "[module]\npath=C:\\Windows\\system32\\Other.dll\nhost=/nowhere/libOther.so\n");
+  auto keys = d.All("registry");
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0]->Get("key"), pellamKey);
+  EXPECT_EQ(keys[0]->Get("SupportedAdapterRows"), "dword:1");
+  EXPECT_FALSE(keys[0]->Has("Value"));
+  EXPECT_EQ(keys[1]->Get("Value"), "dword:2");
+  EXPECT_EQ(d.All("module").size(), 2u);
+
+  // The same key is edited in place.
+  sim::Description same = kvtest::Host::Compose("[registry]\nkey=" + pellamKey + "\nSupportedAdapterRows=dword:0\n");
+  ASSERT_EQ(same.All("registry").size(), 1u);
+  EXPECT_EQ(same.First("registry")->Get("SupportedAdapterRows"), "dword:0");
+}
+
 TEST(HostMachine, EachHostHasAFreshFolderThatGoesWithIt) {
   std::string folder;
   {

@@ -216,7 +216,8 @@ TEST(DriverLifeCycle, InformationExportsReadVersionsAndTimes) {
 }
 
 TEST(DriverLifeCycle, NoAdapterRowInForceMeansNoAdapter) {
-  kvtest::Host host;
+  // Without the setting the library's own default holds: no row in force.
+  kvtest::Host host("[-registry]\n");
   host.AttachAs("Corvina");
   EXPECT_EQ(IsWAPIAdapterExist(), 235u);
   EXPECT_EQ(WAPIAPIInitialize(), 235u);
