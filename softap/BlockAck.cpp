@@ -138,30 +138,17 @@ void CBlockAck::DoDataExchange(CDataExchange* dx) {
 
 corvina::_HT_SETTING CBlockAck::ControlsToHtSetting() const {
   corvina::_HT_SETTING s = {};
-  s.FirstWindowSize = m_Window1;
-  s.SecondWindowSize = m_Window2;
-  s.MpduAggregation = m_Aggregation ? 1 : 2;
-  s.MpduDensity = static_cast<BYTE>(std::atoi(m_Density));
-  s.Amsdu = m_Amsdu ? 1 : 0;
-  s.AmsduSize = static_cast<BYTE>(m_AmsduSize);
-  s.SmPowerSave = m_SmPowerSave == 1 ? 0 : m_SmPowerSave == 2 ? 1 : 3;
-  s.BlockAckMode = m_Policy == 1 ? 1 : 0;
+  corvina::ControlsToHtSetting(&s, m_Window2, m_Window1, m_Aggregation, m_Policy, m_Density, m_Amsdu, m_AmsduSize,
+                               m_SmPowerSave);
   return s;
 }
 
 void CBlockAck::HtSettingToControls(const corvina::_HT_SETTING& s) {
-  m_Window1 = s.FirstWindowSize;
-  m_Window2 = s.SecondWindowSize;
-  m_Aggregation = s.MpduAggregation == 1;
-  m_Density.Format("%d", s.MpduDensity);
-  if (s.Amsdu == 1) {
-    m_Amsdu = TRUE;
-    m_AmsduSize = s.AmsduSize;
-  } else {
-    m_Amsdu = FALSE;
-  }
-  m_SmPowerSave = s.SmPowerSave == 0 ? 1 : s.SmPowerSave == 1 ? 2 : 0;
-  m_Policy = s.BlockAckMode == 1 ? 1 : 0;
+  int first = m_Window1, second = m_Window2;
+  corvina::HtSettingToControls(s, &second, &first, &m_Aggregation, &m_Policy, &m_Density, &m_Amsdu, &m_AmsduSize,
+                               &m_SmPowerSave);
+  m_Window1 = static_cast<BYTE>(first);
+  m_Window2 = static_cast<BYTE>(second);
 }
 
 BOOL CBlockAck::OnInitDialog() {

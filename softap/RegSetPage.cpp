@@ -7,6 +7,7 @@
 
 #include "softap/ApDriverRequests.h"
 #include "softap/ApOids.h"
+#include "station/settings/RegisterDump.h"
 #include "softap/resources/BelvaneResources.h"
 
 namespace belvane {
@@ -16,8 +17,8 @@ namespace {
 constexpr UINT_PTR kMicTimer1 = 1;
 constexpr UINT_PTR kMicTimer2 = 2;
 
-DWORD Hex(const CString& text) { return static_cast<DWORD>(std::strtoul(text, nullptr, 16)); }
-DWORD Dec(const CString& text) { return static_cast<DWORD>(std::strtoul(text, nullptr, 10)); }
+DWORD Hex(const CString& text) { return corvina::HexValue(text); }
+DWORD Dec(const CString& text) { return corvina::DecValue(text); }
 
 void SendMicError(LONG attempts) {
   DWORD returned = 0;
@@ -119,26 +120,8 @@ void CRegSetPage::SetRegister(DWORD kind, DWORD offset, DWORD value) {
 }
 
 void CRegSetPage::Dump(const char* file, DWORD kind, DWORD first, DWORD last, DWORD step, const char* format) {
-  HANDLE out = CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (out == INVALID_HANDLE_VALUE) {
-    AfxMessageBox("The dump file cannot be created.", MB_OK);
-    return;
-  }
-  for (DWORD at = first; at <= last; at += step) {
-    DWORD value = 0;
-    QueryRegister(kind, at, &value);
-    char line[64];
-    const int n = std::snprintf(line, sizeof line, format, at, value);
-    DWORD written = 0;
-    if (!WriteFile(out, line, static_cast<DWORD>(n), &written, nullptr) || written != static_cast<DWORD>(n)) {
-      // A full disk must not pass for a complete dump.
-      CloseHandle(out);
-      AfxMessageBox("The dump file cannot be written.", MB_OK);
-      return;
-    }
-    if (last - at < step) break;  // the next step would pass the end (or wrap)
-  }
-  CloseHandle(out);
+  corvina::WriteRegisterDump(file, kind, first, last, step, format,
+                             [this](DWORD k, DWORD at, DWORD* value) { QueryRegister(k, at, value); });
 }
 
 void CRegSetPage::OnMacQuery() {

@@ -109,6 +109,7 @@ void Disk::Configure(const Description& d) {
     }
     if (Exists(path)) {
       if (s->Has("readonly")) SetReadOnly(path, s->Get("readonly") == "1");
+      if (s->Has("written")) SetWriteTime(path, s->GetInt("written", 0));
       continue;
     }
     if (s->Has("text")) {
@@ -135,8 +136,18 @@ void Disk::Configure(const Description& d) {
     } else {
       WriteFile(path, "");
     }
+    if (s->Has("written")) SetWriteTime(path, s->GetInt("written", 0));
     if (s->Has("readonly")) SetReadOnly(path, s->Get("readonly") == "1");
   }
+}
+
+bool Disk::SetWriteTime(const std::string& winPath, int64_t unixSeconds) {
+  const std::string host = HostPath(winPath);
+  if (host.empty() || !Exists(winPath)) return false;
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(unixSeconds);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  return ::utimensat(AT_FDCWD, host.c_str(), times, 0) == 0;
 }
 
 size_t Disk::TakeSpace(size_t bytes) {

@@ -20,6 +20,9 @@
 //   version=6.0.12.3                     (its version resource; without text,
 //                                         hex or host an empty file is made)
 //   readonly=1                           (the file's read-only attribute)
+//   written=1797498000                   (its last-write time, seconds since
+//                                         1970 UTC; without it the time the
+//                                         host wrote the file)
 //
 // Failing writes, for tests of what a program keeps when its disk fills:
 //   [disk]
@@ -110,6 +113,9 @@ class Disk : public Component {
   std::vector<std::string> List(const std::string& winFolder);  // names, sorted
   // The version resource of a file: four numbers "a.b.c.d"; empty: none.
   void SetFileVersion(const std::string& winPath, const std::string& version);
+  // Sets a file's last-write time (seconds since 1970, UTC); false when the
+  // file is not there.
+  bool SetWriteTime(const std::string& winPath, int64_t unixSeconds);
   std::string FileVersion(const std::string& hostPath);
 
   // ---- Open files, for the sharing rules of CreateFileA. The table outlives

@@ -1,6 +1,6 @@
-// Lower panel 10: delete a block-acknowledgement agreement.
-// Its controls and behaviour come with its own work; for now it is the page
-// with its template, placed and shown by the main window.
+// The delete block-ack panel (lower panel 10): the user picks a peer and,
+// for one session, its TID, and asks the driver to end that session or
+// every session with the peer.
 #pragma once
 
 #include "platform/Afx.h"
@@ -17,6 +17,19 @@ class CDeleteBlockAckDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
 
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
+
+  afx_msg void OnShowWindow(BOOL show, UINT status);
+  afx_msg void OnBtnOk();
+  afx_msg void OnBtnCancel();
+
+  int m_Originator = 1;
+  int m_OneSession = 1;
+  int m_AllSessions = 0;
+  int m_Tid = 0;
+  BYTE m_PeerMac[6] = {};
+  CFont m_Font;
+  CListCtrl m_Peers;
+  CComboBox m_Tids;
 
   DECLARE_MESSAGE_MAP()
 };

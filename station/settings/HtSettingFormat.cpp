@@ -1,8 +1,11 @@
 #include "station/settings/HtSettingFormat.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "station/device/DriverRequests.h"
+#include "station/device/Oids.h"
 #include "station/device/OsHelpers.h"
 
 namespace corvina {
@@ -25,6 +28,43 @@ _HT_SETTING UnpackBaCapability(DWORD w) {
   s.AmsduSize = static_cast<BYTE>((w >> 23) & 1);
   s.SmPowerSave = static_cast<BYTE>((w >> 24) & 3);
   return s;
+}
+
+_HT_SETTING* ControlsToHtSetting(_HT_SETTING* out, int secondWindow, int firstWindow, BOOL aggregation,
+                                 int blockAckMode, const CString& density, BOOL amsdu, int amsduSize, int smChoice) {
+  out->FirstWindowSize = static_cast<BYTE>(firstWindow);
+  out->SecondWindowSize = static_cast<BYTE>(secondWindow);
+  out->MpduAggregation = aggregation ? 1 : 2;
+  out->MpduDensity = static_cast<BYTE>(std::atoi(density));
+  out->Amsdu = static_cast<BYTE>(amsdu ? 1 : 0);
+  out->AmsduSize = static_cast<BYTE>(amsduSize);
+  out->SmPowerSave = smChoice == 1 ? 0 : smChoice == 2 ? 1 : 3;
+  out->BlockAckMode = blockAckMode == 1 ? 1 : 0;
+  return out;
+}
+
+void HtSettingToControls(const _HT_SETTING& in, int* secondWindow, int* firstWindow, BOOL* aggregation,
+                         int* blockAckMode, CString* density, BOOL* amsdu, int* amsduSize, int* smChoice) {
+  *firstWindow = in.FirstWindowSize;
+  *secondWindow = in.SecondWindowSize;
+  *aggregation = in.MpduAggregation == 1;
+  density->Format("%d", in.MpduDensity);
+  if (in.Amsdu == 1) {
+    *amsdu = TRUE;
+    *amsduSize = in.AmsduSize;
+  } else {
+    *amsdu = FALSE;
+  }
+  *smChoice = in.SmPowerSave == 0 ? 1 : in.SmPowerSave == 1 ? 2 : 0;
+  *blockAckMode = in.BlockAckMode == 1 ? 1 : 0;
+}
+
+int IsMediaConnected() {
+  DWORD status = 0;
+  DWORD returned = 0;
+  // Only an answer of 0 is a connected medium.
+  if (!QueryOid(OID_GEN_MEDIA_CONNECT_STATUS, &status, sizeof status, &returned)) return 0;
+  return status == 0 ? 1 : 0;
 }
 
 void MacTextToBytes(const char* text, BYTE out[6]) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "platform/Afx.h"
 #include "platform/Win32.h"
 
 namespace corvina {
@@ -28,6 +29,19 @@ static_assert(sizeof(_HT_SETTING) == 8);
 // 19-21 byte 3, 22 byte 4, 23 byte 5, 24-25 byte 6, 26-31 zero.
 DWORD PackBaCapability(const _HT_SETTING& s);
 _HT_SETTING UnpackBaCapability(DWORD word);
+
+// The page values to the record: MPDU aggregation 1 on / 2 off, density
+// from its text, SM power-save choice 0 (enabled) 3, 1 (static) 0, 2
+// (dynamic) 1; block-ack mode 1 automatic. Returns `out`.
+_HT_SETTING* ControlsToHtSetting(_HT_SETTING* out, int secondWindow, int firstWindow, BOOL aggregation,
+                                 int blockAckMode, const CString& density, BOOL amsdu, int amsduSize, int smChoice);
+// The record to the page values; an A-MSDU byte other than 1 turns A-MSDU
+// off and keeps the size choice.
+void HtSettingToControls(const _HT_SETTING& in, int* secondWindow, int* firstWindow, BOOL* aggregation,
+                         int* blockAckMode, CString* density, BOOL* amsdu, int* amsduSize, int* smChoice);
+// 1 when the driver reports the medium connected; a query the driver does
+// not answer counts as not connected.
+int IsMediaConnected();
 
 #pragma pack(push, 1)
 struct _BA_SESSION_REQUEST {

@@ -148,7 +148,7 @@ BOOL CHideDlg::OnInitDialog() {
   std::memset(g_CurrentBssid, 0, sizeof(g_CurrentBssid));
 
   GetOsKind();
-  IsWow64();
+  g_bWow64 = IsWow64();
   CheckAdministrator();
 
   if (!g_bAdministrator && IniFlagIs("Account", "WarningMessageForGenUser", "1", "1"))
