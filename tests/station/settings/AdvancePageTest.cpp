@@ -218,3 +218,26 @@ TEST(AdvancePage, AnApplyWithoutChangesLeavesTheConnectionAlone) {
   EXPECT_TRUE(m.Requests({0xFF81017A /* flush */}).empty());
   EXPECT_EQ(m.Requests({0xFF8C0002}).size(), 1u);
 }
+namespace {
+
+constexpr char kCafe[] = "[network]\nssid=Cafe\nbssid=00:11:22:33:44:02\nchannel=11\nsignal=-55\nsecurity=open\n";
+
+}  // namespace
+
+TEST(AdvancePage, ABandChangeTakesTheConnectionDownAndBringsItBack) {
+  AdvanceMachine m(std::string(kCafe) + ClassKey("WirelessMode=sz:5\n"));
+  ASSERT_TRUE(m.ConnectFromSurvey("Cafe"));
+  m.ClickTab(IDC_TAB_ADVANCE);
+  const size_t before = m.WlanLog().size();
+  m.Pick(m.page, IDC_ADV_BAND, 0);  // 2.4 GHz
+  m.Apply();
+  m.host().RunFor(3000);
+  std::vector<std::string> log = m.WlanLog();
+  log.erase(log.begin(), log.begin() + static_cast<long>(before));
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "disconnect");
+  EXPECT_THAT(log[1], HasSubstr("connect Cafe"));
+  EXPECT_EQ(m.Requests({0xFF81017A}).size(), 1u);  // the BSS list flushed
+  EXPECT_EQ(m.ClassKeyText("WirelessMode"), "9");
+  EXPECT_TRUE(m.adapter()->associated());
+}

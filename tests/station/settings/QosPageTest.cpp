@@ -168,3 +168,23 @@ TEST(QosPage, TearDownWithoutASelectionSaysSo) {
   EXPECT_EQ(m.StationMessage(), "Please select an item first.");
   m.AnswerStationMessage();
 }
+
+TEST(QosPage, WmmReconnectsEveryConnectionAndDlsOnlyASecuredOne) {
+  QosMachine m("WMMCapable=sz:1\nDLSCapable=sz:0\n[network]\nssid=Cafe\nbssid=00:11:22:33:44:02\nchannel=11\n"
+               "signal=-55\nsecurity=open\n");
+  ASSERT_TRUE(m.ConnectFromSurvey("Cafe"));
+  m.Show();
+  size_t before = m.WlanLog().size();
+  m.Click(m.page, IDC_WMM_DLS);  // an open network keeps its connection
+  m.host().RunFor(1000);
+  EXPECT_EQ(m.WlanLog().size(), before);
+  EXPECT_EQ(m.ClassKeyText("DLSCapable"), "1");
+
+  m.Click(m.page, IDC_WMM_ENABLE);
+  m.host().RunFor(3000);
+  std::vector<std::string> log = m.WlanLog();
+  log.erase(log.begin(), log.begin() + static_cast<long>(before));
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "disconnect");
+  EXPECT_THAT(log[1], HasSubstr("connect Cafe"));
+}

@@ -174,3 +174,17 @@ TEST(RegSettingPage, TheAdapterDecidesWhatCanBeChanged) {
   for (int id : {IDC_REG_RF_ID1, IDC_REG_RF_QUERY, IDC_REG_RF_DUMP})
     EXPECT_THAT(m.Line(id), Not(HasSubstr("disabled"))) << id;
 }
+
+TEST(RegSettingPage, ADumpTheDiskCannotHoldIsReportedAndEnds) {
+  RegMachine m;
+  m.Open();
+  m.host().machine().Get<sim::Disk>().SetFreeSpace(30);  // one line and a bit
+  m.Set(IDC_REG_MAC_OFFSET1, "0");
+  m.Set(IDC_REG_MAC_OFFSET2, "10");
+  m.host().AnswerNextMessageBoxes({IDOK});
+  m.Mark();
+  m.Press(IDC_REG_MAC_DUMP);
+  EXPECT_EQ(m.LastBox(), "The dump file cannot be written.");
+  // The dump stopped at the line that did not fit.
+  EXPECT_EQ(m.Requests({0xFF0C0008}).size(), 2u);
+}

@@ -13,6 +13,7 @@
 #include "platform/sim/Adapter.h"
 #include "platform/sim/Registry.h"
 #include "platform/sim/UserInput.h"
+#include "platform/sim/Wlan.h"
 #include "tests/station/survey/SurveyMachine.h"
 
 namespace settingstest {
@@ -42,6 +43,26 @@ class SettingsMachine : public surveytest::SurveyMachine {
     ::GetDlgItemTextA(window, id, text, sizeof text);
     return text;
   }
+
+  // Connects to a network of the air from the site survey, as a user does
+  // (an open network joins at once); true when the adapter associated.
+  bool ConnectFromSurvey(const std::string& ssid) {
+    ClickTab(corvina::IDC_TAB_SITESURVEY);
+    host().RunFor(3000);
+    const int row = Read([this, ssid] {
+      const auto& rows = Survey()->Rows();
+      for (size_t i = 0; i < rows.size(); ++i)
+        if (std::string(static_cast<LPCSTR>(rows[i].Ssid)) == ssid) return static_cast<int>(i);
+      return -1;
+    });
+    if (row < 0) return false;
+    ClickRow(ListHwnd(), row);
+    host().Click(SurveyHwnd(), corvina::CPageSiteSurveyDlg::IDC_CONNECT);
+    host().RunFor(3000);
+    return adapter()->associated();
+  }
+  // What the WLAN service did: "connect Cafe reason 0", "disconnect", ...
+  std::vector<std::string> WlanLog() { return host().machine().Get<sim::WlanService>().Log(); }
 
   // Starts a new stretch of the driver's log.
   void Mark() { adapter()->ClearLog(); }
