@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/sim/Paint.h"
 #include "station/settings/PageAdvanceDlg.h"
 #include "tests/station/settings/SettingsMachine.h"
 
@@ -240,4 +241,14 @@ TEST(AdvancePage, ABandChangeTakesTheConnectionDownAndBringsItBack) {
   EXPECT_EQ(m.Requests({0xFF81017A}).size(), 1u);  // the BSS list flushed
   EXPECT_EQ(m.ClassKeyText("WirelessMode"), "9");
   EXPECT_TRUE(m.adapter()->associated());
+}
+
+TEST(AdvancePage, BgProtectionIsChosenFromTheButtonsMenu) {
+  AdvanceMachine m(ClassKey("WirelessMode=sz:5\nBGProtection=sz:1\n"), Ini("BgProtection=1\r\n"));
+  EXPECT_THAT(m.Line(IDC_ADV_BG_BUTTON), HasSubstr("\"On\""));
+  sim::ChooseNextMenuItem(ID_BG_OFF);
+  m.Click(m.page, IDC_ADV_BG_BUTTON);
+  EXPECT_THAT(m.Line(IDC_ADV_BG_BUTTON), HasSubstr("\"Off\""));
+  m.Apply();
+  EXPECT_EQ(m.ClassKeyText("BGProtection"), "2");
 }

@@ -194,3 +194,16 @@ TEST(HtSettingPage, DeletingEverySessionHidesTheTidAndSendsTheFlag) {
   m.Click(m.page, IDC_HT_DELETE_RECIPIENT);
   EXPECT_THAT(m.Line(m.del, IDC_BA_TID), HasSubstr("combo"));
 }
+
+TEST(HtSettingPage, TheMediumCountsAsConnectedOnlyWhenTheDriverSaysSo) {
+  HtMachine m;
+  // Not associated: the driver answers 1 (disconnected).
+  EXPECT_EQ(m.Read([] { return IsMediaConnected(); }), 0);
+  sim::AirNetwork net;
+  net.ssid = "HtOne";
+  m.adapter()->Associate(net);
+  EXPECT_EQ(m.Read([] { return IsMediaConnected(); }), 1);
+  // A query the driver refuses is no connection (it used to count as one).
+  m.adapter()->Refuse(0x00010114, 1);
+  EXPECT_EQ(m.Read([] { return IsMediaConnected(); }), 0);
+}
