@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/sim/Disk.h"
 #include "platform/sim/Paint.h"
 #include "station/settings/PageAdvanceDlg.h"
 #include "tests/station/settings/SettingsMachine.h"
@@ -251,4 +252,14 @@ TEST(AdvancePage, BgProtectionIsChosenFromTheButtonsMenu) {
   EXPECT_THAT(m.Line(IDC_ADV_BG_BUTTON), HasSubstr("\"Off\""));
   m.Apply();
   EXPECT_EQ(m.ClassKeyText("BGProtection"), "2");
+}
+
+TEST(AdvancePage, TheDebugFileGetsTheTransmitLineWhenAsked) {
+  AdvanceMachine m(ClassKey("WirelessMode=sz:9\n"),
+                   "[CountryRegion]\r\nShowCountryRegion=1\r\n[Advance]\r\nOpenFile=1\r\nHT Setting=1\r\n");
+  m.Apply();
+  const std::string text =
+      m.host().machine().Get<sim::Disk>().ReadFile("C:\\Corvina_test.txt").value_or("<none>");
+  EXPECT_THAT(text, HasSubstr("SetOid: PhyMode = 9, HtMode = 0, TransmitNo = 2, BW = 1, SHORTGI = 0, STBC = 0, "
+                              "MCS = 33\r\n"));
 }

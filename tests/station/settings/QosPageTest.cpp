@@ -188,3 +188,22 @@ TEST(QosPage, WmmReconnectsEveryConnectionAndDlsOnlyASecuredOne) {
   EXPECT_EQ(log[0], "disconnect");
   EXPECT_THAT(log[1], HasSubstr("connect Cafe"));
 }
+
+TEST(QosPage, ADoubleClickedLinkFillsTheAddressAndTimeout) {
+  QosMachine m;
+  DWORD on = 1, returned = 0;
+  m.adapter()->Request(0xFFF10131, &on, 4, &returned);
+  sim::AirNetwork net;
+  net.ssid = "QosNet";
+  m.adapter()->Associate(net);
+  // A link the driver holds from before.
+  BYTE link[12] = {0x2C, 0x01, 0, 0, 0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0, 1};
+  m.adapter()->Request(0xFFF10132, link, sizeof link, &returned);
+  m.Show();
+  m.host().RunFor(1100);
+  sim::ClickListItem(::GetDlgItem(m.page, IDC_WMM_LINKS), 0, 0, true);
+  m.host().RunFor(10);
+  EXPECT_EQ(m.Text(m.page, IDC_WMM_TIMEOUT), "300");
+  EXPECT_EQ(m.Text(m.page, 1253), "00");
+  EXPECT_EQ(m.Text(m.page, 1263), "5F");
+}
