@@ -114,4 +114,17 @@ TEST_F(Adhoc, DestroyLeavesTheNetwork) {
   EXPECT_TRUE(peer_->received().empty());
 }
 
+TEST_F(Adhoc, DestroyRefusedByTheDriverKeepsTheNetworkAndItsThreads) {
+  Start(Hex("02AA00000001"));
+  driver_->Refuse(OID_KX_WLAN_CONFIG, 1);
+  EXPECT_EQ(WAPIAPIDestroyAdhoc(), 0u);
+  EXPECT_EQ(driver_->SetsOf(OID_KX_WLAN_CONFIG).size(), 1u);  // only the ad hoc set-up
+  // The station still answers a peer in both roles.
+  peer_->InitiateAdhoc();
+  host_->PumpFor(200);
+  EXPECT_EQ(peer_->lastError(), "");
+  EXPECT_TRUE(peer_->completed());
+  EXPECT_TRUE(peer_->responderCompleted());
+}
+
 }  // namespace

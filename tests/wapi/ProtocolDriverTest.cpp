@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -44,6 +45,31 @@ TEST_F(DriverExports, NetCardStatusNeedsOkAndANul) {
   EXPECT_EQ(WAPIAPIIsNetCardWorkOK(), 1u);
   driver_->SetAnswer(OID_KX_WAPI_NETCARD_STATUS, {'O', 'K', '!'});
   EXPECT_EQ(WAPIAPIIsNetCardWorkOK(), 0u);
+}
+
+TEST_F(DriverExports, AssociateTimeCopiesEightWordsOfTheAnswer) {
+  uint32_t out[9];
+  std::fill(std::begin(out), std::end(out), 0xEEEEEEEEu);
+  driver_->SetAnswer(OID_KX_WAPI_ASSOCIATE_TIME, U32s({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(WAPIAPIGetAssociateTime(out), 0u);
+  EXPECT_EQ(std::vector<uint32_t>(out, out + 9), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 0xEEEEEEEE}));
+  // A shorter answer leaves the rest zero.
+  driver_->SetAnswer(OID_KX_WAPI_ASSOCIATE_TIME, U32s({40, 41}));
+  EXPECT_EQ(WAPIAPIGetAssociateTime(out), 0u);
+  EXPECT_EQ(std::vector<uint32_t>(out, out + 9), (std::vector<uint32_t>{40, 41, 0, 0, 0, 0, 0, 0, 0xEEEEEEEE}));
+  driver_->Refuse(OID_KX_WAPI_ASSOCIATE_TIME, 1);
+  EXPECT_EQ(WAPIAPIGetAssociateTime(out), 233u);
+  EXPECT_EQ(out[0], 40u);
+}
+
+TEST_F(DriverExports, ConnectStatusIsTheAdaptersMediaState) {
+  uint32_t status = 7;
+  EXPECT_EQ(WAPIAPIGetNetCardConnectStatus(&status), 0u);
+  EXPECT_EQ(status, 1u);  // the adapter has joined nothing: disconnected
+  driver_->Refuse(OID_GEN_MEDIA_CONNECT_STATUS, 1);
+  status = 7;
+  EXPECT_EQ(WAPIAPIGetNetCardConnectStatus(&status), 231u);
+  EXPECT_EQ(status, 7u);
 }
 
 TEST_F(DriverExports, WirelessModeFollowsTheNetworkTypes) {
