@@ -48,13 +48,6 @@ class SecurityEditor : public SurveyConnectFixture {
   std::string Text(const CString CLangStrings::*text) {
     return m_.Read([text] { return (g_LangStrings.*text).str(); });
   }
-  // The line of a tab button of the panel's strip (the pages below the
-  // strip hold controls with the same ids).
-  std::string TabButton(int id) {
-    const std::string view = m_.View(TabStrip());
-    const size_t at = view.find("\n  [" + std::to_string(id) + "] Button");
-    return at == std::string::npos ? "<no tab button>" : view.substr(at + 1, view.find('\n', at + 1) - at - 1);
-  }
   // The info window the authentication tab shows beside a refused key.
   std::string Info() {
     return m_.Read([this] {
@@ -313,6 +306,26 @@ TEST_F(SecurityEditor, OtherEapMethodsLeaveTheMethodsDialogAlone) {
   m_.host().RunFor(500);
   EXPECT_FALSE(PanelShown(PANEL_PROFILE_EDITOR)) << m_.StationMessage();
   EXPECT_TRUE(method.Calls().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Without WAPI support the WAPI tab's button is not shown at all.
+class SecurityEditorWithoutWapi : public SurveyConnectFixture {
+ public:
+  // The utility only ever turns WAPI support on; an earlier machine of this
+  // test program may have left it on.
+  SecurityEditorWithoutWapi()
+      : SurveyConnectFixture(kAir, kvtest::DefaultCorvinaIni(), [](kvtest::Host&) { g_bWapiSupported = 0; }) {}
+};
+
+TEST_F(SecurityEditorWithoutWapi, HidesTheWapiTab) {
+  Connect("HomeNet");
+  ASSERT_TRUE(PanelShown(PANEL_SECURITY_EDITOR));
+  EXPECT_THAT(TabButton(IDC_TAB_WAPI), HasSubstr(" hidden"));
+  EXPECT_THAT(TabButton(IDC_TAB_8021X), Not(HasSubstr(" hidden")));
 }
 
 }  // namespace

@@ -111,6 +111,13 @@ class SurveyConnectFixture : public ::testing::Test {
   HWND EapTab() { return m_.Read([this] { return Editor()->m_p8021X->m_hWnd; }); }
   HWND Credentials() { return m_.Read([this] { return Editor()->m_p8021X->m_pCredentials->m_hWnd; }); }
   HWND TabStrip() { return m_.Read([this] { return Editor()->m_pTabDlg->m_hWnd; }); }
+  // The line of a tab button of the panel's strip (the pages below the
+  // strip hold controls with the same ids).
+  std::string TabButton(int id) {
+    const std::string view = m_.View(TabStrip());
+    const size_t at = view.find("\n  [" + std::to_string(id) + "] Button");
+    return at == std::string::npos ? "<no tab button>" : view.substr(at + 1, view.find('\n', at + 1) - at - 1);
+  }
   // A choice from a menu of the authentication tab (or another window).
   void Menu(HWND window, UINT command) {
     m_.host().Command(window, static_cast<int>(command));

@@ -248,3 +248,21 @@ TEST_F(SurveyConnectWapiCert, JoinsWithTheServersCertificateOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SurveyConnect, TheJoinedNetworksRowCarriesTheConnectedMark) {
+  Connect("Cafe");
+  ASSERT_TRUE(Joined("Cafe"));
+  const std::string list = m_.Control(m_.SurveyHwnd(), CPageSiteSurveyDlg::IDC_LIST);
+  std::string cafe, home;
+  for (size_t at = list.find('\n'); at != std::string::npos; at = list.find('\n', at + 1)) {
+    const std::string row = list.substr(at + 1, list.find('\n', at + 1) - at - 1);
+    if (row.find("| Cafe |") != std::string::npos) cafe = row;
+    if (row.find("| HomeNet |") != std::string::npos) home = row;
+  }
+  EXPECT_THAT(cafe, HasSubstr("| #6 | Cafe |"));
+  EXPECT_THAT(home, Not(HasSubstr("#6")));
+}
+
+}  // namespace
