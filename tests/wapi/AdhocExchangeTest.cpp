@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "tests/wapi/WaiStation.h"
@@ -112,6 +113,75 @@ TEST_F(Adhoc, DestroyLeavesTheNetwork) {
   peer_->InitiateAdhoc();
   host_->PumpFor(100);
   EXPECT_TRUE(peer_->received().empty());
+}
+
+// The peer renews the unicast key: the station answers and installs the new
+// key. Ad hoc, the key id never alternates: a renewal must carry key id 0,
+// and one with key id 1 is refused.
+TEST_F(Adhoc, APeersRekeyingReplacesTheUnicastKey) {
+  Start(Hex("02AA00000001"));
+  peer_->InitiateAdhoc();
+  host_->PumpFor(200);
+  ASSERT_TRUE(peer_->completed());
+  const std::string before = ToHex(peer_->aeKeys().uek);
+  const size_t installed = Keys().size();
+
+  // The station's own negotiation came last: its next challenge is the one.
+  peer_->SendRekey(0, peer_->responderKeys().nextChallenge);
+  host_->PumpFor(200);
+  EXPECT_EQ(peer_->lastError(), "");
+  const WaiTestPeer::Keys renewed = peer_->aeKeys();
+  EXPECT_NE(ToHex(renewed.uek), before);
+  auto keys = Keys();
+  ASSERT_GT(keys.size(), installed);
+  EXPECT_EQ(keys.back().keyKind, 0u);
+  EXPECT_EQ(KeyHex(keys.back().encryptionKey), ToHex(renewed.uek));
+  EXPECT_EQ(KeyHex(keys.back().integrityKey), ToHex(renewed.uck));
+  EXPECT_FALSE(Reports::Get().Has(errorUSKSAInvalidate));
+
+}
+
+TEST_F(Adhoc, ARekeyingWithKeyIdOneIsRefused) {
+  Start(Hex("02AA00000001"));
+  peer_->InitiateAdhoc();
+  host_->PumpFor(200);
+  ASSERT_TRUE(peer_->completed());
+  const size_t installed = Keys().size();
+  peer_->SendRekey(1, peer_->responderKeys().nextChallenge);
+  host_->PumpFor(200);
+  EXPECT_TRUE(Reports::Get().Has(errorUSKSAInvalidate));
+  EXPECT_EQ(Keys().size(), installed);
+}
+
+// The driver reports a station that joined the ad hoc network: the station
+// starts the negotiation toward it on its own.
+TEST_F(Adhoc, APeerTheDriverReportsIsNegotiatedWith) {
+  const Bytes peerMac = Hex("02AA00000001");
+  Start(peerMac);
+  auto record = [](uint32_t kind, uint32_t status, const Bytes& mac) {
+    std::vector<uint8_t> r(272, 0);
+    for (int i = 0; i < 4; ++i) {
+      r[8 + i] = uint8_t(kind >> (8 * i));
+      r[12 + i] = uint8_t(status >> (8 * i));
+    }
+    std::copy(mac.begin(), mac.end(), r.begin() + 16);
+    return r;
+  };
+  // A later record of another kind (a departure) does not replace the peer.
+  driver_->QueueAssociateRecord(record(0, 1, peerMac));
+  driver_->QueueAssociateRecord(record(1, 1, Hex("02BB00000002")));
+  driver_->QueueAssociateRecord(record(0, 0, Bytes(6, 0)));
+  driver_->SignalSharedEvent();
+  host_->PumpFor(200);
+  EXPECT_EQ(peer_->lastError(), "");
+  auto heard = peer_->received();
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard[0], WAI_SESS_NEG_REQU);
+  EXPECT_TRUE(peer_->responderCompleted());
+  auto keys = Keys();
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(KeyHex(keys.back().encryptionKey), ToHex(peer_->responderKeys().mek));
+  for (const auto& frame : peer_->frames()) EXPECT_EQ(ToHex(frame.data(), 6), ToHex(peerMac));
 }
 
 TEST_F(Adhoc, DestroyRefusedByTheDriverKeepsTheNetworkAndItsThreads) {

@@ -219,8 +219,10 @@ void WaiTestPeer::SendSessNegRequ() {
   Deliver(8, 4, Out().u8(0).raw(bkid).u8(0).raw(Addid()).raw(nAe_).b);
 }
 
-void WaiTestPeer::SendRekey(uint8_t uskid) {
-  nAe_ = aeKeys().nextChallenge;
+void WaiTestPeer::SendRekey(uint8_t uskid) { SendRekey(uskid, aeKeys().nextChallenge); }
+
+void WaiTestPeer::SendRekey(uint8_t uskid, const Bytes& challenge) {
+  nAe_ = challenge;
   Bytes bkid = PeerKd(Bk(), Addid(), 16);
   Deliver(8, 4, Out().u8(0x10).raw(bkid).u8(uskid).raw(Addid()).raw(nAe_).b);
 }

@@ -112,6 +112,9 @@ class WaiTestPeer {
   // A USK rekeying request (FLAG bit 4) after a completed negotiation: it
   // carries the next AE challenge of the last one.
   void SendRekey(uint8_t uskid);
+  // The same with the AE challenge given (an ad hoc station holds one next
+  // challenge for both of its roles: that of its latest negotiation).
+  void SendRekey(uint8_t uskid, const Bytes& challenge);
   // ---- Ad hoc: start a negotiation toward the station.
   void InitiateAdhoc();
 
