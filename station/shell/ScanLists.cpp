@@ -29,9 +29,16 @@ FILETIME g_SiteLastSeen[kSiteListMaxEntries] = {};
 BuildChannelListProc g_pfnBuildChannelList = nullptr;
 
 int FrequencyToChannel(DWORD khz) {
-  for (const ChannelFrequency& c : ChannelFrequencyTable)
-    if (c.FrequencyKhz == khz) return c.Channel;
-  return -1;
+  // Every frequency of the table is a whole number of MHz below 6 GHz: an
+  // index by MHz answers each of the merge's many look-ups at once.
+  constexpr DWORD kStep = 1000, kSteps = 6000000 / kStep;
+  static const std::vector<int> byStep = [] {
+    std::vector<int> v(kSteps, -1);
+    for (const ChannelFrequency& c : ChannelFrequencyTable) v[c.FrequencyKhz / kStep] = c.Channel;
+    return v;
+  }();
+  if (khz % kStep != 0 || khz / kStep >= kSteps) return -1;
+  return byStep[khz / kStep];
 }
 
 BOOL MapWirelessMode(int mode, int* band) {
@@ -149,15 +156,16 @@ void MergeScanList() {
     if (channelCount > 64) channelCount = 64;
     filter = true;
   }
-  auto allowed = [&](int channel) {
-    if (!filter) return true;
-    for (int i = 0; i < channelCount; ++i)
-      if (channels[i] == channel) return true;
-    return false;
-  };
+  bool allowedSet[256] = {};
+  for (int i = 0; i < channelCount; ++i) allowedSet[channels[i]] = true;
+  auto allowed = [&](int channel) { return !filter || (channel >= 0 && channel < 256 && allowedSet[channel]); };
 
-  std::vector<BYTE> scratch(kScanBufferSize, 0);
+  // One scratch list per thread, kept between merges: only the bytes written
+  // below are read back, and a fresh 64 KB block for every scan cost more
+  // than the merge itself.
+  thread_local std::vector<BYTE> scratch(kScanBufferSize, 0);
   std::vector<FILETIME> seen;
+  seen.reserve(kSiteListMaxEntries);
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
   size_t used = 4;
@@ -202,7 +210,8 @@ void MergeScanList() {
     seen.push_back(last);
   }
   std::memcpy(scratch.data(), &count, 4);
-  std::memcpy(g_pSiteList, scratch.data(), kScanBufferSize);
+  std::memcpy(g_pSiteList, scratch.data(), used);
+  std::memset(g_pSiteList + used, 0, kScanBufferSize - used);
   std::memset(g_SiteLastSeen, 0, sizeof g_SiteLastSeen);
   if (!seen.empty()) std::memcpy(g_SiteLastSeen, seen.data(), seen.size() * sizeof(FILETIME));
 }
