@@ -1,10 +1,12 @@
 #include "platform/testing/ScriptMachine.h"
 
 #include <cstdlib>
+#include <sstream>
 
 #include "platform/sim/Adapter.h"
 #include "platform/sim/ConsoleSession.h"
 #include "platform/sim/Paint.h"
+#include "platform/sim/UserInput.h"
 #include "platform/sim/Wlan.h"
 #include "platform/testing/WpsButton.h"
 
@@ -26,8 +28,40 @@ bool Number(const std::vector<std::string>& words, size_t i, long long* value) {
 }  // namespace
 
 bool IsMachineCommand(const std::string& c) {
-  return c == "menu" || c == "session" || c == "driver" || c == "radio" || c == "wps";
+  return c == "menu" || c == "session" || c == "driver" || c == "radio" || c == "wps" || c == "row";
 }
+
+namespace {
+
+// row "Title" LIST TEXT: a click on the first row of the list that shows the
+// cell TEXT, found as the user finds it, in what the list shows.
+std::string ClickRow(Host& host, const std::vector<std::string>& words) {
+  if (words.size() < 3) return "row needs a window title, a list's id and the text of a cell";
+  HWND w = words[0] == "active" ? GetForegroundWindow() : host.FindWindow(words[0]);
+  if (!w) return "no window \"" + words[0] + "\"";
+  std::string error;
+  HWND list = host.FindControl(w, words[1], &error);
+  if (!list) return "window \"" + words[0] + "\": " + error;
+  if (!IsWindowVisible(list)) return "window \"" + words[0] + "\": list " + words[1] + " is hidden";
+  std::string text = words[2];
+  for (size_t i = 3; i < words.size(); ++i) text += " " + words[i];
+  const std::string view = host.TextView(list);
+  std::istringstream lines(view);
+  int row = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t bar = line.find_first_not_of(' ');
+    if (bar == std::string::npos || line[bar] != '|') continue;
+    if (line.find(" \"" + text + "\"") != std::string::npos) {
+      if (!sim::ClickListItem(list, row)) return "list " + words[1] + " takes no click";
+      host.RunUntilIdle();
+      return "";
+    }
+    ++row;
+  }
+  return "no row of list " + words[1] + " shows \"" + text + "\"; it shows:\n" + view;
+}
+
+}  // namespace
 
 std::string RunMachineCommand(Host& host, const std::string& command, const std::vector<std::string>& words) {
   long long n = 0;
@@ -48,6 +82,7 @@ std::string RunMachineCommand(Host& host, const std::string& command, const std:
     host.RunUntilIdle();
     return "";
   }
+  if (command == "row") return ClickRow(host, words);
   if (command == "wps") {
     if (words.empty()) return "wps needs the SSID of an access point";
     if (!PressWpsButton(host, words[0])) return "no adapter, or no network \"" + words[0] + "\" that offers WPS";

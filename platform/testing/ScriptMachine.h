@@ -9,6 +9,9 @@
 //   radio off                   the adapter's hardware radio switch (on/off)
 //   wps HomeNet                 press the adapter's WPS button next to the
 //                               access point HomeNet (it must offer WPS)
+//   row "Title" 1014 HomeNet    click the first row of list 1014 (a lone
+//                               id or a path of ids) that shows the cell
+//                               HomeNet
 #pragma once
 
 #include <string>
