@@ -253,6 +253,34 @@ TEST_F(InfrastructureCertificate, AuthenticatesThenInstallsThePeersKeys) {
   EXPECT_TRUE(Reports::Get().Has(notifyEncryptFinished));
 }
 
+// After an authentication the access point may renew the keys from the base
+// key both sides kept, without a new certificate exchange.
+TEST_F(InfrastructureCertificate, ANegotiationFromTheKeptBaseKeyNeedsNoNewAuthentication) {
+  Start();
+  peer_->SendAuthActive();
+  host_->PumpFor(100);
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  ASSERT_TRUE(peer_->completed());
+  const std::string first = ToHex(peer_->aeKeys().uek);
+
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  EXPECT_EQ(peer_->lastError(), "");
+  auto keys = Keys();
+  ASSERT_EQ(keys.size(), 6u);
+  EXPECT_NE(ToHex(peer_->aeKeys().uek), first);
+  EXPECT_EQ(KeyHex(keys[4].encryptionKey), ToHex(peer_->aeKeys().uek));
+  EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 2);
+
+  // A request naming another base key is refused.
+  peer_->faults.badBkid = true;
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  EXPECT_TRUE(Reports::Get().Has(errorBKSAInvalidate));
+  EXPECT_EQ(Keys().size(), 6u);
+}
+
 TEST_F(InfrastructureCertificate, ResendsTheRequestEvery312TicksThenTimesOut) {
   Start();
   peer_->faults.silentFor = 100;
