@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/Win32.h"
+#include "wapi/EccField.h"
 #include "wapi/Sha256.h"
 
 namespace pellam {
@@ -55,79 +56,10 @@ int Compare(const Big& a, const Big& b) {
   return 0;
 }
 
-bool Bit(const Big& a, uint32_t i) { return i / 32 < a.length && ((a.digit[i / 32] >> (i % 32)) & 1); }
-
 uint32_t BitLength(const Big& a) {
   for (uint32_t i = a.length; i-- > 0;)
     if (a.digit[i]) return i * 32 + 32 - uint32_t(__builtin_clz(a.digit[i]));
   return 0;
-}
-
-void Add(const Big& a, const Big& b, Big* r) {
-  uint32_t n = a.length > b.length ? a.length : b.length;
-  uint64_t carry = 0;
-  Big out;
-  for (uint32_t i = 0; i < n; ++i) {
-    uint64_t s = carry + (i < a.length ? a.digit[i] : 0) + (i < b.length ? b.digit[i] : 0);
-    out.digit[i] = uint32_t(s);
-    carry = s >> 32;
-  }
-  out.length = n;
-  if (carry && n < kEccMaxDigits) out.digit[out.length++] = uint32_t(carry);
-  Normalize(out);
-  *r = out;
-}
-
-// |a - b|; returns true when a < b.
-bool SubMagnitude(const Big& a, const Big& b, Big* r) {
-  bool negative = Compare(a, b) < 0;
-  const Big& x = negative ? b : a;
-  const Big& y = negative ? a : b;
-  Big out;
-  int64_t borrow = 0;
-  for (uint32_t i = 0; i < x.length; ++i) {
-    int64_t d = int64_t(x.digit[i]) - (i < y.length ? y.digit[i] : 0) - borrow;
-    borrow = d < 0;
-    out.digit[i] = uint32_t(d + (borrow << 32));
-  }
-  out.length = x.length;
-  Normalize(out);
-  *r = out;
-  return negative;
-}
-
-// -1 when the product would exceed 13 digits.
-int Multiply(const Big& a, const Big& b, Big* r) {
-  Big x = a, y = b;
-  Normalize(x);
-  Normalize(y);
-  if (x.length == 0 || y.length == 0) {
-    *r = Big();
-    return 0;
-  }
-  if (x.length + y.length > 13) return -1;
-  Big out;
-  for (uint32_t i = 0; i < x.length; ++i) {
-    uint64_t carry = 0;
-    for (uint32_t j = 0; j < y.length; ++j) {
-      uint64_t t = uint64_t(x.digit[i]) * y.digit[j] + out.digit[i + j] + carry;
-      out.digit[i + j] = uint32_t(t);
-      carry = t >> 32;
-    }
-    out.digit[i + y.length] = uint32_t(carry);
-  }
-  out.length = x.length + y.length;
-  Normalize(out);
-  *r = out;
-  return 0;
-}
-
-void ShiftRight1(Big& a) {
-  for (uint32_t i = 0; i < a.length; ++i) {
-    a.digit[i] >>= 1;
-    if (i + 1 < a.length) a.digit[i] |= a.digit[i + 1] << 31;
-  }
-  Normalize(a);
 }
 
 // Long division (normalised divisor, quotient digits estimated from the top
@@ -214,243 +146,398 @@ void DivMod(const Big& u, const Big& v, Big* quotient, Big* remainder) {
 
 void Mod(const Big& a, const Big& m, Big* r) { DivMod(a, m, nullptr, r); }
 
-void SchoolbookModMul(const Big& a, const Big& b, const Big& m, Big* r) {
-  Big product;
-  if (Multiply(a, b, &product) != 0) {
-    // Operands of this curve never get here; reduce first rather than overflow.
-    Big ra, rb;
-    Mod(a, m, &ra);
-    Mod(b, m, &rb);
-    Multiply(ra, rb, &product);
-  }
-  Mod(product, m, r);
-}
-
-// The one place through which the point formulas multiply modulo p.
-void (*g_modMul)(const Big&, const Big&, const Big&, Big*) = nullptr;
-
-void ModAdd(const Big& a, const Big& b, const Big& m, Big* r) {
-  Big s;
-  Add(a, b, &s);
-  if (Compare(s, m) >= 0) SubMagnitude(s, m, &s);
-  *r = s;
-}
-
-void ModSub(const Big& a, const Big& b, const Big& m, Big* r) {
-  Big d;
-  if (SubMagnitude(a, b, &d)) {
-    SubMagnitude(m, d, &d);
-  }
-  *r = d;
-}
-
-void ModHalf(const Big& a, const Big& m, Big* r) {
-  Big t = a;
-  if (t.length > 0 && (t.digit[0] & 1)) Add(t, m, &t);
-  ShiftRight1(t);
-  *r = t;
-}
-
-// Extended Euclid with sign alternation.
-void ModInverse(const Big& value, const Big& m, Big* r) {
-  Big A, B = m;
-  Mod(value, m, &A);
-  Big X1 = FromWord(1), X2;
-  bool positive = true;
-  if (IsZero(A)) {
-    *r = Big();
-    return;
-  }
-  while (!IsZero(B)) {
-    Big Q, R;
-    DivMod(A, B, &Q, &R);
-    Big QX2, T;
-    Multiply(Q, X2, &QX2);
-    Add(X1, QX2, &T);
-    X1 = X2;
-    X2 = T;
-    A = B;
-    B = R;
-    positive = !positive;
-  }
-  if (positive) {
-    Mod(X1, m, r);
-  } else {
-    Big x;
-    Mod(X1, m, &x);
-    if (IsZero(x))
-      *r = x;
-    else
-      SubMagnitude(m, x, r);
-  }
-}
-
 // ------------------------------------------------------------------ curve
+
+using namespace ecc_internal;
+
+struct Jac {
+  Fe X, Y, Z;  // Montgomery form; Z = 0 is the point at infinity
+};
+struct Aff {
+  Fe x, y;  // Montgomery form, never the point at infinity
+};
+
+constexpr int kCombSize = 128;
+constexpr int kBaseOddSize = 32;  // G, 3G, ..., 63G for the public half of verification
 
 struct Curve {
   Big p, a, b, n;
   ecc_affine_point G;
-  ecc_affine_point comb[128];
+  ecc_affine_point comb[kCombSize];  // the table as the module's integers
+  Modulus P, N;
+  Fe aM, bM;
+  Aff gM;
+  Aff combM[kCombSize];  // entry 0 and 64 (never added) hold G, so every slot is a point
+  Aff baseOdd[kBaseOddSize];
 };
 
 Curve g_curve;
 std::once_flag g_curveOnce;
+thread_local ecc_op_trace* t_trace = nullptr;
 
-void MulP(const Big& x, const Big& y, Big* r) { g_modMul(x, y, g_curve.p, r); }
-void AddP(const Big& x, const Big& y, Big* r) { ModAdd(x, y, g_curve.p, r); }
-void SubP(const Big& x, const Big& y, Big* r) { ModSub(x, y, g_curve.p, r); }
+// Hands one public operation's record to the test hook, when one is set.
+void Report(const Ops& ops) {
+  if (ecc_op_trace* trace = t_trace) {
+    trace->multiplications += ops.multiplications;
+    trace->additions += ops.additions;
+    trace->lookups += ops.lookups;
+    trace->path = (trace->path ^ ops.path) * 0x100000001b3u;
+  }
+}
 
-ecc_jacobian_point JacobianInfinity() {
-  ecc_jacobian_point r;
-  r.Y = FromWord(1);
+Fe ToFe(const Big& a) {
+  Fe r;
+  for (uint32_t i = 0; i < 6 && i < a.length; ++i) r.v[i / 2] |= u64(a.digit[i]) << (32 * (i % 2));
   return r;
 }
 
-bool IsInfinity(const ecc_jacobian_point& P) { return IsZero(P.Z); }
-
-ecc_jacobian_point FromAffine(const ecc_affine_point& q) {
-  if (q.infinity) return JacobianInfinity();
-  ecc_jacobian_point r;
-  r.X = q.x;
-  r.Y = q.y;
-  r.Z = FromWord(1);
+// The first six digits of a digit array (missing ones are zero); the count is
+// only the array's extent, so a value's leading zeros change nothing here.
+Fe FeFromDigits(const uint32_t* digits, uint32_t count) {
+  Fe r;
+  for (uint32_t i = 0; i < 6 && i < count; ++i) r.v[i / 2] |= u64(digits[i]) << (32 * (i % 2));
   return r;
 }
 
-ecc_jacobian_point Double(const ecc_jacobian_point& P) {
-  if (IsInfinity(P) || IsZero(P.Y)) return JacobianInfinity();
-  Big X2, Z2, Z4, M, t;
-  MulP(P.X, P.X, &X2);
-  AddP(X2, X2, &M);
-  AddP(M, X2, &M);  // 3X^2
-  MulP(P.Z, P.Z, &Z2);
-  MulP(Z2, Z2, &Z4);
-  MulP(g_curve.a, Z4, &t);
-  AddP(M, t, &M);  // + a Z^4
-  ecc_jacobian_point R;
-  MulP(P.Y, P.Z, &t);
-  AddP(t, t, &R.Z);  // 2YZ
-  Big Y2, S;
-  MulP(P.Y, P.Y, &Y2);
-  MulP(P.X, Y2, &S);
-  AddP(S, S, &S);
-  AddP(S, S, &S);  // 4XY^2
-  Big M2, S2;
-  MulP(M, M, &M2);
-  AddP(S, S, &S2);
-  SubP(M2, S2, &R.X);  // M^2 - 2S
-  Big T;
-  MulP(Y2, Y2, &T);
-  AddP(T, T, &T);
-  AddP(T, T, &T);
-  AddP(T, T, &T);  // 8Y^4
-  Big diff;
-  SubP(S, R.X, &diff);
-  MulP(M, diff, &t);
-  SubP(t, T, &R.Y);
+Big ToBig(const Fe& a) {
+  Big r;
+  for (int i = 0; i < 6; ++i) r.digit[i] = uint32_t(a.v[i / 2] >> (32 * (i % 2)));
+  r.length = 6;
+  Normalize(r);
+  return r;
+}
+
+Field FieldP(Ops& ops) { return Field{g_curve.P, ops}; }
+Field FieldN(Ops& ops) { return Field{g_curve.N, ops}; }
+
+// a mod m for a below 2^192 and m above 2^191 (one subtraction at most).
+Fe ReduceOnce(const Fe& a, const Fe& m) {
+  Fe d, r = a;
+  u64 borrow = SubRaw(d, a, m);
+  Select(r, d, ~MaskIf(borrow));
+  return r;
+}
+
+Jac Infinity(const Field& f) {
+  Jac r;
+  r.X = f.M.one;
+  r.Y = f.M.one;
+  return r;
+}
+
+Jac FromAff(const Field& f, const Aff& q) { return Jac{q.x, q.y, f.M.one}; }
+
+// 2P for a general a: M = 3X^2 + aZ^4, Z' = 2YZ, S = 4XY^2, X' = M^2 - 2S,
+// Y' = M(S - X') - 8Y^4. Infinity and points with Y = 0 come out with Z' = 0.
+void Double(Field& f, Jac& R, const Jac& P) {
+  f.ops.Step(1);
+  Fe XX, YY, ZZ, t, M, S, X3, Y3, Z3;
+  f.Sqr(XX, P.X);
+  f.Sqr(YY, P.Y);
+  f.Sqr(ZZ, P.Z);
+  f.Sqr(t, ZZ);
+  f.Mul(t, g_curve.aM, t);
+  f.Add(M, XX, XX);
+  f.Add(M, M, XX);
+  f.Add(M, M, t);
+  f.Mul(S, P.X, YY);
+  f.Add(S, S, S);
+  f.Add(S, S, S);
+  f.Mul(Z3, P.Y, P.Z);
+  f.Add(Z3, Z3, Z3);
+  f.Sqr(X3, M);
+  f.Sub(X3, X3, S);
+  f.Sub(X3, X3, S);
+  f.Sqr(YY, YY);
+  f.Add(YY, YY, YY);
+  f.Add(YY, YY, YY);
+  f.Add(YY, YY, YY);  // 8Y^4
+  f.Sub(t, S, X3);
+  f.Mul(t, M, t);
+  f.Sub(Y3, t, YY);
+  R.X = X3;
+  R.Y = Y3;
+  R.Z = Z3;
+}
+
+// P + q with q affine. Infinity on the left and a skipped addition are chosen
+// by masks after the arithmetic has run, so both cost what an addition costs.
+// Only P = q needs other formulas; within a scalar multiplication that means
+// the partial sum met a table entry, which no scalar below n does outside of
+// chance, so that one case may branch.
+void AddMixed(Field& f, Jac& R, const Jac& P, const Aff& q, u64 skipMask = 0) {
+  f.ops.Step(2);
+  Fe Z1Z1, U2, S2, H, r, HH, HHH, V, t, u;
+  f.Sqr(Z1Z1, P.Z);
+  f.Mul(U2, q.x, Z1Z1);
+  f.Mul(t, P.Z, Z1Z1);
+  f.Mul(S2, q.y, t);
+  f.Sub(H, U2, P.X);
+  f.Sub(r, S2, P.Y);
+  f.Sqr(HH, H);
+  f.Mul(HHH, H, HH);
+  f.Mul(V, P.X, HH);
+  Jac out;
+  f.Sqr(out.X, r);
+  f.Sub(out.X, out.X, HHH);
+  f.Sub(out.X, out.X, V);
+  f.Sub(out.X, out.X, V);
+  f.Sub(t, V, out.X);
+  f.Mul(t, r, t);
+  f.Mul(u, P.Y, HHH);
+  f.Sub(out.Y, t, u);
+  f.Mul(out.Z, P.Z, H);
+  const u64 atInfinity = IsZeroMask(P.Z);
+  if ((IsZeroMask(H) & IsZeroMask(r) & ~atInfinity & ~skipMask) != 0) {
+    f.ops.Step(9);
+    Double(f, R, FromAff(f, q));
+    return;
+  }
+  const Jac lone = FromAff(f, q);
+  Select(out.X, lone.X, atInfinity);
+  Select(out.Y, lone.Y, atInfinity);
+  Select(out.Z, lone.Z, atInfinity);
+  Select(out.X, P.X, skipMask);
+  Select(out.Y, P.Y, skipMask);
+  Select(out.Z, P.Z, skipMask);
+  R = out;
+}
+
+// P + Q, both Jacobian; the same treatment of infinity and of P = Q.
+void AddJac(Field& f, Jac& R, const Jac& P, const Jac& Q) {
+  f.ops.Step(3);
+  Fe Z1Z1, Z2Z2, U1, U2, S1, S2, H, r, HH, HHH, V, t, u;
+  f.Sqr(Z1Z1, P.Z);
+  f.Sqr(Z2Z2, Q.Z);
+  f.Mul(U1, P.X, Z2Z2);
+  f.Mul(U2, Q.X, Z1Z1);
+  f.Mul(t, Q.Z, Z2Z2);
+  f.Mul(S1, P.Y, t);
+  f.Mul(t, P.Z, Z1Z1);
+  f.Mul(S2, Q.Y, t);
+  f.Sub(H, U2, U1);
+  f.Sub(r, S2, S1);
+  f.Sqr(HH, H);
+  f.Mul(HHH, H, HH);
+  f.Mul(V, U1, HH);
+  Jac out;
+  f.Sqr(out.X, r);
+  f.Sub(out.X, out.X, HHH);
+  f.Sub(out.X, out.X, V);
+  f.Sub(out.X, out.X, V);
+  f.Sub(t, V, out.X);
+  f.Mul(t, r, t);
+  f.Mul(u, S1, HHH);
+  f.Sub(out.Y, t, u);
+  f.Mul(t, P.Z, Q.Z);
+  f.Mul(out.Z, t, H);
+  const u64 pInfinity = IsZeroMask(P.Z), qInfinity = IsZeroMask(Q.Z);
+  if ((IsZeroMask(H) & IsZeroMask(r) & ~pInfinity & ~qInfinity) != 0) {
+    f.ops.Step(9);
+    Double(f, R, P);
+    return;
+  }
+  Select(out.X, Q.X, pInfinity);
+  Select(out.Y, Q.Y, pInfinity);
+  Select(out.Z, Q.Z, pInfinity);
+  Select(out.X, P.X, qInfinity);
+  Select(out.Y, P.Y, qInfinity);
+  Select(out.Z, P.Z, qInfinity);
+  R = out;
+}
+
+// Affine coordinates in normal form; false for the point at infinity.
+bool ToAffine(Field& f, const Jac& P, Fe* x, Fe* y) {
+  f.ops.Step(5);
+  Fe zi, zi2, zi3, X, Y;
+  f.Invert(zi, P.Z);
+  f.Sqr(zi2, zi);
+  f.Mul(zi3, zi2, zi);
+  f.Mul(X, P.X, zi2);
+  f.Mul(Y, P.Y, zi3);
+  f.M.FromMont(*x, X);
+  f.M.FromMont(*y, Y);
+  return IsZeroMask(P.Z) == 0;
+}
+
+bool ToAffineM(Field& f, const Jac& P, Aff* out) {
+  f.ops.Step(5);
+  Fe zi, zi2, zi3;
+  f.Invert(zi, P.Z);
+  f.Sqr(zi2, zi);
+  f.Mul(zi3, zi2, zi);
+  f.Mul(out->x, P.X, zi2);
+  f.Mul(out->y, P.Y, zi3);
+  return IsZeroMask(P.Z) == 0;
+}
+
+ecc_affine_point ToPublicPoint(const Aff& q, const Modulus& P) {
+  ecc_affine_point r;
+  Fe x, y;
+  P.FromMont(x, q.x);
+  P.FromMont(y, q.y);
+  r.x = ToBig(x);
+  r.y = ToBig(y);
+  r.infinity = 0;
+  return r;
+}
+
+// Reads every entry and keeps the one at `index`, so the memory touched does
+// not tell which one it was.
+template <class Point>
+void Lookup(Ops& ops, Point& out, const Point* table, int size, u64 index) {
+  ops.Step(4);
+  ops.lookups += u64(size);
+  out = Point();
+  constexpr int kWords = int(sizeof(Point) / sizeof(u64));
+  u64* dst = reinterpret_cast<u64*>(&out);
+  for (int e = 0; e < size; ++e) {
+    const u64 mask = EqualMask(u64(e), index);
+    const u64* src = reinterpret_cast<const u64*>(&table[e]);
+    for (int w = 0; w < kWords; ++w) dst[w] |= src[w] & mask;
+  }
+}
+
+bool OnCurve(Field& f, const Fe& x, const Fe& y) {
+  const Fe& p = g_curve.P.m;
+  Fe d;
+  if (!SubRaw(d, x, p) || !SubRaw(d, y, p)) return false;  // not below p
+  Fe xm, ym, y2, rhs, t;
+  f.M.ToMont(xm, x);
+  f.M.ToMont(ym, y);
+  f.Sqr(y2, ym);
+  f.Sqr(t, xm);
+  f.Add(t, t, g_curve.aM);
+  f.Mul(rhs, t, xm);
+  f.Add(rhs, rhs, g_curve.bM);
+  return Equal(y2, rhs);
+}
+
+// k G by the two-table comb: 16 doublings and 32 additions for every k, each
+// table entry fetched by a full scan. An all-zero index still adds (the
+// result is then discarded by mask), so the work is the same for every k.
+Jac MultiplyBase(Field& f, const Fe& k) {
+  Jac R = Infinity(f);
+  for (int i = 16; i >= 1; --i) {
+    Double(f, R, R);
+    u64 index1 = 0, index2 = 0;
+    for (int j = 0; j < 6; ++j) {
+      const u64 digit = (k.v[j / 2] >> (32 * (j % 2))) & 0xFFFFFFFFu;
+      index1 |= ((digit >> (i - 1)) & 1) << j;
+      index2 |= ((digit >> (i + 15)) & 1) << j;
+    }
+    Aff t;
+    Lookup(f.ops, t, g_curve.combM, 64, index1);
+    AddMixed(f, R, R, t, EqualMask(index1, 0));
+    Lookup(f.ops, t, g_curve.combM + 64, 64, index2);
+    AddMixed(f, R, R, t, EqualMask(index2, 0));
+  }
   return R;
 }
 
-// Jacobian + affine (IEEE 1363 addition with Z2 = 1 and its final halving).
-ecc_jacobian_point AddMixed(const ecc_jacobian_point& P, const ecc_affine_point& q) {
-  if (q.infinity) return P;
-  if (IsInfinity(P)) return FromAffine(q);
-  Big Z2, Z3, U2, S2;
-  MulP(P.Z, P.Z, &Z2);
-  MulP(q.x, Z2, &U2);
-  MulP(Z2, P.Z, &Z3);
-  MulP(q.y, Z3, &S2);
-  Big W, R;
-  SubP(P.X, U2, &W);
-  SubP(P.Y, S2, &R);
-  if (IsZero(W)) {
-    if (IsZero(R)) return Double(FromAffine(q));
-    return JacobianInfinity();
+constexpr int kWindow = 4;
+constexpr int kWindowTable = 1 << (kWindow - 1);  // Q, 3Q, ..., 15Q
+constexpr int kWindowDigits = 47;                 // 4-bit digits below the top one: 188 bits
+
+// k Q for a secret k below n: signed odd 4-bit windows with no zero digit, so
+// every window costs four doublings and one addition of a table entry fetched
+// by a full scan. An even k is replaced by n - k and the result negated, as
+// the recoding needs an odd scalar.
+Jac MultiplyPoint(Field& f, const Fe& k, const Aff& q) {
+  const u64 even = MaskIf(~k.v[0]);
+  Fe odd = k, flipped;
+  SubRaw(flipped, g_curve.N.m, k);
+  Select(odd, flipped, even);
+
+  // odd = sum d_i 16^i with odd d_i in [-15, 15]: d = (k mod 32) - 16, then
+  // k := (k - d) / 16, which is (k >> 4) with its lowest bit set.
+  int digits[kWindowDigits + 1];
+  Fe rest = odd;
+  for (int i = 0; i < kWindowDigits; ++i) {
+    digits[i] = int(rest.v[0] & 31) - 16;
+    rest.v[0] = (rest.v[0] >> 4) | (rest.v[1] << 60) | 1;
+    rest.v[1] = (rest.v[1] >> 4) | (rest.v[2] << 60);
+    rest.v[2] >>= 4;
   }
-  Big T, M;
-  AddP(P.X, U2, &T);
-  AddP(P.Y, S2, &M);
-  ecc_jacobian_point out;
-  MulP(P.Z, W, &out.Z);
-  Big W2, W3, TW2, R2;
-  MulP(W, W, &W2);
-  MulP(W2, W, &W3);
-  MulP(T, W2, &TW2);
-  MulP(R, R, &R2);
-  SubP(R2, TW2, &out.X);
-  Big V, X3x2;
-  AddP(out.X, out.X, &X3x2);
-  SubP(TW2, X3x2, &V);
-  Big VR, MW3, Y;
-  MulP(V, R, &VR);
-  MulP(M, W3, &MW3);
-  SubP(VR, MW3, &Y);
-  ModHalf(Y, g_curve.p, &out.Y);
-  return out;
-}
+  digits[kWindowDigits] = int(rest.v[0]);  // odd, at most 15 for k below 2^192
 
-ecc_affine_point ToAffine(const ecc_jacobian_point& P) {
-  ecc_affine_point r;
-  if (IsInfinity(P)) return r;
-  Big zi, zi2, zi3;
-  ModInverse(P.Z, g_curve.p, &zi);
-  MulP(zi, zi, &zi2);
-  MulP(zi2, zi, &zi3);
-  MulP(P.X, zi2, &r.x);
-  MulP(P.Y, zi3, &r.y);
-  r.infinity = 0;
-  return r;
-}
+  Jac table[kWindowTable], twice;
+  table[0] = FromAff(f, q);
+  Double(f, twice, table[0]);
+  for (int i = 1; i < kWindowTable; ++i) AddJac(f, table[i], table[i - 1], twice);
 
-ecc_affine_point Negate(const ecc_affine_point& q) {
-  if (q.infinity || IsZero(q.y)) return q;
-  ecc_affine_point r = q;
-  SubMagnitude(g_curve.p, q.y, &r.y);
-  return r;
-}
-
-ecc_affine_point AffineDouble(const ecc_affine_point& q) {
-  ecc_affine_point r;
-  if (q.infinity || IsZero(q.y)) return r;
-  Big x2, num, den, inv, lambda, l2, t;
-  MulP(q.x, q.x, &x2);
-  AddP(x2, x2, &num);
-  AddP(num, x2, &num);
-  AddP(num, g_curve.a, &num);
-  AddP(q.y, q.y, &den);
-  ModInverse(den, g_curve.p, &inv);
-  MulP(num, inv, &lambda);
-  MulP(lambda, lambda, &l2);
-  SubP(l2, q.x, &t);
-  SubP(t, q.x, &r.x);
-  SubP(q.x, r.x, &t);
-  MulP(lambda, t, &t);
-  SubP(t, q.y, &r.y);
-  r.infinity = 0;
-  return r;
-}
-
-ecc_affine_point AffineAdd(const ecc_affine_point& a, const ecc_affine_point& b) {
-  if (a.infinity) return b;
-  if (b.infinity) return a;
-  if (Compare(a.x, b.x) == 0) {
-    if (Compare(a.y, b.y) == 0) return AffineDouble(a);
-    return ecc_affine_point();
+  Jac R;
+  Lookup(f.ops, R, table, kWindowTable, u64(digits[kWindowDigits] >> 1));
+  for (int i = kWindowDigits - 1; i >= 0; --i) {
+    for (int s = 0; s < kWindow; ++s) Double(f, R, R);
+    const u64 negative = u64(uint32_t(digits[i]) >> 31);
+    const u64 magnitude = u64((digits[i] ^ -int(negative)) + int(negative));
+    Jac t;
+    Lookup(f.ops, t, table, kWindowTable, magnitude >> 1);
+    Fe minusY;
+    f.Neg(minusY, t.Y);
+    Select(t.Y, minusY, MaskIf(negative));
+    AddJac(f, R, R, t);
   }
-  Big num, den, inv, lambda, l2, t;
-  SubP(b.y, a.y, &num);
-  SubP(b.x, a.x, &den);
-  ModInverse(den, g_curve.p, &inv);
-  MulP(num, inv, &lambda);
-  ecc_affine_point r;
-  MulP(lambda, lambda, &l2);
-  SubP(l2, a.x, &t);
-  SubP(t, b.x, &r.x);
-  SubP(a.x, r.x, &t);
-  MulP(lambda, t, &t);
-  SubP(t, a.y, &r.y);
-  r.infinity = 0;
-  return r;
+  Fe minusY;
+  f.Neg(minusY, R.Y);
+  Select(R.Y, minusY, even);
+  return R;
+}
+
+// Width-w non-adjacent form of a public scalar, least significant digit first.
+int Wnaf(const Fe& k, int w, int8_t* out, int room) {
+  u64 v[4] = {k.v[0], k.v[1], k.v[2], 0};
+  const int64_t full = int64_t(1) << w, half = full >> 1;
+  int count = 0;
+  while ((v[0] | v[1] | v[2] | v[3]) != 0 && count < room) {
+    int64_t d = 0;
+    if (v[0] & 1) {
+      d = int64_t(v[0] & u64(full - 1));
+      if (d >= half) d -= full;
+      // v -= d
+      u64 borrow = 0, carry = 0;
+      if (d > 0) {
+        v[0] = SubBorrow(v[0], u64(d), 0, borrow);
+        for (int i = 1; i < 4; ++i) v[i] = SubBorrow(v[i], 0, borrow, borrow);
+      } else {
+        v[0] = AddCarry(v[0], u64(-d), 0, carry);
+        for (int i = 1; i < 4; ++i) v[i] = AddCarry(v[i], 0, carry, carry);
+      }
+    }
+    out[count++] = int8_t(d);
+    for (int i = 0; i < 3; ++i) v[i] = (v[i] >> 1) | (v[i + 1] << 63);
+    v[3] >>= 1;
+  }
+  return count;
+}
+
+// u1 G + u2 Q for public u1, u2 (verification): both width-w NAFs walked in
+// one pass, G's odd multiples from the table made at start-up.
+Jac MultiplyTwo(Field& f, const Fe& u1, const Fe& u2, const Aff& q) {
+  constexpr int kRoom = 200;
+  int8_t n1[kRoom] = {}, n2[kRoom] = {};
+  const int c1 = Wnaf(u1, 7, n1, kRoom);
+  const int c2 = Wnaf(u2, 5, n2, kRoom);
+  Jac table[kWindowTable], twice;
+  table[0] = FromAff(f, q);
+  Double(f, twice, table[0]);
+  for (int i = 1; i < kWindowTable; ++i) AddJac(f, table[i], table[i - 1], twice);
+  Jac R = Infinity(f);
+  for (int i = (c1 > c2 ? c1 : c2) - 1; i >= 0; --i) {
+    Double(f, R, R);
+    if (int d = n1[i]) {
+      Aff t = g_curve.baseOdd[(d < 0 ? -d : d) >> 1];
+      if (d < 0) f.Neg(t.y, t.y);
+      AddMixed(f, R, R, t);
+    }
+    if (int d = n2[i]) {
+      Jac t = table[(d < 0 ? -d : d) >> 1];
+      if (d < 0) f.Neg(t.Y, t.Y);
+      AddJac(f, R, R, t);
+    }
+  }
+  return R;
 }
 
 void InitCurve() {
@@ -462,130 +549,63 @@ void InitCurve() {
   c.G.y = FromHex("02BB3A02D4AAADACAE24817A4CA3A1B014B5270432DB27D2");
   c.G.infinity = 0;
   c.n = FromHex("BDB6F4FE3E8B1D9E0DA8C0D40FC962195DFAE76F56564677");
-  g_modMul = SchoolbookModMul;
+  c.P.Set(ToFe(c.p));
+  c.N.Set(ToFe(c.n));
+  c.P.ToMont(c.aM, ToFe(c.a));
+  c.P.ToMont(c.bM, ToFe(c.b));
+  c.P.ToMont(c.gM.x, ToFe(c.G.x));
+  c.P.ToMont(c.gM.y, ToFe(c.G.y));
 
+  Ops ops;
+  Field f = FieldP(ops);
   // Base points 2^(32 j) G for the six digits of a scalar.
-  ecc_affine_point base[6];
-  base[0] = c.G;
+  Aff base[6];
+  base[0] = c.gM;
   for (int j = 1; j < 6; ++j) {
-    ecc_jacobian_point P = FromAffine(base[j - 1]);
-    for (int k = 0; k < 32; ++k) P = Double(P);
-    base[j] = ToAffine(P);
+    Jac P = FromAff(f, base[j - 1]);
+    for (int k = 0; k < 32; ++k) Double(f, P, P);
+    ToAffineM(f, P, &base[j]);
   }
+  c.combM[0] = c.combM[64] = c.gM;
+  c.comb[0] = c.comb[64] = ecc_affine_point();
   for (int i = 1; i < 64; ++i) {
-    ecc_jacobian_point sum = JacobianInfinity();
+    Jac sum = Infinity(f);
     for (int j = 0; j < 6; ++j)
-      if (i & (1 << j)) sum = AddMixed(sum, base[j]);
-    c.comb[i] = ToAffine(sum);
-    for (int k = 0; k < 16; ++k) sum = Double(sum);
-    c.comb[64 + i] = ToAffine(sum);
+      if (i & (1 << j)) AddMixed(f, sum, sum, base[j]);
+    ToAffineM(f, sum, &c.combM[i]);
+    for (int k = 0; k < 16; ++k) Double(f, sum, sum);
+    ToAffineM(f, sum, &c.combM[64 + i]);
+    c.comb[i] = ToPublicPoint(c.combM[i], c.P);
+    c.comb[64 + i] = ToPublicPoint(c.combM[64 + i], c.P);
+  }
+  Jac twice, odd = FromAff(f, c.gM);
+  Double(f, twice, odd);
+  c.baseOdd[0] = c.gM;
+  for (int i = 1; i < kBaseOddSize; ++i) {
+    AddJac(f, odd, odd, twice);
+    ToAffineM(f, odd, &c.baseOdd[i]);
   }
 }
 
 void EnsureCurve() { std::call_once(g_curveOnce, InitCurve); }
 
-// ------------------------------------------------------ scalar multiplication
-
-ecc_affine_point MultiplyBase(const Big& k) {
-  ecc_jacobian_point R = JacobianInfinity();
-  for (int i = 16; i >= 1; --i) {
-    R = Double(R);
-    int index1 = 0, index2 = 0;
-    for (int j = 0; j < 6; ++j) {
-      uint32_t digit = uint32_t(j) < k.length ? k.digit[j] : 0;
-      index1 |= int((digit >> (i - 1)) & 1) << j;
-      index2 |= int((digit >> (i + 15)) & 1) << j;
-    }
-    if (index1) R = AddMixed(R, g_curve.comb[index1]);
-    if (index2) R = AddMixed(R, g_curve.comb[64 + index2]);
-  }
-  return ToAffine(R);
-}
-
-// Non-adjacent form, least significant digit first; returns the digit count.
-int ComputeNaf(const Big& k, int8_t* naf, int room) {
-  uint32_t bits = BitLength(k);
-  int carry = 0, count = 0;
-  for (uint32_t i = 0; i < bits + 1 && count < room; ++i) {
-    int bi = Bit(k, i), bnext = Bit(k, i + 1);
-    int v = bi + carry;
-    if (v == 1) {
-      naf[count++] = bnext ? -1 : 1;
-      carry = bnext ? 1 : 0;
-    } else {
-      naf[count++] = 0;
-      carry = v == 2 ? 1 : 0;
+// A draw of k uniformly from [1, n - 1] straight into limbs: candidates that
+// fall outside are thrown away, so only discarded values affect the time.
+bool RandomNonce(Fe* k) {
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    uint8_t bytes[24];
+    if (!ecc_random_bytes(bytes, 24)) return false;
+    Fe v;
+    for (int i = 0; i < 24; ++i) v.v[(23 - i) / 8] |= u64(bytes[i]) << (8 * ((23 - i) % 8));
+    Fe d;
+    const bool below = SubRaw(d, v, g_curve.N.m) != 0;
+    const bool zero = IsZeroMask(v) != 0;
+    if (below && !zero) {
+      *k = v;
+      return true;
     }
   }
-  if (carry && count < room) naf[count++] = 1;
-  while (count > 0 && naf[count - 1] == 0) --count;
-  return count;
-}
-
-ecc_affine_point MultiplyPoint(const Big& k, const ecc_affine_point& P) {
-  int8_t naf[kEccMaxDigits * 32 + 2];
-  int count = ComputeNaf(k, naf, int(sizeof(naf)));
-  ecc_affine_point negP = Negate(P);
-  ecc_jacobian_point R = JacobianInfinity();
-  for (int i = count - 1; i >= 0; --i) {
-    R = Double(R);
-    if (naf[i] == 1) R = AddMixed(R, P);
-    if (naf[i] == -1) R = AddMixed(R, negP);
-  }
-  return ToAffine(R);
-}
-
-// Joint sparse form of (k0, k1), least significant first.
-int ComputeJsf(const Big& k0, const Big& k1, int8_t* u0, int8_t* u1, int room) {
-  auto low3 = [](const Big& k, uint32_t at) {
-    return int(Bit(k, at)) | int(Bit(k, at + 1)) << 1 | int(Bit(k, at + 2)) << 2;
-  };
-  uint32_t bits0 = BitLength(k0), bits1 = BitLength(k1);
-  int d0 = 0, d1 = 0, count = 0;
-  for (uint32_t j = 0; count < room; ++j) {
-    bool more0 = j < bits0, more1 = j < bits1;
-    if (!more0 && !more1 && d0 == 0 && d1 == 0) break;
-    int l0 = (low3(k0, j) + d0) & 7;
-    int l1 = (low3(k1, j) + d1) & 7;
-    int v0 = 0, v1 = 0;
-    if (l0 & 1) {
-      v0 = (l0 & 3) == 1 ? 1 : -1;
-      if ((l0 == 3 || l0 == 5) && (l1 & 3) == 2) v0 = -v0;
-    }
-    if (l1 & 1) {
-      v1 = (l1 & 3) == 1 ? 1 : -1;
-      if ((l1 == 3 || l1 == 5) && (l0 & 3) == 2) v1 = -v1;
-    }
-    if (2 * d0 == 1 + v0) d0 = 1 - d0;
-    if (2 * d1 == 1 + v1) d1 = 1 - d1;
-    u0[count] = int8_t(v0);
-    u1[count] = int8_t(v1);
-    ++count;
-  }
-  return count;
-}
-
-// u1 G + u2 Q in one pass (Shamir's trick over the joint sparse form).
-ecc_affine_point MultiplyTwo(const Big& u1, const Big& u2, const ecc_affine_point& Q) {
-  const ecc_affine_point& G = g_curve.G;
-  // table[(a + 1) * 3 + (b + 1)] = a G + b Q for a, b in {-1, 0, 1}
-  ecc_affine_point table[9];
-  table[1 * 3 + 2] = Q;
-  table[1 * 3 + 0] = Negate(Q);
-  table[2 * 3 + 1] = G;
-  table[0 * 3 + 1] = Negate(G);
-  table[2 * 3 + 2] = AffineAdd(G, Q);
-  table[0 * 3 + 0] = Negate(table[2 * 3 + 2]);
-  table[2 * 3 + 0] = AffineAdd(G, Negate(Q));
-  table[0 * 3 + 2] = Negate(table[2 * 3 + 0]);
-  int8_t j0[kEccMaxDigits * 32 + 4], j1[kEccMaxDigits * 32 + 4];
-  int count = ComputeJsf(u1, u2, j0, j1, int(sizeof(j0)));
-  ecc_jacobian_point R = JacobianInfinity();
-  for (int i = count - 1; i >= 0; --i) {
-    R = Double(R);
-    if (j0[i] || j1[i]) R = AddMixed(R, table[(j0[i] + 1) * 3 + (j1[i] + 1)]);
-  }
-  return ToAffine(R);
+  return false;
 }
 
 // ------------------------------------------------------------- encodings
@@ -615,27 +635,40 @@ void ToFixedBytes(const Big& v, uint8_t* out, uint32_t size) {
   }
 }
 
-ecc_affine_point FromPublicKey(const ecc_public_key* key) {
-  ecc_affine_point r;
-  r.x = FromDigits(key->x, kEccDigits);
-  r.y = FromDigits(key->y, kEccDigits);
-  r.infinity = IsZero(r.x) && IsZero(r.y) ? 1 : 0;
-  return r;
+void FeToBytes(const Fe& v, uint8_t out[24]) {
+  for (int i = 0; i < 24; ++i) out[i] = uint8_t(v.v[(23 - i) / 8] >> (8 * ((23 - i) % 8)));
 }
-
-void ToPublicKey(const ecc_affine_point& q, ecc_public_key* key) {
-  for (int i = 0; i < kEccDigits; ++i) {
-    key->x[i] = q.infinity ? 0 : (uint32_t(i) < q.x.length ? q.x.digit[i] : 0);
-    key->y[i] = q.infinity ? 0 : (uint32_t(i) < q.y.length ? q.y.digit[i] : 0);
-  }
-}
-
-bool ScalarBelowOrder(const Big& d) { return Compare(d, g_curve.n) < 0; }
 
 // A peer's point or a certificate's key is trusted only once it is a point
 // of this curve with coordinates below p: a point off the curve would let the
-// peer steer the computation into a weak group.
-bool ValidPeerPoint(const ecc_affine_point& q) { return !q.infinity && ecc_point_on_curve(q.x, q.y); }
+// peer steer the computation into a weak group. (0, 0), the encoding of the
+// point at infinity, is not on the curve (b is not 0).
+bool PeerPoint(Field& f, const ecc_public_key* key, Aff* out) {
+  const Fe x = FeFromDigits(key->x, kEccDigits), y = FeFromDigits(key->y, kEccDigits);
+  if (!OnCurve(f, x, y)) return false;
+  f.M.ToMont(out->x, x);
+  f.M.ToMont(out->y, y);
+  return true;
+}
+
+void WritePublicKey(const Fe& x, const Fe& y, bool finite, ecc_public_key* key) {
+  for (int i = 0; i < kEccDigits; ++i) {
+    key->x[i] = finite ? uint32_t(x.v[i / 2] >> (32 * (i % 2))) : 0;
+    key->y[i] = finite ? uint32_t(y.v[i / 2] >> (32 * (i % 2))) : 0;
+  }
+}
+
+// d as limbs when it is below n. Only the answer, which the caller reports
+// anyway, depends on d's value.
+bool ScalarBelowOrder(const uint32_t* d, uint32_t count, Fe* k) {
+  if (count > uint32_t(kEccMaxDigits)) return false;
+  uint32_t high = 0;
+  for (uint32_t i = kEccDigits; i < count; ++i) high |= d[i];
+  *k = FeFromDigits(d, count);
+  Fe t;
+  const bool below = SubRaw(t, *k, g_curve.N.m) != 0;
+  return (high == 0) & below;
+}
 
 }  // namespace
 
@@ -666,15 +699,12 @@ const ecc_affine_point& ecc_comb_entry(int index) {
 bool ecc_point_on_curve(const ecc_bigint& x, const ecc_bigint& y) {
   EnsureCurve();
   if (Compare(x, g_curve.p) >= 0 || Compare(y, g_curve.p) >= 0) return false;
-  Big y2, x2, x3, ax, rhs;
-  MulP(y, y, &y2);
-  MulP(x, x, &x2);
-  MulP(x2, x, &x3);
-  MulP(g_curve.a, x, &ax);
-  AddP(x3, ax, &rhs);
-  AddP(rhs, g_curve.b, &rhs);
-  return Compare(y2, rhs) == 0;
+  Ops ops;
+  Field f = FieldP(ops);
+  return OnCurve(f, ToFe(x), ToFe(y));
 }
+
+void ecc_record_operations(ecc_op_trace* trace) { t_trace = trace; }
 
 int ecc_bytes_to_digits(const uint8_t* bytes, uint32_t byteCount, uint32_t* digits, uint32_t* digitCount) {
   uint32_t count = (byteCount + 3) / 4;
@@ -739,20 +769,30 @@ void ecc_free_public_key(ecc_public_key* key) {
 
 int ecc_public_key_from_private(const uint32_t* d, uint32_t digitCount, ecc_public_key* out) {
   EnsureCurve();
-  Big k = FromDigits(d, digitCount);
-  if (digitCount > kEccMaxDigits || !ScalarBelowOrder(k)) return 0;
-  ToPublicKey(MultiplyBase(k), out);
+  Fe k;
+  if (!ScalarBelowOrder(d, digitCount, &k)) return 0;
+  Ops ops;
+  Field f = FieldP(ops);
+  Fe x, y;
+  const bool finite = ToAffine(f, MultiplyBase(f, k), &x, &y);
+  WritePublicKey(x, y, finite, out);
+  Report(ops);
   return 1;
 }
 
 int ecc_shared_point(const uint32_t* d, const uint32_t* digitCount, const ecc_public_key* peer,
                      ecc_public_key* out) {
   EnsureCurve();
-  Big k = FromDigits(d, *digitCount);
-  if (*digitCount > kEccMaxDigits || !ScalarBelowOrder(k)) return 0;
-  ecc_affine_point Q = FromPublicKey(peer);
-  if (!ValidPeerPoint(Q)) return 0;
-  ToPublicKey(MultiplyPoint(k, Q), out);
+  Fe k;
+  if (!ScalarBelowOrder(d, *digitCount, &k)) return 0;
+  Ops ops;
+  Field f = FieldP(ops);
+  Aff q;
+  if (!PeerPoint(f, peer, &q)) return 0;
+  Fe x, y;
+  const bool finite = ToAffine(f, MultiplyPoint(f, k, q), &x, &y);
+  WritePublicKey(x, y, finite, out);
+  Report(ops);
   return 1;
 }
 
@@ -792,26 +832,44 @@ bool ecc_random_below(const ecc_bigint& bound, ecc_bigint* out) {
 int ecc_sign(uint8_t* signature, const uint8_t* message, uint32_t messageLength, const uint32_t* d,
              uint32_t digitCount) {
   EnsureCurve();
-  const Big& n = g_curve.n;
-  Big key;
-  Mod(FromDigits(d, digitCount), n, &key);
+  const Modulus& N = g_curve.N;
+  uint32_t high = 0;
+  for (uint32_t i = kEccDigits; i < digitCount; ++i) high |= d[i];
+  Fe key;
+  if (high == 0) {
+    key = ReduceOnce(FeFromDigits(d, digitCount), N.m);  // below 2^192 < 2n
+  } else {
+    Big reduced;
+    Mod(FromDigits(d, digitCount), g_curve.n, &reduced);
+    key = ToFe(reduced);
+  }
   Big e;
   ecc_message_digest(message, messageLength, &e);
+  Ops ops;
+  Field fp = FieldP(ops), fn = FieldN(ops);
+  Fe eM, dM;
+  N.ToMont(eM, ToFe(e));
+  N.ToMont(dM, key);
   for (;;) {
-    Big k;
-    if (!ecc_random_below(n, &k)) return 0;
-    ecc_affine_point R = MultiplyBase(k);
-    Big r;
-    Mod(R.x, n, &r);
-    if (R.infinity || IsZero(r)) continue;
-    Big dr, sum, kinv, s;
-    g_modMul(key, r, n, &dr);
-    ModAdd(e, dr, n, &sum);
-    ModInverse(k, n, &kinv);
-    g_modMul(kinv, sum, n, &s);
-    if (IsZero(s)) continue;
-    ToFixedBytes(r, signature, 24);
-    ToFixedBytes(s, signature + 24, 24);
+    Fe k;
+    if (!RandomNonce(&k)) return 0;
+    Fe x, y;
+    const bool finite = ToAffine(fp, MultiplyBase(fp, k), &x, &y);
+    const Fe r = ReduceOnce(x, N.m);  // x < p < 2n
+    if (!finite || IsZeroMask(r)) continue;
+    // s = k^-1 (e + d r) mod n
+    Fe rM, sum, kM, kInverse, s;
+    N.ToMont(rM, r);
+    fn.Mul(sum, dM, rM);
+    fn.Add(sum, eM, sum);
+    N.ToMont(kM, k);
+    fn.Invert(kInverse, kM);
+    fn.Mul(s, kInverse, sum);
+    N.FromMont(s, s);
+    if (IsZeroMask(s)) continue;
+    FeToBytes(r, signature);
+    FeToBytes(s, signature + 24);
+    Report(ops);
     return 48;
   }
 }
@@ -825,25 +883,49 @@ int ecc_verify(const uint8_t* message, uint32_t messageLength, const uint8_t* si
   Big r = FromBytes(signature, half);
   Big s = FromBytes(signature + half, half);
   if (IsZero(r) || IsZero(s) || Compare(r, n) >= 0 || Compare(s, n) >= 0) return 0;
-  ecc_affine_point Q = FromPublicKey(q);
-  if (!ValidPeerPoint(Q)) return 0;
-  Big e, w, u1, u2;
+  Ops ops;
+  Field fp = FieldP(ops), fn = FieldN(ops);
+  Aff Q;
+  if (!PeerPoint(fp, q, &Q)) return 0;
+  const Modulus& N = g_curve.N;
+  Big e;
   ecc_message_digest(message, messageLength, &e);
-  ModInverse(s, n, &w);
-  g_modMul(e, w, n, &u1);
-  g_modMul(r, w, n, &u2);
-  ecc_affine_point R = MultiplyTwo(u1, u2, Q);
-  if (R.infinity) return 0;
-  Big x;
-  Mod(R.x, n, &x);
-  return Compare(x, r) == 0 ? 1 : 0;
+  Fe w, t, u1, u2;
+  N.ToMont(t, ToFe(s));
+  fn.Invert(w, t);
+  N.ToMont(t, ToFe(e));
+  fn.Mul(u1, t, w);
+  N.FromMont(u1, u1);
+  N.ToMont(t, ToFe(r));
+  fn.Mul(u2, t, w);
+  N.FromMont(u2, u2);
+  const Jac R = MultiplyTwo(fp, u1, u2, Q);
+  if (IsZeroMask(R.Z)) return 0;  // infinity: x counts as 0, which no r in range equals
+  // R.x mod n = r means x = r or x = r + n (x is below p, and p < 2n); test
+  // X = x Z^2 for both rather than invert Z.
+  const Modulus& P = g_curve.P;
+  Fe zz, candidate, rz;
+  fp.Sqr(zz, R.Z);
+  const Fe rF = ToFe(r);
+  P.ToMont(candidate, rF);
+  fp.Mul(rz, candidate, zz);
+  if (Equal(rz, R.X)) return 1;
+  Fe plusN, below;
+  u64 carry = 0;
+  for (int i = 0; i < 3; ++i) plusN.v[i] = AddCarry(rF.v[i], N.m.v[i], carry, carry);
+  if (carry || !SubRaw(below, plusN, P.m)) return 0;
+  P.ToMont(candidate, plusN);
+  fp.Mul(rz, candidate, zz);
+  return Equal(rz, R.X) ? 1 : 0;
 }
 
 int ecc_encrypt(uint8_t* out, const uint8_t* message, uint32_t messageLength, const ecc_public_key* q) {
   EnsureCurve();
   if (messageLength > 22) return 0;
-  ecc_affine_point Q = FromPublicKey(q);
-  if (!ValidPeerPoint(Q)) return 0;
+  Ops ops;
+  Field f = FieldP(ops);
+  Aff Q;
+  if (!PeerPoint(f, q, &Q)) return 0;
   uint8_t block[24] = {};
   uint32_t padding = 22 - messageLength;
   for (uint32_t i = 0; i < padding; ++i) {
@@ -853,19 +935,25 @@ int ecc_encrypt(uint8_t* out, const uint8_t* message, uint32_t messageLength, co
   }
   block[1 + padding] = 0;
   if (messageLength) std::memcpy(block + 2 + padding, message, messageLength);
-  Big m = FromBytes(block, 24);
+  const Fe m = ToFe(FromBytes(block, 24));
+  const Modulus& P = g_curve.P;
   for (;;) {
-    Big k;
-    if (!ecc_random_below(g_curve.n, &k)) return 0;
-    ecc_affine_point C1 = MultiplyBase(k);
-    ecc_affine_point S = MultiplyPoint(k, Q);
-    if (S.infinity || IsZero(S.x)) continue;
-    Big c;
-    MulP(m, S.x, &c);
+    Fe k;
+    if (!RandomNonce(&k)) return 0;
+    Fe c1x, c1y, sx, sy;
+    ToAffine(f, MultiplyBase(f, k), &c1x, &c1y);
+    const bool finite = ToAffine(f, MultiplyPoint(f, k, Q), &sx, &sy);
+    if (!finite || IsZeroMask(sx)) continue;
+    Fe mM, sM, c;
+    P.ToMont(mM, m);
+    P.ToMont(sM, sx);
+    f.Mul(c, mM, sM);
+    P.FromMont(c, c);
     out[0] = 0x04;
-    ToFixedBytes(C1.x, out + 1, 24);
-    ToFixedBytes(C1.y, out + 25, 24);
-    ToFixedBytes(c, out + 49, 24);
+    FeToBytes(c1x, out + 1);
+    FeToBytes(c1y, out + 25);
+    FeToBytes(c, out + 49);
+    Report(ops);
     return 73;
   }
 }
@@ -875,19 +963,29 @@ int ecc_decrypt(uint8_t* out, const uint8_t* ciphertext, uint32_t length, const 
   if (length < 4 || ciphertext[0] != 0x04) return 0;
   uint32_t third = (length - 1) / 3;
   if (third == 0 || third > 4 * kEccDigits) return 0;
-  ecc_affine_point C1;
-  C1.x = FromBytes(ciphertext + 1, third);
-  C1.y = FromBytes(ciphertext + 1 + third, third);
-  C1.infinity = 0;
-  if (!ValidPeerPoint(C1)) return 0;
-  Big c = FromBytes(ciphertext + 1 + 2 * third, third);
-  Big k = FromDigits(d, digitCount);
-  if (!ScalarBelowOrder(k)) return 0;
-  ecc_affine_point S = MultiplyPoint(k, C1);
-  if (S.infinity || IsZero(S.x)) return 0;
-  Big inv, m;
-  ModInverse(S.x, g_curve.p, &inv);
-  MulP(c, inv, &m);
+  Ops ops;
+  Field f = FieldP(ops);
+  const Modulus& P = g_curve.P;
+  const Fe c1x = ToFe(FromBytes(ciphertext + 1, third));
+  const Fe c1y = ToFe(FromBytes(ciphertext + 1 + third, third));
+  if (!OnCurve(f, c1x, c1y)) return 0;
+  Aff C1;
+  P.ToMont(C1.x, c1x);
+  P.ToMont(C1.y, c1y);
+  const Fe c = ToFe(FromBytes(ciphertext + 1 + 2 * third, third));
+  Fe k;
+  if (!ScalarBelowOrder(d, digitCount, &k)) return 0;
+  Fe sx, sy;
+  const bool finite = ToAffine(f, MultiplyPoint(f, k, C1), &sx, &sy);
+  if (!finite || IsZeroMask(sx)) return 0;
+  Fe sM, inverse, cM, mF;
+  P.ToMont(sM, sx);
+  f.Invert(inverse, sM);
+  P.ToMont(cM, c);
+  f.Mul(mF, cM, inverse);
+  P.FromMont(mF, mF);
+  Report(ops);
+  const Big m = ToBig(mF);
   uint8_t bytes[24];
   uint32_t mLength = (BitLength(m) + 7) / 8;
   if (mLength > 23) return 0;

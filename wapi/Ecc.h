@@ -75,4 +75,16 @@ bool ecc_random_below(const ecc_bigint& bound, ecc_bigint* out);
 // Random bytes from the operating system's cryptographic generator.
 bool ecc_random_bytes(uint8_t* out, uint32_t length);
 
+// What the operations did: field multiplications and additions, table
+// entries read, and a digest of the sequence of point steps.
+struct ecc_op_trace {
+  uint64_t multiplications = 0;
+  uint64_t additions = 0;
+  uint64_t lookups = 0;
+  uint64_t path = 0;
+};
+// While set, every operation on this thread adds its record to *trace;
+// null stops the recording.
+void ecc_record_operations(ecc_op_trace* trace);
+
 }  // namespace pellam

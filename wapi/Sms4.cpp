@@ -1,5 +1,6 @@
 #include "wapi/Sms4.h"
 
+#include <bit>
 #include <cstring>
 
 namespace pellam {
@@ -31,16 +32,39 @@ constexpr uint32_t kCk[32] = {
     0xc0c7ced5, 0xdce3eaf1, 0xf8ff060d, 0x141b2229, 0x30373e45, 0x4c535a61, 0x686f767d, 0x848b9299,
     0xa0a7aeb5, 0xbcc3cad1, 0xd8dfe6ed, 0xf4fb0209, 0x10171e25, 0x2c333a41, 0x484f565d, 0x646b7279};
 
-inline uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+constexpr uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+// The round function's S-box and linear transform L folded into one table
+// per input byte: L is linear and commutes with rotation, so
+// L(S(a) << 24 | ...) = T0[a0] ^ T1[a1] ^ T2[a2] ^ T3[a3], each Tj the first
+// table rotated right by 8j bits.
+struct RoundTables {
+  uint32_t t[4][256];
+};
+
+constexpr RoundTables MakeRoundTables() {
+  RoundTables r{};
+  for (int i = 0; i < 256; ++i) {
+    const uint32_t b = uint32_t(kSbox[i]) << 24;
+    const uint32_t l = b ^ Rotl(b, 2) ^ Rotl(b, 10) ^ Rotl(b, 18) ^ Rotl(b, 24);
+    r.t[0][i] = l;
+    r.t[1][i] = Rotl(l, 24);
+    r.t[2][i] = Rotl(l, 16);
+    r.t[3][i] = Rotl(l, 8);
+  }
+  return r;
+}
+
+alignas(64) constexpr RoundTables kRound = MakeRoundTables();
+
+inline uint32_t RoundT(uint32_t a) {
+  return kRound.t[0][a >> 24] ^ kRound.t[1][(a >> 16) & 0xff] ^ kRound.t[2][(a >> 8) & 0xff] ^
+         kRound.t[3][a & 0xff];
+}
 
 inline uint32_t Tau(uint32_t a) {
   return uint32_t(kSbox[a >> 24]) << 24 | uint32_t(kSbox[(a >> 16) & 0xff]) << 16 |
          uint32_t(kSbox[(a >> 8) & 0xff]) << 8 | kSbox[a & 0xff];
-}
-
-inline uint32_t T(uint32_t a) {
-  uint32_t b = Tau(a);
-  return b ^ Rotl(b, 2) ^ Rotl(b, 10) ^ Rotl(b, 18) ^ Rotl(b, 24);
 }
 
 inline uint32_t TKey(uint32_t a) {
@@ -49,14 +73,14 @@ inline uint32_t TKey(uint32_t a) {
 }
 
 inline uint32_t Load(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return std::endian::native == std::endian::little ? __builtin_bswap32(v) : v;
 }
 
 inline void Store(uint32_t v, uint8_t* p) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  std::memcpy(p, &v, 4);
 }
 
 }  // namespace
@@ -72,12 +96,12 @@ void Sms4KeySchedule(const uint8_t key[16], uint32_t roundKeys[32], int /*direct
 
 void Sms4EncryptBlock(const uint8_t in[16], uint8_t out[16], const uint32_t roundKeys[32]) {
   uint32_t x0 = Load(in), x1 = Load(in + 4), x2 = Load(in + 8), x3 = Load(in + 12);
-  for (int i = 0; i < 32; ++i) {
-    uint32_t next = x0 ^ T(x1 ^ x2 ^ x3 ^ roundKeys[i]);
-    x0 = x1;
-    x1 = x2;
-    x2 = x3;
-    x3 = next;
+  // Four rounds per pass so the state words never move between registers.
+  for (int i = 0; i < 32; i += 4) {
+    x0 ^= RoundT(x1 ^ x2 ^ x3 ^ roundKeys[i]);
+    x1 ^= RoundT(x2 ^ x3 ^ x0 ^ roundKeys[i + 1]);
+    x2 ^= RoundT(x3 ^ x0 ^ x1 ^ roundKeys[i + 2]);
+    x3 ^= RoundT(x0 ^ x1 ^ x2 ^ roundKeys[i + 3]);
   }
   Store(x3, out);
   Store(x2, out + 4);

@@ -598,7 +598,7 @@ namespace {
 std::shared_ptr<IpState> I(HWND h) { return States::Get<IpState>(h); }
 
 void ShowAddress(HWND h, const IpState& s) {
-  char buf[32];
+  char buf[48];  // room for four full ints, so no address is ever cut short
   snprintf(buf, sizeof buf, "%d.%d.%d.%d", std::max(s.fields[0], 0), std::max(s.fields[1], 0),
            std::max(s.fields[2], 0), std::max(s.fields[3], 0));
   SetText(h, buf);
