@@ -1,22 +1,22 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in a Release build and prints each figure beside its
-# target: one monitor tick's own work at N networks, and the profile store
-# with 1,000 profiles.
+# target: one monitor tick's own work at N networks, the profile store with
+# 1,000 profiles, and the WAPI library's cryptography beside OpenSSL's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 build=build/bench
-# Warnings are the test build's business; an optimised build of the same code
-# draws false alarms from the compiler (-Wrestrict) that must not stop it.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_WERROR=OFF >/dev/null
-cmake --build "$build" -j4 --target bench_monitor_tick bench_profile_store >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j3 --target bench_monitor_tick bench_profile_store bench_wapi >/dev/null
 out="$build/results"
 mkdir -p "$out"
 "$build/tests/station/bench/bench_monitor_tick" --benchmark_format=console \
   --benchmark_out="$out/monitor_tick.json" --benchmark_out_format=json
 "$build/tests/station/bench/bench_profile_store" --benchmark_format=console \
   --benchmark_out="$out/profile_store.json" --benchmark_out_format=json
-python3 - "$out/monitor_tick.json" "$out/profile_store.json" <<'PY'
+"$build/tests/wapi/bench_wapi" --benchmark_format=console \
+  --benchmark_out="$out/wapi.json" --benchmark_out_format=json
+python3 - "$out/monitor_tick.json" "$out/profile_store.json" "$out/wapi.json" <<'PY'
 import json, sys
 targets = {
     "MonitorTick/500": ("cpu", 1.0, "at most 1 ms of CPU"),
@@ -27,8 +27,17 @@ targets = {
 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 print("\n%-28s %14s   %s" % ("benchmark", "figure", "target"))
 for path in sys.argv[1:]:
-    for b in json.load(open(path))["benchmarks"]:
+    runs = json.load(open(path))["benchmarks"]
+    cpu = {b["name"]: b["cpu_time"] * scale[b["time_unit"]] for b in runs}
+    for b in runs:
         name = b["name"]
+        if name.startswith("OpenSsl_"):
+            continue
+        if "OpenSsl_" + name in cpu:
+            ours, theirs = cpu[name], cpu["OpenSsl_" + name]
+            print("%-28s %11.4f ms   OpenSSL %.4f ms: %.2fx its time%s" % (
+                name, ours, theirs, ours / theirs, "  ok" if ours <= theirs else "  OVER"))
+            continue
         if b.get("aggregate_name") in ("BigO", "RMS"):
             if b["aggregate_name"] == "BigO":
                 want = "O(N)"

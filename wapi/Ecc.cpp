@@ -670,6 +670,26 @@ bool ScalarBelowOrder(const uint32_t* d, uint32_t count, Fe* k) {
   return (high == 0) & below;
 }
 
+// Whether R.x mod n = r. The point at infinity counts as x = 0, which no r
+// in range equals. x is below p and p < 2n, so x = r or x = r + n; both are
+// tested as X = x Z^2, which spares inverting Z.
+int MatchesR(Field& f, const Jac& R, const Fe& r) {
+  if (IsZeroMask(R.Z)) return 0;
+  const Modulus& P = f.M;
+  Fe zz, candidate, rz;
+  f.Sqr(zz, R.Z);
+  P.ToMont(candidate, r);
+  f.Mul(rz, candidate, zz);
+  if (Equal(rz, R.X)) return 1;
+  Fe plusN, below;
+  u64 carry = 0;
+  for (int i = 0; i < 3; ++i) plusN.v[i] = AddCarry(r.v[i], g_curve.N.m.v[i], carry, carry);
+  if (carry || !SubRaw(below, plusN, P.m)) return 0;
+  P.ToMont(candidate, plusN);
+  f.Mul(rz, candidate, zz);
+  return Equal(rz, R.X) ? 1 : 0;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ public API
@@ -900,23 +920,9 @@ int ecc_verify(const uint8_t* message, uint32_t messageLength, const uint8_t* si
   fn.Mul(u2, t, w);
   N.FromMont(u2, u2);
   const Jac R = MultiplyTwo(fp, u1, u2, Q);
-  if (IsZeroMask(R.Z)) return 0;  // infinity: x counts as 0, which no r in range equals
-  // R.x mod n = r means x = r or x = r + n (x is below p, and p < 2n); test
-  // X = x Z^2 for both rather than invert Z.
-  const Modulus& P = g_curve.P;
-  Fe zz, candidate, rz;
-  fp.Sqr(zz, R.Z);
-  const Fe rF = ToFe(r);
-  P.ToMont(candidate, rF);
-  fp.Mul(rz, candidate, zz);
-  if (Equal(rz, R.X)) return 1;
-  Fe plusN, below;
-  u64 carry = 0;
-  for (int i = 0; i < 3; ++i) plusN.v[i] = AddCarry(rF.v[i], N.m.v[i], carry, carry);
-  if (carry || !SubRaw(below, plusN, P.m)) return 0;
-  P.ToMont(candidate, plusN);
-  fp.Mul(rz, candidate, zz);
-  return Equal(rz, R.X) ? 1 : 0;
+  const int valid = MatchesR(fp, R, ToFe(r));
+  Report(ops);
+  return valid;
 }
 
 int ecc_encrypt(uint8_t* out, const uint8_t* message, uint32_t messageLength, const ecc_public_key* q) {

@@ -52,11 +52,17 @@ constexpr uint32_t LabelLength(const char (&)[N]) {
   return N - 1;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// -1 when lo <= v <= hi, else 0.
+int InRangeMask(int v, int lo, int hi) { return ((lo - 1 - v) & (v - hi - 1)) >> 31; }
+
+// The value of a hexadecimal digit, -1 for any other character. The
+// characters are the pre-shared key itself, so they are decoded with masks
+// rather than branches that would time differently for each digit.
+int HexValue(char ch) {
+  const int c = static_cast<unsigned char>(ch);
+  const int digit = InRangeMask(c, '0', '9'), lower = InRangeMask(c, 'a', 'f'), upper = InRangeMask(c, 'A', 'F');
+  const int value = (digit & (c - '0')) | (lower & (c - 'a' + 10)) | (upper & (c - 'A' + 10));
+  return value | ~(digit | lower | upper);
 }
 
 }  // namespace
@@ -150,12 +156,14 @@ int DerivePskBk(const char* text, uint32_t kind, uint8_t bk[16]) {
   } else if (kind == 1) {
     // A character that is no hexadecimal digit would silently count as 0 and
     // give a key other than the one the user meant: refuse the text instead.
+    int invalid = 0;
     for (size_t i = 0; i + 1 < length; i += 2) {
       int high = HexValue(text[i]);
       int low = HexValue(text[i + 1]);
-      if (high < 0 || low < 0) return 0;
+      invalid |= high | low;
       key.push_back(uint8_t(high * 16 + low));
     }
+    if (invalid < 0) return 0;
   } else {
     return 0;
   }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "tests/wapi/TestUtil.h"
 #include "wapi/Ecc.h"
@@ -300,6 +305,209 @@ TEST_F(EccTest, EncryptionRoundTrip) {
   uint8_t plain[32];
   EXPECT_EQ(ecc_decrypt(plain, cipher, 73, digits, count), 0);
   ecc_free_public_key(&key);
+}
+
+// ------------------------------------------- scalars: answers and timing
+
+// Worked out with plain affine arithmetic over the integers, apart from
+// both this module and OpenSSL.
+TEST_F(EccTest, KnownAnswers) {
+  const std::string d1 = "6a0e1f2b3c4d5e6f708192a3b4c5d6e7f8091a2b3c4d5e6f";
+  const std::string d2 = "1f2e3d4c5b6a79881716151413121110f0e0d0c0b0a09080";
+  const std::string d1G =
+      "2cbe4ead0fa56c819f5a6e576f998f9ea76a3b0fc267efaa60a500c819a67cccae220a91b7a3a807db9fd8fd9b9fd8cd";
+  const std::string d2G =
+      "b297f360b66f283881acc6191bf145ff94536b945c1f712914363b92a4dd980b8e839339c4c5b1fe9aedb697831be49b";
+  const std::string d1d2G =
+      "2744900fa8555be2b468a1063de8c94b8a7a5c969957d6a622a6a408792cf3556e9587e28d882802ce1c1f46d8c1860e";
+  const struct {
+    std::string d, xy;
+  } base[] = {
+      {std::string(46, '0') + "01",
+       "4ad5f7048de709ad51236de65e4d4b482c836dc6e410664002bb3a02d4aaadacae24817a4ca3a1b014b5270432db27d2"},
+      {std::string(46, '0') + "02",
+       "93a247c055d81f86336ba1859426a26f0b45619732aa0382022df9f17eb5ea0fe1c114b1a33cb94d5b7b224d08becba0"},
+      {d1, d1G},
+      {d2, d2G},
+  };
+  for (const auto& c : base) EXPECT_EQ(ToHex(PublicKey(Hex(c.d))), c.xy) << c.d;
+  EXPECT_EQ(ToHex(Shared(Hex(d1), Hex(d2G))), d1d2G);
+  EXPECT_EQ(ToHex(Shared(Hex(d2), Hex(d1G))), d1d2G);
+  // r || s made with the nonce 0123...cdef under d1.
+  const Bytes message = {'P', 'e', 'l', 'l', 'a', 'm', ' ', 'k', 'n', 'o', 'w', 'n', ' ',
+                         'a', 'n', 's', 'w', 'e', 'r'};
+  const Bytes sig = Hex(
+      "8e8448e9556b0aee14cd95c2dbbd10922308f95ce1c2619916f62aa506a5ba5f5f30515edf5fc265be3a4dfc10b2cf4e");
+  EXPECT_EQ(Verify(message, sig, Hex(d1G)), 1);
+  EXPECT_EQ(Verify(message, sig, Hex(d2G)), 0);
+}
+
+// Scalars from the whole range below n (not only those under its top byte),
+// from a fixed seed so a failure repeats.
+class ScalarSource {
+ public:
+  explicit ScalarSource(uint32_t seed) : random_(seed) {}
+  Bytes Below(const Bytes& n) {
+    for (;;) {
+      Bytes d(24);
+      for (auto& b : d) b = uint8_t(random_());
+      if (std::lexicographical_compare(d.begin(), d.end(), n.begin(), n.end())) return d;
+    }
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
+// The edge scalars of both multiplications: the recoding's even and odd
+// sides, the ends of the range and sparse or dense bit patterns.
+std::vector<Bytes> EdgeScalars(const Bytes& n) {
+  auto minus = [&](uint8_t k) {
+    Bytes d = n;
+    d[23] = uint8_t(d[23] - k);  // n ends in 0x77: no borrow for small k
+    return d;
+  };
+  auto small = [](uint8_t k) {
+    Bytes d(24, 0);
+    d[23] = k;
+    return d;
+  };
+  Bytes top(24, 0), ones(24, 0xFF), sparse(24, 0);
+  top[0] = 0x80;                 // 2^191
+  ones[0] = 0x7F;                // 2^191 - 1
+  sparse[0] = sparse[12] = 0x01;  // two bits far apart
+  return {small(1), small(2), small(3), small(15), small(16), small(17), minus(1), minus(2), minus(3), top, ones, sparse};
+}
+
+TEST_F(EccTest, ScalarMultiplesMatchOpenSslAcrossTheRange) {
+  const Bytes n = OsslCurve::Fixed(ossl.n());
+  ScalarSource source(20261217);
+  std::vector<Bytes> scalars = EdgeScalars(n);
+  for (int i = 0; i < 24; ++i) scalars.push_back(source.Below(n));
+  const Bytes peer = ossl.Multiply(source.Below(n));
+  for (const Bytes& d : scalars) {
+    ASSERT_EQ(ToHex(PublicKey(d)), ToHex(ossl.Multiply(d))) << ToHex(d);
+    ASSERT_EQ(ToHex(Shared(d, peer)), ToHex(ossl.Multiply(d, peer))) << ToHex(d);
+  }
+  // Random peers too, and the base point itself as a peer.
+  for (int i = 0; i < 8; ++i) {
+    const Bytes d = source.Below(n), q = ossl.Multiply(source.Below(n));
+    ASSERT_EQ(ToHex(Shared(d, q)), ToHex(ossl.Multiply(d, q))) << ToHex(d);
+  }
+  const Bytes g = PointBytes(ecc_base_point());
+  for (const Bytes& d : EdgeScalars(n)) EXPECT_EQ(ToHex(Shared(d, g)), ToHex(PublicKey(d))) << ToHex(d);
+}
+
+TEST_F(EccTest, ZeroScalarGivesTheEncodedPointAtInfinity) {
+  const Bytes zero(24, 0), peer = ossl.Multiply(PrivateKey(5));
+  EXPECT_TRUE(ossl.Multiply(zero).empty());
+  EXPECT_EQ(ToHex(PublicKey(zero)), std::string(96, '0'));
+  int result = 0;
+  EXPECT_EQ(ToHex(Shared(zero, peer, &result)), std::string(96, '0'));
+  EXPECT_EQ(result, 1);
+  // n itself stays refused by both.
+  Shared(OsslCurve::Fixed(ossl.n()), peer, &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(PublicKey(OsslCurve::Fixed(ossl.n())).empty());
+}
+
+// Keys G and -G make the verifier's two multiplications meet the same point
+// (sums that double or cancel), which the general addition must handle.
+TEST_F(EccTest, VerificationWithTheBasePointAsKey) {
+  const Bytes n = OsslCurve::Fixed(ossl.n());
+  Bytes one(24, 0), minusOne = n;
+  one[23] = 1;
+  minusOne[23] = uint8_t(minusOne[23] - 1);
+  for (const Bytes& d : {one, minusOne}) {
+    const Bytes pub = ossl.Multiply(d);
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+      const Bytes message = Pattern(8 + seed, seed);
+      const Bytes theirs = ossl.Sign(message, d);
+      ASSERT_EQ(Verify(message, theirs, pub), 1) << seed;
+      Bytes wrong = message;
+      wrong[0] ^= 1;
+      ASSERT_EQ(Verify(wrong, theirs, pub), 0) << seed;
+      ASSERT_TRUE(ossl.Verify(message, Sign(message, d), pub)) << seed;
+    }
+  }
+}
+
+TEST_F(EccTest, VerificationMatchesOpenSslOnRandomKeys) {
+  const Bytes n = OsslCurve::Fixed(ossl.n());
+  ScalarSource source(4242);
+  for (int i = 0; i < 20; ++i) {
+    const Bytes d = source.Below(n), pub = ossl.Multiply(d);
+    const Bytes message = Pattern(32, uint32_t(i) + 500);
+    const Bytes theirs = ossl.Sign(message, d), ours = Sign(message, d);
+    EXPECT_EQ(Verify(message, theirs, pub), 1) << i;
+    EXPECT_TRUE(ossl.Verify(message, ours, pub)) << i;
+    Bytes bent = theirs;
+    bent[47] ^= 0x10;
+    EXPECT_EQ(Verify(message, bent, pub), int(ossl.Verify(message, bent, pub))) << i;
+  }
+}
+
+// The record of what one operation did, taken through the public calls.
+class OperationRecord {
+ public:
+  OperationRecord() { ecc_record_operations(&trace_); }
+  ~OperationRecord() { ecc_record_operations(nullptr); }
+  std::string Text() const {
+    return std::to_string(trace_.multiplications) + " mul, " + std::to_string(trace_.additions) + " add, " +
+           std::to_string(trace_.lookups) + " looked up, path " + std::to_string(trace_.path);
+  }
+  uint64_t multiplications() const { return trace_.multiplications; }
+
+ private:
+  ecc_op_trace trace_;
+};
+
+// Signing, key agreement and key generation do the same work, in the same
+// order, whatever the secret scalar or nonce is.
+TEST_F(EccTest, SecretScalarsDoNotChangeTheWork) {
+  const Bytes n = OsslCurve::Fixed(ossl.n());
+  ScalarSource source(77);
+  std::vector<Bytes> scalars = EdgeScalars(n);
+  scalars.push_back(Bytes(24, 0));
+  for (int i = 0; i < 6; ++i) scalars.push_back(source.Below(n));
+  const Bytes peer = ossl.Multiply(source.Below(n)), otherPeer = ossl.Multiply(source.Below(n));
+
+  std::set<std::string> base, shared, signing;
+  for (const Bytes& d : scalars) {
+    {
+      OperationRecord record;
+      PublicKey(d);
+      EXPECT_GT(record.multiplications(), 500u);  // 48 point steps of about ten each
+      base.insert(record.Text());
+    }
+    for (const Bytes* q : {&peer, &otherPeer}) {
+      OperationRecord record;
+      Shared(d, *q);
+      EXPECT_GT(record.multiplications(), 2000u);  // 188 doublings, 47 additions
+      shared.insert(record.Text());
+    }
+    {
+      OperationRecord record;  // a fresh random nonce every time
+      Sign(Pattern(40, d[23]), d);
+      signing.insert(record.Text());
+    }
+  }
+  EXPECT_EQ(base.size(), 1u) << ::testing::PrintToString(base);
+  EXPECT_EQ(shared.size(), 1u) << ::testing::PrintToString(shared);
+  EXPECT_EQ(signing.size(), 1u) << ::testing::PrintToString(signing);
+
+  // The record does tell work apart: verification, whose scalars are public,
+  // takes steps that follow them.
+  std::set<std::string> verification;
+  const Bytes d = source.Below(n), pub = ossl.Multiply(d);
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    const Bytes message = Pattern(16, seed);
+    const Bytes sig = ossl.Sign(message, d);
+    OperationRecord record;
+    ASSERT_EQ(Verify(message, sig, pub), 1);
+    verification.insert(record.Text());
+  }
+  EXPECT_GT(verification.size(), 1u);
 }
 
 // ---------------------------------------------------- the WAI wrappers

@@ -113,6 +113,29 @@ TEST(DerivePskBk, RefusesCharactersThatAreNoHexDigits) {
   }
 }
 
+// Every byte value in either place of a pair: the hexadecimal digits decode
+// to their values, the characters next to their ranges ('/', ':', '@', 'G',
+// '`', 'g') and bytes above 0x7F are refused.
+TEST(DerivePskBk, EveryCharacterDecodesOrIsRefused) {
+  for (int c = 1; c < 256; ++c) {
+    const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    const int value = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    const char first[3] = {char(c), '5', 0}, second[3] = {'5', char(c), 0};
+    uint8_t bk[16], ref[16];
+    for (int place = 0; place < 2; ++place) {
+      std::memset(bk, 0x77, 16);
+      ASSERT_EQ(DerivePskBk(place == 0 ? first : second, 1, bk), digit ? 1 : 0) << c << " in place " << place;
+      if (!digit) {
+        EXPECT_EQ(ToHex(bk, 16), ToHex(Bytes(16, 0x77))) << c;
+        continue;
+      }
+      const uint8_t key[1] = {uint8_t(place == 0 ? value * 16 + 5 : 0x50 + value)};
+      ExpandPresharedBk(key, 1, ref);
+      EXPECT_EQ(ToHex(bk, 16), ToHex(ref, 16)) << c << " in place " << place;
+    }
+  }
+}
+
 TEST(Mic, ComputeAndVerify) {
   Bytes data = Pattern(120, 21), key = Pattern(16, 22);
   uint8_t mic[20];

@@ -1,5 +1,6 @@
 // The library's primitives beside OpenSSL on the same inputs: SMS4 block
-// encryption, signing, verification and key agreement over the WAI curve.
+// encryption and key unwrapping, k G, signing, verification and key
+// agreement over the WAI curve. Each OpenSsl_ figure follows its own.
 #include <benchmark/benchmark.h>
 
 #include "tests/wapi/TestUtil.h"
@@ -63,6 +64,52 @@ void OpenSsl_Sm4Block(benchmark::State& state) {
 }
 BENCHMARK(OpenSsl_Sm4Block);
 
+// The 16-byte notification master key through the output-feedback mode, key
+// schedule included, as the group key handshake unwraps it.
+void Sms4OfbKeyWrap(benchmark::State& state) {
+  const Bytes iv = Pattern(16, 3), nmk = Pattern(16, 4);
+  uint8_t out[16];
+  for (auto _ : state) {
+    Sms4Ofb(iv.data(), nmk.data(), 16, kKey.data(), out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(Sms4OfbKeyWrap);
+
+void OpenSsl_Sm4OfbKeyWrap(benchmark::State& state) {
+  const Bytes iv = Pattern(16, 3), nmk = Pattern(16, 4);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  uint8_t out[32];
+  int n = 0;
+  for (auto _ : state) {
+    EVP_EncryptInit_ex(ctx, EVP_sm4_ofb(), nullptr, kKey.data(), iv.data());
+    EVP_EncryptUpdate(ctx, out, &n, nmk.data(), 16);
+    benchmark::DoNotOptimize(out);
+  }
+  EVP_CIPHER_CTX_free(ctx);
+}
+BENCHMARK(OpenSsl_Sm4OfbKeyWrap);
+
+// k G: the ASUE's temporary public key.
+void BaseMultiply(benchmark::State& state) {
+  ecc_init_curve();
+  Scalar d(kPrivate);
+  ecc_public_key out;
+  ecc_alloc_public_key(&out);
+  for (auto _ : state) benchmark::DoNotOptimize(ecc_public_key_from_private(d.digits, d.count, &out));
+  ecc_free_public_key(&out);
+}
+BENCHMARK(BaseMultiply);
+
+void OpenSsl_BaseMultiply(benchmark::State& state) {
+  BIGNUM* k = BN_bin2bn(kPrivate.data(), int(kPrivate.size()), nullptr);
+  EC_POINT* r = EC_POINT_new(Curve().group());
+  for (auto _ : state) benchmark::DoNotOptimize(EC_POINT_mul(Curve().group(), r, k, nullptr, nullptr, Curve().ctx()));
+  EC_POINT_free(r);
+  BN_free(k);
+}
+BENCHMARK(OpenSsl_BaseMultiply);
+
 void Sign(benchmark::State& state) {
   ecc_init_curve();
   Scalar d(kPrivate);
@@ -92,10 +139,24 @@ void Verify(benchmark::State& state) {
 }
 BENCHMARK(Verify);
 
+// The key and signature objects are built once; each pass digests the
+// message and verifies, as ecc_verify does.
 void OpenSsl_Verify(benchmark::State& state) {
   Bytes pub = Curve().Multiply(kPrivate);
   Bytes sig = Curve().Sign(kMessage, kPrivate);
-  for (auto _ : state) benchmark::DoNotOptimize(Curve().Verify(kMessage, sig, pub));
+  EC_KEY* key = EC_KEY_new();
+  EC_KEY_set_group(key, Curve().group());
+  EC_POINT* q = Curve().Point(pub);
+  EC_KEY_set_public_key(key, q);
+  EC_POINT_free(q);
+  ECDSA_SIG* s = ECDSA_SIG_new();
+  ECDSA_SIG_set0(s, BN_bin2bn(sig.data(), 24, nullptr), BN_bin2bn(sig.data() + 24, 24, nullptr));
+  for (auto _ : state) {
+    Bytes e = Curve().ReducedDigest(kMessage);
+    benchmark::DoNotOptimize(ECDSA_do_verify(e.data(), int(e.size()), s, key));
+  }
+  ECDSA_SIG_free(s);
+  EC_KEY_free(key);
 }
 BENCHMARK(OpenSsl_Verify);
 
@@ -115,6 +176,19 @@ void OpenSsl_KeyAgreement(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Curve().Multiply(kPrivate, peer));
 }
 BENCHMARK(OpenSsl_KeyAgreement);
+
+// OpenSSL's k Q alone, without importing, checking or exporting points:
+// a floor under OpenSsl_KeyAgreement.
+void OpenSsl_PointMultiply(benchmark::State& state) {
+  BIGNUM* k = BN_bin2bn(kPrivate.data(), int(kPrivate.size()), nullptr);
+  EC_POINT* q = Curve().Point(Curve().Multiply(kPeerPrivate));
+  EC_POINT* r = EC_POINT_new(Curve().group());
+  for (auto _ : state) benchmark::DoNotOptimize(EC_POINT_mul(Curve().group(), r, nullptr, q, k, Curve().ctx()));
+  EC_POINT_free(r);
+  EC_POINT_free(q);
+  BN_free(k);
+}
+BENCHMARK(OpenSsl_PointMultiply);
 
 }  // namespace
 
