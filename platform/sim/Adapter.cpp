@@ -158,6 +158,7 @@ Adapter::Adapter(AdapterConfig config, int index) : config_(std::move(config)), 
   openable_ = config_.openable;
   SetDefaults();
   SetApDefaults();
+  SetWpsDefaults();
 }
 
 std::string Adapter::DriverKeyName() const {

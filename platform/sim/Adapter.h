@@ -63,6 +63,8 @@
 namespace sim {
 
 // One request as the driver saw it.
+struct WpsState;
+
 struct OidRequest {
   uint64_t timeMs = 0;        // machine clock
   uint32_t oid = 0;           // on the wire (set forms carry their set bits)
@@ -161,6 +163,11 @@ class Adapter {
   std::vector<std::string> ApStations() const;
   void AddApClient(const ApClient& client);
 
+  // WPS (AdapterWps.cpp): the user presses the adapter's push button by
+  // `network`; the driver reports the button once and runs a push-button
+  // exchange with that access point by itself.
+  void WpsPressButton(const AirNetwork& network);
+
   // The query form of an on-wire OID (for a set form, the OID its set bits
   // were ORed into); exposed for tests of the driver's own mapping.
   static uint32_t QueryForm(uint32_t wireOid);
@@ -208,6 +215,8 @@ class Adapter {
   uint32_t JoinLocked(const ApClient& client);
   void TryPendingClients();
   std::shared_ptr<ApState> ap_ = std::make_shared<ApState>();
+  void SetWpsDefaults();
+  std::shared_ptr<WpsState> wps_;
   Link link_;
   std::set<uint32_t> pinned_;
 };

@@ -136,6 +136,8 @@ AirNetwork Air::Parse(const Section& s, int index) {
   n.password = s.Get("password");
   n.asCert = s.Get("as_cert");
   n.wps = s.GetBool("wps");
+  n.wpsPbc = n.wps && s.GetBool("wps_pbc");
+  n.wpsPin = n.wps ? s.Get("wps_pin") : std::string();
   n.ht = s.GetBool("ht");
   n.hidden = s.GetBool("hidden");
   ParseHexBytes(s.Get("vendor_ie"), &n.vendorIe);

@@ -15,6 +15,9 @@
 //   user=alice password=...   ; credentials the network's server accepts (empty: any)
 //   as_cert=C:\certs\as.cer   ; the WAPI certificate network's AS certificate
 //   wps=1  ht=1               ; WPS and HT elements
+//   wps_pbc=1                 ; WPS: its push button was pressed (a PBC run finds it)
+//   wps_pin=12345670          ; WPS: the PIN its registrar was given (a PIN run
+//                             ; with another PIN fails, without one times out)
 //   hidden=1                  ; beacons carry an empty SSID (a join names it)
 //   vendor_ie=DD0400409601    ; extra elements, hex
 //   rates=82,84,8B,96,0C,12,18,24  ; 500 kb/s units, 0x80 basic (default by band)
@@ -48,6 +51,8 @@ struct AirNetwork {
   std::string password;
   std::string asCert;
   bool wps = false;
+  bool wpsPbc = false;
+  std::string wpsPin;
   bool ht = false;
   bool hidden = false;
   std::vector<uint8_t> vendorIe;

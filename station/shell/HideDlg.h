@@ -15,6 +15,10 @@
 
 namespace corvina {
 
+// Whether the Native WiFi connection is the one of WPS credential `index`:
+// same SSID, authentication and cipher.
+bool IsWpsConnected(CWlanInterface& wlan, int index);
+
 class CCorvinaDlg;
 
 // The hidden window's timers (see the monitor for what each does).

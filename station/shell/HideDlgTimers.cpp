@@ -49,6 +49,8 @@ void PostToWindow(CWnd* wnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
   if (wnd && ::IsWindow(wnd->m_hWnd)) ::PostMessageA(wnd->m_hWnd, message, wParam, lParam);
 }
 
+}  // namespace
+
 // Whether the Native WiFi connection is already the one of credential
 // `index`: same SSID, authentication and cipher.
 bool IsWpsConnected(CWlanInterface& wlan, int index) {
@@ -83,8 +85,6 @@ bool IsWpsConnected(CWlanInterface& wlan, int index) {
   }
   return auth == wantAuth && cipherMatches;
 }
-
-}  // namespace
 
 void CHideDlg::KillMonitorTimers() {
   for (UINT_PTR id = 0; id <= 13; ++id) KillTimer(id);

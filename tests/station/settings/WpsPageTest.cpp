@@ -1,0 +1,305 @@
+// The WPS page as its user meets it on the simulated air: PIN and
+// push-button runs that reach a WPS network and connect with the
+// credential they got, an overlap that times out, PIN entries the page
+// refuses, and the Native WiFi profiles a run leaves alone.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "platform/sim/Wlan.h"
+#include "station/device/AdapterDiscovery.h"
+#include "station/device/ProfileStore.h"
+#include "station/device/WlanInterface.h"
+#include "station/device/WlanProfileManager.h"
+#include "station/settings/PageWPSDlg.h"
+#include "station/settings/SettingsGlobals.h"
+#include "tests/station/survey/SurveyMachine.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using corvina::CPageWPSDlg;
+using surveytest::SurveyMachine;
+
+namespace {
+
+constexpr uint32_t kWpsMode = 0xFFF10151;
+constexpr uint32_t kWpsStart = 0xFF8C002A;
+constexpr uint32_t kWpsSetTable = 0xFF8C0049;
+constexpr uint32_t kFlag2B = 0xFF8C002B;
+constexpr uint32_t kFlag2C = 0xFF8C002C;
+constexpr uint32_t kAutoSelect = 0xFF8C004C;
+
+const char kAir[] =
+    "[network]\nssid=Gardenia\nbssid=00:11:22:33:44:01\nchannel=6\nsignal=-40\nsecurity=wpa2-psk\n"
+    "key=gardenia-secret\nwps=1\n"
+    "[network]\nssid=Juniper\nbssid=00:11:22:33:44:02\nchannel=11\nsignal=-60\nsecurity=open\n";
+
+class WpsPage : public ::testing::Test {
+ protected:
+  explicit WpsPage(const std::string& air = kAir) : m_(air) {
+    m_.ClickTab(corvina::IDC_TAB_WPS);
+    m_.host().RunFor(2500);  // the first scan reaches the page
+  }
+  HWND Page() { return m_.Read([this] { return m_.Main()->m_pWpsPage->m_hWnd; }); }
+  CPageWPSDlg* Wps() { return m_.Read([this] { return m_.Main()->m_pWpsPage; }); }
+  std::string Control(int id) { return m_.Control(Page(), id); }
+  std::string Status() { return Control(CPageWPSDlg::IDC_STATUS); }
+  // What the user sees of the page (hidden controls left out).
+  std::string Seen() { return m_.host().TextView(Page()); }
+  std::string PinText() {
+    return m_.Read([this] {
+      CString s;
+      Wps()->GetDlgItem(CPageWPSDlg::IDC_PIN_EDIT)->GetWindowText(s);
+      return std::string(static_cast<LPCSTR>(s));
+    });
+  }
+  // The page's WPS run requests, in order, as the driver received them.
+  std::vector<sim::OidRequest> RunRequests() {
+    std::vector<sim::OidRequest> out;
+    static const std::set<uint32_t> kRun = {kWpsMode, kWpsStart, kWpsSetTable, kFlag2B, kFlag2C, kAutoSelect};
+    for (const auto& r : m_.adapter()->Log())
+      if (r.set && kRun.count(r.oid)) out.push_back(r);
+    return out;
+  }
+  // Gives the network the PIN its registrar was told (the page's PIN).
+  void GiveRegistrarPin(const std::string& ssid, const std::string& pin) {
+    for (sim::AirNetwork n : m_.air().Networks()) {
+      if (n.ssid != ssid) continue;
+      m_.air().Remove(ssid);
+      n.wpsPin = pin;
+      m_.air().Add(n);
+    }
+  }
+  std::string Stored(const char* section, const char* key) {
+    return m_.Read([&] {
+      char text[256] = {};
+      corvina::ProfileGetString(corvina::g_AdapterInstanceId, corvina::ROLE_WSC, section, key, text, sizeof text);
+      return std::string(text);
+    });
+  }
+  void AddUsersProfile() {
+    m_.Do([] {
+      const std::string xml =
+          "<?xml version=\"1.0\"?><WLANProfile xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v1\">"
+          "<name>Users</name><SSIDConfig><SSID><name>Users</name></SSID></SSIDConfig><connectionType>ESS"
+          "</connectionType><MSM><security><authEncryption><authentication>open</authentication><encryption>none"
+          "</encryption><useOneX>false</useOneX></authEncryption></security></MSM></WLANProfile>";
+      std::u16string wide(xml.begin(), xml.end());
+      DWORD reason = 0;
+      WlanSetProfile(corvina::g_pHideDlg->m_Wlan.ClientHandle(), &corvina::g_pHideDlg->m_Wlan.InterfaceGuid(), 0,
+                     reinterpret_cast<LPCWSTR>(wide.c_str()), nullptr, TRUE, nullptr, &reason);
+    });
+  }
+  bool UsersProfileExists() {
+    return m_.Read([] { return corvina::g_pHideDlg->m_Wlan.ProfileManager()->ProfileExists("Users") != 0; });
+  }
+  SurveyMachine m_;
+};
+
+TEST(WpsPin, ChecksumDigitAndGeneratedPins) {
+  // 3 x (d1 + d3 + d5 + d7) + (d2 + d4 + d6), then the step to the next ten.
+  struct Case {
+    DWORD seven;
+    int digit;
+  };
+  for (const Case& c : {Case{1234567, 0}, Case{0, 0}, Case{9999999, 5}, Case{1000000, 7}, Case{7654321, 0}})
+    EXPECT_EQ(corvina::WscPinChecksum(c.seven), c.digit) << c.seven;
+  std::set<DWORD> seen;
+  for (int i = 0; i < 20; ++i) {
+    DWORD pin = 0;
+    ASSERT_TRUE(corvina::GenerateWpsPin(&pin));
+    EXPECT_LT(pin, 100000000u);
+    EXPECT_EQ(static_cast<int>(pin % 10), corvina::WscPinChecksum(pin / 10)) << pin;
+    seen.insert(pin);
+  }
+  // Drawn from the cryptographic generator, not a clock-seeded sequence:
+  // twenty draws in the same second differ.
+  EXPECT_GT(seen.size(), 15u);
+}
+
+TEST_F(WpsPage, ListsOnlyWpsNetworksAndShowsItsControls) {
+  const std::string list = Control(CPageWPSDlg::IDC_AP_LIST);
+  EXPECT_THAT(list, HasSubstr("Gardenia | 00-11-22-33-44-01 | 6"));
+  EXPECT_THAT(list, Not(HasSubstr("Juniper")));
+  const std::string view = Seen();
+  EXPECT_THAT(view, HasSubstr("\"&PIN\""));
+  EXPECT_THAT(view, HasSubstr("\"P&BC\""));
+  // The PIN is eight digits with its checksum, read-only for an enrollee.
+  const std::string pin = PinText();
+  ASSERT_EQ(pin.size(), 8u);
+  const DWORD n = static_cast<DWORD>(std::stoul(pin));
+  EXPECT_EQ(static_cast<int>(n % 10), corvina::WscPinChecksum(n / 10));
+  EXPECT_THAT(view, HasSubstr("[1243] edit \"" + pin + "\" read-only"));
+  // The automatic selection stays hidden; the band combo too by default.
+  EXPECT_THAT(view, Not(HasSubstr("[1349]")));
+  EXPECT_THAT(view, Not(HasSubstr("[1343]")));
+}
+
+TEST_F(WpsPage, PinRunSendsItsRequestsAndConnectsWithTheCredential) {
+  const std::string pin = PinText();
+  GiveRegistrarPin("Gardenia", pin);
+  AddUsersProfile();
+  m_.adapter()->ClearLog();
+  m_.host().Click(Page(), CPageWPSDlg::IDC_PIN);
+  m_.host().RunFor(100);
+
+  const auto requests = RunRequests();
+  ASSERT_EQ(requests.size(), 6u);
+  const uint32_t order[] = {kWpsMode, kAutoSelect, kWpsStart, kWpsSetTable, kFlag2B, kFlag2C};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(requests[i].oid, order[i]) << i;
+  EXPECT_EQ(requests[0].data, (std::vector<uint8_t>{2, 0, 0, 0}));
+  EXPECT_EQ(requests[1].data, (std::vector<uint8_t>{0, 0, 0, 0}));
+  const std::vector<uint8_t>& start = requests[2].data;
+  ASSERT_EQ(start.size(), 56u);
+  EXPECT_EQ(std::vector<uint8_t>(start.begin(), start.begin() + 4), (std::vector<uint8_t>{0, 0, 0, 0x10}));
+  EXPECT_EQ(std::string(start.begin() + 4, start.begin() + 12), pin);
+  EXPECT_EQ(start[12], 8);  // SSID length
+  EXPECT_EQ(std::string(start.begin() + 16, start.begin() + 24), "Gardenia");
+  EXPECT_EQ(std::vector<uint8_t>(start.begin() + 48, start.begin() + 54),
+            (std::vector<uint8_t>{0x00, 0x11, 0x22, 0x33, 0x44, 0x01}));
+  EXPECT_EQ(start[54], 6);  // channel
+  EXPECT_EQ(start[55], 1);  // enrollee
+  EXPECT_EQ(requests[3].data.size(), 996u);
+  EXPECT_EQ(requests[4].data, (std::vector<uint8_t>{1, 0, 0, 0}));
+  EXPECT_EQ(requests[5].data, (std::vector<uint8_t>{1, 0, 0, 0}));
+  EXPECT_THAT(Control(CPageWPSDlg::IDC_RESCAN), HasSubstr("disabled"));
+
+  m_.host().RunFor(4000);
+  EXPECT_THAT(Status(), HasSubstr("\"PIN - Get WPS profile successfully.\""));
+  EXPECT_THAT(Seen(), HasSubstr("100 of 0..100"));
+  EXPECT_THAT(Control(CPageWPSDlg::IDC_CREDENTIAL_LIST), HasSubstr("Gardenia"));
+  // The store holds the credential; the key is not written in the clear.
+  EXPECT_EQ(Stored("Common", "NumberofProfile"), "1");
+  EXPECT_EQ(Stored("Profile0", "SSID"), "Gardenia");
+  EXPECT_EQ(Stored("Profile0", "AuthType"), "32");
+  EXPECT_EQ(Stored("Profile0", "KeyLength"), "15");
+  EXPECT_EQ(Stored("Common", "Channel"), "6");
+
+  m_.host().RunFor(3000);
+  EXPECT_TRUE(m_.adapter()->associated());
+  EXPECT_THAT(Control(CPageWPSDlg::IDC_CREDENTIAL_LIST), HasSubstr("#6"));  // connected mark
+  EXPECT_THAT(Control(CPageWPSDlg::IDC_RESCAN), Not(HasSubstr("disabled")));
+  // The run deleted only the utility's own profiles.
+  EXPECT_TRUE(UsersProfileExists());
+}
+
+TEST_F(WpsPage, WrongPinFailsAndEndsTheRun) {
+  GiveRegistrarPin("Gardenia", "12345670");
+  if (PinText() == "12345670") GiveRegistrarPin("Gardenia", "11111113");
+  m_.host().Click(Page(), CPageWPSDlg::IDC_PIN);
+  m_.host().RunFor(2500);
+  EXPECT_THAT(Status(), HasSubstr("\"PIN - Error PIN Code (R-Hash mismatch)\""));
+  m_.host().RunFor(2500);
+  EXPECT_THAT(Status(), HasSubstr("\"PIN - WPS status is not used\""));
+  EXPECT_THAT(Seen(), HasSubstr(" 0 of 0..100"));
+  EXPECT_THAT(Control(CPageWPSDlg::IDC_RESCAN), Not(HasSubstr("disabled")));
+  EXPECT_FALSE(m_.adapter()->associated());
+  EXPECT_EQ(Stored("Common", "NumberofProfile"), "0");
+}
+
+class WpsPbc : public WpsPage {
+ protected:
+  WpsPbc()
+      : WpsPage(
+            "[network]\nssid=Gardenia\nbssid=00:11:22:33:44:01\nchannel=6\nsignal=-40\nsecurity=wpa2-psk\n"
+            "key=gardenia-secret\nwps=1\nwps_pbc=1\n"
+            "[network]\nssid=Magnolia\nbssid=00:11:22:33:44:03\nchannel=1\nsignal=-50\nsecurity=wpa-psk\n"
+            "cipher=tkip\nkey=magnolia-secret\nwps=1\n") {}
+};
+
+TEST_F(WpsPbc, PushButtonRunConnectsAndSendsAZeroedRecord) {
+  AddUsersProfile();
+  m_.adapter()->ClearLog();
+  m_.host().Click(Page(), CPageWPSDlg::IDC_PBC);
+  m_.host().RunFor(100);
+  EXPECT_THAT(Status(), HasSubstr("\"Start PBC connection\""));
+  const auto requests = RunRequests();
+  ASSERT_EQ(requests.size(), 5u);
+  const uint32_t order[] = {kWpsMode, kWpsStart, kWpsSetTable, kFlag2B, kFlag2C};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(requests[i].oid, order[i]) << i;
+  std::vector<uint8_t> expected(56, 0);
+  expected[3] = 0x20;
+  expected[55] = 1;
+  EXPECT_EQ(requests[1].data, expected);
+
+  m_.host().RunFor(4500);
+  EXPECT_THAT(Status(), HasSubstr("\"PBC - Get WPS profile successfully.\""));
+  m_.host().RunFor(3000);
+  EXPECT_TRUE(m_.adapter()->associated());
+  EXPECT_THAT(Control(CPageWPSDlg::IDC_CREDENTIAL_LIST), HasSubstr("Gardenia"));
+  EXPECT_TRUE(UsersProfileExists());
+}
+
+TEST_F(WpsPbc, OverlappingButtonsAreReportedUntilTheWalkTimeEnds) {
+  for (sim::AirNetwork n : m_.air().Networks()) {
+    if (n.ssid != "Magnolia") continue;
+    m_.air().Remove("Magnolia");
+    n.wpsPbc = true;
+    m_.air().Add(n);
+  }
+  m_.host().Click(Page(), CPageWPSDlg::IDC_PBC);
+  m_.host().RunFor(1000);
+  EXPECT_THAT(Status(), HasSubstr("\"PBC - Too many PBC AP available\""));
+  m_.host().RunFor(120000);
+  EXPECT_THAT(Status(), HasSubstr("\"PBC - WPS status is not used\""));
+  EXPECT_THAT(Control(CPageWPSDlg::IDC_RESCAN), Not(HasSubstr("disabled")));
+  EXPECT_FALSE(m_.adapter()->associated());
+}
+
+TEST_F(WpsPage, RefusedPinEntriesSendNothingAndDeleteNothing) {
+  // The registrar types the PIN of the device it configures.
+  m_.Do([this] {
+    Wps()->m_ConfigCombo.SetCurSel(1);
+    Wps()->SendMessage(WM_COMMAND, MAKEWPARAM(CPageWPSDlg::IDC_CONFIG_COMBO, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(Wps()->m_ConfigCombo.m_hWnd));
+  });
+  m_.host().RunFor(100);
+  EXPECT_THAT(Seen(), Not(HasSubstr("read-only")));
+  EXPECT_THAT(Control(CPageWPSDlg::IDC_PBC), HasSubstr("disabled"));
+  EXPECT_THAT(Control(CPageWPSDlg::IDC_CREDENTIAL_LIST), HasSubstr("ExRegNW123456"));
+  AddUsersProfile();
+  struct Case {
+    const char* pin;
+    bool box;
+  };
+  for (const Case& c : {Case{"1234567", false}, Case{"12345678", true}}) {
+    m_.Do([&] { Wps()->GetDlgItem(CPageWPSDlg::IDC_PIN_EDIT)->SetWindowText(c.pin); });
+    m_.adapter()->ClearLog();
+    if (c.box) m_.host().AnswerNextMessageBoxes({IDOK});
+    m_.host().Click(Page(), CPageWPSDlg::IDC_PIN);
+    m_.host().RunFor(100);
+    if (c.box) {
+      EXPECT_EQ(m_.StationMessage(), "Pin Code error") << c.pin;
+      m_.AnswerStationMessage();
+    }
+    EXPECT_TRUE(RunRequests().empty()) << c.pin;
+    EXPECT_TRUE(UsersProfileExists()) << c.pin;
+  }
+}
+
+TEST_F(WpsPage, RegistrarKeyIsSixtyFourHexDigitsFromTheGenerator) {
+  auto key = [this] {
+    m_.Do([this] {
+      Wps()->m_ConfigCombo.SetCurSel(1);
+      Wps()->OnSelchangeConfigMode();
+    });
+    const auto c = m_.Read([] { return corvina::WscCredentialAt(corvina::WscCredentialTable, 0); });
+    EXPECT_EQ(c.KeyLength, 64u);
+    EXPECT_EQ(c.AuthType, 0x20u);
+    const std::string k(reinterpret_cast<const char*>(c.Key), 64);
+    EXPECT_EQ(k.find_first_not_of("0123456789ABCDEF"), std::string::npos) << k;
+    m_.Do([this] {
+      Wps()->m_ConfigCombo.SetCurSel(0);
+      Wps()->OnSelchangeConfigMode();
+    });
+    return k;
+  };
+  ASSERT_EQ(m_.Read([] { return corvina::g_WpsConfigMode; }), 0);
+  const std::string first = key();
+  const std::string second = key();
+  EXPECT_NE(first, second);
+}
+
+}  // namespace
