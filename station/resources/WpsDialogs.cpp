@@ -3,26 +3,13 @@
 #include <mutex>
 
 #include "station/resources/MainDialogs.h"
+#include "station/resources/PageTemplates.h"
 
 namespace corvina {
 
 namespace {
 
-constexpr DWORD kPageStyle = WS_CHILD | DS_SETFONT | DS_CONTROL;
-constexpr DWORD kShown = WS_VISIBLE;
-constexpr DWORD kLabel = kShown | SS_LEFT;
-constexpr DWORD kPush = kShown | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kCheck = kShown | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kGroup = kShown | BS_GROUPBOX;
-constexpr DWORD kEdit = kShown | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kDropList = kShown | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kVirtualList = kShown | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL |
-                               LVS_OWNERDATA | LVS_SHOWSELALWAYS;
-
-template <size_t N>
-constexpr DLGTEMPLATEDATA Page(short cx, short cy, const DLGITEMTEMPLATEDATA (&items)[N]) {
-  return DLGTEMPLATEDATA{kPageStyle, 0, 0, 0, cx, cy, "", "Trebuchet MS", 8, items, static_cast<int>(N)};
-}
+using namespace page_templates;
 
 // Dialog 263: the WPS page.
 const DLGITEMTEMPLATEDATA kWpsPageItems[] = {

@@ -197,6 +197,7 @@ BOOL WriteWscProfilesFromGlobals(int deleteOld) {
 
 BEGIN_MESSAGE_MAP(CPageWPSDlg, CResizeDlg)
 ON_WM_TIMER()
+ON_WM_DESTROY()
 ON_BN_CLICKED(CPageWPSDlg::IDC_PBC, &CPageWPSDlg::OnBtnPbc)
 ON_BN_CLICKED(CPageWPSDlg::IDC_PIN, &CPageWPSDlg::OnBtnPin)
 ON_BN_CLICKED(CPageWPSDlg::IDC_RESCAN, &CPageWPSDlg::OnBtnRescan)
@@ -233,18 +234,26 @@ CPageWPSDlg::CPageWPSDlg(CWnd* parent) : CStationPage(IDD, parent) {
 CPageWPSDlg::~CPageWPSDlg() {
   g_WpsPinApIndex = -1;
   g_WpsRunningKind = kRunNone;
-  if (g_pHideDlg && ::IsWindow(g_pHideDlg->m_hWnd) && m_hWnd && ::IsWindow(m_hWnd)) {
-    // The shell's own duties come back: it continues an unfinished WPS
-    // connection and watches the push button again.
+  if (m_hListed) {
+    GlobalUnlock(m_hListed);
+    GlobalFree(m_hListed);
+  }
+}
+
+void CPageWPSDlg::OnDestroy() {
+  // The main window destroys its pages before it deletes them: the shell's
+  // own duties come back here, while the page's window still exists. The
+  // shell continues an unfinished WPS connection and watches the push
+  // button again.
+  if (g_pHideDlg && ::IsWindow(g_pHideDlg->m_hWnd)) {
     if (g_bWscMode && g_bWscCycle) g_pHideDlg->SetTimer(TIMER_WPS_CONNECT, 10000, nullptr);
     ResetAfterRun();
     KillTimer(TIMER_BUTTON);
     g_pHideDlg->SetTimer(TIMER_PAGES, 1000, nullptr);
   }
-  if (m_hListed) {
-    GlobalUnlock(m_hListed);
-    GlobalFree(m_hListed);
-  }
+  g_WpsPinApIndex = -1;
+  g_WpsRunningKind = kRunNone;
+  CResizeDlg::OnDestroy();
 }
 
 void CPageWPSDlg::DoDataExchange(CDataExchange* dx) {

@@ -144,6 +144,7 @@ class CPageWPSDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   afx_msg LRESULT OnScanReady(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnScanFailed(WPARAM wParam, LPARAM lParam);
   afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnDestroy();
 
   const std::vector<_WPS_AP_ENTRY>& ApRows() const { return m_ApRows; }
   const std::vector<_WPS_CREDENTIAL_ROW>& CredentialRows() const { return m_CredentialRows; }

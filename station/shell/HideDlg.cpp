@@ -221,8 +221,10 @@ void CHideDlg::StartDevice(int showMainWindow) {
     LoadWscSettings();
   }
 
-  if (showMainWindow) ShowMainWindow();
+  // Armed before the main window opens: its WPS page takes this duty over
+  // while it exists.
   SetTimer(TIMER_PAGES, 1000, nullptr);
+  if (showMainWindow) ShowMainWindow();
 
   CRegeditLastKey::WriteLastKey(proxy, g_AdapterClassKey);
 }

@@ -185,6 +185,8 @@ class CHideDlg : public CDialog {
   CWmiEventWatch m_WmiWatch;
   int m_bHardwareRadioOff = 0;
   int m_bShowPasswords = 1;
+  // CCX2Control bit 7 as the CCX page last loaded or stored it.
+  int m_bProfileRotation = 0;
   int m_ScanCounter = 0;
   int m_PowerSaveMode = 0;
   int m_bBusy = 0;

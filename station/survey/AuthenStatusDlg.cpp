@@ -5,6 +5,7 @@
 
 #include "station/device/AdapterDiscovery.h"
 #include "station/resources/SurveyDialogs.h"
+#include "station/settings/PageCCXConfigDlg.h"
 #include "station/shell/CorvinaDlg.h"
 #include "station/shell/HideDlg.h"
 #include "station/shell/LangStrings.h"
@@ -137,8 +138,9 @@ void CAuthenStatusDlg::ReadLabels() {
 }
 
 void CAuthenStatusDlg::OnCancelTest() {
-  // The settings' CCX page runs no diagnostic test in this build, so there
-  // is nothing to stop there; the ring and the lines are cleared.
+  // Cancel ends a CCX diagnostic test under way.
+  if (g_pHideDlg && g_pHideDlg->IsMainDlgOpen() && g_pHideDlg->m_pMainDlg->m_pCcxConfigPage)
+    g_pHideDlg->m_pMainDlg->m_pCcxConfigPage->StopDiagnosticTest();
   ClearAuthenStatusRing();
   ShowMainPanel(0);
   Refresh();

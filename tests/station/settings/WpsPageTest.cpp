@@ -279,6 +279,17 @@ TEST_F(WpsPage, RefusedPinEntriesSendNothingAndDeleteNothing) {
   }
 }
 
+TEST_F(WpsPage, PageTakesTheShellsButtonWatchAndGivesItBackWhenTheWindowCloses) {
+  const auto hasTimer = [this](UINT_PTR id) {
+    // KillTimer succeeds only on an armed timer; the check ends it.
+    return m_.Read([&] { return KillTimer(corvina::g_pHideDlg->m_hWnd, id) != FALSE; });
+  };
+  EXPECT_FALSE(hasTimer(corvina::TIMER_PAGES));
+  m_.Do([this] { m_.Main()->DestroyWindow(); });
+  m_.host().RunFor(2100);
+  EXPECT_TRUE(hasTimer(corvina::TIMER_PAGES));
+}
+
 TEST_F(WpsPage, RegistrarKeyIsSixtyFourHexDigitsFromTheGenerator) {
   auto key = [this] {
     m_.Do([this] {
