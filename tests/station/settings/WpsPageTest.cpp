@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/sim/Wlan.h"
+#include "platform/testing/WpsButton.h"
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/ProfileStore.h"
 #include "station/device/WlanInterface.h"
@@ -273,6 +274,9 @@ TEST_F(WpsPage, RefusedPinEntriesSendNothingAndDeleteNothing) {
     if (c.box) {
       EXPECT_EQ(m_.StationMessage(), "Pin Code error") << c.pin;
       m_.AnswerStationMessage();
+    } else {
+      const std::string balloon = m_.Read([this] { return std::string(static_cast<LPCSTR>(Wps()->m_Info.m_Text)); });
+      EXPECT_EQ(balloon, " Invaild Pin Code ") << c.pin;
     }
     EXPECT_TRUE(RunRequests().empty()) << c.pin;
     EXPECT_TRUE(UsersProfileExists()) << c.pin;
@@ -311,6 +315,58 @@ TEST_F(WpsPage, RegistrarKeyIsSixtyFourHexDigitsFromTheGenerator) {
   const std::string first = key();
   const std::string second = key();
   EXPECT_NE(first, second);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WpsPage, RegistrarHandsItsCredentialToTheAccessPointAndConnectsWithIt) {
+  GiveRegistrarPin("Gardenia", "12345670");
+  m_.Do([this] {
+    Wps()->m_ConfigCombo.SetCurSel(1);
+    Wps()->SendMessage(WM_COMMAND, MAKEWPARAM(CPageWPSDlg::IDC_CONFIG_COMBO, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(Wps()->m_ConfigCombo.m_hWnd));
+    Wps()->GetDlgItem(CPageWPSDlg::IDC_PIN_EDIT)->SetWindowText("12345670");
+  });
+  m_.host().RunFor(100);
+  const auto credential = m_.Read([] { return corvina::WscCredentialAt(corvina::WscCredentialTable, 0); });
+  m_.adapter()->ClearLog();
+  m_.host().Click(Page(), CPageWPSDlg::IDC_PIN);
+  m_.host().RunFor(100);
+  const auto requests = RunRequests();
+  ASSERT_GE(requests.size(), 4u);
+  ASSERT_EQ(requests[2].oid, kWpsStart);
+  EXPECT_EQ(std::string(requests[2].data.begin() + 4, requests[2].data.begin() + 12), "12345670");
+  EXPECT_EQ(requests[2].data[55], 2);  // registrar
+  ASSERT_EQ(requests[3].oid, kWpsSetTable);
+  // The registrar's own credential goes to the driver.
+  EXPECT_EQ(std::vector<uint8_t>(requests[3].data.begin() + 4, requests[3].data.begin() + 128),
+            std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&credential),
+                                 reinterpret_cast<const uint8_t*>(&credential) + 124));
+
+  m_.host().RunFor(4000);
+  EXPECT_THAT(Status(), HasSubstr("\"PIN - Get WPS profile successfully.\""));
+  m_.host().RunFor(3000);
+  EXPECT_TRUE(m_.adapter()->associated());
+  // The access point now runs the network of the registrar's credential.
+  bool configured = false;
+  for (const sim::AirNetwork& n : m_.air().Networks())
+    if (n.ssid == "ExRegNW123456" && n.security == "wpa2-psk") configured = true;
+  EXPECT_TRUE(configured);
+  EXPECT_THAT(Control(CPageWPSDlg::IDC_CREDENTIAL_LIST), HasSubstr("#6"));
+}
+
+TEST_F(WpsPage, HardwareButtonRunsWithThePageOpen) {
+  AddUsersProfile();
+  ASSERT_TRUE(kvtest::PressWpsButton(m_.host(), "Gardenia"));
+  // The page's button poll sees the press within a second; the driver's
+  // exchange follows.
+  m_.host().RunFor(2000);
+  EXPECT_THAT(Status(), HasSubstr("\"PBC - Get WPS profile successfully.\""));
+  m_.host().RunFor(3000);
+  EXPECT_TRUE(m_.adapter()->associated());
+  EXPECT_TRUE(UsersProfileExists());
 }
 
 }  // namespace
