@@ -189,7 +189,12 @@ bool Host::Type(HWND window, int controlId, const std::string& text) {
 }
 
 bool Host::Key(HWND window, UINT virtualKey) {
-  return PostMessageA(window, WM_KEYDOWN, virtualKey, 1) && PostMessageA(window, WM_KEYUP, virtualKey, 1);
+  if (!PostMessageA(window, WM_KEYDOWN, virtualKey, 1)) return false;
+  // The window's thread runs beside us and may close the window on the key
+  // going down (Escape ends a dialog): a key-up that finds it gone is dropped,
+  // as it would be on a real desktop.
+  PostMessageA(window, WM_KEYUP, virtualKey, 1);
+  return true;
 }
 
 bool Host::Command(HWND window, int id) {

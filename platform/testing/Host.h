@@ -114,7 +114,8 @@ class Host {
   bool Click(HWND window, int controlId);
   // Posts WM_CHAR for each character to the control.
   bool Type(HWND window, int controlId, const std::string& text);
-  // Posts WM_KEYDOWN / WM_KEYUP of a virtual key to the window.
+  // Posts WM_KEYDOWN / WM_KEYUP of a virtual key to the window; false when the
+  // key-down cannot be posted.
   bool Key(HWND window, UINT virtualKey);
   // Posts WM_COMMAND (id, BN_CLICKED) to the window, as a menu or an
   // accelerator would.
