@@ -71,11 +71,13 @@ int SwapperMain(const std::string& commandLine) {
   }
   const std::string stop = on ? a[1] : a[2];
   const std::string start = on ? a[2] : a[1];
+  // A process that is ending still holds its handles (the utilities' shared
+  // mutex among them) until it has ended: the other utility started before
+  // then would find the mutex and quit at once.
   auto running = [&](const std::string& name) {
     std::vector<std::shared_ptr<ProcessState>> out;
     for (const auto& p : kernel.Processes())
-      if (!p->ended && !p->terminating && !p->exited && strcasecmp(p->name.c_str(), name.c_str()) == 0)
-        out.push_back(p);
+      if (!p->ended && !p->exited && strcasecmp(p->name.c_str(), name.c_str()) == 0) out.push_back(p);
     return out;
   };
   // The utility that asked ends its own loop first (it saves its settings

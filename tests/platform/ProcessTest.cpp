@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "platform/Win32.h"
+#include "platform/sim/Swapper.h"
 #include "platform/testing/Host.h"
 
 using ::testing::HasSubstr;
@@ -240,6 +243,38 @@ TEST_F(ProcessTest, RunOnCallsIntoAProcessOnItsUiThread) {
   EXPECT_EQ(pid, p->id);
   EXPECT_THROW(host.RunOn(p, [] { throw std::runtime_error("from the process"); }), std::runtime_error);
   EXPECT_FALSE(host.HasExited(p));
+}
+
+// The swapper starts the other utility only once the one that asked has
+// ended and let go of its handles: the two share a named mutex, and the one
+// started while the other still held it would quit at once.
+TEST(SwapperTest, TheOtherProgramStartsOnlyOnceTheAskingOneHasLetGoOfItsHandles) {
+  static std::atomic<int> startedAlone;
+  startedAlone = -1;
+  sim::RegisterProgram("SwapAsker", [](const std::string&) {
+    CreateMutexA(nullptr, FALSE, "SwapTestMutex");
+    char cmd[] = "\"C:\\Program Files\\Korvel\\KvSwap.exe\" ON SwapAsker SwapOther Adapter Utility HWID";
+    PROCESS_INFORMATION pi{};
+    CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi);
+    return 0;  // its handles, the mutex among them, close as it ends
+  });
+  sim::RegisterSwapper();
+  sim::RegisterProgram("SwapOther", [](const std::string&) {
+    CreateMutexA(nullptr, FALSE, "SwapTestMutex");
+    startedAlone = GetLastError() == ERROR_ALREADY_EXISTS ? 0 : 1;
+    return 0;
+  });
+  kvtest::Host host;
+  // Widens the moment between "ending" and "ended" in which the asker still
+  // holds its handles.
+  sim::TheKernel().AddProcessEndListener([](DWORD id) {
+    for (const auto& p : sim::TheKernel().Processes())
+      if (p->id == id && p->name == "SwapAsker") std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  });
+  host.Start("SwapAsker");
+  ASSERT_TRUE(host.RunUntil([] { return startedAlone.load() >= 0; }, 10000)) << host.Describe("swapper") << host.Describe("launches");
+  EXPECT_EQ(startedAlone.load(), 1) << "the other program found the asker's mutex";
+  host.RunUntilIdle();
 }
 
 }  // namespace
