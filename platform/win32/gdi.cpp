@@ -1154,6 +1154,13 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
     box.right = rect->right;
     box.left = rect->right - e.cx;
   }
+  if ((format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) && width > 0) {
+    // A text that may be cut to its space keeps the whole space: the layout's
+    // average widths are narrower than a face draws, and a box only as wide
+    // as they measured would cut a text that fits.
+    box.left = rect->left;
+    box.right = rect->right;
+  }
   if ((format & DT_SINGLELINE) && (format & DT_VCENTER)) {
     box.top = rect->top + (rect->bottom - rect->top - e.cy) / 2;
     box.bottom = box.top + e.cy;

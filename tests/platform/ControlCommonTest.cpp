@@ -115,6 +115,18 @@ class ControlCommonTest : public ::testing::Test {
   CListCtrl* ownerList = nullptr;
 };
 
+// A cell's text that may be cut keeps its whole cell, so a picture cuts it
+// only when the face really draws it wider than the cell.
+TEST_F(ControlCommonTest, ListCellTextsKeepTheirWholeCellWidth) {
+  ownerList->Invalidate();
+  ownerList->UpdateWindow();
+  std::vector<LONG> widths;
+  for (const auto& op : sim::Painting(ownerList->m_hWnd))
+    if (op.kind == sim::PaintOp::kText && (op.text == "r0c0" || op.text == "r0c1"))
+      widths.push_back(op.rect.right - op.rect.left);
+  EXPECT_THAT(widths, ElementsAre(76, 46));  // the columns' 80 and 50 less a margin of 2 on each side
+}
+
 TEST_F(ControlCommonTest, OwnerDataListAsksItsOwnerForEveryCellItShows) {
   ownerList->Invalidate();
   ownerList->UpdateWindow();
