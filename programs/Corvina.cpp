@@ -81,6 +81,9 @@ std::string Demo(const std::string& png) {
          "start Corvina\n"
          "wait 500\n"
          "show launches\n"
+         "# More >> opens the lower area: the link status panel under the survey.\n"
+         "click \"Korvel Wireless Utility\" 1329\n"
+         "wait 2000\n"
          "show windows\n"
          "# A picture of the main window (the active one) for a person to look at.\n"
          "png active \"" +
