@@ -74,18 +74,21 @@ int SwapperMain(const std::string& commandLine) {
   // A process that is ending still holds its handles (the utilities' shared
   // mutex among them) until it has ended: the other utility started before
   // then would find the mutex and quit at once.
-  auto running = [&](const std::string& name) {
+  auto running = [&](const std::string& name, bool countEnding) {
     std::vector<std::shared_ptr<ProcessState>> out;
     for (const auto& p : kernel.Processes())
-      if (!p->ended && !p->exited && strcasecmp(p->name.c_str(), name.c_str()) == 0) out.push_back(p);
+      if (!p->ended && !p->exited && (countEnding || !p->terminating) &&
+          strcasecmp(p->name.c_str(), name.c_str()) == 0)
+        out.push_back(p);
     return out;
   };
   // The utility that asked ends its own loop first (it saves its settings
-  // on the way out); only one that is still there after 5 s is ended.
-  for (size_t n = running(stop).size(); n > 0; --n) record.ended.push_back(stop);
-  for (int i = 0; i < 50 && !running(stop).empty(); ++i) Sleep(100);
-  for (const auto& p : running(stop)) kernel.Terminate(p, 0);
-  const bool startRunning = !running(start).empty();
+  // on the way out); only one that is still there after 5 s is ended. One
+  // already on its way out is not counted as one to end, but is waited for.
+  for (size_t n = running(stop, false).size(); n > 0; --n) record.ended.push_back(stop);
+  for (int i = 0; i < 50 && !running(stop, true).empty(); ++i) Sleep(100);
+  for (const auto& p : running(stop, true)) kernel.Terminate(p, 0);
+  const bool startRunning = !running(start, true).empty();
   if (!startRunning) {
     if (FindProgram(start)) {
       StartOptions options;
