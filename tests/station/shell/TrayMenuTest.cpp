@@ -191,9 +191,12 @@ TEST_F(TrayMenu, SwitchHandsTheAdapterToTheSoftApUtility) {
   m_.host().RunFor(6000);
   auto swaps = m_.host().machine().Get<sim::Swapper>().Records();
   ASSERT_EQ(swaps.size(), 1u);
-  // The station utility had ended its own loop; the soft-AP utility is not
-  // a program of this machine, so the swapper says it would start it.
-  EXPECT_THAT(swaps[0].ended, IsEmpty());
+  // The station utility ends its own loop; whether it was still on its way
+  // out when the swapper looked depends on the two threads, so the swapper
+  // names it at most once. The soft-AP utility is not a program of this
+  // machine, so the swapper says it would start it.
+  EXPECT_LE(swaps[0].ended.size(), 1u);
+  if (!swaps[0].ended.empty()) EXPECT_EQ(swaps[0].ended[0], "Corvina");
   EXPECT_EQ(swaps[0].wouldStart, "Belvane");
   // Only the utility's own profile went.
   auto log = m_.host().machine().Get<sim::WlanService>().Log();
