@@ -196,7 +196,9 @@ TEST_F(TrayMenu, SwitchHandsTheAdapterToTheSoftApUtility) {
   // names it at most once. The soft-AP utility is not a program of this
   // machine, so the swapper says it would start it.
   EXPECT_LE(swaps[0].ended.size(), 1u);
-  if (!swaps[0].ended.empty()) EXPECT_EQ(swaps[0].ended[0], "Corvina");
+  if (!swaps[0].ended.empty()) {
+    EXPECT_EQ(swaps[0].ended[0], "Corvina");
+  }
   EXPECT_EQ(swaps[0].wouldStart, "Belvane");
   // Only the utility's own profile went.
   auto log = m_.host().machine().Get<sim::WlanService>().Log();
