@@ -6,6 +6,7 @@
 
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/OsHelpers.h"
+#include "station/device/WholeFile.h"
 
 namespace corvina {
 
@@ -65,25 +66,9 @@ bool ReadWholeFile(const char* path, std::string* text) {
   return ok;
 }
 
-bool WriteAll(HANDLE h, const std::string& text) {
-  DWORD written = 0;
-  return text.empty() ||
-         (WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size());
-}
-
-// Replaces the file whole or not at all: the text is written beside it and
-// then takes its name, so a write that fails (a full disk) leaves the old
-// file with every other profile and blob in it.
-bool RecreateFile(const char* path, const std::string& text) {
-  const std::string beside = std::string(path) + ".new";
-  HANDLE h = CreateFileA(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = WriteAll(h, text);
-  ok = CloseHandle(h) && ok;
-  ok = ok && MoveFileExA(beside.c_str(), path, MOVEFILE_REPLACE_EXISTING);
-  if (!ok) DeleteFileA(beside.c_str());
-  return ok;
-}
+// Replaces the file whole or not at all, so a write that fails (a full
+// disk) leaves the old file with every other profile and blob in it.
+bool RecreateFile(const char* path, const std::string& text) { return ReplaceFileWhole(path, text); }
 
 // Adds `text` at the end of the file (created when missing), or replaces the
 // file by it; whole or not at all.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "station/device/WholeFile.h"
+
 namespace corvina {
 
 DWORD HexValue(const CString& text) { return static_cast<DWORD>(std::strtoul(text, nullptr, 16)); }
@@ -10,8 +12,10 @@ DWORD DecValue(const CString& text) { return static_cast<DWORD>(std::strtoul(tex
 
 BOOL WriteRegisterDump(const char* file, DWORD kind, DWORD first, DWORD last, DWORD step, const char* format,
                        const RegisterQuery& query) {
-  HANDLE out = CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (out == INVALID_HANDLE_VALUE) {
+  // Written beside and renamed at the end, so a dump that fails half way
+  // leaves the earlier dump of that name whole.
+  CWholeFile out;
+  if (!out.Open(file)) {
     AfxMessageBox("The dump file cannot be created.", MB_OK);
     return FALSE;
   }
@@ -21,16 +25,17 @@ BOOL WriteRegisterDump(const char* file, DWORD kind, DWORD first, DWORD last, DW
     query(kind, at, &value);
     char line[64];
     const int n = std::snprintf(line, sizeof line, format, at, value);
-    DWORD written = 0;
-    if (!WriteFile(out, line, static_cast<DWORD>(n), &written, nullptr) || written != static_cast<DWORD>(n)) {
+    if (!out.Write(line, static_cast<DWORD>(n))) {
       // A full disk must not pass for a complete dump.
-      CloseHandle(out);
       AfxMessageBox("The dump file cannot be written.", MB_OK);
       return FALSE;
     }
     if (last - at < step) break;  // the next step would pass the end (or wrap)
   }
-  CloseHandle(out);
+  if (!out.Commit()) {
+    AfxMessageBox("The dump file cannot be written.", MB_OK);
+    return FALSE;
+  }
   return TRUE;
 }
 

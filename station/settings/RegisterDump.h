@@ -27,9 +27,9 @@ DWORD DecValue(const CString& text);
 // Reads one register into *value (left as it was when the driver refuses).
 using RegisterQuery = std::function<void(DWORD kind, DWORD offset, DWORD* value)>;
 
-// Creates (or empties) `file` in the current folder and writes one line per
-// register from `first` to `last` stepping by `step`, each `format` of the
-// offset and the value. A file that cannot be created shows the message
+// Writes `file` in the current folder, one line per register from `first`
+// to `last` stepping by `step`, each `format` of the offset and the value;
+// the file is replaced whole at the end, or left as it was. A file that cannot be created shows the message
 // box "The dump file cannot be created." and writes nothing; a line that
 // cannot be written (a full disk) shows "The dump file cannot be written."
 // and ends the dump. FALSE in both cases.

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/sim/Disk.h"
@@ -187,4 +188,20 @@ TEST(RegSettingPage, ADumpTheDiskCannotHoldIsReportedAndEnds) {
   EXPECT_EQ(m.LastBox(), "The dump file cannot be written.");
   // The dump stopped at the line that did not fit.
   EXPECT_EQ(m.Requests({0xFF0C0008}).size(), 2u);
+}
+
+TEST(RegSettingPage, ADumpThatFailsLeavesTheEarlierDumpWhole) {
+  RegMachine m;
+  m.Open();
+  m.Set(IDC_REG_MAC_OFFSET1, "0");
+  m.Set(IDC_REG_MAC_OFFSET2, "10");
+  m.Press(IDC_REG_MAC_DUMP);
+  const std::string earlier = m.File("MacDump.txt");
+  ASSERT_EQ(std::count(earlier.begin(), earlier.end(), '\n'), 5) << earlier;  // 0 to 0x10
+  m.host().machine().Get<sim::Disk>().SetFreeSpace(30);
+  m.host().AnswerNextMessageBoxes({IDOK});
+  m.Press(IDC_REG_MAC_DUMP);
+  EXPECT_EQ(m.LastBox(), "The dump file cannot be written.");
+  EXPECT_EQ(m.File("MacDump.txt"), earlier);
+  EXPECT_EQ(m.File("MacDump.txt.new"), "<none>");
 }

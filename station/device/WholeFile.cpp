@@ -1,0 +1,50 @@
+#include "station/device/WholeFile.h"
+
+namespace corvina {
+
+CWholeFile::~CWholeFile() { Discard(); }
+
+bool CWholeFile::Open(const char* path) {
+  Discard();
+  m_path = path;
+  m_beside = m_path + ".new";
+  m_handle = CreateFileA(m_beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return m_handle != INVALID_HANDLE_VALUE;
+}
+
+bool CWholeFile::Write(const char* data, DWORD size) {
+  if (m_handle == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  return size == 0 || (WriteFile(m_handle, data, size, &written, nullptr) && written == size);
+}
+
+bool CWholeFile::Commit() {
+  if (m_handle == INVALID_HANDLE_VALUE) return false;
+  const bool closed = CloseHandle(m_handle) != FALSE;
+  m_handle = INVALID_HANDLE_VALUE;
+  if (!closed || !MoveFileExA(m_beside.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileA(m_beside.c_str());
+    m_beside.clear();
+    return false;
+  }
+  m_beside.clear();
+  return true;
+}
+
+void CWholeFile::Discard() {
+  if (m_handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(m_handle);
+    m_handle = INVALID_HANDLE_VALUE;
+  }
+  if (!m_beside.empty()) {
+    DeleteFileA(m_beside.c_str());
+    m_beside.clear();
+  }
+}
+
+bool ReplaceFileWhole(const char* path, const std::string& text) {
+  CWholeFile file;
+  return file.Open(path) && file.Write(text) && file.Commit();
+}
+
+}  // namespace corvina

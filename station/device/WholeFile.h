@@ -1,0 +1,39 @@
+// Writes a file so that it is replaced whole or not at all: the text goes
+// to a file beside it, which takes the file's name only once every byte is
+// on the disk. A write that fails (a full disk, a read-only folder) leaves
+// the old file as it was and nothing beside it.
+#pragma once
+
+#include <string>
+
+#include "platform/Win32.h"
+
+namespace corvina {
+
+class CWholeFile {
+ public:
+  CWholeFile() = default;
+  CWholeFile(const CWholeFile&) = delete;
+  CWholeFile& operator=(const CWholeFile&) = delete;
+  ~CWholeFile();  // a file never committed is thrown away
+
+  // Creates the file beside `path`; false when it cannot be created.
+  bool Open(const char* path);
+  // Appends `size` bytes; false when not all of them were written.
+  bool Write(const char* data, DWORD size);
+  bool Write(const std::string& text) { return Write(text.data(), static_cast<DWORD>(text.size())); }
+  // Closes the file beside and gives it the file's name.
+  bool Commit();
+
+ private:
+  void Discard();
+
+  std::string m_path;
+  std::string m_beside;
+  HANDLE m_handle = INVALID_HANDLE_VALUE;
+};
+
+// Replaces `path` by `text`, whole or not at all.
+bool ReplaceFileWhole(const char* path, const std::string& text);
+
+}  // namespace corvina
