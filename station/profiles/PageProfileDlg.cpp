@@ -340,14 +340,27 @@ void CPageProfileDlg::ShowDetails() {
   if (current[0]) m_CurrentProfileName = current;
 
   const CString name = m_Items[static_cast<size_t>(row)].Name;
+  FillDetails(name, [&name](const char* key) { return ReadText(name, key); });
+  if (!Allowed())
+    for (int id : {IDC_PROF_DELETE, IDC_PROF_EDIT, IDC_PROF_EXPORT})
+      if (CWnd* c = GetDlgItem(id)) c->EnableWindow(FALSE);
+  UpdateData(FALSE);
+}
+
+void CPageProfileDlg::FillDetails(const CString& name, const ProfileKeyReader& get) {
+  auto Int = [&get](const char* key, int fallback, bool* present = nullptr) {
+    const CString text = get(key);
+    if (present) *present = !text.IsEmpty();
+    return text.IsEmpty() ? fallback : std::atoi(text);
+  };
   EmptyDetails();
   m_DetailName = name;
-  m_DetailSsid = ReadText(name, "SSID");
+  m_DetailSsid = get("SSID");
   bool present = false;
-  const int networkType = ReadInt(name, "NetworkType", 0, &present);
+  const int networkType = Int("NetworkType", 0, &present);
   if (present && networkType >= 0 && networkType <= 2) m_DetailNetworkType = m_NetworkTypeNames[networkType];
-  int auth = ReadInt(name, "AuthMode", 0, &present);
-  const int leap = ReadInt(name, "LeapEnabled", 0);
+  int auth = Int("AuthMode", 0, &present);
+  const int leap = Int("LeapEnabled", 0);
   if (present) {
     if (auth == 256)
       auth = 8;
@@ -359,35 +372,30 @@ void CPageProfileDlg::ShowDetails() {
   }
   if (leap) {
     static const char* const kLeapCiphers[3] = {"WEP", "WPA-TKIP", "WPA2-AES"};
-    const int c = ReadInt(name, "LeapEncryType", -1, &present);
+    const int c = Int("LeapEncryType", -1, &present);
     if (present && c >= 0 && c <= 2) m_DetailEncryption = kLeapCiphers[c];
   } else {
-    int cipher = ReadInt(name, "CipherMode", 0, &present);
+    int cipher = Int("CipherMode", 0, &present);
     if (cipher == 256) cipher = 12;
     if (present && cipher >= 0 && cipher <= 12) m_DetailEncryption = m_CipherNames[cipher];
   }
-  const int use8021x = ReadInt(name, "Use8021X", 0, &present);
+  const int use8021x = Int("Use8021X", 0, &present);
   if (present) m_Detail8021X = use8021x ? "YES" : "NO";
-  const CString channel = ReadText(name, "Channel");
+  const CString channel = get("Channel");
   if (networkType == 1)
     m_DetailChannel = g_LangStrings.IDS_AUTO;
   else if (!channel.IsEmpty())
     m_DetailChannel = Number(std::atoi(channel));
-  const int ps = ReadInt(name, "ProfilePSMode", 0, &present);
+  const int ps = Int("ProfilePSMode", 0, &present);
   if (networkType == 0)
     m_DetailPowerSave = "n/a";
   else if (present)
     m_DetailPowerSave = ps == 0 ? g_LangStrings.IDS_SYS_CAM : g_LangStrings.IDS_SYS_PSM;
   static const char* const kTxPower[7] = {"Auto", "100%", "75 %", "50 %", "25 %", "10 %", "Lowest"};
-  const int tx = ReadInt(name, "TXPower", -1, &present);
+  const int tx = Int("TXPower", -1, &present);
   if (present && tx >= 0 && tx <= 6) m_DetailTxPower = kTxPower[tx];
-  m_DetailRts = ReadInt(name, "UseRts", 0) == 1 ? Number(ReadInt(name, "RtsThresh", 0)) : CString("n/a");
-  m_DetailFrag = ReadInt(name, "UseFrag", 0) == 1 ? Number(ReadInt(name, "FragThresh", 0)) : CString("n/a");
-
-  if (!Allowed())
-    for (int id : {IDC_PROF_DELETE, IDC_PROF_EDIT, IDC_PROF_EXPORT})
-      if (CWnd* c = GetDlgItem(id)) c->EnableWindow(FALSE);
-  UpdateData(FALSE);
+  m_DetailRts = Int("UseRts", 0) == 1 ? Number(Int("RtsThresh", 0)) : CString("n/a");
+  m_DetailFrag = Int("UseFrag", 0) == 1 ? Number(Int("FragThresh", 0)) : CString("n/a");
 }
 
 namespace {
@@ -581,36 +589,6 @@ void CPageProfileDlg::NextDefaultProfileName(CString& name) const {
   }
   name.Format("%s%ld", prefix.GetString(), largest + 1);
   name.Trim();
-}
-
-LSTATUS CPageProfileDlg::RegOpenKey(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, HKEY* key) {
-  return g_pHideDlg ? g_pHideDlg->RegOpenKey(root, subKey, options, access, key) : ERROR_INVALID_HANDLE;
-}
-LSTATUS CPageProfileDlg::RegSetValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
-                                     DWORD size, LPCSTR keyPath, HKEY root, BOOL encrypt) {
-  return g_pHideDlg ? g_pHideDlg->RegSetValue(key, name, reserved, type, data, size, keyPath, root, encrypt)
-                    : ERROR_INVALID_HANDLE;
-}
-LSTATUS CPageProfileDlg::RegQueryValue(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BYTE* data,
-                                       DWORD* size, BOOL decrypt) {
-  return g_pHideDlg ? g_pHideDlg->RegQueryValue(key, name, reserved, type, data, size, decrypt)
-                    : ERROR_INVALID_HANDLE;
-}
-LSTATUS CPageProfileDlg::RegCreateKey(HKEY root, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
-                                      REGSAM access, LPSECURITY_ATTRIBUTES security, HKEY* key,
-                                      DWORD* disposition) {
-  return g_pHideDlg ? g_pHideDlg->RegCreateKey(root, subKey, reserved, keyClass, options, access, security, key,
-                                               disposition)
-                    : ERROR_INVALID_HANDLE;
-}
-LSTATUS CPageProfileDlg::RegDeleteValue(HKEY key, LPCSTR name, LPCSTR keyPath) {
-  return g_pHideDlg ? g_pHideDlg->RegDeleteValue(key, name, keyPath) : ERROR_INVALID_HANDLE;
-}
-LSTATUS CPageProfileDlg::RegDeleteKey(HKEY key, LPCSTR subKey, LPCSTR keyPath) {
-  return g_pHideDlg ? g_pHideDlg->RegDeleteKey(key, subKey, keyPath) : ERROR_INVALID_HANDLE;
-}
-LSTATUS CPageProfileDlg::RegDeleteTree(HKEY key, LPCSTR subKey, LPCSTR keyPath) {
-  return g_pHideDlg ? g_pHideDlg->RegDeleteTree(key, subKey, keyPath) : ERROR_INVALID_HANDLE;
 }
 
 }  // namespace corvina

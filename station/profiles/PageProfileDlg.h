@@ -7,6 +7,8 @@
 
 #include "platform/Afx.h"
 #include "platform/Win32.h"
+#include "station/profiles/RegistryForwarders.h"
+#include "station/profiles/RegistryProfile.h"
 #include "station/shell/OwnControls.h"
 #include "station/shell/ResizeDlg.h"
 
@@ -40,7 +42,7 @@ enum ProfileListControl : int {
 // written.
 BOOL ExportProfileTo(const CString& name, const CString& path, bool askBeforeOverwrite);
 
-class CPageProfileDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
+class CPageProfileDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true>, public CRegistryForwarders {
  public:
   enum { IDD = 143 };
   explicit CPageProfileDlg(CWnd* parent = nullptr);
@@ -58,16 +60,23 @@ class CPageProfileDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   // The active-row marker of timer 2.
   void MarkActiveRow();
 
-  // The registry forwarders of the page.
-  LSTATUS RegOpenKey(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, HKEY* key);
-  LSTATUS RegSetValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size,
-                      LPCSTR keyPath, HKEY root, BOOL encrypt);
-  LSTATUS RegQueryValue(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size, BOOL decrypt);
-  LSTATUS RegCreateKey(HKEY root, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM access,
-                       LPSECURITY_ATTRIBUTES security, HKEY* key, DWORD* disposition);
-  LSTATUS RegDeleteValue(HKEY key, LPCSTR name, LPCSTR keyPath);
-  LSTATUS RegDeleteKey(HKEY key, LPCSTR subKey, LPCSTR keyPath);
-  LSTATUS RegDeleteTree(HKEY key, LPCSTR subKey, LPCSTR keyPath);
+  // The older registry form of the page (ProfileRegistryForms.cpp): the
+  // profiles under <class key>\Profile\Station and the current one as the
+  // class key's CurProfile. The detail refresh shows that profile's
+  // details; activation names it current and connects with it (0 when
+  // there is no such profile).
+  void ShowRegistryDetails(const CString& name);
+  int ActivateRegistryProfile(const CString& name);
+  // The single-sign-on state values under the Winlogon subkey: 1 when the
+  // value reads "1", else 0 (missing, another text, or no key).
+  static int ReadSsoInstall();
+  static int ReadSsoEnable();
+  static int ReadSsoAuthenticationCancelled();
+  // When single sign-on was set up with the removed profile `name`, its
+  // settings no longer stand: the profile choice is emptied, the profile's
+  // copied values are removed and the user is told to choose again.
+  // True when that was done.
+  static bool CleanUpSsoForRemovedProfile(const CString& name);
 
   afx_msg void OnAdd();
   afx_msg void OnEdit();
@@ -109,6 +118,8 @@ class CPageProfileDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   const CString& ActiveName() const;
   void EnableRowButtons(BOOL enable);
   void EmptyDetails();
+  // The detail texts of the profile `name` as `get` reads its keys.
+  void FillDetails(const CString& name, const ProfileKeyReader& get);
   void RedrawRows();
 
   DECLARE_MESSAGE_MAP()

@@ -267,6 +267,16 @@ void CPageSystemConfigDlg::FillChannelCombo() {
     m_ChannelText.Empty();
 }
 
+void CPageSystemConfigDlg::TakeChannelFromCombo() {
+  if (!m_ChannelCombo.m_hWnd) return;
+  if (m_NetworkType == 1) m_ChannelCombo.SetCurSel(0);
+  const int selected = m_ChannelCombo.GetCurSel();
+  if (selected >= 0)
+    m_ChannelCombo.GetLBText(selected, m_ChannelText);
+  else
+    m_ChannelText.Empty();
+}
+
 void CPageSystemConfigDlg::OnInfrastructure() {
   m_NetworkType = 1;
   if (!m_bControlsMade) return;

@@ -62,6 +62,9 @@ class CPageSystemConfigDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   void InitFromNetwork(const NDIS_WLAN_BSSID_EX& entry);
   void LoadProfile();
   void FillChannelCombo();
+  // The channel combo's selected text becomes the channel text; an
+  // infrastructure profile takes the first item.
+  void TakeChannelFromCombo();
   void SyncDiagnosticCheck();
 
   afx_msg void OnInfrastructure();

@@ -39,17 +39,10 @@ bool AllowedUser() {
   return g_bAdministrator || (g_pHideDlg && g_pHideDlg->GetAllowStandardUserSetProfile() == 1);
 }
 
-// Reads one key of the active configuration; empty when missing.
+// Reads one key of the profile a record is built from; empty when missing.
 struct ActiveConfig {
-  bool allowed = AllowedUser();
-  std::string Text(const char* key) const {
-    char value[kValueBuffer] = {};
-    if (allowed)
-      ProfileGetString(g_AdapterInstanceId, ROLE_STA, "Config", key, value, sizeof value);
-    else
-      ProfileGetString(g_AdapterInstanceId, ROLE_PROF, g_UserCurProfile, key, value, sizeof value);
-    return value;
-  }
+  const ProfileKeyReader& read;
+  std::string Text(const char* key) const { return read(key).str(); }
   // Sets `field` from the key's number when the key has a text.
   template <class T>
   bool Number(const char* key, T* field) const {
@@ -209,8 +202,34 @@ int FillAdapterSettings(_STATION_PROFILE* record, int includeAdapterSettings, in
 }
 
 void FillProfileSettings(_STATION_PROFILE* record) {
+  // An allowed user's active configuration is the [Config] copy; any other
+  // user's is the named profile itself.
+  const bool allowed = AllowedUser();
+  FillProfileSettingsFrom(
+      record,
+      [allowed](const char* key) {
+        char value[kValueBuffer] = {};
+        if (allowed)
+          ProfileGetString(g_AdapterInstanceId, ROLE_STA, "Config", key, value, sizeof value);
+        else
+          ProfileGetString(g_AdapterInstanceId, ROLE_PROF, g_UserCurProfile, key, value, sizeof value);
+        return CString(value);
+      },
+      [allowed](size_t chars) {
+        std::vector<char> hex(chars + 1, 0);
+        if (allowed)
+          ProfileGetString(g_AdapterInstanceId, ROLE_STA_BLOB, "Config", "EapConfigBlob", hex.data(),
+                           static_cast<DWORD>(hex.size()));
+        else
+          ProfileGetString(g_AdapterInstanceId, ROLE_PROF_BLOB, g_UserCurProfile, "EapConfigBlob", hex.data(),
+                           static_cast<DWORD>(hex.size()));
+        return std::string(hex.data());
+      });
+}
+
+void FillProfileSettingsFrom(_STATION_PROFILE* record, const ProfileKeyReader& read, const EapBlobReader& readBlob) {
   if (!record) return;
-  const ActiveConfig c;
+  const ActiveConfig c{read};
   record->LockBssid = 0;
   const std::string ssid = c.Text("SSID");
   if (!ssid.empty()) SetRecordSsid(&record->SSID, reinterpret_cast<const BYTE*>(ssid.data()), ssid.size());
@@ -311,18 +330,12 @@ void FillProfileSettings(_STATION_PROFILE* record) {
       record->EapConfigBlobLen = n;
     }
     if (n > 0) {
-      std::vector<char> hex(static_cast<size_t>(2 * n + 1), 0);
-      const ActiveConfig& cc = c;
-      DWORD got = 0;
-      if (cc.allowed)
-        got = ProfileGetString(g_AdapterInstanceId, ROLE_STA_BLOB, "Config", "EapConfigBlob", hex.data(),
-                               static_cast<DWORD>(hex.size()));
-      else
-        got = ProfileGetString(g_AdapterInstanceId, ROLE_PROF_BLOB, g_UserCurProfile, "EapConfigBlob", hex.data(),
-                               static_cast<DWORD>(hex.size()));
-      if (got > 0 && hex[0]) {
+      std::string hex = readBlob(static_cast<size_t>(2 * n));
+      if (!hex.empty()) {
+        // A shorter text fills the rest with zeros rather than reading past it.
+        hex.resize(static_cast<size_t>(2 * n), '0');
         record->EapConfigBlob = AllocEapBlob(static_cast<size_t>(n));
-        if (record->EapConfigBlob) HexToBytes(hex.data(), record->EapConfigBlob, n);
+        if (record->EapConfigBlob) HexToBytes(hex.c_str(), record->EapConfigBlob, n);
       }
     }
     c.Number("SSOInfoInProf", &record->SSOInfoInProf);
@@ -409,6 +422,10 @@ void ApplyActiveProfile(int includeAdapterSettings, int forceConnect, int keepWi
     g_bConnectFromProfile = 1;
     FillProfileSettings(record);
   }
+  QueueConnectRecord(record, forceConnect);
+}
+
+void QueueConnectRecord(_STATION_PROFILE* record, int forceConnect) {
   int connected = 0;
   if (g_pHideDlg) g_pHideDlg->m_Wlan.IsConnected(&connected);
   record->ConnectNow = g_bWscMode != 1 && (connected != 1 || forceConnect) ? 1 : 0;

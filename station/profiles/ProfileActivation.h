@@ -4,9 +4,13 @@
 // the registry copy used by the mode swap and single sign-on.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "platform/Afx.h"
 #include "platform/Win32.h"
 #include "station/device/StationProfile.h"
+#include "station/profiles/RegistryProfile.h"
 
 namespace corvina {
 
@@ -26,6 +30,14 @@ void ApplyActiveProfile(int includeAdapterSettings, int forceConnect, int keepWi
 int FillAdapterSettings(_STATION_PROFILE* record, int includeAdapterSettings, int keepWirelessMode);
 // The profile part of the record from the active configuration.
 void FillProfileSettings(_STATION_PROFILE* record);
+// The stored configuration blob's hex text, at most `chars` characters.
+using EapBlobReader = std::function<std::string(size_t chars)>;
+// The profile part of the record from any stored form of a profile.
+void FillProfileSettingsFrom(_STATION_PROFILE* record, const ProfileKeyReader& read, const EapBlobReader& readBlob);
+// Queues a filled record as a connect action (the queue owns it from
+// here); it connects now unless the interface is connected and
+// `forceConnect` is 0.
+void QueueConnectRecord(_STATION_PROFILE* record, int forceConnect);
 void LoadWscSettings();
 // Copies every value of `source` into `destination` through the hidden
 // window's registry forwarder (`path` under HKLM names the destination for

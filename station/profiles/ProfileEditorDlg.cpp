@@ -45,16 +45,14 @@ CString Hex(const BYTE* bytes, int n) {
 
 // A certificate identifier from its stored length and hex text; a length
 // beyond what the editor holds is cut to it.
-int ReadCertId(const char* name, const char* lengthKey, const char* dataKey, BYTE (&out)[kCertIdMax]) {
-  char text[256] = {};
-  ProfileGetString(g_AdapterInstanceId, ROLE_PROF, name, lengthKey, text, sizeof text);
-  long n = std::strtol(text, nullptr, 10);
+int ReadCertId(const ProfileKeyReader& get, const char* lengthKey, const char* dataKey, BYTE (&out)[kCertIdMax]) {
+  long n = std::strtol(get(lengthKey).GetString(), nullptr, 10);
   if (n < 0) n = 0;
   if (n > kCertIdMax) n = kCertIdMax;
   std::memset(out, 0, sizeof out);
-  ProfileGetString(g_AdapterInstanceId, ROLE_PROF, name, dataKey, text, sizeof text);
-  const long available = static_cast<long>(std::strlen(text) / 2);
-  HexToBytes(text, out, static_cast<int>(n < available ? n : available));
+  const CString text = get(dataKey);
+  const long available = static_cast<long>(text.GetLength() / 2);
+  HexToBytes(text.GetString(), out, static_cast<int>(n < available ? n : available));
   return static_cast<int>(n);
 }
 
@@ -298,13 +296,37 @@ void CProfileEditorDlg::Take8021XValues() {
 }
 
 int CProfileEditorDlg::WriteProfile() {
+  const CString name = m_pSystemConfig->m_ProfileName;
+  ClearProfileKeys(g_AdapterInstanceId, name, m_bNewProfile == 1 ? 1 : 0);
+  // The profile file reports nothing back: its writes are not checked.
+  WriteProfileKeys([&](const char* key, const CString& value) {
+    ProfileSetString(g_AdapterInstanceId, ROLE_PROF, name, key, value);
+    return true;
+  });
+  StartEapFastEdit();
+  return 1;
+}
+
+int CProfileEditorDlg::WriteRegistryProfile() {
+  CRegistryProfile profile(m_pSystemConfig->m_ProfileName, true);
+  if (!profile.IsOpen()) return 0;
+  return WriteProfileKeys(profile.Writer()) ? 1 : 0;
+}
+
+int CProfileEditorDlg::ReadRegistryProfile() {
+  const CRegistryProfile profile(m_pSystemConfig->m_ProfileName, false);
+  if (!profile.IsOpen()) return 0;
+  ReadProfileKeys(profile.Reader());
+  return 1;
+}
+
+int CProfileEditorDlg::FindRegistryProfile(const CString& name) { return corvina::FindRegistryProfile(name); }
+
+bool CProfileEditorDlg::WriteProfileKeys(const ProfileKeyWriter& write) {
   CPageSystemConfigDlg& sys = *m_pSystemConfig;
   CPageAuthEncryDlg& auth = *m_pAuthEncry;
-  const CString name = sys.m_ProfileName;
-  ClearProfileKeys(g_AdapterInstanceId, name, m_bNewProfile == 1 ? 1 : 0);
-  auto put = [&](const char* key, const CString& value) {
-    ProfileSetString(g_AdapterInstanceId, ROLE_PROF, name, key, value);
-  };
+  bool ok = true;
+  auto put = [&](const char* key, const CString& value) { ok = write(key, value) && ok; };
   auto num = [&](const char* key, int value) {
     CString s;
     s.Format("%d", value);
@@ -381,8 +403,7 @@ int CProfileEditorDlg::WriteProfile() {
   num("IntermediateCert", m_Eap.IntermediateCert);
   put("UserCertPath", m_UserCertPath);
   put("ASCertPath", m_ASCertPath);
-  StartEapFastEdit();
-  return 1;
+  return ok;
 }
 
 void CProfileEditorDlg::StartEapFastEdit() {
@@ -393,16 +414,19 @@ void CProfileEditorDlg::StartEapFastEdit() {
 }
 
 int CProfileEditorDlg::ReadProfile() {
-  CPageSystemConfigDlg& sys = *m_pSystemConfig;
-  CPageAuthEncryDlg& auth = *m_pAuthEncry;
-  const CString name = sys.m_ProfileName;
-  m_EditedName = name;
-  char text[256] = {};
-  auto get = [&](const char* key) {
-    std::memset(text, 0, sizeof text);
+  const CString name = m_pSystemConfig->m_ProfileName;
+  ReadProfileKeys([&](const char* key) {
+    char text[256] = {};
     ProfileGetString(g_AdapterInstanceId, ROLE_PROF, name, key, text, sizeof text);
     return CString(text);
-  };
+  });
+  return 1;
+}
+
+void CProfileEditorDlg::ReadProfileKeys(const ProfileKeyReader& get) {
+  CPageSystemConfigDlg& sys = *m_pSystemConfig;
+  CPageAuthEncryDlg& auth = *m_pAuthEncry;
+  m_EditedName = sys.m_ProfileName;
   auto num = [&](const char* key, int fallback) {
     const CString s = get(key);
     return s.IsEmpty() ? fallback : std::atoi(s);
@@ -494,8 +518,8 @@ int CProfileEditorDlg::ReadProfile() {
   m_Eap.UsePac = num("UsePAC", 0);
   m_Eap.ProvisionMode = num("ProvisionMode", 1);
   m_Eap.PacFilePath = get("PACFilePath");
-  m_ClientCertLen = ReadCertId(name, "ClientCertLen", "ClientCertData", m_ClientCert);
-  m_ServerCertLen = ReadCertId(name, "ServerCertLen", "ServerCertData", m_ServerCert);
+  m_ClientCertLen = ReadCertId(get, "ClientCertLen", "ClientCertData", m_ClientCert);
+  m_ServerCertLen = ReadCertId(get, "ServerCertLen", "ServerCertData", m_ServerCert);
   m_Eap.ServerName = get("ServerName");
   m_Eap.NameRule = num("NameRule", 0);
   m_Eap.IntermediateCert = num("IntermediateCert", 0);
@@ -503,7 +527,6 @@ int CProfileEditorDlg::ReadProfile() {
   m_ASCertPath = get("ASCertPath");
   if (sys.m_hWnd) sys.UpdateData(FALSE);
   if (auth.m_hWnd) auth.UpdateData(FALSE);
-  return 1;
 }
 
 }  // namespace corvina

@@ -7,6 +7,8 @@
 #include "platform/Afx.h"
 #include "platform/Win32.h"
 #include "station/profiles/EapSettings.h"
+#include "station/profiles/RegistryForwarders.h"
+#include "station/profiles/RegistryProfile.h"
 #include "station/profiles/SecurityTabs.h"
 #include "station/shell/ResizeDlg.h"
 #include "station/shell/TabDialog.h"
@@ -21,7 +23,7 @@ class CPageWAPIDlg;
 constexpr int IDC_EDITOR_OK = 1144;
 constexpr int IDC_EDITOR_CANCEL = 1145;
 
-class CProfileEditorDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
+class CProfileEditorDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true>, public CRegistryForwarders {
  public:
   enum { IDD = 179 };
   explicit CProfileEditorDlg(CWnd* parent = nullptr);
@@ -47,6 +49,15 @@ class CProfileEditorDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   void Take8021XValues();
   // Writes the profile; 1.
   int WriteProfile();
+  // The older registry form of the profile: the subkey named as the System
+  // Config tab's profile under <class key>\Profile\Station. The writer
+  // stores the same keys as WriteProfile and reports 0 when the key cannot
+  // be created or a value is refused; the reader fills the tabs as
+  // ReadProfile does, 0 when there is no such profile. The lookup: 0 found,
+  // 1 not found, 2 when the profiles' key cannot be opened.
+  int WriteRegistryProfile();
+  int ReadRegistryProfile();
+  static int FindRegistryProfile(const CString& name);
   // For an EAP-FAST profile, lets the method's own dialog edit the
   // configuration stored with the profile (the main window waits for it).
   void StartEapFastEdit();
@@ -85,6 +96,11 @@ class CProfileEditorDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   CString m_UserCertPath, m_ASCertPath;
 
  private:
+  // The profile's keys in the order the store keeps them; false when any
+  // write was refused.
+  bool WriteProfileKeys(const ProfileKeyWriter& write);
+  void ReadProfileKeys(const ProfileKeyReader& get);
+
   DECLARE_MESSAGE_MAP()
 };
 
