@@ -224,6 +224,17 @@ int IsWirelessAdapter(const char* name) {
   return wireless;
 }
 
+const _WAPIPROTOCOL_QUERY_ADAPTERINFO* WAPIProtocolOpenProtocolDevice() {
+  Library& lib = Lib();
+  if (lib.device == INVALID_HANDLE_VALUE && WAPIProtocolCreateProtocolDevice() == INVALID_HANDLE_VALUE) return nullptr;
+  lib.bindingCount = WAPIProtocolQueryBinding(reinterpret_cast<uint8_t*>(lib.bindings), sizeof(lib.bindings));
+  for (uint32_t i = 0; i < lib.bindingCount; ++i) {
+    lib.bindings[i].name[sizeof(lib.bindings[i].name) - 1] = 0;
+    if (IsWirelessAdapter(lib.bindings[i].name)) return &lib.bindings[i];
+  }
+  return nullptr;
+}
+
 int WAPIProtocolQueryOIDValue(HANDLE device, uint8_t* data, uint32_t room, uint32_t* length, uint32_t oid) {
   *length = 0;
   std::vector<uint8_t> record(4 + kQueryRecordData, 0);
@@ -312,6 +323,28 @@ int WAPIProtocolReceivePacket(HANDLE device, _WAPIPROTOCOL_PACKET* packet, int w
   return 1;
 }
 
+int WAPIProtocolWaitPacket(HANDLE device, _WAPIPROTOCOL_PACKET* packet, uint32_t* bytes) {
+  DWORD moved = 0;
+  *bytes = 0;
+  if (!GetOverlappedResult(device, &packet->overlapped, &moved, TRUE)) return Failed();
+  *bytes = moved;
+  return 1;
+}
+
+int WAPIProtocolEventQuery(_WAPIPROTOCOL_PACKET* packet) {
+  // The driver sees the record's 32 bytes as the request gives them, but
+  // only its reserved word takes the answer: the rest holds the library's
+  // own event handle and buffer pointer, which no driver may overwrite.
+  uint8_t record[32] = {};
+  std::memcpy(record, packet, sizeof(record) < sizeof(*packet) ? sizeof(record) : sizeof(*packet));
+  DWORD returned = 0;
+  if (!DeviceIoControl(Lib().device, IOCTL_WAPIPROTOCOL_EVENT_QUERY, record, sizeof(record), record, sizeof(record),
+                       &returned, nullptr))
+    return Failed();
+  if (returned >= 4) packet->reserved = GetU32(record);
+  return 1;
+}
+
 int WAPIProtocolSend88B4Packet(const uint8_t* frame, uint16_t length) {
   Library& lib = Lib();
   if (length > kWaiFrameMax || !lib.sendBuffer || !lib.sendLockReady) return 0;
@@ -354,16 +387,36 @@ void CloseSharedEvent(HANDLE event) {
   if (event) CloseHandle(event);
 }
 
-int WAPIProtocolQueryAdhocPeer(uint8_t address[6]) {
+namespace {
+
+// Reads the driver's association records until it reports no more: 1 then,
+// 0 when a query fails or an answer is not a whole record. Each record of
+// `kind` is handed to `take`.
+template <typename Take>
+int DrainAssociateRecords(uint32_t kind, Take take) {
   uint8_t record[272];
   uint32_t length = 0;
   while (WAPIProtocolQueryOIDValue(Lib().device, record, sizeof(record), &length, OID_KX_WAPI_ASSOCIATE_STATUS)) {
     if (length != 272) return 0;
-    uint32_t kind = GetU32(record + 8), status = GetU32(record + 12);
+    uint32_t recordKind = GetU32(record + 8), status = GetU32(record + 12);
     if (status == 0) return 1;
-    if (status == 1 && kind == 0) std::memcpy(address, record + 16, 6);
+    if (status == 1 && recordKind == kind) take(record + 16);
   }
   return 0;
+}
+
+}  // namespace
+
+int WAPIProtocolQueryAdhocPeer(uint8_t address[6]) {
+  return DrainAssociateRecords(0, [&](const uint8_t* value) { std::memcpy(address, value, 6); });
+}
+
+int WAPIProtocolQueryAssociateStatus(uint8_t* status) {
+  return DrainAssociateRecords(1, [&](const uint8_t* value) { *status = value[0]; });
+}
+
+int WAPIProtocolQueryAssociateRespStatus(uint8_t* status) {
+  return DrainAssociateRecords(1, [&](const uint8_t* value) { *status = value[0]; });
 }
 
 // ------------------------------------------------------------- set requests
@@ -401,6 +454,13 @@ int DriverAPIPortSet(uint32_t state, const uint8_t first[6], const uint8_t secon
 
 int DriverAPIKeySet(const _WAPIPROTOCOL_KEY_INFO* key) { return DriverAPISetOid(OID_KX_WAPI_KEY_SET, key, sizeof(*key)); }
 int DriverAPIWlanConfigSet(const uint8_t config[512]) { return DriverAPISetOid(OID_KX_WLAN_CONFIG, config, 512); }
+int DriverAPIWirelessModeSet(uint32_t networkType) {
+  return DriverAPISetOid(OID_802_11_NETWORK_TYPE_IN_USE, &networkType, 4);
+}
+int DriverAPIUsbSoftReset() {
+  const uint32_t code = 2318;
+  return DriverAPISetOid(OID_KX_USB_SOFT_RESET, &code, 4);
+}
 
 int ConfigureAdhocNetwork(const AdhocSetup* setup) {
   uint32_t mhz = setup->channel == 14 ? 2484 : setup->channel < 14 ? 2407 + 5 * setup->channel
@@ -433,6 +493,36 @@ int ConfigureAdhocNetwork(const AdhocSetup* setup) {
   if (!DriverAPISetOid(OID_802_11_CONFIGURATION, config, sizeof(config))) return 0;
   if (setup->securityMode != 0 && !DriverAPIWAPIParamSet(&setup->wie)) return 0;
   return 1;
+}
+
+int ConfigureInfrastructureNetwork(const _WAPIPROTOCOL_ACCESSAP_CONFIG* config) {
+  const uint32_t ssidLength = config->ssidLength > 32 ? 32 : config->ssidLength;
+  if (Lib().selectedType == 1) {
+    uint8_t c[512] = {};
+    PutU32(c, 7);
+    std::memcpy(c + 41, kDummySsid, 32);
+    PutU32(c + 76, 32);
+    PutU32(c + 80, 1);
+    c[88] = uint8_t(config->securityMode);
+    PutU32(c + 336, 1);
+    PutU32(c + 340, 32);
+    PutU32(c + 348, 3);
+    PutU32(c + 352, Lib().wirelessMode == 2 ? 13 : 12);
+    PutU32(c + 356, 1);
+    PutU32(c + 444, 1);
+    std::memcpy(c + 452, config->bssid, 6);
+    PutU32(c + 496, 40);
+    if (!DriverAPIWlanConfigSet(c)) return 0;
+    if (ssidLength != 0 && !DriverAPISSIDSet(ssidLength, config->ssid)) return 0;
+    if (!DriverAPIBSSIDMacSet(config->bssid)) return 0;
+    return config->securityMode == 0 || DriverAPIWAPIParamSet(&config->wie) ? 1 : 0;
+  }
+  if (!DriverAPIInfrastructureSet(1)) return 0;
+  if (config->securityMode != 0 && !DriverAPIWAPIParamSet(&config->wie)) return 0;
+  return DriverAPISecurityModeSet(config->securityMode) && DriverAPIBSSIDMacSet(config->bssid) &&
+                 DriverAPISSIDSet(ssidLength, config->ssid)
+             ? 1
+             : 0;
 }
 
 // --------------------------------------------------------- scan elements

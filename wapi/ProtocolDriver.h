@@ -20,6 +20,7 @@ constexpr uint32_t IOCTL_WAPIPROTOCOL_SET_OID_VALUE = 0x120814;
 constexpr uint32_t IOCTL_WAPIPROTOCOL_START_CAPTURE = 0x12081C;
 constexpr uint32_t IOCTL_WAPIPROTOCOL_SHARE_EVENT = 0x120820;
 constexpr uint32_t IOCTL_WAPIPROTOCOL_STOP_CAPTURE = 0x120824;
+constexpr uint32_t IOCTL_WAPIPROTOCOL_EVENT_QUERY = 0x120840;
 
 constexpr uint32_t OID_GEN_SUPPORTED_LIST = 0x00010101;
 constexpr uint32_t OID_GEN_MEDIA_CONNECT_STATUS = 0x00010114;
@@ -75,6 +76,9 @@ int WAPIProtocolCloseProtocolDevice();
 uint32_t WAPIProtocolQueryBinding(uint8_t* buffer, uint32_t size);
 int WAPIProtocolOpenAdapter(const char* name);
 int IsWirelessAdapter(const char* name);
+// The first bound adapter that is wireless (the protocol device is opened
+// when it is not yet), or null.
+const _WAPIPROTOCOL_QUERY_ADAPTERINFO* WAPIProtocolOpenProtocolDevice();
 int WAPIProtocolQueryOIDValue(HANDLE device, uint8_t* data, uint32_t room, uint32_t* length, uint32_t oid);
 int WAPIProtocolSetOIDValue(HANDLE device, const uint8_t* record, uint32_t length);
 
@@ -86,12 +90,20 @@ int WAPIProtocolSendPacket(HANDLE device, _WAPIPROTOCOL_PACKET* packet, int wait
 // null) is set; a stop cancels the read and fails.
 int WAPIProtocolReceivePacket(HANDLE device, _WAPIPROTOCOL_PACKET* packet, int wait, uint32_t* bytesRead,
                               HANDLE stopEvent = nullptr);
+// Waits for the packet's pending read or write to end; *bytes is what it moved.
+int WAPIProtocolWaitPacket(HANDLE device, _WAPIPROTOCOL_PACKET* packet, uint32_t* bytes);
+// Sends the event query with the packet record; the driver's answer comes
+// back into the record's reserved word only.
+int WAPIProtocolEventQuery(_WAPIPROTOCOL_PACKET* packet);
 int WAPIProtocolSend88B4Packet(const uint8_t* frame, uint16_t length);
 int WAPIProtocolStartCapture();
 int WAPIProtocolStopCapture();
 int CreateKernelEvent(HANDLE* event);
 void CloseSharedEvent(HANDLE event);
 int WAPIProtocolQueryAdhocPeer(uint8_t address[6]);
+// The association records of kind 1: the first value byte of the last one.
+int WAPIProtocolQueryAssociateStatus(uint8_t* status);
+int WAPIProtocolQueryAssociateRespStatus(uint8_t* status);
 
 int DriverAPISetOid(uint32_t oid, const void* data, uint32_t length);
 int DriverAPIInfrastructureSet(uint32_t mode);
@@ -102,7 +114,11 @@ int DriverAPIWAPIParamSet(const _WAPIPROTOCOL_WIE* wie);
 int DriverAPIPortSet(uint32_t state, const uint8_t first[6], const uint8_t second[6]);
 int DriverAPIKeySet(const _WAPIPROTOCOL_KEY_INFO* key);
 int DriverAPIWlanConfigSet(const uint8_t config[512]);
+int DriverAPIWirelessModeSet(uint32_t networkType);
+int DriverAPIUsbSoftReset();
 int ConfigureAdhocNetwork(const AdhocSetup* setup);
+// The head of _WAPIPROTOCOL_ACCESSAP_CONFIG: mode, SSID, BSSID, WIE.
+int ConfigureInfrastructureNetwork(const _WAPIPROTOCOL_ACCESSAP_CONFIG* config);
 
 // The WAPI network type of a scan entry's elements (which begin with the 12
 // fixed beacon bytes): 1 both, 2 certificate, 3 pre-shared key, 4 WEP, 0.

@@ -122,6 +122,8 @@ constexpr uint32_t notifyWaitingGroupNotifyResp = 26;
 constexpr uint32_t notifyEncryptFinished = 38;
 constexpr uint32_t notifyNewPeerMac = 40;
 constexpr uint32_t notifyRoamingSuccess = 41;
+constexpr uint32_t notifyAssociateStatus = 42;
+constexpr uint32_t notifyAssociateRespStatus = 43;
 
 // Errors reported through the callback.
 constexpr uint32_t errorTimeOutWaitAccessAuthResp = 101;

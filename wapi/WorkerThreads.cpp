@@ -226,11 +226,53 @@ void CALLBACK TimerProcResendGroupKeyResp(UINT, UINT, DWORD_PTR, DWORD_PTR, DWOR
         lib.adhocGroupRespFrame.length, 0, nullptr);
 }
 
+// Resends the ad hoc initiator's SessNegRequ while no SessNegResp came.
+void CALLBACK TimerProcResendSessNegRequ(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+  Library& lib = Lib();
+  if (lib.adhocInitiatorState != 3) return;
+  Count(lib.resendSessNegRequ, lib.resendSessNegRequ, kStepTickLimit, WM_WAI_RESEND_SESSNEGREQU,
+        lib.adhocRequestFrame.length, errorTimeOutWaitSessNegResp,
+        "TimerProcResendSessNegRequ(): errorTimeOutWaitSessNegResp!");
+}
+
 void StartTimer(ResendTimer& timer, LPTIMECALLBACK proc) {
   KillResendTimer(timer, false);
   timer.id = timeSetEvent(100, 0, proc, 0, TIME_PERIODIC);
 }
 
+
+// Reports the driver's association news: the association status, then the
+// response status; it has done its work once a response came for the
+// adapter type the enumeration gives.
+DWORD WINAPI AssociateWatcherThread(LPVOID) {
+  Library& lib = Lib();
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+  if (!lib.sharedEvent) return 0;
+  HANDLE waits[2] = {lib.sharedEvent, lib.watcher.stopEvent};
+  static const char kPrefix[] = "WAPIProtocolGetAssociateProcThread:";
+  char text[160];
+  while (!lib.watcher.stop) {
+    DWORD r = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    if (lib.watcher.stop || r != WAIT_OBJECT_0) break;
+    uint8_t status = 0;
+    if (WAPIProtocolQueryAssociateStatus(&status)) {
+      std::snprintf(text, sizeof(text), "%s%d", kPrefix, status);
+      Notify(notifyAssociateStatus, text);
+      ResetEvent(lib.sharedEvent);
+      lib.associationCounters[0] = 1;
+    }
+    status = 0;
+    if (WAPIProtocolQueryAssociateRespStatus(&status)) {
+      std::snprintf(text, sizeof(text), "%sWAPIProtocolQueryAssociateRespStatus%d", kPrefix, status);
+      Notify(notifyAssociateRespStatus, text);
+      ResetEvent(lib.sharedEvent);
+      lib.associationCounters[1] = 1;
+      ++lib.associationCounters[2];
+      if (lib.selectedType == 1) break;
+    }
+  }
+  return 0;
+}
 
 // Frames of the initiator's messages, handed from the ad hoc receive thread
 // (the one reader of the device) to the peer thread.
@@ -374,6 +416,7 @@ void StartResendSessNegAckGroup() {
   lib.resendGroupNotifyCounters.resends = 0;
   StartTimer(lib.resendSessNegAckGroup, TimerProcResendSessNegAckGroup);
 }
+void StartResendSessNegRequ() { StartTimer(Lib().resendSessNegRequ, TimerProcResendSessNegRequ); }
 void StartResendGroupKeyResp() { StartTimer(Lib().resendGroupKeyResp, TimerProcResendGroupKeyResp); }
 
 void KillAdhocTimers() {
@@ -418,6 +461,8 @@ void StopSendThread() {
 }
 
 void StopWatcherThread() { StopSlot(Lib().watcher, kReceiveStopWaitMs); }
+
+bool StartWatcherThread() { return CreateSlotThread(Lib().watcher, AssociateWatcherThread); }
 
 bool StartInfraReceiveThread() { return CreateSlotThread(Lib().infraReceive, InfraReceiveThread); }
 

@@ -35,11 +35,17 @@ bool StartInfraReceiveThread();
 bool StartSendThread();
 bool StartAdhocReceiveThread();
 bool StartAdhocPeerThread();
+// The association watcher; the library itself never starts it, but stops
+// it with the others.
+bool StartWatcherThread();
 
 void StartResendAccessAuthRequ();
 void StartResendSessNegResp();
 void StartResendSessNegAckGroup();
 void StartResendGroupKeyResp();
+// The initiator's SessNegRequ resend; the ad hoc exchange does not start
+// it (its handler of the answer and a new configuration stop it).
+void StartResendSessNegRequ();
 // The three ad hoc timers, stopped with their counters zeroed.
 void KillAdhocTimers();
 // Stops the timer; `zero` also zeroes its counters.

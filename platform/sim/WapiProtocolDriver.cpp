@@ -21,6 +21,7 @@ constexpr DWORD kSetOid = 0x120814;
 constexpr DWORD kStartCapture = 0x12081C;
 constexpr DWORD kShareEvent = 0x120820;
 constexpr DWORD kStopCapture = 0x120824;
+constexpr DWORD kEventQuery = 0x120840;
 
 constexpr uint32_t kRecordSize = 528;
 constexpr uint32_t kMaxBindings = 16;
@@ -113,6 +114,11 @@ class WapiProtocolFile : public DeviceFile {
   void Flush() {
     std::lock_guard<std::mutex> lock(mutex);
     received.clear();
+  }
+  // Frames that arrived and no read has taken yet.
+  uint32_t Waiting() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return static_cast<uint32_t>(received.size());
   }
 
   static constexpr DWORD ERROR_NO_DATA_VALUE = 232;
@@ -298,6 +304,15 @@ bool WapiProtocolDriver::Request(WapiProtocolFile& file, DWORD code, const void*
       std::lock_guard<std::mutex> lock(mutex_);
       sharedEventName_ = Narrow(in, inLength);
       return !sharedEventName_.empty() || fail(ERROR_INVALID_PARAMETER);
+    }
+    case kEventQuery: {
+      if (!file.adapter) return fail(ERROR_GEN_FAILURE);
+      if (inLength < 32 || outLength < 32 || !out) return fail(ERROR_INVALID_PARAMETER);
+      std::memmove(out, in, 32);
+      const uint32_t waiting = file.Waiting();
+      std::memcpy(out, &waiting, 4);
+      *bytesReturned = 32;
+      return true;
     }
     default:
       return fail(ERROR_INVALID_FUNCTION);

@@ -8,7 +8,10 @@
 //   0x120800 open adapter (UTF-16 NDIS name), 0x120804 OID query (u32 OID +
 //   room; answers OID + data), 0x12080C bindings (528-byte records),
 //   0x120810 bind wait, 0x120814 OID set (u32 OID + data), 0x12081C start
-//   capture, 0x120820 share event (UTF-16 name), 0x120824 stop capture.
+//   capture, 0x120820 share event (UTF-16 name), 0x120824 stop capture,
+//   0x120840 event query (a 32-byte record, answered as given but for its
+//   first u32: the number of frames waiting to be read; fails while no
+//   adapter is open).
 // Frames: WriteFile sends one Ethernet frame to the air; ReadFile with an
 // OVERLAPPED record pends until a frame for the opened adapter's address
 // arrives (ERROR_IO_PENDING, completed later with the record's event set);
