@@ -153,3 +153,47 @@ TEST(IcsSelectDialog, OffersTheAvailableConnectionsThatMayShare) {
   EXPECT_EQ(std::string(text.GetString()), "Local Area Connection");
   dlg.DestroyWindow();
 }
+
+TEST(IcsSelectDialog, TheUserSeesOnlyTheSharableConnectionAndTheWirelessSide) {
+  aptest::AttachedAp a;
+  belvane::RegisterBelvaneResources();
+  belvane::_ICS_CONNECTION_INFO records[2] = {};
+  std::strcpy(records[0].Name, "Office Uplink");
+  records[0].Kind = 1;
+  records[0].Flags = ICS_CONN_AVAILABLE;
+  std::strcpy(records[1].Name, "Spare Uplink");
+  records[1].Kind = 1;
+  records[1].Flags = 0;
+  belvane::CIcsSelDlg dlg;
+  dlg.m_pConnections = records;
+  dlg.m_ConnectionCount = 2;
+  dlg.m_LanName = "Wireless Network Connection";
+  AfxSetResourceHandle(belvane::BelvaneInstance());
+  ASSERT_TRUE(dlg.Create(belvane::IDD_ICS_SELECT, nullptr));
+  dlg.ShowWindow(SW_SHOW);
+  // The connection that may not share is not offered.
+  EXPECT_EQ(a.m.host().TextView(dlg.m_hWnd),
+            "\"ICS Select Wan Adapter\"\n"
+            "  static \"Wan Adapter Name : \"\n"
+            "  [1220] combo \"Office Uplink\" (1 item)\n"
+            "  static \"Lan Adapter Name : \"\n"
+            "  [1221] edit \"Wireless Network Connection\" read-only\n"
+            "  [1] button \"OK\" default\n");
+  dlg.DestroyWindow();
+}
+
+TEST(IcsProceedingDialog, ShowsItsTextAtAThirdOfTheScreen) {
+  aptest::AttachedAp a;
+  belvane::RegisterBelvaneResources();
+  AfxSetResourceHandle(belvane::BelvaneInstance());
+  belvane::CProceedingICSDlg dlg;
+  ASSERT_TRUE(dlg.Create(belvane::IDD_ICS_PROCEEDING, nullptr));
+  dlg.ShowWindow(SW_SHOW);
+  EXPECT_EQ(a.m.host().TextView(dlg.m_hWnd),
+            "\"ICS Proceeding\"\n  [1220] static \"Internet Connection Sharing(ICS) is proceeding...\"\n");
+  RECT r{};
+  ::GetWindowRect(dlg.m_hWnd, &r);
+  EXPECT_EQ(r.left, GetSystemMetrics(SM_CXSCREEN) / 3);
+  EXPECT_EQ(r.top, GetSystemMetrics(SM_CYSCREEN) / 3);
+  dlg.DestroyWindow();
+}
