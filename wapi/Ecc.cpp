@@ -157,6 +157,12 @@ struct Aff {
   Fe x, y;  // Montgomery form, never the point at infinity
 };
 
+void Select(Jac& dst, const Jac& src, u64 mask) {
+  Select(dst.X, src.X, mask);
+  Select(dst.Y, src.Y, mask);
+  Select(dst.Z, src.Z, mask);
+}
+
 constexpr int kCombSize = 128;
 constexpr int kBaseOddSize = 32;  // G, 3G, ..., 63G for the public half of verification
 
@@ -260,11 +266,13 @@ void Double(Field& f, Jac& R, const Jac& P) {
   R.Z = Z3;
 }
 
-// P + q with q affine. Infinity on the left and a skipped addition are chosen
-// by masks after the arithmetic has run, so both cost what an addition costs.
-// Only P = q needs other formulas; within a scalar multiplication that means
-// the partial sum met a table entry, which no scalar below n does outside of
-// chance, so that one case may branch.
+// P + q with q affine. The general formulas fail in three cases: P at
+// infinity, P = q (H = r = 0, where the doubling formulas apply) and a skipped
+// addition. All three results are computed every time and the right one is
+// chosen by masks afterwards, so every call does the same work: inside a
+// secret-scalar multiplication, P = q means the partial sum met a table entry,
+// and taking another path there would tell so. P = -q needs nothing: H = 0
+// gives Z = 0.
 void AddMixed(Field& f, Jac& R, const Jac& P, const Aff& q, u64 skipMask = 0) {
   f.ops.Step(2);
   Fe Z1Z1, U2, S2, H, r, HH, HHH, V, t, u;
@@ -287,23 +295,19 @@ void AddMixed(Field& f, Jac& R, const Jac& P, const Aff& q, u64 skipMask = 0) {
   f.Mul(u, P.Y, HHH);
   f.Sub(out.Y, t, u);
   f.Mul(out.Z, P.Z, H);
-  const u64 atInfinity = IsZeroMask(P.Z);
-  if ((IsZeroMask(H) & IsZeroMask(r) & ~atInfinity & ~skipMask) != 0) {
-    f.ops.Step(9);
-    Double(f, R, FromAff(f, q));
-    return;
-  }
   const Jac lone = FromAff(f, q);
-  Select(out.X, lone.X, atInfinity);
-  Select(out.Y, lone.Y, atInfinity);
-  Select(out.Z, lone.Z, atInfinity);
-  Select(out.X, P.X, skipMask);
-  Select(out.Y, P.Y, skipMask);
-  Select(out.Z, P.Z, skipMask);
+  Jac twice;
+  Double(f, twice, lone);
+  const u64 atInfinity = IsZeroMask(P.Z);
+  const u64 same = IsZeroMask(H) & IsZeroMask(r) & ~atInfinity;
+  Select(out, twice, same);
+  Select(out, lone, atInfinity);
+  Select(out, P, skipMask);
   R = out;
 }
 
-// P + Q, both Jacobian; the same treatment of infinity and of P = Q.
+// P + Q, both Jacobian; infinity on either side and P = Q are chosen by masks
+// as above.
 void AddJac(Field& f, Jac& R, const Jac& P, const Jac& Q) {
   f.ops.Step(3);
   Fe Z1Z1, Z2Z2, U1, U2, S1, S2, H, r, HH, HHH, V, t, u;
@@ -331,18 +335,13 @@ void AddJac(Field& f, Jac& R, const Jac& P, const Jac& Q) {
   f.Sub(out.Y, t, u);
   f.Mul(t, P.Z, Q.Z);
   f.Mul(out.Z, t, H);
+  Jac twice;
+  Double(f, twice, P);
   const u64 pInfinity = IsZeroMask(P.Z), qInfinity = IsZeroMask(Q.Z);
-  if ((IsZeroMask(H) & IsZeroMask(r) & ~pInfinity & ~qInfinity) != 0) {
-    f.ops.Step(9);
-    Double(f, R, P);
-    return;
-  }
-  Select(out.X, Q.X, pInfinity);
-  Select(out.Y, Q.Y, pInfinity);
-  Select(out.Z, Q.Z, pInfinity);
-  Select(out.X, P.X, qInfinity);
-  Select(out.Y, P.Y, qInfinity);
-  Select(out.Z, P.Z, qInfinity);
+  const u64 same = IsZeroMask(H) & IsZeroMask(r) & ~pInfinity & ~qInfinity;
+  Select(out, twice, same);
+  Select(out, Q, pInfinity);
+  Select(out, P, qInfinity);
   R = out;
 }
 
@@ -725,6 +724,44 @@ bool ecc_point_on_curve(const ecc_bigint& x, const ecc_bigint& y) {
 }
 
 void ecc_record_operations(ecc_op_trace* trace) { t_trace = trace; }
+
+bool ecc_add_step(const ecc_public_key* p, uint32_t pScale, const ecc_public_key* q, uint32_t qScale, bool affineQ,
+                  ecc_public_key* sum) {
+  EnsureCurve();
+  Ops setupOps, ops;
+  Field setup = FieldP(setupOps), f = FieldP(ops);
+  const Modulus& P = g_curve.P;
+  auto affine = [&](const ecc_public_key* key) {
+    Aff a;
+    P.ToMont(a.x, FeFromDigits(key->x, kEccDigits));
+    P.ToMont(a.y, FeFromDigits(key->y, kEccDigits));
+    return a;
+  };
+  auto scaled = [&](const ecc_public_key* key, uint32_t scale) {
+    if (!key) return Infinity(setup);
+    const Aff a = affine(key);
+    Fe z, zz, zzz;
+    P.ToMont(z, FeFromDigits(&scale, 1));
+    setup.Sqr(zz, z);
+    setup.Mul(zzz, zz, z);
+    Jac j;
+    setup.Mul(j.X, a.x, zz);
+    setup.Mul(j.Y, a.y, zzz);
+    j.Z = z;
+    return j;
+  };
+  const Jac left = scaled(p, pScale);
+  Jac R;
+  if (affineQ)
+    AddMixed(f, R, left, affine(q));
+  else
+    AddJac(f, R, left, scaled(q, qScale));
+  Report(ops);
+  Fe x, y;
+  const bool finite = ToAffine(setup, R, &x, &y);
+  WritePublicKey(x, y, finite, sum);
+  return finite;
+}
 
 int ecc_bytes_to_digits(const uint8_t* bytes, uint32_t byteCount, uint32_t* digits, uint32_t* digitCount) {
   uint32_t count = (byteCount + 3) / 4;

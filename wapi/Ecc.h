@@ -87,4 +87,13 @@ struct ecc_op_trace {
 // null stops the recording.
 void ecc_record_operations(ecc_op_trace* trace);
 
+// One addition step of the scalar multiplications: p + q, p in Jacobian
+// coordinates scaled by pScale (X = x z^2, Y = y z^3, Z = z; a null p is the
+// point at infinity), q either affine (`affineQ`, the form in which comb
+// entries are added) or Jacobian scaled by qScale (null: infinity). Writes the
+// sum ((0, 0) for infinity) and returns whether it is finite; only the step
+// itself goes to the operation record. Points are not checked.
+bool ecc_add_step(const ecc_public_key* p, uint32_t pScale, const ecc_public_key* q, uint32_t qScale, bool affineQ,
+                  ecc_public_key* sum);
+
 }  // namespace pellam

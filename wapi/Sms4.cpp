@@ -1,36 +1,30 @@
 #include "wapi/Sms4.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
+
+#include "wapi/Sms4Aes.h"
+#include "wapi/Sms4Constants.h"
 
 namespace pellam {
 namespace {
 
-constexpr uint8_t kSbox[256] = {
-    0xd6, 0x90, 0xe9, 0xfe, 0xcc, 0xe1, 0x3d, 0xb7, 0x16, 0xb6, 0x14, 0xc2, 0x28, 0xfb, 0x2c, 0x05,
-    0x2b, 0x67, 0x9a, 0x76, 0x2a, 0xbe, 0x04, 0xc3, 0xaa, 0x44, 0x13, 0x26, 0x49, 0x86, 0x06, 0x99,
-    0x9c, 0x42, 0x50, 0xf4, 0x91, 0xef, 0x98, 0x7a, 0x33, 0x54, 0x0b, 0x43, 0xed, 0xcf, 0xac, 0x62,
-    0xe4, 0xb3, 0x1c, 0xa9, 0xc9, 0x08, 0xe8, 0x95, 0x80, 0xdf, 0x94, 0xfa, 0x75, 0x8f, 0x3f, 0xa6,
-    0x47, 0x07, 0xa7, 0xfc, 0xf3, 0x73, 0x17, 0xba, 0x83, 0x59, 0x3c, 0x19, 0xe6, 0x85, 0x4f, 0xa8,
-    0x68, 0x6b, 0x81, 0xb2, 0x71, 0x64, 0xda, 0x8b, 0xf8, 0xeb, 0x0f, 0x4b, 0x70, 0x56, 0x9d, 0x35,
-    0x1e, 0x24, 0x0e, 0x5e, 0x63, 0x58, 0xd1, 0xa2, 0x25, 0x22, 0x7c, 0x3b, 0x01, 0x21, 0x78, 0x87,
-    0xd4, 0x00, 0x46, 0x57, 0x9f, 0xd3, 0x27, 0x52, 0x4c, 0x36, 0x02, 0xe7, 0xa0, 0xc4, 0xc8, 0x9e,
-    0xea, 0xbf, 0x8a, 0xd2, 0x40, 0xc7, 0x38, 0xb5, 0xa3, 0xf7, 0xf2, 0xce, 0xf9, 0x61, 0x15, 0xa1,
-    0xe0, 0xae, 0x5d, 0xa4, 0x9b, 0x34, 0x1a, 0x55, 0xad, 0x93, 0x32, 0x30, 0xf5, 0x8c, 0xb1, 0xe3,
-    0x1d, 0xf6, 0xe2, 0x2e, 0x82, 0x66, 0xca, 0x60, 0xc0, 0x29, 0x23, 0xab, 0x0d, 0x53, 0x4e, 0x6f,
-    0xd5, 0xdb, 0x37, 0x45, 0xde, 0xfd, 0x8e, 0x2f, 0x03, 0xff, 0x6a, 0x72, 0x6d, 0x6c, 0x5b, 0x51,
-    0x8d, 0x1b, 0xaf, 0x92, 0xbb, 0xdd, 0xbc, 0x7f, 0x11, 0xd9, 0x5c, 0x41, 0x1f, 0x10, 0x5a, 0xd8,
-    0x0a, 0xc1, 0x31, 0x88, 0xa5, 0xcd, 0x7b, 0xbd, 0x2d, 0x74, 0xd0, 0x12, 0xb8, 0xe5, 0xb4, 0xb0,
-    0x89, 0x69, 0x97, 0x4a, 0x0c, 0x96, 0x77, 0x7e, 0x65, 0xb9, 0xf1, 0x09, 0xc5, 0x6e, 0xc6, 0x84,
-    0x18, 0xf0, 0x7d, 0xec, 0x3a, 0xdc, 0x4d, 0x20, 0x79, 0xee, 0x5f, 0x3e, 0xd7, 0xcb, 0x39, 0x48};
+using sms4::kCk;
+using sms4::kFk;
+using sms4::kSbox;
 
-constexpr uint32_t kFk[4] = {0xa3b1bac6, 0x56aa3350, 0x677d9197, 0xb27022dc};
+// Where the processor has AES instructions the cipher computes its S-box
+// with them (Sms4Aes.cpp), so no memory access depends on the key or the
+// data. Elsewhere it falls back to the tables below, which are indexed by
+// secret-dependent bytes and so leave a cache-timing trace; every x86-64
+// processor of the adapter's era and later has the instructions.
+std::atomic<bool> g_allowAes{true};
 
-constexpr uint32_t kCk[32] = {
-    0x00070e15, 0x1c232a31, 0x383f464d, 0x545b6269, 0x70777e85, 0x8c939aa1, 0xa8afb6bd, 0xc4cbd2d9,
-    0xe0e7eef5, 0xfc030a11, 0x181f262d, 0x343b4249, 0x50575e65, 0x6c737a81, 0x888f969d, 0xa4abb2b9,
-    0xc0c7ced5, 0xdce3eaf1, 0xf8ff060d, 0x141b2229, 0x30373e45, 0x4c535a61, 0x686f767d, 0x848b9299,
-    0xa0a7aeb5, 0xbcc3cad1, 0xd8dfe6ed, 0xf4fb0209, 0x10171e25, 0x2c333a41, 0x484f565d, 0x646b7279};
+bool UseAes() {
+  static const bool available = Sms4AesAvailable();
+  return available && g_allowAes.load(std::memory_order_relaxed);
+}
 
 constexpr uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
@@ -83,9 +77,7 @@ inline void Store(uint32_t v, uint8_t* p) {
   std::memcpy(p, &v, 4);
 }
 
-}  // namespace
-
-void Sms4KeySchedule(const uint8_t key[16], uint32_t roundKeys[32], int /*direction*/) {
+void PortableKeySchedule(const uint8_t key[16], uint32_t roundKeys[32]) {
   uint32_t k[36];
   for (int i = 0; i < 4; ++i) k[i] = Load(key + 4 * i) ^ kFk[i];
   for (int i = 0; i < 32; ++i) {
@@ -94,7 +86,7 @@ void Sms4KeySchedule(const uint8_t key[16], uint32_t roundKeys[32], int /*direct
   }
 }
 
-void Sms4EncryptBlock(const uint8_t in[16], uint8_t out[16], const uint32_t roundKeys[32]) {
+void PortableEncryptBlock(const uint8_t in[16], uint8_t out[16], const uint32_t roundKeys[32]) {
   uint32_t x0 = Load(in), x1 = Load(in + 4), x2 = Load(in + 8), x3 = Load(in + 12);
   // Four rounds per pass so the state words never move between registers.
   for (int i = 0; i < 32; i += 4) {
@@ -109,16 +101,60 @@ void Sms4EncryptBlock(const uint8_t in[16], uint8_t out[16], const uint32_t roun
   Store(x0, out + 12);
 }
 
+// One key's encryption for the modes, in the form the processor allows.
+class BlockCipher {
+ public:
+  explicit BlockCipher(const uint8_t key[16]) : aes_(UseAes()) {
+    uint32_t rk[32];
+    if (aes_) {
+      Sms4AesKeySchedule(key, rk);
+      Sms4AesPrepare(rk, &prepared_);
+    } else {
+      PortableKeySchedule(key, roundKeys_);
+    }
+  }
+  void Encrypt(const uint8_t in[16], uint8_t out[16]) const {
+    if (aes_)
+      Sms4AesEncryptPrepared(in, out, prepared_);
+    else
+      PortableEncryptBlock(in, out, roundKeys_);
+  }
+
+ private:
+  bool aes_;
+  Sms4AesKeys prepared_{};
+  uint32_t roundKeys_[32] = {};
+};
+
+}  // namespace
+
+bool Sms4AllowAesInstructions(bool allow) { return g_allowAes.exchange(allow); }
+
+bool Sms4UsesAesInstructions() { return UseAes(); }
+
+void Sms4KeySchedule(const uint8_t key[16], uint32_t roundKeys[32], int /*direction*/) {
+  if (UseAes())
+    Sms4AesKeySchedule(key, roundKeys);
+  else
+    PortableKeySchedule(key, roundKeys);
+}
+
+void Sms4EncryptBlock(const uint8_t in[16], uint8_t out[16], const uint32_t roundKeys[32]) {
+  if (UseAes())
+    Sms4AesEncryptBlock(in, out, roundKeys);
+  else
+    PortableEncryptBlock(in, out, roundKeys);
+}
+
 int Sms4Ofb(const uint8_t iv[16], const uint8_t* in, uint32_t length, const uint8_t key[16], uint8_t* out) {
   if (length == 0) return 1;
-  uint32_t rk[32];
-  Sms4KeySchedule(key, rk);
+  const BlockCipher cipher(key);
   uint8_t state[16];
-  Sms4EncryptBlock(iv, state, rk);
+  cipher.Encrypt(iv, state);
   uint32_t full = length / 16;
   for (uint32_t b = 0; b < full; ++b) {
     for (int i = 0; i < 16; ++i) out[16 * b + i] = in[16 * b + i] ^ state[i];
-    Sms4EncryptBlock(state, state, rk);
+    cipher.Encrypt(state, state);
   }
   for (uint32_t i = 0; i < length % 16; ++i) out[16 * full + i] = in[16 * full + i] ^ state[i];
   return 0;
@@ -127,13 +163,12 @@ int Sms4Ofb(const uint8_t iv[16], const uint8_t* in, uint32_t length, const uint
 int Sms4CbcMac(const uint8_t iv[16], const uint8_t* in, int32_t blockCount, const uint8_t key[16],
                uint8_t mic[16]) {
   if (blockCount <= 0 || blockCount > 4096) return 1;
-  uint32_t rk[32];
-  Sms4KeySchedule(key, rk);
+  const BlockCipher cipher(key);
   uint8_t state[16];
-  Sms4EncryptBlock(iv, state, rk);
+  cipher.Encrypt(iv, state);
   for (int32_t b = 0; b < blockCount; ++b) {
     for (int i = 0; i < 16; ++i) state[i] ^= in[16 * b + i];
-    Sms4EncryptBlock(state, state, rk);
+    cipher.Encrypt(state, state);
   }
   std::memcpy(mic, state, 16);
   return 0;

@@ -15,4 +15,11 @@ int Sms4Ofb(const uint8_t iv[16], const uint8_t* in, uint32_t length, const uint
 int Sms4CbcMac(const uint8_t iv[16], const uint8_t* in, int32_t blockCount, const uint8_t key[16],
                uint8_t mic[16]);
 
+// Whether the cipher may use the processor's AES instructions where it has
+// them (the default); false forces the portable tables. Returns the previous
+// setting. Lets tests check both forms on one machine.
+bool Sms4AllowAesInstructions(bool allow);
+// Whether the cipher uses them now.
+bool Sms4UsesAesInstructions();
+
 }  // namespace pellam

@@ -510,6 +510,102 @@ TEST_F(EccTest, SecretScalarsDoNotChangeTheWork) {
   EXPECT_GT(verification.size(), 1u);
 }
 
+// A point for the addition step, decoded from x || y; none for infinity.
+class StepPoint {
+ public:
+  explicit StepPoint(const Bytes* xy) {
+    ecc_alloc_public_key(&key_);
+    if (xy) ecc_decode_public_key(xy->data(), 48, &key_);
+    given_ = xy != nullptr;
+  }
+  ~StepPoint() { ecc_free_public_key(&key_); }
+  const ecc_public_key* get() const { return given_ ? &key_ : nullptr; }
+  ecc_public_key* out() { return &key_; }
+  Bytes Encoded() const {
+    Bytes xy(48);
+    uint32_t n = 0;
+    ecc_encode_public_key(&key_, 48, &n, xy.data());
+    return xy;
+  }
+
+ private:
+  ecc_public_key key_;
+  bool given_ = false;
+};
+
+// OpenSSL's p + q (none for infinity), x || y or empty for infinity.
+Bytes OsslSum(const OsslCurve& curve, const Bytes* p, const Bytes* q) {
+  auto point = [&](const Bytes* xy) {
+    if (xy) return curve.Point(*xy);
+    EC_POINT* infinity = EC_POINT_new(curve.group());
+    EC_POINT_set_to_infinity(curve.group(), infinity);
+    return infinity;
+  };
+  EC_POINT *a = point(p), *b = point(q), *r = EC_POINT_new(curve.group());
+  EC_POINT_add(curve.group(), r, a, b, curve.ctx());
+  Bytes out = curve.Coordinates(r);
+  EC_POINT_free(a);
+  EC_POINT_free(b);
+  EC_POINT_free(r);
+  return out;
+}
+
+Bytes OsslNegated(const OsslCurve& curve, const Bytes& xy) {
+  EC_POINT* q = curve.Point(xy);
+  EC_POINT_invert(curve.group(), q, curve.ctx());
+  Bytes out = curve.Coordinates(q);
+  EC_POINT_free(q);
+  return out;
+}
+
+// The addition step inside the multiplications: adding a point to itself, to
+// its negative or to the point at infinity takes exactly the steps of an
+// ordinary sum, in both forms (table point affine, or both Jacobian), and
+// every sum agrees with OpenSSL. The scales make equal points differ in
+// their coordinates, as a partial sum and a table entry do.
+TEST_F(EccTest, AdditionStepIsTheSameWorkInEveryCase) {
+  const Bytes n = OsslCurve::Fixed(ossl.n());
+  ScalarSource source(314);
+  const Bytes a = ossl.Multiply(source.Below(n)), b = ossl.Multiply(source.Below(n));
+  const Bytes minusA = OsslNegated(ossl, a), base = ossl.Multiply(Hex("01"));
+  struct Case {
+    const char* name;
+    const Bytes* p;
+    uint32_t pScale;
+    const Bytes* q;
+    uint32_t qScale;
+  };
+  const Case cases[] = {
+      {"ordinary", &a, 7, &b, 5},
+      {"ordinary, unscaled", &b, 1, &a, 1},
+      {"P = Q", &a, 7, &a, 5},
+      {"P = Q, same coordinates", &a, 1, &a, 1},
+      {"P = Q = G", &base, 0xFFFFFFFFu, &base, 3},
+      {"P = -Q", &a, 7, &minusA, 5},
+      {"P at infinity", nullptr, 0, &b, 5},
+      {"Q at infinity", &a, 7, nullptr, 0},
+      {"both at infinity", nullptr, 0, nullptr, 0},
+  };
+  for (bool affineQ : {true, false}) {
+    std::set<std::string> work;
+    for (const Case& c : cases) {
+      if (affineQ && !c.q) continue;  // table entries are never the point at infinity
+      SCOPED_TRACE(std::string(c.name) + (affineQ ? ", affine Q" : ", Jacobian Q"));
+      StepPoint p(c.p), q(c.q), sum(nullptr);
+      bool finite;
+      {
+        OperationRecord record;
+        finite = ecc_add_step(p.get(), c.pScale, q.get(), c.qScale, affineQ, sum.out());
+        work.insert(record.Text());
+      }
+      const Bytes expected = OsslSum(ossl, c.p, c.q);
+      EXPECT_EQ(finite, !expected.empty());
+      EXPECT_EQ(ToHex(sum.Encoded()), expected.empty() ? std::string(96, '0') : ToHex(expected));
+    }
+    EXPECT_EQ(work.size(), 1u) << ::testing::PrintToString(work);
+  }
+}
+
 // ---------------------------------------------------- the WAI wrappers
 
 TEST_F(EccTest, DeriveCertBkAgreesWithOpenSsl) {
