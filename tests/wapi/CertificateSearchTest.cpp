@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/sim/CertStore.h"
 #include "platform/sim/Disk.h"
 #include "tests/wapi/TestCertificates.h"
 #include "tests/wapi/WaiStation.h"
+#include "wapi/CertificateStore.h"
 
 using namespace pellam;
 using namespace wapitest;
@@ -62,6 +64,21 @@ class CertificateSearch : public WaiStation {
     host_->machine().Get<sim::Disk>().WriteFile(path, Pem("CERTIFICATE", der));
     auto cert = std::make_unique<_WAPIPROTOCOL_CERTIFICATE>();
     ASSERT_EQ(WAPIAPISetupX509ASCertificate(path.c_str(), cert.get()), 0u);
+  }
+
+  // A certificate another program put into the library's store.
+  void PutIntoStore(const Bytes& der) {
+    auto& store = host_->machine().Get<sim::CertStore>();
+    store.Add(store.CurrentUserStoreKey(kSystemStoreName), der);
+  }
+  // A certificate whose names do not fit an identity or a name field.
+  static Bytes LongNames(const std::string& subject, const std::string& issuer, uint32_t seed) {
+    X509Draft draft;
+    draft.subject = Cn(subject);
+    draft.issuer = Cn(issuer);
+    draft.serial = {uint8_t(seed)};
+    draft.privateKey = PrivateKeyFor(seed);
+    return MakeX509(draft);
   }
 
   // A user certificate with its key in the store; its DER.
@@ -134,6 +151,27 @@ TEST_F(CertificateSearch, StoresWithoutAUsableSetAreRefusedWithTheirReason) {
          t.InstallUser("Deck Station", "Other CA", 22);
        },
        errorNoUseCertificate},
+      {"an AS certificate whose identity cannot be built",
+       [](CertificateSearch& t) {
+         const std::string name(300, 'a');
+         t.PutIntoStore(LongNames(name, name, 32));
+         t.InstallUser("Deck Station", "Harbor ASU", 21);
+       },
+       errorSearchCertificateIdentity},
+      {"a user certificate whose issuer cannot be read",
+       [](CertificateSearch& t) {
+         t.InstallAs("Harbor ASU", 30);
+         t.PutIntoStore(LongNames("Deck Station", std::string(300, 'i'), 33));
+         t.InstallUser("Deck Station", "Harbor ASU", 21);
+       },
+       errorSearchCertificateIssureName},
+      {"a store whose GBW part is gone since it was prepared",
+       [](CertificateSearch& t) {
+         t.InstallAs("Harbor ASU", 30);
+         t.InstallUser("Deck Station", "Harbor ASU", 21);
+         ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kUserGbwRoot), ERROR_SUCCESS);
+       },
+       errorEnumSystemCertificate},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -36,17 +36,19 @@ Bytes Slice(const Bytes& b, size_t from, size_t n) { return Bytes(b.begin() + lo
 
 Bytes Mic(const Bytes& mak, const Bytes& body) { return Slice(PeerHmac(mak, body), 0, 20); }
 
-// Identity attribute of an X.509 certificate.
-Bytes IdentityAttribute(const Bytes& der) {
-  Bytes id = PeerIdentity(der);
-  return Out().u16(1).u16(uint16_t(id.size())).raw(id).b;
+Bytes IdentityAttribute(const Bytes& certificate, uint16_t kind) {
+  Bytes id = PeerIdentity(certificate, kind);
+  return Out().u16(kind).u16(uint16_t(id.size())).raw(id).b;
+}
+Bytes IdentityAttribute(const PeerCertificate& c) { return IdentityAttribute(c.der, c.kind); }
+
+Bytes CertificateAttribute(const Bytes& certificate, uint16_t kind) {
+  return Out().u16(kind).u16(uint16_t(certificate.size())).raw(certificate).b;
 }
 
-Bytes CertificateAttribute(const Bytes& der) { return Out().u16(1).u16(uint16_t(der.size())).raw(der).b; }
-
 // A signature attribute: the signer's identity, the algorithm, r || s.
-Bytes SignatureAttribute(const Bytes& signerDer, const Bytes& signature) {
-  Bytes inner = Concat({IdentityAttribute(signerDer),
+Bytes SignatureAttribute(const PeerCertificate& signer, const Bytes& signature) {
+  Bytes inner = Concat({IdentityAttribute(signer),
                         Out().u16(uint16_t(5 + kCurveOid.size())).u8(1).u8(1).u8(1).u16(uint16_t(kCurveOid.size())).raw(kCurveOid).b,
                         Out().u16(uint16_t(signature.size())).raw(signature).b});
   return Out().u8(1).u16(uint16_t(inner.size())).raw(inner).b;
@@ -127,7 +129,41 @@ Bytes PeerSm4Ofb(const Bytes& key, const Bytes& iv, const Bytes& data) {
   return out;
 }
 
-Bytes PeerIdentity(const Bytes& der) {
+namespace {
+
+// The fields of a GBW certificate body the peer needs.
+struct GbwView {
+  Bytes serial, issuer, subject, key;  // key: x || y
+  bool ok = false;
+};
+
+GbwView ReadGbw(const Bytes& body) {
+  GbwView v;
+  In in(body);
+  in.u16();
+  v.serial = in.raw(4);
+  v.issuer = in.raw(in.u8());
+  in.raw(8);
+  v.subject = in.raw(in.u8());
+  uint16_t keyLength = in.u16();
+  uint8_t algorithm = in.u8();
+  in.u8();
+  uint16_t parameterLength = in.u16();
+  in.raw(parameterLength);
+  Bytes value = keyLength >= 6 + parameterLength ? in.raw(size_t(keyLength - 6 - parameterLength)) : Bytes();
+  v.ok = in.ok && algorithm == 1 && value.size() == 49 && value[0] == 0x04;
+  if (v.ok) v.key = Slice(value, 1, 48);
+  return v;
+}
+
+}  // namespace
+
+Bytes PeerIdentity(const Bytes& der, uint16_t kind) {
+  if (kind == 2) {
+    GbwView v = ReadGbw(der);
+    if (!v.ok) return {};
+    return Concat({{uint8_t(v.subject.size())}, v.subject, {uint8_t(v.issuer.size())}, v.issuer, v.serial});
+  }
   const unsigned char* p = der.data();
   X509* x = d2i_X509(nullptr, &p, long(der.size()));
   if (!x) return {};
@@ -146,7 +182,8 @@ Bytes PeerIdentity(const Bytes& der) {
   return id;
 }
 
-Bytes PeerPublicKey(const Bytes& der) {
+Bytes PeerPublicKey(const Bytes& der, uint16_t kind) {
+  if (kind == 2) return ReadGbw(der).key;
   const unsigned char* p = der.data();
   X509* x = d2i_X509(nullptr, &p, long(der.size()));
   if (!x) return {};
@@ -203,8 +240,8 @@ void WaiTestPeer::SendAuthActive() {
   Bytes body = Out()
                    .u8(0)
                    .raw(authId_)
-                   .raw(IdentityAttribute(asu_.der))
-                   .raw(CertificateAttribute(ae_.der))
+                   .raw(IdentityAttribute(asu_))
+                   .raw(CertificateAttribute(ae_.der, ae_.kind))
                    .u8(1)
                    .u16(uint16_t(kCurveOid.size()))
                    .raw(kCurveOid)
@@ -263,7 +300,7 @@ void WaiTestPeer::OnAccessAuthRequ(const Bytes& m) {
   uint8_t keyLength = in.u8();
   Bytes keyData = in.raw(keyLength);
   Bytes aeIdentity = ReadIdentity(in);
-  in.u16();
+  const PeerCertificate asue{Bytes(), Bytes(), in.u16()};
   Bytes asueCert = in.raw(in.u16());
   in.u8();
   in.raw(in.u16());
@@ -278,9 +315,9 @@ void WaiTestPeer::OnAccessAuthRequ(const Bytes& m) {
   Bytes signature = ReadSignature(in);
   if (!in.ok || keyLength != 49 || keyData[0] != 0x04) return Error("AccessAuthRequ does not parse");
   if (authId != authId_) return Error("AccessAuthRequ carries another authentication identifier");
-  if (aeIdentity != PeerIdentity(ae_.der)) return Error("AccessAuthRequ names another AE");
+  if (aeIdentity != PeerIdentity(ae_.der, ae_.kind)) return Error("AccessAuthRequ names another AE");
   OsslCurve curve;
-  if (!curve.Verify(Slice(m, 0, signedEnd), signature, PeerPublicKey(asueCert)))
+  if (!curve.Verify(Slice(m, 0, signedEnd), signature, PeerPublicKey(asueCert, asue.kind)))
     return Error("ASUE signature does not verify");
 
   // The AE's temporary key and the base key.
@@ -294,8 +331,9 @@ void WaiTestPeer::OnAccessAuthRequ(const Bytes& m) {
   Out result;
   aeChallengeForAsu_ = Random(32);
   Bytes challenge2 = faults.wrongCertResultChallenge ? Random(32) : nAsue_;
-  Bytes inner = Concat({aeChallengeForAsu_, challenge2, {faults.asueCertResult}, CertificateAttribute(asueCert),
-                        {faults.aeCertResult}, CertificateAttribute(ae_.der)});
+  Bytes inner = Concat({aeChallengeForAsu_, challenge2, {faults.asueCertResult},
+                        CertificateAttribute(asueCert, asue.kind), {faults.aeCertResult},
+                        CertificateAttribute(ae_.der, ae_.kind)});
   result.u8(2).u16(uint16_t(inner.size())).raw(inner);
   Bytes asuSignature = curve.Sign(result.b, asu_.privateKey);
   if (faults.badAsuSignature) asuSignature[5] ^= 1;
@@ -304,11 +342,11 @@ void WaiTestPeer::OnAccessAuthRequ(const Bytes& m) {
   Out body;
   body.u8(responseFlag).raw(nAsue_).raw(nAe).u8(faults.accessResult).u8(49).raw(keyData);
   body.u8(49).u8(0x04).raw(aePublic);
-  body.raw(IdentityAttribute(ae_.der)).raw(IdentityAttribute(asueCert));
-  if (!faults.omitCertResult) body.raw(result.b).raw(SignatureAttribute(asu_.der, asuSignature));
+  body.raw(IdentityAttribute(ae_)).raw(IdentityAttribute(asueCert, asue.kind));
+  if (!faults.omitCertResult) body.raw(result.b).raw(SignatureAttribute(asu_, asuSignature));
   Bytes aeSignature = curve.Sign(body.b, ae_.privateKey);
   if (faults.badAeSignature) aeSignature[7] ^= 1;
-  body.raw(SignatureAttribute(ae_.der, aeSignature));
+  body.raw(SignatureAttribute(ae_, aeSignature));
   Deliver(5, 1, body.b);
 }
 

@@ -69,8 +69,9 @@ struct In {
 };
 
 struct PeerCertificate {
-  Bytes der;         // X.509
+  Bytes der;         // X.509 DER, or the certificate body when kind is 2
   Bytes privateKey;  // 24 bytes
+  uint16_t kind = 1;  // 1 X.509, 2 GBW
 };
 
 class WaiTestPeer {
@@ -182,9 +183,11 @@ class WaiTestPeer {
   bool responderCompleted_ = false;
 };
 
-// The DER identity (subject || issuer || serial) of an X.509 certificate.
-Bytes PeerIdentity(const Bytes& der);
-// The x || y public key of an X.509 certificate on the curve.
-Bytes PeerPublicKey(const Bytes& der);
+// The identity of a certificate as it goes on the wire: for X.509 the DER
+// subject || issuer || serial, for a GBW body the subject and the issuer,
+// each after its length byte, then the 4-byte serial.
+Bytes PeerIdentity(const Bytes& certificate, uint16_t kind = 1);
+// The x || y public key of a certificate on the curve.
+Bytes PeerPublicKey(const Bytes& certificate, uint16_t kind = 1);
 
 }  // namespace wapitest
