@@ -314,4 +314,27 @@ TEST(WapiTabWithTheLibrary, PickingAFileEmptiesTheLibrarysStoreAndAClearedEditor
   EXPECT_FALSE(Contains(fresh, "Stranger")) << fresh;
 }
 
+TEST(WapiTabWithTheLibrary, BeforeTheLibraryPreparedItsStoreTheTabInstallsButReadsNothingBack) {
+  // Nothing in the utility starts the library, so on a machine where it
+  // never chose an adapter its store cannot be listed (227): the tab's
+  // clean-up and read-back fail, and the fields stay as they were.
+  LibraryWapiMachine m;
+  m.Open();
+  m.LoadCertManager();
+  m.PutProfiles("[Harbor]\nSSID=486172626F72\nSSID_inHex=1\nNetworkType=1\nAuthMode=512\nCipherMode=256\n"
+                "UserCertPath=C:\\Certs\\deck.cer\nASCertPath=C:\\Certs\\asu.cer\n");
+  m.Page()->RefreshList();
+  m.SelectRow(0);
+  m.Click(m.Page(), IDC_PROF_EDIT);
+  EXPECT_TRUE(m.boxes().empty());
+  EXPECT_EQ(m.Store(), "<enumeration failed>");
+  m.Click(m.Editor()->m_pTabDlg, IDC_TAB_WAPI);
+  const std::string view = m.View();
+  EXPECT_TRUE(Contains(view, "[1358] edit \"C:\\Certs\\deck.cer\" read-only")) << view;
+  EXPECT_TRUE(Contains(view, "[1120] static \"\"")) << view;
+  // Once the library has chosen its adapter, the same store lists both.
+  m.StartLibrary();
+  EXPECT_EQ(m.Store(), "Deck Station / Harbor ASU (user)\nHarbor ASU / Harbor ASU (AS)\n");
+}
+
 }  // namespace
