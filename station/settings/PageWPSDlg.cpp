@@ -7,6 +7,7 @@
 
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/BssIeParser.h"
+#include "station/device/BssidList.h"
 #include "station/device/DriverRequests.h"
 #include "station/device/Oids.h"
 #include "station/device/OsHelpers.h"
@@ -111,24 +112,6 @@ constexpr int kApFormats[6] = {LVCFMT_CENTER, LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_L
 constexpr double kCredentialWidths[4] = {0.04, 0.52, 0.25, 0.15};
 const char* const kCredentialTitles[4] = {"", "SSID", "BSSID", ""};
 constexpr int kCredentialFormats[4] = {LVCFMT_CENTER, LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_LEFT};
-
-// Entries of a list in the NDIS_802_11_BSSID_LIST_EX layout, each advanced
-// by its Length; the walk ends where a length leaves the buffer.
-std::vector<std::pair<size_t, ULONG>> ListEntries(const BYTE* list, size_t size) {
-  std::vector<std::pair<size_t, ULONG>> out;
-  if (!list || size < 4) return out;
-  ULONG count = 0;
-  std::memcpy(&count, list, 4);
-  size_t at = 4;
-  for (ULONG i = 0; i < count && at + 4 <= size; ++i) {
-    ULONG length = 0;
-    std::memcpy(&length, list + at, 4);
-    if (length < kBssidExHeaderSize || length > size - at) break;
-    out.emplace_back(at, length);
-    at += length;
-  }
-  return out;
-}
 
 CString SsidOf(const BYTE* bytes, ULONG length) {
   const ULONG n = std::min<ULONG>(length, 32);
@@ -406,7 +389,7 @@ BOOL CPageWPSDlg::RefreshApList() {
   std::memset(m_pListed, 0, kScanBufferSize);
   size_t used = 4;
   ULONG listed = 0;
-  for (const auto& [at, length] : ListEntries(copy.data(), copy.size())) {
+  for (const auto& [at, length] : BssidListEntries(copy.data(), copy.size())) {
     NDIS_WLAN_BSSID_EX e{};
     std::memcpy(&e, copy.data() + at, kBssidExHeaderSize);
     if (length < e.IELength + kBssidExHeaderSize) continue;
@@ -652,7 +635,7 @@ void CPageWPSDlg::OnBtnPin() {
   }
   // No access point chosen: nothing is disconnected or deleted.
   if (g_WpsPinApIndex < 0 || !m_pListed) return;
-  const auto entries = ListEntries(m_pListed, kScanBufferSize);
+  const auto entries = BssidListEntries(m_pListed, kScanBufferSize);
   if (g_WpsPinApIndex >= static_cast<int>(entries.size())) return;
   g_bWscMode = 1;
   ResetAfterRun();
@@ -1088,7 +1071,7 @@ void CPageWPSDlg::OnBtnInformation() {
     return;
   }
   if (!m_pListed) return;
-  const auto entries = ListEntries(m_pListed, kScanBufferSize);
+  const auto entries = BssidListEntries(m_pListed, kScanBufferSize);
   if (entries.empty() || row >= static_cast<int>(entries.size())) return;
   CCorvinaDlg* main = g_pHideDlg && g_pHideDlg->IsMainDlgOpen() ? g_pHideDlg->m_pMainDlg : nullptr;
   auto* detail = main ? static_cast<CAPDetailInfoDlg*>(main->Panel(PANEL_AP_DETAIL)) : nullptr;

@@ -5,6 +5,7 @@
 
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/BssIeParser.h"
+#include "station/device/BssidList.h"
 #include "station/device/OsHelpers.h"
 #include "station/device/WlanConnector.h"
 #include "station/device/WlanInterface.h"
@@ -36,25 +37,6 @@ const char* const kColumnTitles[kSurveyColumnCount] = {
 constexpr int kColumnFormats[kSurveyColumnCount] = {LVCFMT_CENTER, LVCFMT_LEFT,   LVCFMT_CENTER, LVCFMT_LEFT,
                                                     LVCFMT_CENTER, LVCFMT_CENTER, LVCFMT_CENTER, LVCFMT_CENTER,
                                                     LVCFMT_CENTER, LVCFMT_CENTER, LVCFMT_CENTER};
-
-// The entries of a list in the NDIS_802_11_BSSID_LIST_EX layout: offset and
-// length of each, in order; the walk ends at a length that would leave the
-// buffer or cannot hold an entry's fixed part.
-std::vector<std::pair<size_t, ULONG>> ListEntries(const BYTE* list, size_t size) {
-  std::vector<std::pair<size_t, ULONG>> out;
-  if (!list || size < 4) return out;
-  ULONG count = 0;
-  std::memcpy(&count, list, 4);
-  size_t at = 4;
-  for (ULONG i = 0; i < count && at + 4 <= size; ++i) {
-    ULONG length = 0;
-    std::memcpy(&length, list + at, 4);
-    if (length < kBssidExHeaderSize || length > size - at) break;
-    out.emplace_back(at, length);
-    at += length;
-  }
-  return out;
-}
 
 NDIS_WLAN_BSSID_EX Header(const BYTE* entry) {
   NDIS_WLAN_BSSID_EX e{};
@@ -222,7 +204,7 @@ void CPageSiteSurveyDlg::FillList() {
   else
     std::memset(m_pListCopy, 0, kScanBufferSize);
 
-  for (const auto& [at, length] : ListEntries(m_pListCopy, kScanBufferSize)) {
+  for (const auto& [at, length] : BssidListEntries(m_pListCopy, kScanBufferSize)) {
     const NDIS_WLAN_BSSID_EX e = Header(m_pListCopy + at);
     if (length < kBssidExHeaderSize + e.IELength) continue;  // malformed: no row
     const BYTE* entry = m_pListCopy + at;
@@ -419,7 +401,7 @@ void CPageSiteSurveyDlg::UpdateButtons() {
 
 void CPageSiteSurveyDlg::SortSiteList(int order) {
   if (!g_pSiteList) return;
-  const auto entries = ListEntries(g_pSiteList, kScanBufferSize);
+  const auto entries = BssidListEntries(g_pSiteList, kScanBufferSize);
   if (entries.empty()) return;
   const size_t n = std::min<size_t>(entries.size(), kSiteListMaxEntries);
 
