@@ -119,56 +119,34 @@ void CRegSetPage::SetRegister(DWORD kind, DWORD offset, DWORD value) {
   SetApOidWithRetry(OID_KX_AP_REGISTER, record, sizeof record, &returned, 3);
 }
 
-void CRegSetPage::Dump(const char* file, DWORD kind, DWORD first, DWORD last, DWORD step, const char* format) {
-  corvina::WriteRegisterDump(file, kind, first, last, step, format,
-                             [this](DWORD k, DWORD at, DWORD* value) { QueryRegister(k, at, value); });
+corvina::CRegisterRequests CRegSetPage::Requests() {
+  return corvina::CRegisterRequests(
+      [this](DWORD kind, DWORD offset, DWORD* value) { return QueryRegister(kind, offset, value) != FALSE; },
+      [this](DWORD kind, DWORD offset, DWORD value) { SetRegister(kind, offset, value); });
 }
 
 void CRegSetPage::OnMacQuery() {
-  if (!Take()) return;
-  DWORD value = 0;
-  if (!QueryRegister(0, Hex(m_MacOffset1), &value)) return;
-  // Eight upper-case digits: the same text whatever the C library's "%p".
-  m_MacValue.Format("%08X", value);
-  UpdateData(FALSE);
+  if (Take() && Requests().QueryText(corvina::REGISTER_MAC, Hex(m_MacOffset1), m_MacValue)) UpdateData(FALSE);
 }
 
 void CRegSetPage::OnMacSet() {
-  if (Take()) SetRegister(0, Hex(m_MacOffset1), Hex(m_MacValue));
+  if (Take()) Requests().SetText(corvina::REGISTER_MAC, Hex(m_MacOffset1), m_MacValue);
 }
 
 void CRegSetPage::OnMacDump() {
-  if (!Take()) return;
   DWORD start = 0, end = 0;
-  if (!m_MacOffset2.IsEmpty()) {
-    start = Hex(m_MacOffset1);
-    end = Hex(m_MacOffset2);
-    if (end < start) {
-      AfxMessageBox("Offset 2 can't be less than Offset 1", MB_OK);
-      return;
-    }
-  }
-  Dump("MacDump.txt", 0, (start + 1) & ~3u, end & ~3u, 4, "%08x = %08X\r\n");
+  if (Take() && corvina::RegisterDumpRange(m_MacOffset1, m_MacOffset2, &corvina::HexValue,
+                                           "Offset 2 can't be less than Offset 1", &start, &end))
+    Requests().Dump(corvina::REGISTER_MAC, start, end);
 }
 
 void CRegSetPage::OnBbpQuery() {
-  if (!Take()) return;
-  DWORD value = 0;
-  if (!QueryRegister(1, m_BbpId1, &value)) return;
-  m_BbpValue.Format("%02X", value & 0xFF);
-  UpdateData(FALSE);
+  if (Take() && Requests().QueryText(corvina::REGISTER_BBP, m_BbpId1, m_BbpValue)) UpdateData(FALSE);
 }
 
 void CRegSetPage::OnBbpSet() {
-  if (Take()) SetRegister(1, m_BbpId1, Hex(m_BbpValue));
+  if (Take()) Requests().SetText(corvina::REGISTER_BBP, m_BbpId1, m_BbpValue);
 }
-
-namespace {
-
-// Keeps a register id to the 8-bit range of the baseband and RF registers.
-DWORD Clamp255(DWORD v) { return v > 255 ? 255 : v; }
-
-}  // namespace
 
 void CRegSetPage::OnBbpDump() {
   if (!Take()) return;
@@ -181,60 +159,41 @@ void CRegSetPage::OnBbpDump() {
     }
   }
   if (m_BbpId1 > 255) return;
-  Dump("BaseBandDump.txt", 1, m_BbpId1, Clamp255(end), 1, "%03u = %02X\r\n");
+  Requests().Dump(corvina::REGISTER_BBP, m_BbpId1, end);
 }
 
 void CRegSetPage::OnRfQuery() {
-  if (!Take()) return;
-  DWORD value = 0;
-  if (!QueryRegister(2, Dec(m_RfId1), &value)) return;
-  m_RfValue.Format("%02x", value & 0xFF);
-  UpdateData(FALSE);
+  if (Take() && Requests().QueryText(corvina::REGISTER_RF, Dec(m_RfId1), m_RfValue)) UpdateData(FALSE);
 }
 
 void CRegSetPage::OnRfSet() {
-  if (Take()) SetRegister(2, Dec(m_RfId1), Hex(m_RfValue));
+  if (Take()) Requests().SetText(corvina::REGISTER_RF, Dec(m_RfId1), m_RfValue);
 }
 
 void CRegSetPage::OnRfDump() {
-  if (!Take()) return;
   DWORD start = 0, end = 0;
-  if (!m_RfId2.IsEmpty()) {
-    start = Dec(m_RfId1);
-    end = Dec(m_RfId2);
-    if (end < start) {
-      AfxMessageBox("ID 2 can't be less than ID 1", MB_OK);
-      return;
-    }
-  }
+  if (!Take() ||
+      !corvina::RegisterDumpRange(m_RfId1, m_RfId2, &corvina::DecValue, "ID 2 can't be less than ID 1", &start, &end))
+    return;
+  // An id past the 8-bit range has no register to dump.
   if (start > 255) return;
-  Dump("RFDump.txt", 2, start, Clamp255(end), 1, "%03u = %02X\r\n");
+  Requests().Dump(corvina::REGISTER_RF, start, end);
 }
 
 void CRegSetPage::OnEepromQuery() {
-  if (!Take()) return;
-  DWORD value = 0;
-  if (!QueryRegister(3, Hex(m_EepromOffset1), &value)) return;
-  m_EepromValue.Format("%04x", value & 0xFFFF);
-  UpdateData(FALSE);
+  if (Take() && Requests().QueryText(corvina::REGISTER_EEPROM, Hex(m_EepromOffset1), m_EepromValue))
+    UpdateData(FALSE);
 }
 
 void CRegSetPage::OnEepromSet() {
-  if (Take()) SetRegister(3, Hex(m_EepromOffset1), Hex(m_EepromValue));
+  if (Take()) Requests().SetText(corvina::REGISTER_EEPROM, Hex(m_EepromOffset1), m_EepromValue);
 }
 
 void CRegSetPage::OnEepromDump() {
-  if (!Take()) return;
   DWORD start = 0, end = 0;
-  if (!m_EepromOffset2.IsEmpty()) {
-    start = Hex(m_EepromOffset1);
-    end = Hex(m_EepromOffset2);
-    if (end < start) {
-      AfxMessageBox("Offset 2 can't be less than Offset 1", MB_OK);
-      return;
-    }
-  }
-  Dump("EEPROMDump.txt", 3, start, end, 2, "%08x = %04x\r\n");
+  if (Take() && corvina::RegisterDumpRange(m_EepromOffset1, m_EepromOffset2, &corvina::HexValue,
+                                           "Offset 2 can't be less than Offset 1", &start, &end))
+    Requests().Dump(corvina::REGISTER_EEPROM, start, end);
 }
 
 void CRegSetPage::OnR17Query() {

@@ -8,6 +8,7 @@
 #include "platform/Afx.h"
 #include "platform/Win32.h"
 #include "softap/ApControls.h"
+#include "station/settings/RegisterDump.h"
 
 namespace belvane {
 
@@ -66,8 +67,8 @@ class CRegSetPage : public CPropertyPage {
   bool Take();
   BOOL QueryRegister(DWORD kind, DWORD offset, DWORD* value);
   void SetRegister(DWORD kind, DWORD offset, DWORD value);
-  // Writes one line per register of [first, last] stepping by `step`.
-  void Dump(const char* file, DWORD kind, DWORD first, DWORD last, DWORD step, const char* format);
+  // The page's queries and sets as the shared register handlers take them.
+  corvina::CRegisterRequests Requests();
   DECLARE_MESSAGE_MAP()
 };
 

@@ -133,53 +133,37 @@ void CPageRegSettingDlg::Set(DWORD kind, DWORD offset, DWORD value) {
   SetOidWithRetry(kOidRegisterSet, &request, sizeof request, &returned, 3);
 }
 
-void CPageRegSettingDlg::Dump(const char* file, DWORD kind, DWORD first, DWORD last, DWORD step, const char* format) {
-  WriteRegisterDump(file, kind, first, last, step, format,
-                    [this](DWORD k, DWORD at, DWORD* value) { *value = Query(k, at); });
-}
-
-BOOL CPageRegSettingDlg::CheckRange(DWORD start, DWORD end, const char* message) {
-  if (end >= start) return TRUE;
-  AfxMessageBox(message, MB_OK);
-  return FALSE;
+CRegisterRequests CPageRegSettingDlg::Requests() {
+  // The value edits wait for the register to settle before they show it.
+  return CRegisterRequests(
+      [this](DWORD kind, DWORD offset, DWORD* value) {
+        *value = Query(kind, offset);
+        return true;
+      },
+      [this](DWORD kind, DWORD offset, DWORD value) { Set(kind, offset, value); }, 500);
 }
 
 void CPageRegSettingDlg::OnMacQuery() {
-  if (!Take()) return;
-  const DWORD value = Query(REGISTER_MAC, HexValue(m_MacOffset1));
-  Sleep(500);
-  // Eight upper-case digits whatever the C library makes of a pointer.
-  m_MacValue.Format("%08X", value);
-  UpdateData(FALSE);
+  if (Take() && Requests().QueryText(REGISTER_MAC, HexValue(m_MacOffset1), m_MacValue)) UpdateData(FALSE);
 }
 
 void CPageRegSettingDlg::OnMacSet() {
-  if (Take()) Set(REGISTER_MAC, HexValue(m_MacOffset1), HexValue(m_MacValue));
+  if (Take()) Requests().SetText(REGISTER_MAC, HexValue(m_MacOffset1), m_MacValue);
 }
 
 void CPageRegSettingDlg::OnMacDump() {
-  if (!Take()) return;
   DWORD start = 0, end = 0;
-  if (!m_MacOffset2.IsEmpty()) {
-    start = HexValue(m_MacOffset1);
-    end = HexValue(m_MacOffset2);
-    if (!CheckRange(start, end, "Offset 2 can't be less than Offset 1")) return;
-  }
-  // Whole registers only: the range starts at the next four-byte boundary
-  // above the first offset and ends at the one at or below the last.
-  Dump("MacDump.txt", REGISTER_MAC, (start + 1) & ~3u, end & ~3u, 4, "%08x = %08X\r\n");
+  if (Take() && RegisterDumpRange(m_MacOffset1, m_MacOffset2, &HexValue, "Offset 2 can't be less than Offset 1",
+                                  &start, &end))
+    Requests().Dump(REGISTER_MAC, start, end);
 }
 
 void CPageRegSettingDlg::OnBbpQuery() {
-  if (!Take()) return;
-  const DWORD value = Query(REGISTER_BBP, m_BbpId1);
-  Sleep(500);
-  m_BbpValue.Format("%02X", value & 0xFF);
-  UpdateData(FALSE);
+  if (Take() && Requests().QueryText(REGISTER_BBP, m_BbpId1, m_BbpValue)) UpdateData(FALSE);
 }
 
 void CPageRegSettingDlg::OnBbpSet() {
-  if (Take()) Set(REGISTER_BBP, m_BbpId1, HexValue(m_BbpValue));
+  if (Take()) Requests().SetText(REGISTER_BBP, m_BbpId1, m_BbpValue);
 }
 
 void CPageRegSettingDlg::OnBbpDump() {
@@ -187,56 +171,42 @@ void CPageRegSettingDlg::OnBbpDump() {
   DWORD end = m_BbpId1;
   if (!m_BbpId2.IsEmpty()) {
     end = static_cast<DWORD>(std::atoi(m_BbpId2));
-    if (!CheckRange(m_BbpId1, end, "ID 2 can't be less than ID 1")) return;
+    if (end < m_BbpId1) {
+      AfxMessageBox("ID 2 can't be less than ID 1", MB_OK);
+      return;
+    }
   }
-  Dump("BaseBandDump.txt", REGISTER_BBP, m_BbpId1, end > 255 ? 255 : end, 1, "%03d = %02X\r\n");
+  Requests().Dump(REGISTER_BBP, m_BbpId1, end);
 }
 
 void CPageRegSettingDlg::OnRfQuery() {
-  if (!Take()) return;
-  const DWORD value = Query(REGISTER_RF, DecValue(m_RfId1));
-  Sleep(500);
-  m_RfValue.Format("%02x", value & 0xFF);
-  UpdateData(FALSE);
+  if (Take() && Requests().QueryText(REGISTER_RF, DecValue(m_RfId1), m_RfValue)) UpdateData(FALSE);
 }
 
 void CPageRegSettingDlg::OnRfSet() {
-  if (Take()) Set(REGISTER_RF, DecValue(m_RfId1), HexValue(m_RfValue));
+  if (Take()) Requests().SetText(REGISTER_RF, DecValue(m_RfId1), m_RfValue);
 }
 
 void CPageRegSettingDlg::OnRfDump() {
-  if (!Take()) return;
   DWORD start = 0, end = 0;
-  if (!m_RfId2.IsEmpty()) {
-    start = DecValue(m_RfId1);
-    end = DecValue(m_RfId2);
-    if (!CheckRange(start, end, "ID 2 can't be less than ID 1")) return;
-  }
-  if (start > 255) start = 255;
-  Dump("RFDump.txt", REGISTER_RF, start, end > 255 ? 255 : end, 1, "%03d = %02X\r\n");
+  if (!Take() || !RegisterDumpRange(m_RfId1, m_RfId2, &DecValue, "ID 2 can't be less than ID 1", &start, &end))
+    return;
+  Requests().Dump(REGISTER_RF, start > 255 ? 255 : start, end);
 }
 
 void CPageRegSettingDlg::OnEepromQuery() {
-  if (!Take()) return;
-  const DWORD value = Query(REGISTER_EEPROM, HexValue(m_EepromOffset1));
-  Sleep(500);
-  m_EepromValue.Format("%04x", value & 0xFFFF);
-  UpdateData(FALSE);
+  if (Take() && Requests().QueryText(REGISTER_EEPROM, HexValue(m_EepromOffset1), m_EepromValue)) UpdateData(FALSE);
 }
 
 void CPageRegSettingDlg::OnEepromSet() {
-  if (Take()) Set(REGISTER_EEPROM, HexValue(m_EepromOffset1), HexValue(m_EepromValue));
+  if (Take()) Requests().SetText(REGISTER_EEPROM, HexValue(m_EepromOffset1), m_EepromValue);
 }
 
 void CPageRegSettingDlg::OnEepromDump() {
-  if (!Take()) return;
   DWORD start = 0, end = 0;
-  if (!m_EepromOffset2.IsEmpty()) {
-    start = HexValue(m_EepromOffset1);
-    end = HexValue(m_EepromOffset2);
-    if (!CheckRange(start, end, "Offset 2 can't be less than Offset 1")) return;
-  }
-  Dump("EEPROMDump.txt", REGISTER_EEPROM, start, end, 2, "%08x = %04x\r\n");
+  if (Take() && RegisterDumpRange(m_EepromOffset1, m_EepromOffset2, &HexValue,
+                                  "Offset 2 can't be less than Offset 1", &start, &end))
+    Requests().Dump(REGISTER_EEPROM, start, end);
 }
 
 void CPageRegSettingDlg::OnBbpTuningSet() { Take(); }

@@ -80,9 +80,8 @@ class CPageRegSettingDlg : public CStationPage<PAGE_EDGE_NONE, true> {
   // and returns the value the record holds.
   DWORD Query(DWORD kind, DWORD offset);
   void Set(DWORD kind, DWORD offset, DWORD value);
-  void Dump(const char* file, DWORD kind, DWORD first, DWORD last, DWORD step, const char* format);
-  // An end below the start: the message, and FALSE.
-  BOOL CheckRange(DWORD start, DWORD end, const char* message);
+  // The page's queries and sets as the shared register handlers take them.
+  CRegisterRequests Requests();
   DECLARE_MESSAGE_MAP()
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include "platform/Afx.h"
 #include "platform/Win32.h"
@@ -35,5 +36,42 @@ using RegisterQuery = std::function<void(DWORD kind, DWORD offset, DWORD* value)
 // and ends the dump. FALSE in both cases.
 BOOL WriteRegisterDump(const char* file, DWORD kind, DWORD first, DWORD last, DWORD step, const char* format,
                        const RegisterQuery& query);
+
+// The query, set and dump handlers both register pages share; each page
+// brings its own driver requests.
+class CRegisterRequests {
+ public:
+  // Reads one register into *value; false when the value is not to be
+  // shown (the driver refused it).
+  using Query = std::function<bool(DWORD kind, DWORD offset, DWORD* value)>;
+  using Set = std::function<void(DWORD kind, DWORD offset, DWORD value)>;
+  // `settleMs`: how long a query from a value edit waits before it shows
+  // the value (dumps do not wait).
+  CRegisterRequests(Query query, Set set, DWORD settleMs = 0)
+      : m_Query(std::move(query)), m_Set(std::move(set)), m_SettleMs(settleMs) {}
+
+  // The register's value as its value edit shows it: MAC eight upper-case
+  // hexadecimal digits, BBP two upper-case, RF two lower-case, EEPROM four
+  // lower-case. False, with `text` left alone, when the query failed.
+  bool QueryText(DWORD kind, DWORD offset, CString& text) const;
+  // Sets the register to the hexadecimal value of `valueText`.
+  void SetText(DWORD kind, DWORD offset, const CString& valueText) const;
+  // Dumps registers `first` to `last` into the kind's file in its line
+  // form: the MAC dump covers the whole four-byte registers inside the
+  // range, the BBP and RF dumps end at id 255, the EEPROM dump steps by
+  // word.
+  BOOL Dump(DWORD kind, DWORD first, DWORD last) const;
+
+ private:
+  Query m_Query;
+  Set m_Set;
+  DWORD m_SettleMs = 0;
+};
+
+// The range of a dump from its two edits read by `parse`: 0 to 0 when the
+// second edit is empty. FALSE after showing `message` when the second is
+// below the first.
+BOOL RegisterDumpRange(const CString& firstText, const CString& secondText, DWORD (*parse)(const CString&),
+                       const char* message, DWORD* first, DWORD* last);
 
 }  // namespace corvina
