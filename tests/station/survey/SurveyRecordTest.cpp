@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
+#include <string>
 
 #include "tests/station/survey/SurveyConnectFixture.h"
 
@@ -24,117 +26,130 @@ const char kAir[] =
     "key=lab secret\n"
     "[network]\nssid=WapiNet\nbssid=00:11:22:33:44:08\nchannel=4\nsignal=-50\nsecurity=wapi-psk\nkey=wapi secret\n";
 
+// One row per security choice: the network chosen, what the editor panel
+// hands over (nothing for a network that needs no settings), and what the
+// built record must hold.
+struct RecordCase {
+  const char* name;
+  const char* ssid;
+  std::function<void(CPageSiteSurveyDlg&)> settings;
+  std::function<void(const Built&)> check;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+
+const RecordCase kRecordCases[] = {
+    {"OpenNetworkIsLockedToItsBssid", "Cafe", nullptr,
+     [](const Built& b) {
+       ASSERT_TRUE(b.present);
+       EXPECT_EQ(b.AuthMode, 0);
+       EXPECT_EQ(b.CipherMode, 1);
+       EXPECT_TRUE(b.Keys.empty());
+       EXPECT_EQ(b.LockBssid, 1);
+       EXPECT_EQ(b.Bssid, "00:11:22:33:44:02");
+       EXPECT_EQ(b.Ssid, "Cafe");
+       EXPECT_EQ(b.NetworkType, 1);
+       EXPECT_EQ(b.Channel, 2462000);
+       EXPECT_EQ(b.RtsThresh, 2347);
+       EXPECT_EQ(b.PreambleType, 2);
+       EXPECT_EQ(b.Filled, 1);
+       EXPECT_EQ(b.ConnectNow, 1);
+     }},
+    {"Wpa2EnterpriseWithAesMfp", "Office",
+     [](CPageSiteSurveyDlg& p) {
+       p.m_AuthIndex = 5;
+       p.m_CipherIndex = 6;
+       p.m_Eap.UserId = "alice";
+     },
+     [](const Built& b) {
+       EXPECT_EQ(b.AuthMode, 6);
+       EXPECT_EQ(b.CipherMode, 10);
+       EXPECT_EQ(b.Use8021X, 1);
+       EXPECT_EQ(b.Id, "alice");
+     }},
+    {"SharedWepKeysOneAndThree", "WepNet",
+     [](CPageSiteSurveyDlg& p) {
+       p.m_AuthIndex = 1;
+       p.m_CipherIndex = 1;
+       p.m_TxKeyIndex = 2;
+       p.m_WepKeyLength[0] = 5;
+       std::memcpy(p.m_WepKey[0], "abcde", 5);
+       p.m_WepKeyLength[2] = 13;
+       std::memcpy(p.m_WepKey[2], "abcdefghijklm", 13);
+     },
+     [](const Built& b) {
+       EXPECT_EQ(b.AuthMode, 1);
+       EXPECT_EQ(b.CipherMode, 0);
+       ASSERT_EQ(b.Keys.size(), 2u);
+       EXPECT_EQ(b.Keys[0], (std::pair<int, ULONG>{44, 0}));
+       EXPECT_EQ(b.Keys[1], (std::pair<int, ULONG>{52, 0x80000002u}));
+     }},
+    {"Wpa2PskOnAnAdhocNetworkCopiesTheKey", "LabAdhoc",
+     [](CPageSiteSurveyDlg& p) {
+       p.m_AuthIndex = 6;
+       p.m_CipherIndex = 3;
+       p.m_PreSharedKey = "lab secret";
+     },
+     [](const Built& b) {
+       EXPECT_EQ(b.AuthMode, 7);
+       EXPECT_EQ(b.CipherMode, 6);
+       EXPECT_EQ(b.Psk, "lab secret");
+       EXPECT_EQ(b.LockBssid, 0);
+       EXPECT_EQ(b.NetworkType, 0);
+     }},
+    {"LongTextsAreCutToTheirFields", "HomeNet",
+     [](CPageSiteSurveyDlg& p) {
+       p.m_AuthIndex = 6;
+       p.m_CipherIndex = 3;
+       p.m_PreSharedKey = CString(std::string(80, 'k').c_str());
+     },
+     [](const Built& b) {
+       EXPECT_EQ(b.AuthMode, 7);
+       EXPECT_EQ(b.Psk, std::string(64, 'k'));
+     }},
+    {"WapiPskTakesItsKeyFormat", "WapiNet",
+     [](CPageSiteSurveyDlg& p) {
+       p.m_AuthIndex = 8;
+       p.m_CipherIndex = 4;
+       p.m_WapiPskFormat = 1;
+       p.m_PreSharedKey = "wapi secret";
+     },
+     [](const Built& b) {
+       EXPECT_EQ(b.AuthMode, 256);
+       EXPECT_EQ(b.CipherMode, 256);
+       EXPECT_EQ(b.WapiKeyType, 1);
+       EXPECT_EQ(b.Psk, "wapi secret");
+     }},
+    {"LeapTakesItsCipherAndTexts", "Office",
+     [](CPageSiteSurveyDlg& p) {
+       p.m_AuthIndex = 2;
+       p.m_LeapCipher = 1;
+       p.m_LeapUser = "bob";
+     },
+     [](const Built& b) {
+       EXPECT_EQ(b.AuthMode, 3);
+       EXPECT_EQ(b.CipherMode, 4);
+       EXPECT_EQ(b.LeapEnabled, 1);
+       EXPECT_EQ(b.LeapUserLength, 3);
+     }},
+};
+
 class SurveyRecord : public surveytest::SurveyConnectFixture {
  protected:
   SurveyRecord() : SurveyConnectFixture(kAir, surveytest::WapiIni()) {}
 };
 
-TEST_F(SurveyRecord, OpenNetworkIsLockedToItsBssid) {
-  Connect("Cafe");
-  const Built b = Record();
-  ASSERT_TRUE(b.present);
-  EXPECT_EQ(b.AuthMode, 0);
-  EXPECT_EQ(b.CipherMode, 1);
-  EXPECT_TRUE(b.Keys.empty());
-  EXPECT_EQ(b.LockBssid, 1);
-  EXPECT_EQ(b.Bssid, "00:11:22:33:44:02");
-  EXPECT_EQ(b.Ssid, "Cafe");
-  EXPECT_EQ(b.NetworkType, 1);
-  EXPECT_EQ(b.Channel, 2462000);
-  EXPECT_EQ(b.RtsThresh, 2347);
-  EXPECT_EQ(b.PreambleType, 2);
-  EXPECT_EQ(b.Filled, 1);
-  EXPECT_EQ(b.ConnectNow, 1);
+class SurveyRecordOf : public SurveyRecord, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(SurveyRecordOf, Choice) {
+  const RecordCase& c = GetParam();
+  Connect(c.ssid);
+  if (c.settings) Finish(c.settings);
+  c.check(Record());
 }
 
-TEST_F(SurveyRecord, Wpa2EnterpriseWithAesMfp) {
-  Connect("Office");
-  Finish([](CPageSiteSurveyDlg& p) {
-    p.m_AuthIndex = 5;
-    p.m_CipherIndex = 6;
-    p.m_Eap.UserId = "alice";
-  });
-  const Built b = Record();
-  EXPECT_EQ(b.AuthMode, 6);
-  EXPECT_EQ(b.CipherMode, 10);
-  EXPECT_EQ(b.Use8021X, 1);
-  EXPECT_EQ(b.Id, "alice");
-}
-
-TEST_F(SurveyRecord, SharedWepKeysOneAndThree) {
-  Connect("WepNet");
-  Finish([](CPageSiteSurveyDlg& p) {
-    p.m_AuthIndex = 1;
-    p.m_CipherIndex = 1;
-    p.m_TxKeyIndex = 2;
-    p.m_WepKeyLength[0] = 5;
-    std::memcpy(p.m_WepKey[0], "abcde", 5);
-    p.m_WepKeyLength[2] = 13;
-    std::memcpy(p.m_WepKey[2], "abcdefghijklm", 13);
-  });
-  const Built b = Record();
-  EXPECT_EQ(b.AuthMode, 1);
-  EXPECT_EQ(b.CipherMode, 0);
-  ASSERT_EQ(b.Keys.size(), 2u);
-  EXPECT_EQ(b.Keys[0], (std::pair<int, ULONG>{44, 0}));
-  EXPECT_EQ(b.Keys[1], (std::pair<int, ULONG>{52, 0x80000002u}));
-}
-
-TEST_F(SurveyRecord, Wpa2PskOnAnAdhocNetworkCopiesTheKey) {
-  Connect("LabAdhoc");
-  Finish([](CPageSiteSurveyDlg& p) {
-    p.m_AuthIndex = 6;
-    p.m_CipherIndex = 3;
-    p.m_PreSharedKey = "lab secret";
-  });
-  const Built b = Record();
-  EXPECT_EQ(b.AuthMode, 7);
-  EXPECT_EQ(b.CipherMode, 6);
-  EXPECT_EQ(b.Psk, "lab secret");
-  EXPECT_EQ(b.LockBssid, 0);
-  EXPECT_EQ(b.NetworkType, 0);
-}
-
-TEST_F(SurveyRecord, LongTextsAreCutToTheirFields) {
-  Connect("HomeNet");
-  Finish([](CPageSiteSurveyDlg& p) {
-    p.m_AuthIndex = 6;
-    p.m_CipherIndex = 3;
-    p.m_PreSharedKey = CString(std::string(80, 'k').c_str());
-  });
-  const Built b = Record();
-  EXPECT_EQ(b.AuthMode, 7);
-  EXPECT_EQ(b.Psk, std::string(64, 'k'));
-}
-
-TEST_F(SurveyRecord, WapiPskTakesItsKeyFormat) {
-  Connect("WapiNet");
-  Finish([](CPageSiteSurveyDlg& p) {
-    p.m_AuthIndex = 8;
-    p.m_CipherIndex = 4;
-    p.m_WapiPskFormat = 1;
-    p.m_PreSharedKey = "wapi secret";
-  });
-  Built b = Record();
-  EXPECT_EQ(b.AuthMode, 256);
-  EXPECT_EQ(b.CipherMode, 256);
-  EXPECT_EQ(b.WapiKeyType, 1);
-  EXPECT_EQ(b.Psk, "wapi secret");
-}
-
-TEST_F(SurveyRecord, LeapTakesItsCipherAndTexts) {
-  Connect("Office");
-  Finish([](CPageSiteSurveyDlg& p) {
-    p.m_AuthIndex = 2;
-    p.m_LeapCipher = 1;
-    p.m_LeapUser = "bob";
-  });
-  const Built b = Record();
-  EXPECT_EQ(b.AuthMode, 3);
-  EXPECT_EQ(b.CipherMode, 4);
-  EXPECT_EQ(b.LeapEnabled, 1);
-  EXPECT_EQ(b.LeapUserLength, 3);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, SurveyRecordOf, ::testing::ValuesIn(kRecordCases),
+                         [](const ::testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
 
 TEST_F(SurveyRecord, ChoiceThatWouldJoinUnsecuredIsRefused) {
   // WPA-PSK on an ad hoc entry would leave the network's security out.
