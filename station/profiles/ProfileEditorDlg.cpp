@@ -147,30 +147,14 @@ BOOL CProfileEditorDlg::CreateTabs() {
   m_pTabButtons[0] = m_Tabs.sysConfigButton = button(1330, IDC_TAB_SYSCONFIG, t.IDS_TAB_SYSCONFIG);
   m_pTabDlg->AddPage(m_pSystemConfig, m_pTabButtons[0]);
 
-  m_pAuthEncry = new CPageAuthEncryDlg(m_pTabDlg);
-  m_pAuthEncry->m_HostFlag = 1;
-  m_pAuthEncry->m_pTabs = &m_Tabs;
-  m_Tabs.auth = m_pAuthEncry;
-  m_pTabButtons[1] = m_Tabs.authButton = button(1331, IDC_TAB_AUTH_ENCRY, t.IDS_AUTH_ENCRY);
-  if (!m_pAuthEncry->Create(CPageAuthEncryDlg::IDD, m_pTabDlg)) return FALSE;
-  m_pTabDlg->AddPage(m_pAuthEncry, m_pTabButtons[1]);
-
-  m_p8021X = new CPage8021XDlg(m_pTabDlg);
-  m_p8021X->m_HostFlag = 1;
-  m_p8021X->m_pTabs = &m_Tabs;
-  m_Tabs.eap = m_p8021X;
-  m_pTabButtons[2] = m_Tabs.eapButton = button(1332, IDC_TAB_8021X, t.IDS_TAB8021X);
-  if (!m_p8021X->Create(CPage8021XDlg::IDD, m_pTabDlg)) return FALSE;
-  m_pTabDlg->AddPage(m_p8021X, m_pTabButtons[2]);
-  m_pTabButtons[2]->EnableWindow(FALSE);
-
-  m_pWapi = new CPageWAPIDlg(m_pTabDlg);
-  m_Tabs.wapi = m_pWapi;
-  m_pTabButtons[3] = m_Tabs.wapiButton = button(1333, IDC_TAB_WAPI, t.IDS_TAB_WAPI);
-  if (!m_pWapi->Create(CPageWAPIDlg::IDD, m_pTabDlg)) return FALSE;
-  m_pTabDlg->AddPage(m_pWapi, m_pTabButtons[3]);
-  if (!g_bWapiSupported) m_pTabButtons[3]->ShowWindow(SW_HIDE);
-  return TRUE;
+  const BOOL made = CreateSecurityTabs(this, m_Tabs, &m_Font);
+  m_pAuthEncry = m_Tabs.auth;
+  m_p8021X = m_Tabs.eap;
+  m_pWapi = m_Tabs.wapi;
+  m_pTabButtons[1] = m_Tabs.authButton;
+  m_pTabButtons[2] = m_Tabs.eapButton;
+  m_pTabButtons[3] = m_Tabs.wapiButton;
+  return made;
 }
 
 void CProfileEditorDlg::ResetTransfer() {

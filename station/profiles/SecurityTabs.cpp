@@ -1,7 +1,11 @@
 #include "station/profiles/SecurityTabs.h"
 
+#include "station/profiles/Page8021XDlg.h"
+#include "station/profiles/PageAuthEncryDlg.h"
+#include "station/profiles/PageWAPIDlg.h"
 #include "station/shell/CorvinaDlg.h"
 #include "station/shell/LangStrings.h"
+#include "station/shell/ShellGlobals.h"
 #include "station/shell/TabDialog.h"
 
 namespace corvina {
@@ -46,6 +50,36 @@ void ShowEditorButtons(CWnd* panel, CShadeButtonST& ok, CShadeButtonST& cancel, 
   ShowControlText(panel, 1145, g_LangStrings.IDS_CANCEL);
   ok.SetFont(font, FALSE);
   cancel.SetFont(font, FALSE);
+}
+
+BOOL CreateSecurityTabs(CWnd* panel, CSecurityTabs& tabs, CFont* font) {
+  const CLangStrings& t = g_LangStrings;
+  CTabDialog* dialog = tabs.tabDialog;
+  const int host = tabs.profileEditor;
+
+  tabs.auth = new CPageAuthEncryDlg(dialog);
+  tabs.auth->m_HostFlag = host;
+  tabs.auth->m_pTabs = &tabs;
+  tabs.authButton = CreateTabButton(panel, dialog, 1331, IDC_TAB_AUTH_ENCRY, t.IDS_AUTH_ENCRY, font);
+  if (!tabs.auth->Create(CPageAuthEncryDlg::IDD, dialog)) return FALSE;
+  dialog->AddPage(tabs.auth, tabs.authButton);
+
+  tabs.eap = new CPage8021XDlg(dialog);
+  tabs.eap->m_HostFlag = host;
+  tabs.eap->m_pTabs = &tabs;
+  tabs.eapButton = CreateTabButton(panel, dialog, 1332, IDC_TAB_8021X, t.IDS_TAB8021X, font);
+  if (!tabs.eap->Create(CPage8021XDlg::IDD, dialog)) return FALSE;
+  dialog->AddPage(tabs.eap, tabs.eapButton);
+  tabs.eapButton->EnableWindow(FALSE);
+
+  tabs.wapi = new CPageWAPIDlg(dialog);
+  tabs.wapiButton = CreateTabButton(panel, dialog, 1333, IDC_TAB_WAPI, t.IDS_TAB_WAPI, font);
+  if (!tabs.wapi->Create(CPageWAPIDlg::IDD, dialog)) return FALSE;
+  dialog->AddPage(tabs.wapi, tabs.wapiButton);
+  // The security editor opens WAPI only for a WAPI network.
+  if (!host) tabs.wapiButton->EnableWindow(FALSE);
+  if (!g_bWapiSupported) tabs.wapiButton->ShowWindow(SW_HIDE);
+  return TRUE;
 }
 
 }  // namespace corvina

@@ -43,6 +43,15 @@ CShadeButtonST* CreateTabButton(CWnd* panel, CTabDialog* tabs, int slotId, int i
 // area.
 void PlaceTabDialog(CWnd* panel, CTabDialog* tabs, int areaId);
 
+// The authentication/encryption, 802.1X and WAPI tabs of an editor panel:
+// each page a child of `tabs.tabDialog`, added with its button over the
+// panel's hidden statics 1331, 1332 and 1333. The pages' host flag is
+// `tabs.profileEditor`; the 802.1X button starts disabled, the WAPI button
+// too in the security editor, and it is hidden without WAPI support. Each
+// page and button stands in `tabs` as soon as it exists, so the editor owns
+// what was made even when a page cannot be created (FALSE).
+BOOL CreateSecurityTabs(CWnd* panel, CSecurityTabs& tabs, CFont* font);
+
 // The panel's OK (1144) and Cancel (1145) buttons in the kit's shading, with
 // the language's captions and the panel's font.
 void ShowEditorButtons(CWnd* panel, CShadeButtonST& ok, CShadeButtonST& cancel, CFont* font);
