@@ -8,12 +8,14 @@
 #include <cstring>
 #include <set>
 
+#include "platform/sim/UserInput.h"
 #include "platform/sim/Wlan.h"
 #include "platform/testing/WpsButton.h"
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/ProfileStore.h"
 #include "station/device/WlanInterface.h"
 #include "station/device/WlanProfileManager.h"
+#include "station/profiles/PageProfileDlg.h"
 #include "station/settings/PageWPSDlg.h"
 #include "station/settings/SettingsGlobals.h"
 #include "tests/station/survey/SurveyMachine.h"
@@ -39,7 +41,11 @@ const char kAir[] =
 
 class WpsPage : public ::testing::Test {
  protected:
-  explicit WpsPage(const std::string& air = kAir) : m_(air) {
+  // Each machine's utility starts as a new process would, as an enrollee:
+  // the programs' globals outlive a machine, and an earlier test may have
+  // left the registrar mode on.
+  explicit WpsPage(const std::string& air = kAir)
+      : m_(air, kvtest::DefaultCorvinaIni(), [](kvtest::Host&) { corvina::g_WpsConfigMode = 0; }) {
     m_.ClickTab(corvina::IDC_TAB_WPS);
     m_.host().RunFor(2500);  // the first scan reaches the page
   }
@@ -367,6 +373,96 @@ TEST_F(WpsPage, HardwareButtonRunsWithThePageOpen) {
   m_.host().RunFor(3000);
   EXPECT_TRUE(m_.adapter()->associated());
   EXPECT_TRUE(UsersProfileExists());
+}
+
+}  // namespace
+
+namespace {
+
+// The buttons that act on a chosen network or on the credentials a run
+// brought back, as the user sees them.
+class WpsButtons : public WpsPage {
+ protected:
+  HWND List(int id) { return m_.Read([this, id] { return Wps()->GetDlgItem(id)->m_hWnd; }); }
+  void ChooseRow(int listId, int row) {
+    sim::ClickListItem(List(listId), row, 1);
+    m_.host().RunFor(100);
+  }
+  bool Enabled(int id) { return Control(id).find("disabled") == std::string::npos; }
+  // A PIN run that brings back Gardenia's credential and joins with it.
+  void GetCredential() {
+    GiveRegistrarPin("Gardenia", PinText());
+    m_.host().Click(Page(), CPageWPSDlg::IDC_PIN);
+    m_.host().RunFor(7000);
+    ASSERT_THAT(Control(CPageWPSDlg::IDC_CREDENTIAL_LIST), HasSubstr("Gardenia"));
+  }
+  std::string Active(const char* key) {
+    return m_.Read([key] {
+      char text[256] = {};
+      corvina::ProfileGetString(corvina::g_AdapterInstanceId, corvina::ROLE_STA, "Config", key, text, sizeof text);
+      return std::string(text);
+    });
+  }
+};
+
+TEST_F(WpsButtons, InformationShowsTheChosenNetworkInTheDetailPanel) {
+  ChooseRow(CPageWPSDlg::IDC_AP_LIST, 0);
+  ASSERT_TRUE(Enabled(CPageWPSDlg::IDC_INFORMATION));
+  m_.host().Click(Page(), CPageWPSDlg::IDC_INFORMATION);
+  m_.host().RunFor(100);
+  const HWND detail = m_.PanelHwnd(corvina::PANEL_AP_DETAIL);
+  EXPECT_TRUE(::IsWindowVisible(detail));
+  const std::string seen = m_.host().TextView(detail);
+  EXPECT_THAT(seen, HasSubstr("Gardenia"));
+  EXPECT_THAT(seen, Not(HasSubstr("Juniper")));
+}
+
+TEST_F(WpsButtons, ImportProfileStoresEachCredentialAsAProfile) {
+  GetCredential();
+  m_.host().Click(Page(), CPageWPSDlg::IDC_IMPORT_PROFILE);
+  m_.host().RunFor(100);
+  // The stored profile is listed on the profile page, which is now in front.
+  const HWND profiles = m_.Read([this] { return m_.Main()->m_pProfilePage->m_hWnd; });
+  EXPECT_TRUE(::IsWindowVisible(profiles));
+  EXPECT_THAT(m_.Control(profiles, corvina::IDC_PROFILE_LIST), HasSubstr("Gardenia"));
+  const auto stored = [this](const char* key) {
+    return m_.Read([key] {
+      std::vector<CString> names;
+      corvina::ListProfileNames(corvina::g_AdapterInstanceId, &names);
+      char text[256] = {};
+      if (names.size() == 1)
+        corvina::ProfileGetString(corvina::g_AdapterInstanceId, corvina::ROLE_PROF, names[0], key, text, sizeof text);
+      return std::string(text);
+    });
+  };
+  EXPECT_EQ(stored("SSID"), "Gardenia");
+  EXPECT_EQ(stored("AuthMode"), "7");
+  EXPECT_EQ(stored("CipherMode"), "6");
+  EXPECT_EQ(stored("WPAPSK"), "gardenia-secret");
+}
+
+TEST_F(WpsButtons, RotateConnectsWithTheCredentialsAndDeleteRemovesOne) {
+  EXPECT_FALSE(Enabled(CPageWPSDlg::IDC_ROTATE));
+  GetCredential();
+  EXPECT_TRUE(Enabled(CPageWPSDlg::IDC_ROTATE));
+  m_.Do([] { corvina::g_pHideDlg->m_Wlan.Disconnect(); });
+  m_.host().RunFor(500);
+  ASSERT_FALSE(m_.adapter()->associated());
+
+  m_.host().Click(Page(), CPageWPSDlg::IDC_ROTATE);
+  EXPECT_EQ(Active("WSC"), "1");
+  m_.host().RunFor(5000);
+  EXPECT_TRUE(m_.adapter()->associated());
+
+  // Delete acts on the chosen credential only.
+  ChooseRow(CPageWPSDlg::IDC_CREDENTIAL_LIST, 0);
+  ASSERT_TRUE(Enabled(CPageWPSDlg::IDC_DELETE));
+  m_.host().Click(Page(), CPageWPSDlg::IDC_DELETE);
+  m_.host().RunFor(100);
+  EXPECT_THAT(Control(CPageWPSDlg::IDC_CREDENTIAL_LIST), Not(HasSubstr("Gardenia")));
+  EXPECT_EQ(Stored("Common", "NumberofProfile"), "0");
+  EXPECT_FALSE(Enabled(CPageWPSDlg::IDC_ROTATE));
+  EXPECT_FALSE(Enabled(CPageWPSDlg::IDC_DELETE));
 }
 
 }  // namespace
