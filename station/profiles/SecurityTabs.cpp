@@ -52,6 +52,21 @@ void ShowEditorButtons(CWnd* panel, CShadeButtonST& ok, CShadeButtonST& cancel, 
   cancel.SetFont(font, FALSE);
 }
 
+namespace {
+
+// One tab of an editor: its page, already constructed, and its button over
+// the panel's static `slot`; false when the page cannot be created.
+template <class Page>
+bool AddTab(CWnd* panel, CTabDialog* dialog, Page* page, CShadeButtonST*& button, int slot, int id,
+            const CString& caption, CFont* font) {
+  button = CreateTabButton(panel, dialog, slot, id, caption, font);
+  if (!page->Create(Page::IDD, dialog)) return false;
+  dialog->AddPage(page, button);
+  return true;
+}
+
+}  // namespace
+
 BOOL CreateSecurityTabs(CWnd* panel, CSecurityTabs& tabs, CFont* font) {
   const CLangStrings& t = g_LangStrings;
   CTabDialog* dialog = tabs.tabDialog;
@@ -60,22 +75,17 @@ BOOL CreateSecurityTabs(CWnd* panel, CSecurityTabs& tabs, CFont* font) {
   tabs.auth = new CPageAuthEncryDlg(dialog);
   tabs.auth->m_HostFlag = host;
   tabs.auth->m_pTabs = &tabs;
-  tabs.authButton = CreateTabButton(panel, dialog, 1331, IDC_TAB_AUTH_ENCRY, t.IDS_AUTH_ENCRY, font);
-  if (!tabs.auth->Create(CPageAuthEncryDlg::IDD, dialog)) return FALSE;
-  dialog->AddPage(tabs.auth, tabs.authButton);
+  if (!AddTab(panel, dialog, tabs.auth, tabs.authButton, 1331, IDC_TAB_AUTH_ENCRY, t.IDS_AUTH_ENCRY, font))
+    return FALSE;
 
   tabs.eap = new CPage8021XDlg(dialog);
   tabs.eap->m_HostFlag = host;
   tabs.eap->m_pTabs = &tabs;
-  tabs.eapButton = CreateTabButton(panel, dialog, 1332, IDC_TAB_8021X, t.IDS_TAB8021X, font);
-  if (!tabs.eap->Create(CPage8021XDlg::IDD, dialog)) return FALSE;
-  dialog->AddPage(tabs.eap, tabs.eapButton);
+  if (!AddTab(panel, dialog, tabs.eap, tabs.eapButton, 1332, IDC_TAB_8021X, t.IDS_TAB8021X, font)) return FALSE;
   tabs.eapButton->EnableWindow(FALSE);
 
   tabs.wapi = new CPageWAPIDlg(dialog);
-  tabs.wapiButton = CreateTabButton(panel, dialog, 1333, IDC_TAB_WAPI, t.IDS_TAB_WAPI, font);
-  if (!tabs.wapi->Create(CPageWAPIDlg::IDD, dialog)) return FALSE;
-  dialog->AddPage(tabs.wapi, tabs.wapiButton);
+  if (!AddTab(panel, dialog, tabs.wapi, tabs.wapiButton, 1333, IDC_TAB_WAPI, t.IDS_TAB_WAPI, font)) return FALSE;
   // The security editor opens WAPI only for a WAPI network.
   if (!host) tabs.wapiButton->EnableWindow(FALSE);
   if (!g_bWapiSupported) tabs.wapiButton->ShowWindow(SW_HIDE);
