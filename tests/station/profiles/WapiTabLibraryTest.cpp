@@ -20,6 +20,7 @@
 #include "station/profiles/PageWAPIDlg.h"
 #include "station/profiles/ProfileEditorDlg.h"
 #include "station/shell/HideDlg.h"
+#include "station/shell/LangStrings.h"
 #include "tests/station/profiles/ProfileMachine.h"
 #include "tests/wapi/TestCertificates.h"
 #include "tests/wapi/WaiTestPeer.h"
@@ -335,6 +336,30 @@ TEST(WapiTabWithTheLibrary, BeforeTheLibraryPreparedItsStoreTheTabInstallsButRea
   // Once the library has chosen its adapter, the same store lists both.
   m.StartLibrary();
   EXPECT_EQ(m.Store(), "Deck Station / Harbor ASU (user)\nHarbor ASU / Harbor ASU (AS)\n");
+}
+
+TEST(WapiTabWithTheLibrary, CertificateFilesTheLibraryCannotLoadOrInstallAreReported) {
+  // A user file that holds no certificate (the load fails), and an AS file
+  // whose certificate block reads as base64 but is no certificate (the load
+  // takes it, the store refuses it).
+  LibraryWapiMachine m;
+  ASSERT_TRUE(m.disk().WriteFile("C:\\Certs\\nokey.cer", "no certificate here\n"));
+  ASSERT_TRUE(m.disk().WriteFile("C:\\Certs\\junk.cer",
+                                 "-----BEGIN CERTIFICATE-----\nQUJDRA==\n-----END CERTIFICATE-----\n"));
+  m.Open();
+  m.LoadCertManager();
+  m.StartLibrary();
+  m.PutProfiles("[Harbor]\nSSID=486172626F72\nSSID_inHex=1\nNetworkType=1\nAuthMode=512\nCipherMode=256\n"
+                "UserCertPath=C:\\Certs\\nokey.cer\nASCertPath=C:\\Certs\\junk.cer\n");
+  m.Page()->RefreshList();
+  m.SelectRow(0);
+  m.Click(m.Page(), IDC_PROF_EDIT);
+  EXPECT_EQ(m.boxes(),
+            (std::vector<std::string>{g_LangStrings.IDS_ERROR_LOAD_CER.str(), g_LangStrings.IDS_ERROR_SETUP_CER.str()}));
+  EXPECT_EQ(m.Store(), "");
+  // The pages keep the stored paths.
+  m.Click(m.Editor()->m_pTabDlg, IDC_TAB_WAPI);
+  EXPECT_TRUE(Contains(m.View(), "[1358] edit \"C:\\Certs\\nokey.cer\" read-only")) << m.View();
 }
 
 }  // namespace
