@@ -257,7 +257,11 @@ void CProfileEditorDlg::OnOK() {
     m_UserCertPath = userPath;
     m_ASCertPath = asPath;
   }
-  WriteProfile();
+  if (!WriteProfile()) {
+    // The editor stays open with what the user typed.
+    ShowMessageBox(kProfileNotSaved);
+    return;
+  }
   ShowMainPanel(PANEL_LINK_STATUS);
   if (CCorvinaDlg* main = MainWindow()) {
     main->ResetTabScroll();
@@ -281,12 +285,13 @@ void CProfileEditorDlg::Take8021XValues() {
 
 int CProfileEditorDlg::WriteProfile() {
   const CString name = m_pSystemConfig->m_ProfileName;
-  ClearProfileKeys(g_AdapterInstanceId, name, m_bNewProfile == 1 ? 1 : 0);
-  // The profile file reports nothing back: its writes are not checked.
-  WriteProfileKeys([&](const char* key, const CString& value) {
-    ProfileSetString(g_AdapterInstanceId, ROLE_PROF, name, key, value);
-    return true;
-  });
+  // A profile the store could not take (a full disk, a read-only file) must
+  // not pass for saved.
+  bool ok = ClearProfileKeys(g_AdapterInstanceId, name, m_bNewProfile == 1 ? 1 : 0) != FALSE;
+  ok = WriteProfileKeys([&](const char* key, const CString& value) {
+         return ProfileSetString(g_AdapterInstanceId, ROLE_PROF, name, key, value) != FALSE;
+       }) && ok;
+  if (!ok) return 0;
   StartEapFastEdit();
   return 1;
 }

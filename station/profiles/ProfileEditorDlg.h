@@ -20,6 +20,9 @@ class CPageAuthEncryDlg;
 class CPage8021XDlg;
 class CPageWAPIDlg;
 
+// What OK shows when the profile store refused the profile.
+constexpr const char* kProfileNotSaved = "The profile cannot be saved.";
+
 constexpr int IDC_EDITOR_OK = 1144;
 constexpr int IDC_EDITOR_CANCEL = 1145;
 
@@ -47,7 +50,7 @@ class CProfileEditorDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true>, public 
   void LoadWapiCertificates();
   // Copies the 802.1X tab's values into the transfer members.
   void Take8021XValues();
-  // Writes the profile; 1.
+  // Writes the profile; 1, or 0 when the profile store refused a write.
   int WriteProfile();
   // The older registry form of the profile: the subkey named as the System
   // Config tab's profile under <class key>\Profile\Station. The writer

@@ -276,6 +276,44 @@ TEST(ProfileEditor, EditKeepsActiveTimeAndARenameKeepsTheOldProfile) {
   EXPECT_EQ(m.Get(ROLE_PROF, "Office 2", "WPAPSK"), "office-key");
 }
 
+TEST(ProfileEditor, AProfileTheStoreRefusesIsReportedAndTheEditorStaysOpen) {
+  ProfileMachine m;
+  m.PutProfiles("[Office]\nSSID=4F6666696365\nSSID_inHex=1\nNetworkType=1\nAuthMode=4\nCipherMode=4\n"
+                "WPAPSK=office-key\n");
+  const std::string before = *m.disk().ReadFile(m.File(ROLE_PROF));
+  m.Open();
+  EditorUser u(m);
+
+  // An edit on a profile file that cannot be written.
+  u.Edit(0);
+  u.Set(u.Auth(), IDC_AE_PSK, "new-office-key");
+  ASSERT_TRUE(m.disk().SetReadOnly(m.File(ROLE_PROF), true));
+  u.Ok();
+  ASSERT_EQ(m.boxes().size(), 1u);
+  EXPECT_EQ(m.boxes()[0], kProfileNotSaved);
+  EXPECT_TRUE(u.Editor()->IsWindowVisible());
+  EXPECT_EQ(m.Text(u.Auth(), IDC_AE_PSK), "new-office-key");
+  EXPECT_EQ(*m.disk().ReadFile(m.File(ROLE_PROF)), before);
+
+  // Once the file can be written, the same OK stores it.
+  ASSERT_TRUE(m.disk().SetReadOnly(m.File(ROLE_PROF), false));
+  u.Ok();
+  EXPECT_EQ(m.boxes().size(), 1u);
+  EXPECT_FALSE(u.Editor()->IsWindowVisible());
+  EXPECT_EQ(m.Get(ROLE_PROF, "Office", "WPAPSK"), "new-office-key");
+
+  // A new profile on a full disk.
+  u.Add();
+  u.Set(u.Sys(), IDC_SC_SSID, "Home");
+  m.disk().SetFreeSpace(0);
+  u.Ok();
+  m.disk().SetFreeSpace(std::nullopt);
+  ASSERT_EQ(m.boxes().size(), 2u);
+  EXPECT_EQ(m.boxes()[1], kProfileNotSaved);
+  EXPECT_TRUE(u.Editor()->IsWindowVisible());
+  EXPECT_EQ(m.ListText(), "Office|Office\n");
+}
+
 TEST(ProfileEditor, Peap8021XProfileNeedsItsCredentialsAndKeepsThem) {
   ProfileMachine m;
   m.Open();
