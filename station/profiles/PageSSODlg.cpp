@@ -12,6 +12,7 @@
 #include "station/profiles/PageText.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/ShellGlobals.h"
+#include "station/shell/ShowMessageBox.h"
 #include "station/survey/PageSiteSurveyDlg.h"
 
 namespace corvina {
@@ -275,54 +276,65 @@ void CPageSSODlg::SaveCredentialChoice() {
   RegCloseKey(key);
 }
 
-void CPageSSODlg::WriteSsoSettings() {
+bool CPageSSODlg::WriteSsoSettings() {
+  bool written = false;
   HKEY winlogon = nullptr;
   if (RegOpenKeyViaShell(HKEY_LOCAL_MACHINE, kWinlogonKey, 0, KEY_ALL_ACCESS, &winlogon) == ERROR_SUCCESS &&
       winlogon) {
     bool ok = false;
     const std::string gina = QueryText(winlogon, "GinaDLL", &ok);
+    written = true;
     if (ok && !gina.empty() && CString(gina.c_str()).CompareNoCase(kGinaDll) != 0) {
       HKEY sso = nullptr;
+      written = false;
       if (RegOpenKeyViaShell(HKEY_LOCAL_MACHINE, kSsoKey, 0, KEY_ALL_ACCESS, &sso) == ERROR_SUCCESS && sso) {
-        SetText(sso, kPreviousGinaValue, gina, kSsoKey);
+        written = SetText(sso, kPreviousGinaValue, gina, kSsoKey) == ERROR_SUCCESS;
         RegCloseKey(sso);
       }
     }
-    SetText(winlogon, "GinaDLL", kGinaDll, kWinlogonKey);
+    written = SetText(winlogon, "GinaDLL", kGinaDll, kWinlogonKey) == ERROR_SUCCESS && written;
     RegCloseKey(winlogon);
   }
   HKEY key = nullptr;
-  if (RegOpenKeyViaShell(HKEY_LOCAL_MACHINE, kSsoKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS || !key) return;
-  SetText(key, "SSOEnable", m_EnableSso ? "1" : "0", kSsoKey);
+  if (RegOpenKeyViaShell(HKEY_LOCAL_MACHINE, kSsoKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS || !key) return false;
+  auto put = [&](const char* name, const std::string& value) {
+    written = SetText(key, name, value, kSsoKey) == ERROR_SUCCESS && written;
+  };
+  put("SSOEnable", m_EnableSso ? "1" : "0");
   DeleteSubkeys(key, kSsoKey);
   const std::string name = m_ProfileName.str();
-  SetText(key, "CurProfile", name, kSsoKey);
-  SetText(key, "DeviceRegistryPath", g_AdapterClassKey, kSsoKey);
-  SetText(key, "SSOProfilePath", std::string(g_AdapterClassKey) + "\\Profile\\Station\\" + name, kSsoKey);
-  SetText(key, "ProfileName", "Profile Name: " + name, kSsoKey);
+  put("CurProfile", name);
+  put("DeviceRegistryPath", g_AdapterClassKey);
+  put("SSOProfilePath", std::string(g_AdapterClassKey) + "\\Profile\\Station\\" + name);
+  put("ProfileName", "Profile Name: " + name);
   std::string card;
   HKEY classKey = nullptr;
   if (RegOpenKeyViaShell(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &classKey) == ERROR_SUCCESS && classKey) {
     card = QueryText(classKey, "DriverDesc");
     RegCloseKey(classKey);
   }
-  SetText(key, "CardName", "Card Name: " + card, kSsoKey);
+  put("CardName", "Card Name: " + card);
   RegCloseKey(key);
+  return written;
 }
 
 void CPageSSODlg::OnApply() {
   UpdateData(TRUE);
-  WriteSsoSettings();
+  bool written = WriteSsoSettings();
   HKEY key = nullptr;
   if (RegOpenKeyViaShell(HKEY_LOCAL_MACHINE, kSsoKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS && key) {
-    SetText(key, "CurProfile", m_ProfileName.str(), kSsoKey);
+    written = SetText(key, "CurProfile", m_ProfileName.str(), kSsoKey) == ERROR_SUCCESS && written;
     HKEY source = nullptr;
     const CString path = StationProfilesKey() + "\\" + m_ProfileName;
     if (RegOpenKeyViaShell(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &source) == ERROR_SUCCESS && source) {
-      CopyRegValues(source, key, kSsoKey, true);
+      written = CopyRegValues(source, key, kSsoKey, true) == 1 && written;
       RegCloseKey(source);
+    } else {
+      written = false;
     }
     RegCloseKey(key);
+  } else {
+    written = false;
   }
   // The logon connects with this profile: what the survey had chosen no
   // longer stands.
@@ -333,6 +345,8 @@ void CPageSSODlg::OnApply() {
   g_bConnectFromSurvey = 0;
   if (g_pHideDlg && g_pHideDlg->m_pMainDlg && g_pHideDlg->m_pMainDlg->m_pProfilePage)
     g_pHideDlg->m_pMainDlg->m_pProfilePage->m_CurrentProfileName = m_ProfileName;
+  // A logon set up in part must not pass for done.
+  if (!written) ShowMessageBox(kSsoNotSaved);
 }
 
 }  // namespace corvina

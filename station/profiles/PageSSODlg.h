@@ -15,6 +15,8 @@ constexpr const char* kSsoKey = "Software\\Microsoft\\Windows NT\\CurrentVersion
 constexpr const char* kGinaDll = "KorvelGina.DLL";
 // Where Apply keeps a logon library that was registered before ours.
 constexpr const char* kPreviousGinaValue = "PreviousGinaDLL";
+// What Apply shows when a part of the settings could not be written.
+constexpr const char* kSsoNotSaved = "The single sign-on settings cannot be saved.";
 
 enum SsoControl : int {
   IDC_SSO_ENABLE = 1330,
@@ -45,7 +47,9 @@ class CPageSSODlg : public CStationPage<PAGE_EDGE_NONE, true> {
   void LoadSsoState();
   void ShowSelectedProfile();
   void SaveCredentialChoice();
-  void WriteSsoSettings();
+  // The logon library's registration and the page's values; false when a
+  // key could not be opened or a value was refused.
+  bool WriteSsoSettings();
 
   afx_msg void OnShowWindow(BOOL show, UINT status);
   afx_msg void OnEnableSso();

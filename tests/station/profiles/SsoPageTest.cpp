@@ -138,3 +138,27 @@ TEST(SsoPage, TurningOffTakesBackOnlyItsOwnRegistration) {
   m.Click(m.Page(), IDC_SSO_ENABLE);
   EXPECT_EQ(m.Gina(), "ThirdGina.dll");
 }
+
+TEST(SsoPage, ApplyThatCannotWriteSaysSo) {
+  SsoMachine m;
+  m.ui().WriteHklm(kSsoKey, "CurProfile", "Corp");
+  m.Open();
+  m.ShowPage();
+  m.Click(m.Page(), IDC_SSO_ENABLE);
+  m.Click(m.Page(), IDC_SSO_APPLY);
+  m.host().PumpFor(200);
+  EXPECT_TRUE(m.boxes().empty());
+  EXPECT_EQ(m.Gina(), kGinaDll);
+
+  // Without its registry proxy the hidden window refuses every registry
+  // operation: nothing is written, and the user is told.
+  m.ui().WriteHklm(kWinlogonKey, "GinaDLL", "OtherGina.dll");
+  CRegistryProxy* proxy = m.ui().hide().m_pRegistryProxy;
+  m.ui().hide().m_pRegistryProxy = nullptr;
+  m.Click(m.Page(), IDC_SSO_APPLY);
+  m.host().PumpFor(200);
+  m.ui().hide().m_pRegistryProxy = proxy;
+  ASSERT_EQ(m.boxes().size(), 1u);
+  EXPECT_EQ(m.boxes()[0], kSsoNotSaved);
+  EXPECT_EQ(m.Gina(), "OtherGina.dll");
+}
