@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/sim/AdapterBssidList.h"
 #include "platform/sim/AdapterSettings.h"
 #include "platform/sim/Clock.h"
 #include "platform/sim/Registry.h"
@@ -85,6 +86,8 @@ constexpr uint32_t kOidRcvNoBuffer = 0x00020105;
 constexpr uint32_t kOidBssid = 0x0D010101;
 constexpr uint32_t kOidSsid = 0x0D010102;
 constexpr uint32_t kOidInfrastructureMode = 0x0D010108;
+constexpr uint32_t kOidAuthenticationMode = 0x0D010118;
+constexpr uint32_t kOidEncryptionStatus = 0x0D01011B;
 constexpr uint32_t kOidRssi = 0x0D010206;
 constexpr uint32_t kOidSupportedRates = 0x0D01020E;
 constexpr uint32_t kOidConfiguration = 0x0D010211;
@@ -192,6 +195,7 @@ void Adapter::SetDefaults() {
   values_[0x0D010326] = phy;
 
   InstallSettingsOids(*this);
+  InstallBssidListOid(*this);
 }
 
 bool Adapter::present() const {
@@ -296,6 +300,13 @@ bool Adapter::AnswerLink(uint32_t query, uint32_t length, std::vector<uint8_t>& 
     case kOidInfrastructureMode:
       data = U32Bytes(up && n.adhoc ? 0 : 1);
       return true;
+    case kOidAuthenticationMode:
+    case kOidEncryptionStatus: {
+      uint32_t auth = 0, encryption = 0;
+      if (!up || !NdisSecurityOf(n, &auth, &encryption)) return false;
+      data = U32Bytes(query == kOidAuthenticationMode ? auth : encryption);
+      return true;
+    }
     case kOidRssi:
       if (!up) {
         *error = kErrorGenFailure;

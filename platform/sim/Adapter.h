@@ -33,7 +33,8 @@
 //
 // The link OIDs follow the association the WLAN service makes (Associate,
 // Disassociate): media connect status, BSSID, SSID, RSSI, link speed, rates,
-// channel and infrastructure mode, and the vendor link status, last transmit
+// channel, infrastructure mode, authentication mode and encryption status
+// (see AdapterBssidList.h), and the vendor link status, last transmit
 // and receive PHY rates, link counters, per-chain RSSI, noise, SNR, peer
 // information and statistics. While associated the adapter carries steady
 // traffic on the machine clock (50 frames of 600 bytes sent and 80 frames

@@ -61,7 +61,8 @@ uint32_t SelectAdapter(uint32_t, uint32_t* type) {
   if (r == 0 && type) *type = 1;
   return r;
 }
-uint32_t LoadUser(const char*, void* cert, uint8_t* key) {
+uint32_t LoadUser(const char* path, void* cert, uint8_t* key) {
+  Self().KeepPath(path);
   uint32_t r = Self().Record("WAPIAPILoadX509UserCertificate");
   if (r == 0) {
     FillCertificate(cert);
@@ -69,7 +70,8 @@ uint32_t LoadUser(const char*, void* cert, uint8_t* key) {
   }
   return r;
 }
-uint32_t LoadAs(const char*, void* cert) {
+uint32_t LoadAs(const char* path, void* cert) {
+  Self().KeepPath(path);
   uint32_t r = Self().Record("WAPIAPILoadX509ASCertificate");
   if (r == 0) FillCertificate(cert);
   return r;
@@ -100,7 +102,11 @@ uint32_t GetParam(void*, void*, void*, void*, uint32_t* isGbw, void*, void*) {
 uint32_t DeleteCert(uint32_t) { return Self().Record("WAPIAPIDeleteCertificate"); }
 uint32_t Cancel() { return Self().Record("WAPIAPIAccessUserCancle"); }
 uint32_t Disassociate() { return Self().Record("WAPIAPIDisAssociate"); }
-uint32_t Acquire(void*) { return Self().Record("WAPIAPIAcquireAccessAPConfigParam"); }
+uint32_t Acquire(void* config) {
+  // The access point record is 17112 bytes.
+  Self().KeepConfig(static_cast<const uint8_t*>(config), 17112);
+  return Self().Record("WAPIAPIAcquireAccessAPConfigParam");
+}
 
 }  // namespace
 
@@ -148,6 +154,26 @@ uint32_t PellamStandIn::Record(const std::string& exportName) {
   calls_.push_back(exportName);
   auto it = results_.find(exportName);
   return it == results_.end() ? 0 : it->second;
+}
+
+void PellamStandIn::KeepPath(const char* path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  paths_.push_back(path ? path : "");
+}
+
+void PellamStandIn::KeepConfig(const uint8_t* config, size_t size) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  config_.assign(config, config + (config ? size : 0));
+}
+
+std::vector<std::string> PellamStandIn::LoadedPaths() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return paths_;
+}
+
+std::vector<uint8_t> PellamStandIn::LastAccessPointConfig() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return config_;
 }
 
 void PellamStandIn::SetCallback(Callback cb) {

@@ -7,7 +7,8 @@
 // SetResult says otherwise). The adapter enumeration writes AdapterCount()
 // records (up to 16, as the library may) into the caller's array, named
 // "\DEVICE\{...n}"; the certificate load exports fill their records with a
-// fixed small certificate; the callback is kept and can be fired.
+// fixed small certificate (their paths are kept); the access point record
+// handed to the library is kept; the callback is kept and can be fired.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,15 @@ class PellamStandIn : public Component {
   // none is registered.
   bool Indicate(uint32_t kind, uint32_t code, const std::string& text);
 
+  // The paths the certificate load exports were given, in order, and the
+  // bytes of the last access point record handed to the library.
+  std::vector<std::string> LoadedPaths();
+  std::vector<uint8_t> LastAccessPointConfig();
+
   // ---- For the exports.
   uint32_t Record(const std::string& exportName);
+  void KeepPath(const char* path);
+  void KeepConfig(const uint8_t* config, size_t size);
   typedef void (*Callback)(uint32_t, uint32_t, const char*, uint32_t);
   void SetCallback(Callback cb);
 
@@ -43,6 +51,8 @@ class PellamStandIn : public Component {
   std::mutex mutex_;
   std::map<std::string, uint32_t> results_;
   std::vector<std::string> calls_;
+  std::vector<std::string> paths_;
+  std::vector<uint8_t> config_;
   uint32_t adapters_ = 1;
   Callback callback_ = nullptr;
 };

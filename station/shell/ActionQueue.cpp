@@ -24,12 +24,22 @@ namespace corvina {
 
 using kvcrt::fclose;
 using kvcrt::fopen;
-using kvcrt::fprintf;
+using kvcrt::fputs;
 
 DWORD g_AdapterConfiguration[8] = {};
 int g_WscCyclePosition = 0;
 int g_bWscDone = 0;
 int g_bWepStatisticsArmed = 0;
+
+void AppendDebugText(const char* text) {
+  char flag[8] = {};
+  ReadIniString("Advance", "OpenFile", "0", flag);
+  if (std::strcmp(flag, "1") != 0) return;
+  kvcrt::FILE* f = fopen("C:\\Corvina_test.txt", "a+");
+  if (!f) return;
+  fputs(text, f);
+  fclose(f);
+}
 
 namespace {
 
@@ -38,7 +48,6 @@ constexpr DWORD kStatisticsSize = 200;
 constexpr UINT_PTR kWepStatisticsTimer = 3;
 constexpr int kChannel14Khz = 2484000;
 constexpr DWORD kBandwidth40Bit = 0x800;
-constexpr const char kDebugFile[] = "C:\\Corvina_test.txt";
 
 DWORD Bits(DWORD word, int first, int count) { return (word >> first) & ((1u << count) - 1); }
 
@@ -53,14 +62,11 @@ void ReadWepStatistics() {
 }
 
 void AppendTransmitDebugLine(const TRANSMIT_SETTING_BLOCK& b) {
-  char flag[8] = {};
-  ReadIniString("Advance", "OpenFile", "0", flag);
-  if (std::strcmp(flag, "1") != 0) return;
-  kvcrt::FILE* f = fopen(kDebugFile, "a+");
-  if (!f) return;
-  fprintf(f, "ActionExec: PhyMode = %d, HtMode = %d, TransmitNo = %d, BW = %d, SHORTGI = %d, STBC = %d, MCS = %d\n",
-          static_cast<int>(b.PhyMode), b.HtMode, b.TransmitNo, b.BW, b.ShortGI, b.STBC, b.MCS);
-  fclose(f);
+  char line[160];
+  std::snprintf(line, sizeof line,
+           "ActionExec: PhyMode = %d, HtMode = %d, TransmitNo = %d, BW = %d, SHORTGI = %d, STBC = %d, MCS = %d\n",
+           static_cast<int>(b.PhyMode), b.HtMode, b.TransmitNo, b.BW, b.ShortGI, b.STBC, b.MCS);
+  AppendDebugText(line);
 }
 
 void SendTransmitSetting() {
@@ -288,8 +294,6 @@ int CHideDlg::Reconnect() {
   return 0;
 }
 
-namespace {
-
 int AuthModeOfWsc(ULONG type) {
   switch (type) {
     case 0x0002: return 4;
@@ -311,6 +315,8 @@ int CipherModeOfWsc(ULONG type) {
     default: return 1;
   }
 }
+
+namespace {
 
 DWORD WpsChannelFrequency() {
   for (const ChannelFrequency& c : ChannelFrequencyTable)

@@ -59,6 +59,15 @@ void DesiredRatesForMode(int wirelessMode, DWORD transmitSetting, BYTE rates[8])
 // is 1 the bits 0x520 are cleared and 0xFA00 set first.
 void SetCcx2Control(int sendUnchanged, DWORD value);
 
+// The record's authentication and cipher modes (the driver's numbering) of
+// a WPS credential's authentication and encryption types.
+int AuthModeOfWsc(ULONG type);
+int CipherModeOfWsc(ULONG type);
+
+// Appends a line to the debug file "C:\Corvina_test.txt" when [Advance]
+// OpenFile is "1"; nothing when the file cannot be opened.
+void AppendDebugText(const char* text);
+
 // Fills a zeroed record from credential `index` of WscCredentialTable.
 // FALSE, with g_bWepKeyError set, when the credential carries a WEP key of
 // a length no WEP key has (5 or 13 characters, or 10 or 26 hex digits).

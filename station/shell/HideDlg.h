@@ -18,6 +18,9 @@ namespace corvina {
 // Whether the Native WiFi connection is the one of WPS credential `index`:
 // same SSID, authentication and cipher.
 bool IsWpsConnected(CWlanInterface& wlan, int index);
+// The same question put to the driver: media connected, and its SSID,
+// authentication mode and encryption status those of credential `index`.
+bool IsWpsConnectedByDriver(int index);
 
 class CCorvinaDlg;
 
@@ -78,10 +81,22 @@ class CHideDlg : public CDialog {
   // and open the expanded main window when sign-on asks for the password.
   void WriteTGnWifiTest();
   int CheckSsoPrompt();
+  // Likewise kept callable: the WAPI certificate-mode start of the current
+  // connect record (1 when the WAPI library took the access point's
+  // configuration), and the WMI watch of the driver's message and media
+  // events for this window (1 when subscribed).
+  int StartWAPICA();
+  int StartWmiWatch();
 
   // The scan lists (the merge and its helpers live in ScanLists.h; pages
   // reach them through the hidden window).
   void MergeScanList();
+  // The refresh from the driver's own BSSID list (DriverScanRefresh.cpp),
+  // run by timer 11, which it arms itself while the driver's list is empty
+  // (at most three times, one second apart); and the page refresh that may
+  // follow it.
+  void RefreshScanFromDriver();
+  void RefreshPagesAfterDriverScan();
   static void SplitString(const CString& text, const CString& separator, CStringArray& parts);
   static BOOL ParseHtFlags(const NDIS_WLAN_BSSID_EX* entry, int* flag1, int* flag2, int* flag3, BYTE mcs[16]);
 

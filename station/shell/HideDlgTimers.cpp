@@ -213,7 +213,10 @@ void CHideDlg::OnTimer(UINT_PTR id) {
     SetTimer(TIMER_MONITOR, 2000, nullptr);
   }
   if (IsBusy()) return;
-  if (id == TIMER_SCAN_REFRESH) KillTimer(TIMER_SCAN_REFRESH);
+  if (id == TIMER_SCAN_REFRESH) {
+    KillTimer(TIMER_SCAN_REFRESH);
+    RefreshScanFromDriver();
+  }
   if (id == TIMER_HW_RADIO) {
     DWORD status = 0;
     DWORD returned = 0;

@@ -1,5 +1,6 @@
 #include "station/shell/ScanLists.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -105,11 +106,7 @@ void SplitString(const CString& text, const CString& separator, CStringArray& pa
   parts.Add(s.substr(start).c_str());
 }
 
-namespace {
-
-// The entries of a list, each checked to lie within the buffer; a length
-// that would run past the end or below the header ends the walk.
-std::vector<std::pair<size_t, size_t>> Entries(const BYTE* list, size_t size) {
+std::vector<std::pair<size_t, size_t>> ScanListEntries(const BYTE* list, size_t size) {
   std::vector<std::pair<size_t, size_t>> out;
   if (size < 4) return out;
   ULONG count = 0;
@@ -125,6 +122,25 @@ std::vector<std::pair<size_t, size_t>> Entries(const BYTE* list, size_t size) {
   }
   return out;
 }
+
+AllowedChannels::AllowedChannels() {
+  if (!g_pfnBuildChannelList) return;
+  int band = 0;
+  BYTE channels[64] = {};
+  int count = 0;
+  // A mode without a band code (7) leaves the code 0, as the list expects.
+  MapWirelessMode(g_WirelessMode, &band);
+  g_pfnBuildChannelList(1, g_WirelessMode, band, channels, &count, 0);
+  count = std::clamp(count, 0, 64);
+  m_bFilter = true;
+  for (int i = 0; i < count; ++i) m_Allowed[channels[i]] = true;
+}
+
+bool AllowedChannels::Allows(int channel) const {
+  return !m_bFilter || (channel >= 0 && channel < 256 && m_Allowed[channel]);
+}
+
+namespace {
 
 ULONGLONG Ticks(const FILETIME& t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
@@ -143,22 +159,12 @@ void MergeScanList() {
     if (!g_pScanStaging) return;
     std::memcpy(g_pScanResult, g_pScanStaging, kScanBufferSize);
   }
+  MergeResultIntoSiteList();
+}
 
-  int band = 0;
-  BYTE channels[64] = {};
-  int channelCount = 0;
-  bool filter = false;
-  if (g_pfnBuildChannelList) {
-    // A mode without a band code (7) leaves the code 0, as the list expects.
-    MapWirelessMode(g_WirelessMode, &band);
-    g_pfnBuildChannelList(1, g_WirelessMode, band, channels, &channelCount, 0);
-    if (channelCount < 0) channelCount = 0;
-    if (channelCount > 64) channelCount = 64;
-    filter = true;
-  }
-  bool allowedSet[256] = {};
-  for (int i = 0; i < channelCount; ++i) allowedSet[channels[i]] = true;
-  auto allowed = [&](int channel) { return !filter || (channel >= 0 && channel < 256 && allowedSet[channel]); };
+void MergeResultIntoSiteList() {
+  if (!g_pScanResult || !g_pSiteList) return;
+  const AllowedChannels allowed;
 
   // One scratch list per thread, kept between merges: only the bytes written
   // below are read back, and a fresh 64 KB block for every scan cost more
@@ -170,7 +176,7 @@ void MergeScanList() {
   GetSystemTimeAsFileTime(&now);
   size_t used = 4;
   ULONG count = 0;
-  const auto fresh = Entries(g_pScanResult, kScanBufferSize);
+  const auto fresh = ScanListEntries(g_pScanResult, kScanBufferSize);
   for (const auto& [at, length] : fresh) {
     if (seen.size() >= kSiteListMaxEntries) break;
     std::memcpy(scratch.data() + used, g_pScanResult + at, length);
@@ -187,7 +193,7 @@ void MergeScanList() {
     (void)len;
     heard.insert(Bssid(g_pScanResult + at));
   }
-  const auto old = Entries(g_pSiteList, kScanBufferSize);
+  const auto old = ScanListEntries(g_pSiteList, kScanBufferSize);
   for (size_t i = 0; i < old.size(); ++i) {
     const BYTE* entry = g_pSiteList + old[i].first;
     const size_t length = old[i].second;
@@ -202,7 +208,7 @@ void MergeScanList() {
     std::memcpy(&frequency, entry + offsetof(NDIS_WLAN_BSSID_EX, Configuration) +
                                 offsetof(NDIS_802_11_CONFIGURATION, DSConfig),
                 4);
-    if (!allowed(FrequencyToChannel(frequency))) continue;
+    if (!allowed.Allows(FrequencyToChannel(frequency))) continue;
     if (length > kScanBufferSize - used || seen.size() >= kSiteListMaxEntries) break;
     std::memcpy(scratch.data() + used, entry, length);
     used += length;

@@ -5,6 +5,9 @@
 // the information-element texts.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "platform/Afx.h"
 #include "station/shell/ShellGlobals.h"
 
@@ -44,11 +47,31 @@ void MarkSiteListHeardNow();
 // gives the whole text as one part).
 void SplitString(const CString& text, const CString& separator, CStringArray& parts);
 
+// The entries of a scan list as {offset, length}, each checked to lie within
+// the buffer; a length that would run past the end or below the header ends
+// the walk.
+std::vector<std::pair<size_t, size_t>> ScanListEntries(const BYTE* list, size_t size);
+
+// The channels the current wireless mode and country region allow (every
+// channel until the channel list is installed).
+class AllowedChannels {
+ public:
+  AllowedChannels();
+  bool Allows(int channel) const;
+
+ private:
+  bool m_bFilter = false;
+  bool m_Allowed[256] = {};
+};
+
 // The merge behind CHideDlg::MergeScanList: staging -> result, then the new
 // result first and the surviving old site-list entries behind it. Entries
 // that would not fit the 64 KB site list or the 1024 last-seen times are
 // dropped, oldest list position last.
 void MergeScanList();
+// The same merge of the result buffer as it stands (the driver-path refresh
+// fills it itself).
+void MergeResultIntoSiteList();
 
 // HT flags of a scan entry (see CHideDlg::ParseHtFlags); texts with fewer
 // than 11 fields give FALSE and flags 0.
