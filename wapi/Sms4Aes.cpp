@@ -291,16 +291,16 @@ template <class Step>
 SMS4_AES_TARGET inline void FourRounds(const Step& round, __m128i& in, __m128i& x0, __m128i& x1, __m128i& x2,
                                        __m128i& x3, const uint32_t* k, const uint32_t* next) {
   const __m128i pre1 = Pin(_mm_xor_si128(_mm_xor_si128(x2, x3), Splat(k + 1)));
-  in = round(in, _mm_xor_si128(x0, pre1));
+  in = round(in, Pin(_mm_xor_si128(x0, pre1)));
   x0 = _mm_xor_si128(in, pre1);
   const __m128i pre2 = Pin(_mm_xor_si128(_mm_xor_si128(x3, x0), Splat(k + 2)));
-  in = round(in, _mm_xor_si128(x1, pre2));
+  in = round(in, Pin(_mm_xor_si128(x1, pre2)));
   x1 = _mm_xor_si128(in, pre2);
   const __m128i pre3 = Pin(_mm_xor_si128(_mm_xor_si128(x0, x1), Splat(k + 3)));
-  in = round(in, _mm_xor_si128(x2, pre3));
+  in = round(in, Pin(_mm_xor_si128(x2, pre3)));
   x2 = _mm_xor_si128(in, pre3);
   const __m128i pre4 = Pin(_mm_xor_si128(_mm_xor_si128(x1, x2), Splat(next)));
-  in = round(in, _mm_xor_si128(x3, pre4));
+  in = round(in, Pin(_mm_xor_si128(x3, pre4)));
   x3 = _mm_xor_si128(in, pre4);
 }
 
