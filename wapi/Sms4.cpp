@@ -14,11 +14,11 @@ using sms4::kCk;
 using sms4::kFk;
 using sms4::kSbox;
 
-// Where the processor has AES instructions the cipher computes its S-box
-// with them (Sms4Aes.cpp), so no memory access depends on the key or the
-// data. Elsewhere it falls back to the tables below, which are indexed by
-// secret-dependent bytes and so leave a cache-timing trace; every x86-64
-// processor of the adapter's era and later has the instructions.
+// Where the processor has AES instructions and AVX2 the cipher computes its
+// S-box with them (Sms4Aes.cpp), so no memory access depends on the key or
+// the data. Elsewhere it falls back to the tables below, which are indexed by
+// key- and data-dependent bytes and so are not free of cache-timing effects;
+// x86-64 processors made since about 2015 have both instruction sets.
 std::atomic<bool> g_allowAes{true};
 
 bool UseAes() {

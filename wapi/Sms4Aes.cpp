@@ -62,6 +62,31 @@ constexpr bool IsIdentity(ByteMap m) {
 }
 static_assert(IsIdentity(Then(kM, kMInverse)) && IsIdentity(Then(kMInverse, kM)));
 
+// The instruction's S-box, worked out here only to check the maps above
+// against the published table.
+constexpr uint8_t AesTimes(uint8_t a, uint8_t b) {
+  uint8_t r = 0;
+  for (int i = 0; i < 8; ++i, b >>= 1) {
+    if (b & 1) r ^= a;
+    a = uint8_t((a << 1) ^ ((a >> 7) * 0x1b));
+  }
+  return r;
+}
+constexpr uint8_t AesSbox(uint8_t x) {
+  uint8_t inverse = 1, power = x;  // x^254, which is 0 for 0
+  for (int e = 254; e; e >>= 1, power = AesTimes(power, power))
+    if (e & 1) inverse = AesTimes(inverse, power);
+  uint8_t r = 0x63;
+  for (int i = 0; i < 5; ++i) r ^= uint8_t((inverse << i) | (inverse >> ((8 - i) & 7)));
+  return r;
+}
+constexpr bool SboxMatchesThePublishedTable() {
+  for (int x = 0; x < 256; ++x)
+    if (kN(uint8_t(AesSbox(uint8_t(kM(uint8_t(x)) ^ kInputConstant)) ^ kRoundKeyByte)) != sms4::kSbox[x]) return false;
+  return true;
+}
+static_assert(SboxMatchesThePublishedTable());
+
 // A linear layer on 32-bit words written as byte maps:
 // out = F0(B) ^ F1(B) <<< 8 ^ F2(B) <<< 16 ^ F3(B) <<< 24, each Fj applied to
 // every byte of B. A rotation by r = 8q + s splits into B's bytes shifted left
@@ -123,13 +148,13 @@ constexpr LayerTables TablesOf(const Layer& layer) {
   return t;
 }
 
-// The round function needs fewer rotations, each of which costs a step in
-// the chain from one round to the next. The instruction that also mixes
-// columns gives MC(s) = 2s ^ 3s <<< 24 ^ s <<< 16 ^ s <<< 8 (bytes multiplied
-// in the AES field) at no extra delay, and the round layer's middle maps are
-// equal: with P = F1 after the S-box,
+// The round function gets by with one rotation instead of three; each costs a
+// step in the chain from one round to the next. The instruction that also
+// mixes columns gives, at no extra delay, MC(s) = 2s ^ (3s) <<< 24 ^ s <<< 16
+// ^ s <<< 8 on little-endian words (bytes multiplied in the AES field), and
+// the round layer's middle maps are equal: with P = F1 after the S-box,
 // layer(s) = P(MC(s)) ^ (F0 ^ P·2)(s) ^ ((F3 ^ P·3)(s)) <<< 24.
-constexpr ByteMap kTimes2 = MapOf([](uint8_t b) { return uint8_t((b << 1) ^ ((b >> 7) * 0x1b)); });
+constexpr ByteMap kTimes2 = MapOf([](uint8_t b) { return AesTimes(b, 2); });
 constexpr ByteMap kTimes3 = Plus(kTimes2, kIdentity);
 
 constexpr bool SameMap(ByteMap a, ByteMap b) {

@@ -8,7 +8,7 @@
 
 namespace pellam {
 
-// The processor has AES instructions and AVX.
+// The processor has AES instructions and AVX2.
 bool Sms4AesAvailable();
 
 // The same results as the portable key schedule and block encryption.
