@@ -25,18 +25,20 @@ targets = {
     "ListNames": ("real", 5.0, "at most 5 ms"),
 }
 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+def short(ms):  # a figure in the unit that suits it
+    return "%.1f ns" % (ms * 1e6) if ms < 1e-3 else "%.2f us" % (ms * 1e3) if ms < 1 else "%.3f ms" % ms
 print("\n%-28s %14s   %s" % ("benchmark", "figure", "target"))
 for path in sys.argv[1:]:
     runs = json.load(open(path))["benchmarks"]
-    cpu = {b["name"]: b["cpu_time"] * scale[b["time_unit"]] for b in runs}
+    cpu = {b["name"]: b["cpu_time"] * scale[b["time_unit"]] for b in runs if "cpu_time" in b}
     for b in runs:
         name = b["name"]
         if name.startswith("OpenSsl_"):
             continue
         if "OpenSsl_" + name in cpu:
             ours, theirs = cpu[name], cpu["OpenSsl_" + name]
-            print("%-28s %11.4f ms   OpenSSL %.4f ms: %.2fx its time%s" % (
-                name, ours, theirs, ours / theirs, "  ok" if ours <= theirs else "  OVER"))
+            print("%-28s %14s   OpenSSL %s: %.2fx its time%s" % (
+                name, short(ours), short(theirs), ours / theirs, "  ok" if ours <= theirs else "  OVER"))
             continue
         if b.get("aggregate_name") in ("BigO", "RMS"):
             if b["aggregate_name"] == "BigO":

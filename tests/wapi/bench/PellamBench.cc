@@ -50,7 +50,7 @@ void Sms4Block(benchmark::State& state) {
 }
 BENCHMARK(Sms4Block);
 
-void OpenSsl_Sm4Block(benchmark::State& state) {
+void OpenSsl_Sms4Block(benchmark::State& state) {
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   EVP_EncryptInit_ex(ctx, EVP_sm4_ecb(), nullptr, kKey.data(), nullptr);
   EVP_CIPHER_CTX_set_padding(ctx, 0);
@@ -62,7 +62,7 @@ void OpenSsl_Sm4Block(benchmark::State& state) {
   }
   EVP_CIPHER_CTX_free(ctx);
 }
-BENCHMARK(OpenSsl_Sm4Block);
+BENCHMARK(OpenSsl_Sms4Block);
 
 // The 16-byte notification master key through the output-feedback mode, key
 // schedule included, as the group key handshake unwraps it.
@@ -76,7 +76,7 @@ void Sms4OfbKeyWrap(benchmark::State& state) {
 }
 BENCHMARK(Sms4OfbKeyWrap);
 
-void OpenSsl_Sm4OfbKeyWrap(benchmark::State& state) {
+void OpenSsl_Sms4OfbKeyWrap(benchmark::State& state) {
   const Bytes iv = Pattern(16, 3), nmk = Pattern(16, 4);
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   uint8_t out[32];
@@ -88,7 +88,7 @@ void OpenSsl_Sm4OfbKeyWrap(benchmark::State& state) {
   }
   EVP_CIPHER_CTX_free(ctx);
 }
-BENCHMARK(OpenSsl_Sm4OfbKeyWrap);
+BENCHMARK(OpenSsl_Sms4OfbKeyWrap);
 
 // k G: the ASUE's temporary public key.
 void BaseMultiply(benchmark::State& state) {
