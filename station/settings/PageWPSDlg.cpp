@@ -900,19 +900,17 @@ void CPageWPSDlg::OnBtnConnect() {
   const int row = FocusedRow(m_CredentialList);
   if (row < 0) return;
   g_WscCredentialIndex = row;
-  g_bWscMode = 1;
-  MarkSelected(1);
-  SaveWscSettings(g_AdapterInstanceId, g_bWscMode, g_WpsChannel);
-  if (CredentialCount() > 0) {
-    QueueConnect();
-    SetTimer(TIMER_CONNECT, 2000, nullptr);
-  }
+  ConnectWithCredentials();
 }
 
 void CPageWPSDlg::OnBtnRotate() {
   DeleteOwnNativeProfiles();
   g_bWscCycle = 1;
   m_TickCounter = 1;
+  ConnectWithCredentials();
+}
+
+void CPageWPSDlg::ConnectWithCredentials() {
   g_bWscMode = 1;
   MarkSelected(1);
   SaveWscSettings(g_AdapterInstanceId, g_bWscMode, g_WpsChannel);

@@ -196,6 +196,9 @@ class CPageWPSDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   void OnStatusTick();
   void OnConnectTick();
   void QueueConnect();
+  // WPS mode on with the chosen credential marked and stored, then the
+  // connection through the credentials (Connect and Rotate).
+  void ConnectWithCredentials();
   // The next access-point row for an automatic PIN run; -1 when none.
   int NextAutomaticRow();
   void EnablePbc();

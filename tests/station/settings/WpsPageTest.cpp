@@ -441,6 +441,21 @@ TEST_F(WpsButtons, ImportProfileStoresEachCredentialAsAProfile) {
   EXPECT_EQ(stored("WPAPSK"), "gardenia-secret");
 }
 
+TEST_F(WpsButtons, ConnectJoinsWithTheChosenCredential) {
+  EXPECT_FALSE(Enabled(CPageWPSDlg::IDC_CONNECT));
+  GetCredential();
+  m_.Do([] { corvina::g_pHideDlg->m_Wlan.Disconnect(); });
+  m_.host().RunFor(500);
+  ASSERT_FALSE(m_.adapter()->associated());
+  ChooseRow(CPageWPSDlg::IDC_CREDENTIAL_LIST, 0);
+  ASSERT_TRUE(Enabled(CPageWPSDlg::IDC_CONNECT));
+  m_.host().Click(Page(), CPageWPSDlg::IDC_CONNECT);
+  EXPECT_EQ(Active("WSC"), "1");
+  m_.host().RunFor(5000);
+  EXPECT_TRUE(m_.adapter()->associated());
+  EXPECT_THAT(Control(CPageWPSDlg::IDC_CREDENTIAL_LIST), HasSubstr("#6"));  // connected mark
+}
+
 TEST_F(WpsButtons, RotateConnectsWithTheCredentialsAndDeleteRemovesOne) {
   EXPECT_FALSE(Enabled(CPageWPSDlg::IDC_ROTATE));
   GetCredential();
