@@ -1,5 +1,6 @@
 #include "platform/afx/Gdi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -85,6 +86,25 @@ CBrush* CBrush::FromHandle(HBRUSH h) { return t_brushes.Get(h); }
 CPen* CPen::FromHandle(HPEN h) { return t_pens.Get(h); }
 CBitmap* CBitmap::FromHandle(HBITMAP h) { return t_bitmaps.Get(h); }
 CMenu* CMenu::FromHandle(HMENU h) { return t_menus.Get(h); }
+
+namespace {
+// Menus are made and tracked on the thread of their owner window.
+thread_local std::vector<CMenu*> t_ownerDrawnMenus;
+}  // namespace
+
+void CMenu::SetDrawsOwnItems(bool on) {
+  auto& menus = t_ownerDrawnMenus;
+  menus.erase(std::remove(menus.begin(), menus.end(), this), menus.end());
+  if (on) menus.push_back(this);
+}
+
+CMenu* CMenu::FindOwnerDrawn(HMENU popup, UINT itemId) {
+  for (CMenu* m : t_ownerDrawnMenus)
+    if (m->m_hMenu && m->m_hMenu == popup) return m;
+  for (CMenu* m : t_ownerDrawnMenus)
+    if (m->m_hMenu && ::GetMenuState(m->m_hMenu, itemId, MF_BYCOMMAND) != static_cast<UINT>(-1)) return m;
+  return nullptr;
+}
 
 BOOL CFont::CreatePointFont(int pointSize, LPCSTR faceName, CDC*) {
   LOGFONTA lf{};

@@ -318,4 +318,13 @@ class CMenu : public CObject {
   BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT rect = nullptr);
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
   virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
+  // The menu object of this thread that draws owner-drawn item `itemId` of
+  // `popup` (the menu itself or one of its popups); null when none does.
+  // The owner window's WM_MEASUREITEM and WM_DRAWITEM for such an item reach
+  // that object's MeasureItem and DrawItem.
+  static CMenu* FindOwnerDrawn(HMENU popup, UINT itemId);
+
+ protected:
+  // Whether this object draws its owner-drawn items (see FindOwnerDrawn).
+  void SetDrawsOwnItems(bool on);
 };

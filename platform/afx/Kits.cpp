@@ -405,23 +405,100 @@ int CIconMenu::GetItemImage(UINT commandId) const {
   return -1;
 }
 
+CIconMenu::~CIconMenu() { SetDrawsOwnItems(false); }
+
+CIconMenu::Item* CIconMenu::FindItem(UINT id) {
+  for (Item& item : items_)
+    if (item.id == id) return &item;
+  return nullptr;
+}
+
+const CIconMenu::Item* CIconMenu::FindItem(UINT id) const {
+  for (const Item& item : items_)
+    if (item.id == id) return &item;
+  return nullptr;
+}
+
+BOOL CIconMenu::LoadMenu(UINT id) {
+  if (!CMenu::LoadMenu(id)) return FALSE;
+  items_.clear();
+  const int count = ::GetMenuItemCount(m_hMenu);
+  for (int i = 0; i < count; ++i)
+    if (HMENU popup = ::GetSubMenu(m_hMenu, i)) MakeOwnerDrawn(popup);
+  SetDrawsOwnItems(true);
+  return TRUE;
+}
+
+void CIconMenu::MakeOwnerDrawn(HMENU popup) {
+  const int count = ::GetMenuItemCount(popup);
+  for (int i = 0; i < count; ++i) {
+    if (HMENU sub = ::GetSubMenu(popup, i)) {
+      MakeOwnerDrawn(sub);
+      continue;
+    }
+    const UINT id = ::GetMenuItemID(popup, i);
+    const UINT state = ::GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION);
+    if (state & MF_SEPARATOR) continue;
+    Item item;
+    item.id = id;
+    char text[256] = {};
+    ::GetMenuStringA(popup, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    item.text = text;
+    item.ownerDrawn = true;
+    items_.push_back(item);
+    ::ModifyMenuA(popup, static_cast<UINT>(i),
+                  MF_BYPOSITION | MF_OWNERDRAW | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)), id, nullptr);
+  }
+}
+
 BOOL CIconMenu::SetItemText(UINT commandId, LPCSTR text) {
   UINT state = GetMenuState(commandId, MF_BYCOMMAND);
   if (state == static_cast<UINT>(-1)) return FALSE;
+  if (Item* item = FindItem(commandId); item && item->ownerDrawn) {
+    item->text = text ? text : "";
+    return TRUE;
+  }
   return ModifyMenu(commandId, MF_BYCOMMAND | MF_STRING | (state & (MF_GRAYED | MF_CHECKED)), commandId, text);
+}
+
+CString CIconMenu::GetItemText(UINT commandId) const {
+  if (const Item* item = FindItem(commandId)) return item->text.c_str();
+  CString text;
+  GetMenuString(commandId, text, MF_BYCOMMAND);
+  return text;
 }
 
 void CIconMenu::MeasureItem(LPMEASUREITEMSTRUCT mis) {
   if (!mis) return;
-  mis->itemWidth = 120;
-  mis->itemHeight = 20;
+  const CString text = GetItemText(mis->itemID);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size{};
+  ::GetTextExtentPoint32A(dc, text, text.GetLength(), &size);
+  ::DeleteDC(dc);
+  mis->itemWidth = static_cast<UINT>(kImageColumn + size.cx + 16);
+  mis->itemHeight = static_cast<UINT>(std::max<LONG>(m_images.m_hImageList ? 20 : 18, size.cy + 6));
 }
 
 void CIconMenu::DrawItem(LPDRAWITEMSTRUCT dis) {
   if (!dis) return;
-  int image = GetItemImage(dis->itemID);
-  if (image >= 0 && m_images.m_hImageList)
-    ImageList_Draw(m_images.m_hImageList, image, dis->hDC, dis->rcItem.left + 2, dis->rcItem.top + 2, ILD_TRANSPARENT);
+  HDC dc = dis->hDC;
+  const RECT& r = dis->rcItem;
+  const bool grayed = (dis->itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
+  const bool selected = (dis->itemState & ODS_SELECTED) != 0 && !grayed;
+  ::FillRect(dc, &r, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
+  const int image = GetItemImage(dis->itemID);
+  if (image >= 0 && m_images.m_hImageList) {
+    const int top = r.top + (r.bottom - r.top - 16) / 2;
+    ImageList_Draw(m_images.m_hImageList, image, dc, r.left + 4, top, ILD_TRANSPARENT);
+  }
+  const CString text = GetItemText(dis->itemID);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(grayed ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+  HGDIOBJ font = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+  RECT box{r.left + kImageColumn, r.top, r.right - 4, r.bottom};
+  ::DrawTextA(dc, text, text.GetLength(), &box, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  ::SelectObject(dc, font);
 }
 
 // ---------------------------------------------------------------------------

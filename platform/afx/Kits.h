@@ -214,8 +214,17 @@ class CComboBoxSuper : public CComboBox {
 };
 
 // ---- A menu with 16 by 16 icons from a bitmap strip, drawn by its owner.
+// A menu loaded with LoadMenu has every command of its popups owner-drawn:
+// the owner window's WM_MEASUREITEM and WM_DRAWITEM reach MeasureItem and
+// DrawItem, which draw the command's image (when it has one) in a column
+// of its own, then its caption; grey while the command is disabled, in the
+// highlight colours while it is selected. Captions are the kit's own:
+// SetItemText changes them and leaves the command owner-drawn.
 class CIconMenu : public CMenu {
  public:
+  CIconMenu() = default;
+  ~CIconMenu() override;
+  BOOL LoadMenu(UINT id);
   // The strip's images in order; the transparent colour is kept as given.
   BOOL SetImages(UINT bitmapId, int imageWidth = 16, COLORREF transparent = RGB(255, 0, 255));
   // The image (index into the strip) shown beside a command; -1 for none.
@@ -223,13 +232,25 @@ class CIconMenu : public CMenu {
   int GetItemImage(UINT commandId) const;
   // Replaces the caption of a command (the language table's text).
   BOOL SetItemText(UINT commandId, LPCSTR text);
+  CString GetItemText(UINT commandId) const;
   CImageList m_images;
   COLORREF m_crTransparent = RGB(255, 0, 255);
   void DrawItem(LPDRAWITEMSTRUCT dis) override;
   void MeasureItem(LPMEASUREITEMSTRUCT mis) override;
 
+  static constexpr int kImageColumn = 24;
+
  private:
+  struct Item {
+    UINT id = 0;
+    std::string text;
+    bool ownerDrawn = false;
+  };
+  Item* FindItem(UINT id);
+  const Item* FindItem(UINT id) const;
+  void MakeOwnerDrawn(HMENU popup);
   std::vector<std::pair<UINT, int>> images_;
+  std::vector<Item> items_;
 };
 
 // ---- CHistogramStatic: a static that shows the latest values as bars.

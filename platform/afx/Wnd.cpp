@@ -440,6 +440,24 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
                (e.kind == AfxKindRegistered && e.pRegistered && *e.pRegistered != 0 && *e.pRegistered == message);
       },
       message, wParam, lParam, &r);
+  if (!handled && lParam && (message == WM_MEASUREITEM || message == WM_DRAWITEM)) {
+    // An owner-drawn menu item is drawn by the menu object that holds it.
+    if (message == WM_MEASUREITEM) {
+      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (CMenu* menu = m->CtlType == ODT_MENU ? CMenu::FindOwnerDrawn(nullptr, m->itemID) : nullptr) {
+        menu->MeasureItem(m);
+        handled = TRUE;
+      }
+    } else {
+      auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      HMENU popup = reinterpret_cast<HMENU>(d->hwndItem);
+      if (CMenu* menu = d->CtlType == ODT_MENU ? CMenu::FindOwnerDrawn(popup, d->itemID) : nullptr) {
+        menu->DrawItem(d);
+        handled = TRUE;
+      }
+    }
+    r = handled;
+  }
   if (handled && pResult) *pResult = r;
   return handled;
 }

@@ -45,6 +45,9 @@ struct PaintOp {
   std::string imageName;
 };
 
+// What was drawn into a memory bitmap (empty for any other handle).
+std::vector<PaintOp> BitmapPainting(HBITMAP bitmap);
+
 // The recorded painting of a window (empty when it never painted).
 std::vector<PaintOp> Painting(HWND hwnd);
 void ClearPainting(HWND hwnd);
@@ -54,11 +57,16 @@ struct MenuItemView {
   UINT id = 0;
   std::string text;
   std::vector<MenuItemView> children;
+  RECT rect{0, 0, 0, 0};  // where the open menu showed it (its own coordinates)
 };
 struct PopupMenuView {
   HWND owner = nullptr;
   POINT at{0, 0};
   std::vector<MenuItemView> items;
+  SIZE size{0, 0};
+  // The open menu as painted: its frame, the system's string items and what
+  // the owner drew for owner-drawn items, in the menu's coordinates.
+  std::vector<PaintOp> painting;
 };
 
 // Every popup menu shown so far on this machine, oldest first.

@@ -12,6 +12,7 @@
 #include "platform/sim/Disk.h"
 #include "platform/sim/Kernel.h"
 #include "platform/sim/Os.h"
+#include "platform/render/MenuView.h"
 #include "platform/sim/Paint.h"
 #include "platform/sim/Registry.h"
 #include "platform/sim/RegistryService.h"
@@ -204,12 +205,7 @@ void AddCorvinaTopics(Host& host) {
     std::ostringstream out;
     auto menus = sim::ShownMenus();
     if (menus.empty()) out << "no menu shown\n";
-    for (const auto& m : menus) {
-      out << "menu at (" << m.at.x << "," << m.at.y << "):";
-      for (const auto& i : m.items)
-        out << " [" << i.text << ((i.flags & (MF_GRAYED | MF_DISABLED)) ? ", greyed" : "") << "]";
-      out << "\n";
-    }
+    for (const auto& m : menus) out << render::MenuTextView(m);
     return out.str();
   });
 }

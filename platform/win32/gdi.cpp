@@ -12,6 +12,7 @@
 #include "platform/sim/Machine.h"
 #include "platform/sim/Paint.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/popupmenu.h"
 #include "platform/win32/user.h"
 
 namespace {
@@ -1342,7 +1343,8 @@ BOOL IsMenu(HMENU menu) {
 namespace {
 MenuItem MakeItem(UINT flags, UINT_PTR idNew, LPCSTR text) {
   MenuItem it;
-  it.flags = flags & ~(MF_BYPOSITION | MF_CHANGE | MF_APPEND | MF_DELETE | MF_REMOVE);
+  // MF_APPEND shares its bit with MF_OWNERDRAW, which an item keeps.
+  it.flags = flags & ~(MF_BYPOSITION | MF_CHANGE | MF_DELETE | MF_REMOVE);
   if (flags & MF_POPUP)
     it.sub = reinterpret_cast<HMENU>(idNew);
   else
@@ -1586,6 +1588,9 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   }
   if (owner && IsWindow(owner) && !(flags & TPM_NONOTIFY))
     SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+  // Painted as it opens, owner-drawn items by the owner (outside the lock:
+  // the owner draws with this layer's calls).
+  sim::PopupPicture picture = sim::PaintPopupMenu(menu, owner);
   UINT choice = 0;
   {
     Store& s = S();
@@ -1597,6 +1602,10 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     view.owner = owner;
     view.at = POINT{x, y};
     for (auto& it : m->items) view.items.push_back(View(s, it));
+    view.size = picture.size;
+    view.painting = std::move(picture.painting);
+    for (size_t i = 0; i < view.items.size() && i < picture.itemRects.size(); ++i)
+      view.items[i].rect = picture.itemRects[i];
     s.shown.push_back(view);
     if (s.chooser) {
       choice = s.chooser(view);
@@ -1617,6 +1626,13 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPVOID) 
 
 // ---------------------------------------------------------------------------
 namespace sim {
+
+std::vector<PaintOp> BitmapPainting(HBITMAP bitmap) {
+  Store& s = S();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  Obj* o = s.Find(bitmap, Kind::kBitmap);
+  return o ? o->image.ops : std::vector<PaintOp>();
+}
 
 std::vector<PaintOp> Painting(HWND hwnd) {
   Store& s = S();

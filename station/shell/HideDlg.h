@@ -161,7 +161,7 @@ class CHideDlg : public CDialog {
 
   // The tray menu and the switch to access-point mode (TrayMenu.cpp).
   void ShowTrayMenu();
-  void SetTrayMenuTexts(CMenu* menu, UINT menuId);
+  void SetTrayMenuTexts(CIconMenu* menu, UINT menuId);
   // Whether the switch to access-point mode may be offered: the soft-AP
   // utility and the swapper beside the executable, a chip that can run as
   // access point, the adapter present and administrator rights.

@@ -51,22 +51,22 @@ BOOL CHideDlg::CanSwitchToApMode() const {
              : FALSE;
 }
 
-void CHideDlg::SetTrayMenuTexts(CMenu* menu, UINT menuId) {
+void CHideDlg::SetTrayMenuTexts(CIconMenu* menu, UINT menuId) {
   if (!menu->LoadMenu(menuId)) return;
-  CMenu* popup = menu->GetSubMenu(0);
-  if (!popup) return;
-  popup->ModifyMenu(ID_TRAY_LAUNCH, MF_BYCOMMAND | MF_STRING, ID_TRAY_LAUNCH, g_LangStrings.IDS_TRAY_LAUNCH);
-  popup->ModifyMenu(ID_TRAY_EXIT, MF_BYCOMMAND | MF_STRING, ID_TRAY_EXIT, g_LangStrings.IDS_TRAY_EXIT);
+  menu->SetItemText(ID_TRAY_LAUNCH, g_LangStrings.IDS_TRAY_LAUNCH);
+  menu->SetItemText(ID_TRAY_EXIT, g_LangStrings.IDS_TRAY_EXIT);
   if (menuId == IDM_TRAY_WITH_AP) {
+    menu->SetItemText(ID_TRAY_SWITCH_AP_MODE, g_LangStrings.IDS_TRAY_SWITCH_AP_MODE);
     const UINT state = IsMessageBoxOpen(m_MessageBox) ? MF_GRAYED | MF_DISABLED : MF_ENABLED;
-    popup->ModifyMenu(ID_TRAY_SWITCH_AP_MODE, MF_BYCOMMAND | MF_STRING | state, ID_TRAY_SWITCH_AP_MODE,
-                      g_LangStrings.IDS_TRAY_SWITCH_AP_MODE);
+    menu->EnableMenuItem(ID_TRAY_SWITCH_AP_MODE, MF_BYCOMMAND | state);
   }
 }
 
 void CHideDlg::ShowTrayMenu() {
   const UINT menuId = CanSwitchToApMode() ? IDM_TRAY_WITH_AP : IDM_TRAY;
-  CMenu menu;
+  // Drawn by the menu kit: the hidden window, the menu's owner, passes the
+  // kit its measuring and drawing.
+  CIconMenu menu;
   SetTrayMenuTexts(&menu, menuId);
   CMenu* popup = menu.GetSubMenu(0);
   if (!popup) return;

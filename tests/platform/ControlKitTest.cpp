@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "platform/Afx.h"
+#include "platform/render/MenuView.h"
 #include "platform/sim/Paint.h"
 #include "platform/testing/Host.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::Pair;
 
 namespace {
@@ -117,6 +119,34 @@ TEST_F(ControlKitTest, MenuButtonCallsBackThenPopsItsMenuUpForTheOwner) {
   EXPECT_EQ(shown[0].items[0].text, "Import...");  // changed by the callback before it showed
   EXPECT_THAT(dlg.commands, ElementsAre(5002u, 6001u));
   EXPECT_EQ(dlg.optionsClicks, 0);  // the button kept its own click; the owner got the choice
+}
+
+TEST_F(ControlKitTest, IconMenuDrawsItsOwnItemsWhenItsOwnerOpensIt) {
+  CIconMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(kKitMenu));
+  ASSERT_TRUE(menu.SetItemText(6001, "Import profiles"));
+  menu.EnableMenuItem(6002, MF_BYCOMMAND | MF_GRAYED);
+  EXPECT_TRUE(menu.GetMenuState(6001, MF_BYCOMMAND) & MF_OWNERDRAW);
+  sim::ChooseNextMenuItem(6001);
+  EXPECT_EQ(::TrackPopupMenu(::GetSubMenu(menu, 0), TPM_RETURNCMD, 40, 50, 0, dlg.m_hWnd, nullptr), 6001);
+  const sim::PopupMenuView shown = sim::ShownMenus().back();
+  const std::string view = render::MenuTextView(shown);
+  EXPECT_THAT(view, HasSubstr(" at (40, 50)\n  [6001] \"Import profiles\"\n  [6002] \"Export\" disabled\n"));
+  // Each caption is painted right of the image column, the disabled one grey.
+  for (const auto& op : shown.painting) {
+    if (op.kind != sim::PaintOp::kText) continue;
+    const auto& item = shown.items[op.text == "Export" ? 1 : 0];
+    EXPECT_EQ(op.rect.left, item.rect.left + CIconMenu::kImageColumn) << op.text;
+    EXPECT_EQ(op.color, GetSysColor(op.text == "Export" ? COLOR_GRAYTEXT : COLOR_MENUTEXT)) << op.text;
+  }
+  // Wider than the longer caption and its image column.
+  EXPECT_GT(shown.items[0].rect.right - shown.items[0].rect.left, CIconMenu::kImageColumn + 15 * 5);
+
+  // Without the kit the system draws the strings itself.
+  CMenu plain;
+  ASSERT_TRUE(plain.LoadMenu(kKitMenu));
+  ::TrackPopupMenu(::GetSubMenu(plain, 0), TPM_RETURNCMD, 0, 0, 0, dlg.m_hWnd, nullptr);
+  EXPECT_THAT(render::MenuTextView(sim::ShownMenus().back()), HasSubstr("  [6001] \"Import\"\n  [6002] \"Export\"\n"));
 }
 
 TEST_F(ControlKitTest, ShadedButtonKeepsItsSelectedMarkAndIndexAndDrawsIt) {

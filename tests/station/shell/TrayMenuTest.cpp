@@ -5,9 +5,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/render/Canvas.h"
+#include "platform/render/MenuView.h"
 #include "platform/sim/Paint.h"
 #include "platform/sim/Swapper.h"
 #include "platform/sim/Wlan.h"
@@ -28,13 +34,29 @@ const char kAir[] =
 constexpr const char* kBelvaneExe = "C:\\Program Files\\Korvel\\Belvane.exe";
 constexpr const char* kSwapperExe = "C:\\Program Files\\Korvel\\KvSwap.exe";
 
-struct Item {
-  UINT id;
-  std::string text;
-  bool enabled;
-  bool operator==(const Item& o) const { return id == o.id && text == o.text && enabled == o.enabled; }
-};
-void PrintTo(const Item& i, std::ostream* os) { *os << i.id << " \"" << i.text << "\" " << (i.enabled ? "on" : "off"); }
+// The item lines of a menu's text view (what was painted in each item).
+std::vector<std::string> ItemLines(const sim::PopupMenuView& menu) {
+  std::istringstream in(render::MenuTextView(menu));
+  std::vector<std::string> lines;
+  std::string line;
+  std::getline(in, line);  // the heading
+  while (std::getline(in, line)) lines.push_back(line.substr(2));
+  return lines;
+}
+
+// The pixels of a rectangle of the canvas in one colour.
+int PixelsOf(render::Canvas& canvas, const RECT& r, COLORREF colour) {
+  cairo_surface_t* s = canvas.surface();
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const uint32_t want = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+  int n = 0;
+  for (LONG y = r.top; y < r.bottom; ++y)
+    for (LONG x = r.left; x < r.right; ++x)
+      if (reinterpret_cast<const uint32_t*>(data + y * stride)[x] == want) ++n;
+  return n;
+}
 
 // The program ini without the standard user's warning at start.
 std::string QuietIni() {
@@ -58,17 +80,15 @@ class TrayMenu : public ::testing::Test {
     hide_ = m_.host().FindWindow("Corvina");
   }
 
-  // The items of the menu the last right click showed; empty when none.
-  std::vector<Item> RightClick() {
+  // What the menu the last right click opened showed, one line an item;
+  // empty when none opened.
+  std::vector<std::string> RightClick() {
     const size_t before = sim::ShownMenus().size();
     m_.host().ClickTray("rclick");
     m_.host().RunUntilIdle();
     auto shown = sim::ShownMenus();
-    std::vector<Item> items;
-    if (shown.size() == before) return items;
-    for (const auto& i : shown.back().items)
-      items.push_back({i.id, i.text, (i.flags & (MF_GRAYED | MF_DISABLED)) == 0});
-    return items;
+    if (shown.size() == before) return {};
+    return ItemLines(shown.back());
   }
 
   ShellMachine m_;
@@ -76,16 +96,43 @@ class TrayMenu : public ::testing::Test {
   HWND hide_ = nullptr;
 };
 
-const Item kLaunch{32771, "Launch Config Utilities", true};
-const Item kSwitch{32773, "Switch to AP Mode", true};
-const Item kSwitchGrey{32773, "Switch to AP Mode", false};
-const Item kExit{32772, "Exit", true};
+const std::string kLaunch = "[32771] \"Launch Config Utilities\"";
+const std::string kSwitch = "[32773] \"Switch to AP Mode\"";
+const std::string kSwitchGrey = "[32773] \"Switch to AP Mode\" disabled";
+const std::string kExit = "[32772] \"Exit\"";
 
 TEST_F(TrayMenu, OffersTheSwitchWhenTheSoftApUtilityIsThere) {
   EXPECT_THAT(RightClick(), ElementsAre(kLaunch, kSwitch, kExit));
   // While the hidden window's message box is open the switch is greyed.
   m_.host().RunOn(p_, [] { g_pHideDlg->m_MessageBox.ShowModeless("Busy"); });
   EXPECT_THAT(RightClick(), ElementsAre(kLaunch, kSwitchGrey, kExit));
+}
+
+TEST_F(TrayMenu, TheMenuKitDrawsEachCaptionBesideItsImageColumnTheGreyedOneInGrey) {
+  m_.host().RunOn(p_, [] { g_pHideDlg->m_MessageBox.ShowModeless("Busy"); });
+  ASSERT_THAT(RightClick(), ElementsAre(kLaunch, kSwitchGrey, kExit));
+  const sim::PopupMenuView menu = sim::ShownMenus().back();
+  ASSERT_EQ(menu.items.size(), 3u);
+  for (const auto& item : menu.items) EXPECT_TRUE(item.flags & MF_OWNERDRAW) << item.id;
+  render::Canvas canvas(menu.size.cx, menu.size.cy);
+  canvas.SetTextAsBars(true);
+  render::DrawMenu(canvas, menu);
+  const COLORREF text = GetSysColor(COLOR_MENUTEXT), grey = GetSysColor(COLOR_GRAYTEXT);
+  for (size_t i = 0; i < menu.items.size(); ++i) {
+    const RECT r = menu.items[i].rect;
+    const RECT imageColumn{r.left, r.top, r.left + 24, r.bottom};
+    const RECT caption{r.left + 24, r.top, r.right, r.bottom};
+    EXPECT_GE(r.bottom - r.top, 18) << i;
+    EXPECT_EQ(PixelsOf(canvas, imageColumn, text) + PixelsOf(canvas, imageColumn, grey), 0) << i;
+    const bool greyed = menu.items[i].id == 32773;
+    EXPECT_GT(PixelsOf(canvas, caption, greyed ? grey : text), 0) << i;
+    EXPECT_EQ(PixelsOf(canvas, caption, greyed ? text : grey), 0) << i;
+  }
+  // The items fill the menu's width inside its border, one below the other.
+  EXPECT_EQ(menu.items[0].rect.left, 3);
+  EXPECT_EQ(menu.items[0].rect.right, menu.size.cx - 3);
+  EXPECT_EQ(menu.items[1].rect.top, menu.items[0].rect.bottom);
+  EXPECT_EQ(menu.size.cy, menu.items[2].rect.bottom + 3);
 }
 
 TEST_F(TrayMenu, NothingWhileBusy) {
