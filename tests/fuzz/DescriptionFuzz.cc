@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   }
   if (data[0] & 1) {
-    static const std::string folder =
-        (std::filesystem::temp_directory_path() / ("kv-fuzz-description-" + std::to_string(::getpid()))).string();
+    static const std::string folder = kvfuzz::RunFolder("description");
     {
       sim::Machine machine(d, folder);
       machine.Get<sim::Os>();
@@ -46,8 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       machine.Get<sim::Registry>();
       machine.Get<sim::Clock>();
     }
+    // The next input's machine starts from an empty folder.
     std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) left.push_back(entry.path());
+    for (const auto& path : left) std::filesystem::remove_all(path, ec);
   }
   return 0;
 }

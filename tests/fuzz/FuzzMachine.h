@@ -2,8 +2,6 @@
 // (removed at exit), with the fuzzing thread acting as a Corvina process.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,22 +12,29 @@
 #include "platform/sim/Description.h"
 #include "platform/sim/Machine.h"
 #include "platform/sim/Process.h"
+#include "platform/testing/TempFolder.h"
 
 namespace kvfuzz {
 
-inline sim::Machine& TheMachine(const char* name, const std::string& description = "") {
-  static std::string folder;
-  static sim::Machine* machine = [&] {
-    folder = (std::filesystem::temp_directory_path() /
-              ("kv-fuzz-" + std::string(name) + "-" + std::to_string(::getpid())))
-                 .string();
-    std::filesystem::remove_all(folder);
+// A new host folder for the run (no other run, not even another copy of the
+// same target, shares it), removed at exit.
+inline std::string RunFolder(const char* name) {
+  static std::vector<std::string>* folders = [] {
+    auto* list = new std::vector<std::string>;
     std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(folder, ec);
+      for (const std::string& f : *folders) {
+        std::error_code ec;
+        std::filesystem::remove_all(f, ec);
+      }
     });
-    return new sim::Machine(sim::Description::Parse(description), folder);
+    return list;
   }();
+  folders->push_back(kvtest::MakeTempFolder("kv-fuzz-" + std::string(name)));
+  return folders->back();
+}
+
+inline sim::Machine& TheMachine(const char* name, const std::string& description = "") {
+  static sim::Machine* machine = new sim::Machine(sim::Description::Parse(description), RunFolder(name));
   static sim::Process* process = [] {
     auto* p = new sim::Process();
     p->id = 1000;

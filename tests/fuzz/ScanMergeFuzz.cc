@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -34,6 +33,7 @@
 #include "station/device/WlanNotify.h"
 #include "station/shell/ScanLists.h"
 #include "station/shell/ShellGlobals.h"
+#include "tests/fuzz/FuzzMachine.h"
 
 using namespace corvina;
 
@@ -50,11 +50,7 @@ struct Buffers {
 };
 
 sim::Machine& TheFuzzMachine() {
-  static sim::Machine* machine = [] {
-    const auto folder = std::filesystem::temp_directory_path() / "kv-fuzz-scan-merge";
-    std::filesystem::remove_all(folder);
-    return new sim::Machine(sim::Description::Parse(""), folder.string());
-  }();
+  static sim::Machine* machine = new sim::Machine(sim::Description::Parse(""), kvfuzz::RunFolder("scan-merge"));
   return *machine;
 }
 

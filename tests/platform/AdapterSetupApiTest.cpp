@@ -48,6 +48,18 @@ const char* kThree =
 
 }  // namespace
 
+// Another run of this test on the same host builds its machine elsewhere:
+// each build takes a new folder in $TMPDIR, and the folder goes with it.
+TEST_F(SetupApiTest, EachMachineHasAFolderNoOtherRunShares) {
+  Build(kThree);
+  const std::filesystem::path first = folder_;
+  EXPECT_TRUE(std::filesystem::equivalent(first.parent_path(), std::filesystem::temp_directory_path()));
+  TearDown();
+  EXPECT_FALSE(std::filesystem::exists(first));
+  Build(kThree);
+  EXPECT_NE(folder_, first);
+}
+
 TEST_F(SetupApiTest, NetClassListsPresentAdaptersWithTheirProperties) {
   Build(kThree);
   GUID guids[3];

@@ -46,6 +46,18 @@ const char* kOne =
 
 }  // namespace
 
+// Another run of this test on the same host builds its machine elsewhere:
+// each build takes a new folder in $TMPDIR, and the folder goes with it.
+TEST_F(AdapterTest, EachMachineHasAFolderNoOtherRunShares) {
+  Build(kOne);
+  const std::filesystem::path first = folder_;
+  EXPECT_TRUE(std::filesystem::equivalent(first.parent_path(), std::filesystem::temp_directory_path()));
+  TearDown();
+  EXPECT_FALSE(std::filesystem::exists(first));
+  Build(kOne);
+  EXPECT_NE(folder_, first);
+}
+
 TEST_F(AdapterTest, DescriptionGivesDevicesAndDriverDefaults) {
   Build(std::string(kOne) + "[adapter]\nhardware_id=PCI\\VEN_1A2B&DEV_0601\npresent=0\n");
   auto all = adapters().All();

@@ -6,8 +6,7 @@
 // buffers: what does not fit there is left out by the conversion itself.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "platform/Win32.h"
 #include "platform/sim/Clock.h"
 #include "platform/sim/Machine.h"
+#include "platform/testing/TempFolder.h"
 #include "station/device/BssIeParser.h"
 #include "station/device/NdisTypes.h"
 #include "station/device/WlanInterface.h"
@@ -30,9 +30,12 @@ namespace {
 
 sim::Machine& Machine() {
   static sim::Machine* m = [] {
-    const auto folder = std::filesystem::temp_directory_path() / ("kv-bench-tick-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    return new sim::Machine(sim::Description::Parse(""), folder.string());
+    static const std::string folder = kvtest::MakeTempFolder("kv-bench-tick");
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    });
+    return new sim::Machine(sim::Description::Parse(""), folder);
   }();
   return *m;
 }

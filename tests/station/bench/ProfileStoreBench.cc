@@ -4,8 +4,6 @@
 // transform library's stand-in as on a station.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -17,6 +15,7 @@
 #include "platform/sim/KvEncrypt.h"
 #include "platform/sim/Machine.h"
 #include "platform/sim/Process.h"
+#include "platform/testing/TempFolder.h"
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/ProfileStore.h"
 
@@ -60,8 +59,7 @@ std::string Section(const std::string& name) {
 
 struct Store {
   Store() {
-    folder = (std::filesystem::temp_directory_path() / ("kv-bench-store-" + std::to_string(::getpid()))).string();
-    std::filesystem::remove_all(folder);
+    folder = kvtest::MakeTempFolder("kv-bench-store");
     machine = std::make_unique<sim::Machine>(sim::Description::Parse(""), folder);
     process.id = 1000;
     process.name = "Corvina";

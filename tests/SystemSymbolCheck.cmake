@@ -1,0 +1,25 @@
+# Fails when a library of the system's code calls a host function it must not
+# (one matching FORBIDDEN, an anchored regular expression over undefined
+# symbols); WHAT says in a few words what such a call does wrong.
+#   cmake -DNM=<nm> "-DLIBS=<lib;lib;...>" "-DFORBIDDEN=<regex>" "-DWHAT=<text>" -P SystemSymbolCheck.cmake
+set(found "")
+foreach(lib IN LISTS LIBS)
+  execute_process(COMMAND ${NM} -u ${lib} OUTPUT_VARIABLE out RESULT_VARIABLE rc ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cannot read the symbols of ${lib}")
+  endif()
+  string(REPLACE "\n" ";" lines "${out}")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    string(REGEX REPLACE "^U +" "" symbol "${line}")
+    string(REGEX REPLACE "@.*$" "" symbol "${symbol}")
+    if(symbol MATCHES "${FORBIDDEN}")
+      list(APPEND found "${lib}: ${symbol}")
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  list(JOIN found "\n  " text)
+  message(FATAL_ERROR "the system's code ${WHAT}:\n  ${text}")
+endif()
+message(STATUS "no library of the system's code ${WHAT}")
