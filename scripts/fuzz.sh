@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer, and runs each for a chosen time over a copy of
 # its seed corpus (new inputs go to build/fuzz/corpus/<target>).
 #   scripts/fuzz.sh [SECONDS_EACH] [TARGET...]     default: 60 s, every target
-# FUZZ_JOBS (default 2) targets run at once. A target that finds a fault
+# FUZZ_JOBS (default 2) targets run at once; FUZZ_TMPDIR is where the targets'
+# machines live (default a memory file system). A target that finds a fault
 # stops and leaves its crash-* input in build/fuzz/; the script then fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,16 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=($(ls tests/fuzz/corpus))  # every target has its seed corpus there
 fi
-cmake --build "$build" -j4 --target $(printf 'fuzz_%s ' "${targets[@]}")
+cmake --build "$build" -j3 --target $(printf 'fuzz_%s ' "${targets[@]}")
+# The targets' machines keep their disks in a host folder: on a memory file
+# system the stores' whole-file replacements cost a tenth of what they cost on
+# a disk. The folder, with what a target that stopped on a fault left in it,
+# goes at the end.
+machines=${FUZZ_TMPDIR:-}
+if [ -z "$machines" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then machines=/dev/shm; fi
+machines=$(mktemp -d "${machines:-${TMPDIR:-/tmp}}/kv-fuzz.XXXXXX")
+trap 'rm -rf "$machines"' EXIT
+export TMPDIR=$machines
 status=0
 run() {
   local t=$1 corpus="$build/corpus/$1"

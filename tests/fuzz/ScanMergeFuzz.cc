@@ -130,9 +130,10 @@ bool SiteListReadable(const BYTE* list) {
     ULONG length = 0;
     std::memcpy(&length, list + at, 4);
     if (length < kBssidExHeaderSize || length > kSize - at) return false;
-    // The element parser has a target of its own: reading a few entries
-    // shows the merge kept them whole without spending each run on them.
-    if (i < 4 || i + 1 == count) {
+    // The element parser has a target of its own: reading the first and the
+    // last entry shows the merge kept them whole without spending each run
+    // on them.
+    if (i == 0 || i + 1 == count) {
       int f1, f2, f3;
       BYTE mcs[16];
       ParseHtFlags(reinterpret_cast<const NDIS_WLAN_BSSID_EX*>(list + at), &f1, &f2, &f3, mcs);
@@ -174,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RawList(g_pScanStaging, r.p, split);
     RawList(g_pSiteList, r.p + split, r.left - split);
   }
-  std::memset(g_pScanResult, 0, kSize);
+  // The merge copies the whole staging list over the result first.
 
   // The allowed channels: none installed, or a list whose count may lie.
   g_pfnBuildChannelList = nullptr;

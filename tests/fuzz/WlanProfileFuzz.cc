@@ -2,7 +2,10 @@
 // first input byte picks the target. For the builder the rest fills a
 // station profile record (its pointers cleared); the document built must
 // parse and its hex element must give the SSID back. For the XPath read the
-// rest is a document and an expression, separated by a zero byte.
+// rest is a document and an expression, separated by a zero byte; the
+// document also goes through the profile manager's own reads (the
+// connection type and the diagnostics flag), whose output buffers are
+// smaller than what a document may hold.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +15,7 @@
 
 #include "platform/Win32.h"
 #include "station/device/StationProfile.h"
+#include "station/device/WlanProfileManager.h"
 #include "station/device/WlanProfileXml.h"
 #include "tests/fuzz/FuzzMachine.h"
 
@@ -39,8 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   if (data[0] & 1) {
     auto parts = kvfuzz::Split(data + 1, size - 1, '\0', 2);
+    const std::u16string document = Widen(parts[0]);
     std::u16string text;
-    XmlSelectSingleNodeText(Widen(parts[0]), Widen(parts[1]), &text);
+    XmlSelectSingleNodeText(document, Widen(parts[1]), &text);
+    // The reads the manager makes of a stored profile, each into a buffer
+    // of exactly the size it passes.
+    CWlanProfileManager manager(nullptr, nullptr, nullptr, 0);
+    const size_t sizes[] = {1, 16, 256};
+    for (size_t n : sizes) {
+      std::unique_ptr<WCHAR[]> out(new WCHAR[n]);
+      manager.GetXPathText(document.c_str(), u"/WLANProfile/connectionType", out.get(), n);
+      manager.GetXPathText(document.c_str(), u"/WLANProfile/IHV/connectivity/CCX/Diagnostics", out.get(), n);
+      manager.GetXPathText(document.c_str(), Widen(parts[1]).c_str(), out.get(), n);
+    }
     return 0;
   }
   auto profile = std::make_unique<_STATION_PROFILE>();
