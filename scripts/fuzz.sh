@@ -28,6 +28,11 @@ if [ -z "$machines" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then machines=/dev/
 machines=$(mktemp -d "${machines:-${TMPDIR:-/tmp}}/kv-fuzz.XXXXXX")
 trap 'rm -rf "$machines"' EXIT
 export TMPDIR=$machines
+# AddressSanitizer's defaults (a 256 MB quarantine, every allocation filled on
+# its first 4 KB) make the targets that allocate per input touch fresh pages
+# all the time: the merge target runs twice as fast without them. Options the
+# caller gives win.
+export ASAN_OPTIONS="quarantine_size_mb=16:max_malloc_fill_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 status=0
 run() {
   local t=$1 corpus="$build/corpus/$1"

@@ -523,18 +523,21 @@ DWORD SectionNames(const IniText& ini, LPSTR buffer, DWORD size) {
   DWORD room = size - 1;
   char* out = buffer;
   for (const auto& s : ini.Sections()) {
-    if (s.header < 0 || s.name.empty()) continue;
-    DWORD need = static_cast<DWORD>(s.name.size() + 1);
+    // A name ends at a zero byte the file holds in it: copied whole, the zero
+    // would end the list there and hide every section behind it.
+    const std::string name = s.name.substr(0, s.name.find('\0'));
+    if (s.header < 0 || name.empty()) continue;
+    DWORD need = static_cast<DWORD>(name.size() + 1);
     if (need >= room) {
       if (room > 0) {
-        std::memcpy(out, s.name.data(), room - 1);
+        std::memcpy(out, name.data(), room - 1);
         out += room - 1;
         *out++ = '\0';
       }
       *out = '\0';
       return size - 2;
     }
-    std::memcpy(out, s.name.c_str(), need);
+    std::memcpy(out, name.c_str(), need);
     out += need;
     room -= need;
   }
