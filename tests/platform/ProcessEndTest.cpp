@@ -86,6 +86,13 @@ int SleepingReceiverProgram(const std::string&) {
   return 0;
 }
 
+// Runs a message loop until it is told to quit.
+int LoopProgram(const std::string&) {
+  MSG m;
+  while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
+  return 0;
+}
+
 std::mutex g_orderMutex;
 std::vector<int> g_order;
 
@@ -115,6 +122,7 @@ class ProcessEnd : public ::testing::Test {
     sim::RegisterProgram("NapThenEnd", NapThenEndProgram);
     sim::RegisterProgram("SleepingReceiver", SleepingReceiverProgram);
     sim::RegisterProgram("Racers", RacersProgram);
+    sim::RegisterProgram("Loop", LoopProgram);
   }
 };
 
@@ -150,6 +158,23 @@ TEST_F(ProcessEnd, RunOnReportsACallThatNeverRan) {
   // And once it has ended, at once.
   EXPECT_THROW(host.RunOn(p, [&] { ran = true; }), std::runtime_error);
   EXPECT_FALSE(ran);
+}
+
+// A call that ends its process half way did not finish: the caller hears so.
+TEST_F(ProcessEnd, RunOnReportsACallCutShortByTheProcessEnd) {
+  kvtest::Host host;
+  auto p = host.Start("Loop");
+  host.RunUntilIdle();
+  bool after = false;
+  EXPECT_THROW(host.RunOn(p,
+                          [&] {
+                            ExitProcess(3);
+                            after = true;
+                          }),
+               std::runtime_error);
+  EXPECT_FALSE(after);
+  ASSERT_TRUE(host.WaitForExit(p, 1000));
+  EXPECT_EQ(p->exitCode, 3);
 }
 
 // The service's thread holds the busy mark while its callback sends to a UI
