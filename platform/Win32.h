@@ -31,6 +31,7 @@
 #include "platform/win32/rpc.h"
 #include "platform/win32/nls.h"
 #include "platform/win32/wlanapi.h"
+#include "platform/win32/eaphost.h"
 #include "platform/win32/com.h"
 #include "platform/win32/wmi.h"
 #include "platform/win32/chartext.h"

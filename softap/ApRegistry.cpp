@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "station/device/OsHelpers.h"
+#include "station/device/ProfileStore.h"
 
 namespace belvane {
 
@@ -70,8 +71,7 @@ bool Transform(const char* text, const char* exportName, CString* out) {
   if (!corvina::PathBesideExecutable("KvEncrypt.dll", path, sizeof path)) return false;
   HMODULE lib = LoadLibraryA(path);
   if (!lib) return false;
-  typedef int (*TransformProc)(char* in, char* out, int length);
-  auto proc = reinterpret_cast<TransformProc>(reinterpret_cast<void*>(GetProcAddress(lib, exportName)));
+  auto proc = reinterpret_cast<corvina::KvTransformProc>(reinterpret_cast<void*>(GetProcAddress(lib, exportName)));
   bool done = false;
   if (proc) {
     char in[kTransformBuffer] = {};

@@ -17,8 +17,16 @@ EapFastMethod* Self() {
   return m ? &m->Get<EapFastMethod>() : nullptr;
 }
 
-
 constexpr char kErrorRecord[] = "EAP-FAST method error";
+
+EapFastMethod::MethodType MethodOf(const EAP_METHOD_TYPE& t) {
+  EapFastMethod::MethodType m;
+  m.type = t.eapType.type;
+  m.vendorId = t.eapType.dwVendorId;
+  m.vendorType = t.eapType.dwVendorType;
+  m.authorId = t.dwAuthorId;
+  return m;
+}
 
 }  // namespace
 
@@ -45,10 +53,10 @@ void EapFastMethod::SetInstalled(bool installed) {
     return;
   }
   modules.RegisterStandIn(path_,
-                          {{"EapPeerInvokeConfigUI", reinterpret_cast<void*>(&EapFastMethod::InvokeConfigUiExport)},
-                           {"EapPeerConfigBlob2Xml", reinterpret_cast<void*>(&EapFastMethod::ConfigBlob2XmlExport)},
-                           {"EapPeerFreeMemory", reinterpret_cast<void*>(&EapFastMethod::FreeMemoryExport)},
-                           {"EapPeerFreeErrorMemory", reinterpret_cast<void*>(&EapFastMethod::FreeErrorMemoryExport)}});
+                          {{"EapPeerInvokeConfigUI", &EapFastMethod::InvokeConfigUiExport},
+                           {"EapPeerConfigBlob2Xml", &EapFastMethod::ConfigBlob2XmlExport},
+                           {"EapPeerFreeMemory", &EapFastMethod::FreeMemoryExport},
+                           {"EapPeerFreeErrorMemory", &EapFastMethod::FreeErrorMemoryExport}});
 }
 
 void EapFastMethod::SetDialog(DWORD result, std::vector<uint8_t> blob) {
@@ -99,15 +107,15 @@ void EapFastMethod::Free(void* block) {
   if (outstanding_.erase(block)) std::free(block);
 }
 
-DWORD EapFastMethod::InvokeConfigUiExport(const MethodType* method, HWND parent, DWORD flags, DWORD inSize,
-                                          const BYTE* in, DWORD* outSize, BYTE** out, void** error) {
+DWORD EapFastMethod::InvokeConfigUiExport(EAP_METHOD_TYPE* method, HWND parent, DWORD flags, DWORD inSize,
+                                          const BYTE* in, DWORD* outSize, BYTE** out, EAP_ERROR** error) {
   EapFastMethod* self = Self();
   if (!self) return ERROR_NOT_READY;
   std::lock_guard<std::mutex> lock(self->mutex_);
   Call call;
   call.entry = "EapPeerInvokeConfigUI";
   call.apartment = ThreadApartment();
-  if (method) call.method = *method;
+  if (method) call.method = MethodOf(*method);
   call.flags = flags;
   call.parent = parent;
   if (in && inSize) call.input.assign(in, in + inSize);
@@ -116,7 +124,7 @@ DWORD EapFastMethod::InvokeConfigUiExport(const MethodType* method, HWND parent,
   if (error) *error = nullptr;
   if (outSize) *outSize = 0;
   if (self->dialogResult_ != 0) {
-    if (error) *error = self->Allocate(kErrorRecord, sizeof kErrorRecord);
+    if (error) *error = static_cast<EAP_ERROR*>(self->Allocate(kErrorRecord, sizeof kErrorRecord));
     return self->dialogResult_;
   }
   if (out && outSize) {
@@ -126,24 +134,24 @@ DWORD EapFastMethod::InvokeConfigUiExport(const MethodType* method, HWND parent,
   return 0;
 }
 
-DWORD EapFastMethod::ConfigBlob2XmlExport(DWORD flags, MethodType method, const BYTE* config, DWORD size,
-                                          void* document, void** error) {
+DWORD EapFastMethod::ConfigBlob2XmlExport(DWORD flags, EAP_METHOD_TYPE method, const BYTE* config, DWORD size,
+                                          EapXmlDocument* document, EAP_ERROR** error) {
   EapFastMethod* self = Self();
   if (!self) return ERROR_NOT_READY;
   std::lock_guard<std::mutex> lock(self->mutex_);
   Call call;
   call.entry = "EapPeerConfigBlob2Xml";
-  call.method = method;
+  call.method = MethodOf(method);
   call.flags = flags;
   if (config && size) call.input.assign(config, config + size);
   const std::vector<uint8_t> input = call.input;
   self->calls_.push_back(std::move(call));
   if (error) *error = nullptr;
   if (self->xmlResult_ != 0) {
-    if (error) *error = self->Allocate(kErrorRecord, sizeof kErrorRecord);
+    if (error) *error = static_cast<EAP_ERROR*>(self->Allocate(kErrorRecord, sizeof kErrorRecord));
     return self->xmlResult_;
   }
-  if (document) *static_cast<std::string*>(document) = XmlFor(input);
+  if (document) document->xml = XmlFor(input);
   return 0;
 }
 
@@ -151,7 +159,7 @@ void EapFastMethod::FreeMemoryExport(void* memory) {
   if (EapFastMethod* self = Self()) self->Free(memory);
 }
 
-void EapFastMethod::FreeErrorMemoryExport(void* error) {
+void EapFastMethod::FreeErrorMemoryExport(EAP_ERROR* error) {
   if (EapFastMethod* self = Self()) self->Free(error);
 }
 

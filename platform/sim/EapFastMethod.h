@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/sim/Machine.h"
+#include "platform/win32/eaphost.h"
 #include "platform/win32/types.h"
 
 namespace sim {
@@ -65,12 +66,13 @@ class EapFastMethod : public Component {
   size_t Outstanding();
 
  private:
-  static DWORD InvokeConfigUiExport(const MethodType* method, HWND parent, DWORD flags, DWORD inSize, const BYTE* in,
-                                    DWORD* outSize, BYTE** out, void** error);
-  static DWORD ConfigBlob2XmlExport(DWORD flags, MethodType method, const BYTE* config, DWORD size, void* document,
-                                    void** error);
+  // The entries, typed as the EAP host's prototypes (platform/win32/eaphost.h).
+  static DWORD InvokeConfigUiExport(EAP_METHOD_TYPE* method, HWND parent, DWORD flags, DWORD inSize, const BYTE* in,
+                                    DWORD* outSize, BYTE** out, EAP_ERROR** error);
+  static DWORD ConfigBlob2XmlExport(DWORD flags, EAP_METHOD_TYPE method, const BYTE* config, DWORD size,
+                                    EapXmlDocument* document, EAP_ERROR** error);
   static void FreeMemoryExport(void* memory);
-  static void FreeErrorMemoryExport(void* error);
+  static void FreeErrorMemoryExport(EAP_ERROR* error);
   void* Allocate(const void* bytes, size_t size);
   void Free(void* block);
 

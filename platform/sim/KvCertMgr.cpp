@@ -53,12 +53,12 @@ void KvCertMgr::SetInstalled(bool installed) {
     modules.RemoveStandIn(path_);
     return;
   }
-  modules.RegisterStandIn(path_, {{"KvCertMgr_InstallPSK", reinterpret_cast<void*>(&KvCertMgr::InstallPskExport)},
-                                  {"KvCertMgr_InstallCert", reinterpret_cast<void*>(&KvCertMgr::InstallCertExport)},
-                                  {"KvCertMgr_GetUserCertInfo", reinterpret_cast<void*>(&KvCertMgrGetUserCertInfo)},
-                                  {"KvCertMgr_GetASCertInfo", reinterpret_cast<void*>(&KvCertMgrGetASCertInfo)},
-                                  {"KvCertMgr_CheckSTACert", reinterpret_cast<void*>(&KvCertMgrCheckSTACert)},
-                                  {"KvCertMgr_CheckASCert", reinterpret_cast<void*>(&KvCertMgrCheckASCert)}});
+  modules.RegisterStandIn(path_, {{"KvCertMgr_InstallPSK", &KvCertMgr::InstallPskExport},
+                                  {"KvCertMgr_InstallCert", &KvCertMgr::InstallCertExport},
+                                  {"KvCertMgr_GetUserCertInfo", &KvCertMgrGetUserCertInfo},
+                                  {"KvCertMgr_GetASCertInfo", &KvCertMgrGetASCertInfo},
+                                  {"KvCertMgr_CheckSTACert", &KvCertMgrCheckSTACert},
+                                  {"KvCertMgr_CheckASCert", &KvCertMgrCheckASCert}});
 }
 
 void KvCertMgr::SetResult(int result) {

@@ -65,8 +65,8 @@ void KvEncrypt::Configure(const Description& d) {
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
   path_ = folder + "\\KvEncrypt.dll";
   if (installed)
-    machine_.Get<Modules>().RegisterStandIn(path_, {{"KV_Encrypt", reinterpret_cast<void*>(&KvEncrypt::EncryptExport)},
-                                                    {"KV_Decrypt", reinterpret_cast<void*>(&KvEncrypt::DecryptExport)}});
+    machine_.Get<Modules>().RegisterStandIn(path_, {{"KV_Encrypt", &KvEncrypt::EncryptExport},
+                                                    {"KV_Decrypt", &KvEncrypt::DecryptExport}});
 }
 
 std::string KvEncrypt::Encrypt(const std::string& text) const {

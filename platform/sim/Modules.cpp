@@ -53,6 +53,12 @@ void Modules::RegisterStandIn(const std::string& winPath, Exports exports) {
   standIns_[Upper(winPath)] = StandIn{winPath, std::move(exports)};
 }
 
+Exports Modules::StandInExports(const std::string& winPath) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  auto it = standIns_.find(Upper(winPath));
+  return it == standIns_.end() ? Exports{} : it->second.exports;
+}
+
 void Modules::RemoveStandIn(const std::string& nameOrPath) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::string key = Upper(nameOrPath);
@@ -251,8 +257,8 @@ void* Modules::Proc(HMODULE h, const std::string& name, DWORD* error) {
     if (name[0] != '#')
       if (void* p = dlsym(dl, name.c_str())) return p;
   } else {
-    for (const auto& [n, p] : *exports)
-      if (n == name) return p;
+    for (const Export& e : *exports)
+      if (e.name == name) return e.address;
   }
   *error = ERROR_PROC_NOT_FOUND;
   return nullptr;

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,18 @@ namespace sim {
 
 class Os;
 
-using Exports = std::vector<std::pair<std::string, void*>>;
+// One export of a stand-in: its name, its address and the type it was
+// defined with, so that a test can hold every export to the prototype the
+// programs call it through (a call through another type is undefined).
+struct Export {
+  template <class R, class... A>
+  Export(std::string n, R (*fn)(A...))
+      : name(std::move(n)), address(reinterpret_cast<void*>(fn)), type(&typeid(R (*)(A...))) {}
+  std::string name;
+  void* address;
+  const std::type_info* type;
+};
+using Exports = std::vector<Export>;
 
 // The module handle of a program's own executable (GetModuleHandleA(NULL)).
 inline HMODULE ProgramModule() { return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x00400000)); }
@@ -61,6 +73,10 @@ class Modules : public Component {
   HMODULE Find(const std::string& name);  // loaded in the calling process, null when not
   // Drops what a process still holds (its end).
   void ReleaseProcess(uint32_t processId);
+
+  // ---- For tests: the exports of the stand-in registered at `winPath`
+  // (empty when there is none).
+  Exports StandInExports(const std::string& winPath);
 
   // ---- For tests: real loads done (stand-in or dlopen) by Windows path, and
   // the calling process's reference count of a module (0 when not loaded).

@@ -112,21 +112,21 @@ uint32_t Acquire(void* config) {
 
 void PellamStandIn::Install(const std::string& winPath) {
   machine_.Get<Modules>().RegisterStandIn(
-      winPath, {{"WAPIAPIInitialize", reinterpret_cast<void*>(&Initialize)},
-                {"WAPIAPIUnInitialize", reinterpret_cast<void*>(&UnInitialize)},
-                {"WAPIAPISetIndicateProcCallBack", reinterpret_cast<void*>(&SetIndicate)},
-                {"WAPIAPIEnumValidWLANAdapterInfo", reinterpret_cast<void*>(&EnumAdapters)},
-                {"WAPIAPIGetUserSelectAdapterIndex", reinterpret_cast<void*>(&SelectAdapter)},
-                {"WAPIAPILoadX509UserCertificate", reinterpret_cast<void*>(&LoadUser)},
-                {"WAPIAPILoadX509ASCertificate", reinterpret_cast<void*>(&LoadAs)},
-                {"WAPIAPISetupX509UserCertificate", reinterpret_cast<void*>(&SetupUser)},
-                {"WAPIAPISetupX509ASCertificate", reinterpret_cast<void*>(&SetupAs)},
-                {"WAPIAPIEnumSystemCertificate", reinterpret_cast<void*>(&EnumSystem)},
-                {"WAPIAPIGetCertificateManagerParam", reinterpret_cast<void*>(&GetParam)},
-                {"WAPIAPIDeleteCertificate", reinterpret_cast<void*>(&DeleteCert)},
-                {"WAPIAPIAccessUserCancle", reinterpret_cast<void*>(&Cancel)},
-                {"WAPIAPIDisAssociate", reinterpret_cast<void*>(&Disassociate)},
-                {"WAPIAPIAcquireAccessAPConfigParam", reinterpret_cast<void*>(&Acquire)}});
+      winPath, {{"WAPIAPIInitialize", &Initialize},
+                {"WAPIAPIUnInitialize", &UnInitialize},
+                {"WAPIAPISetIndicateProcCallBack", &SetIndicate},
+                {"WAPIAPIEnumValidWLANAdapterInfo", &EnumAdapters},
+                {"WAPIAPIGetUserSelectAdapterIndex", &SelectAdapter},
+                {"WAPIAPILoadX509UserCertificate", &LoadUser},
+                {"WAPIAPILoadX509ASCertificate", &LoadAs},
+                {"WAPIAPISetupX509UserCertificate", &SetupUser},
+                {"WAPIAPISetupX509ASCertificate", &SetupAs},
+                {"WAPIAPIEnumSystemCertificate", &EnumSystem},
+                {"WAPIAPIGetCertificateManagerParam", &GetParam},
+                {"WAPIAPIDeleteCertificate", &DeleteCert},
+                {"WAPIAPIAccessUserCancle", &Cancel},
+                {"WAPIAPIDisAssociate", &Disassociate},
+                {"WAPIAPIAcquireAccessAPConfigParam", &Acquire}});
 }
 
 void PellamStandIn::SetResult(const std::string& exportName, uint32_t result) {

@@ -85,12 +85,12 @@ void Poolgate::Configure(const Description& d) {
 
   path_ = machine_.Get<Os>().SystemFolder() + "\\Poolgate.dll";
   machine_.Get<Modules>().RegisterStandIn(
-      path_, {{"#1", reinterpret_cast<void*>(&Poolgate::EnumConnectionsExport)},
-              {"#3", reinterpret_cast<void*>(&Poolgate::EnableSharingExport)},
-              {"#4", reinterpret_cast<void*>(&Poolgate::DisableSharingExport)},
-              {"#8", reinterpret_cast<void*>(&Poolgate::GetSharingStatusExport)},
-              {"Poolgate_EnableDhcpServer", reinterpret_cast<void*>(&Poolgate::EnableDhcpServerExport)},
-              {"Poolgate_DisableDhcpServer", reinterpret_cast<void*>(&Poolgate::DisableDhcpServerExport)}});
+      path_, {{"#1", &Poolgate::EnumConnectionsExport},
+              {"#3", &Poolgate::EnableSharingExport},
+              {"#4", &Poolgate::DisableSharingExport},
+              {"#8", &Poolgate::GetSharingStatusExport},
+              {"Poolgate_EnableDhcpServer", &Poolgate::EnableDhcpServerExport},
+              {"Poolgate_DisableDhcpServer", &Poolgate::DisableDhcpServerExport}});
 }
 
 void Poolgate::WriteRegistry(const IcsConnection& c) {

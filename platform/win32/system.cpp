@@ -121,10 +121,10 @@ namespace sim {
 Exports Kernel32Exports(const Os& os) {
   if (!os.wow64Api) return {};
   return {
-      {"IsWow64Process", reinterpret_cast<void*>(&IsWow64ProcessImpl)},
-      {"Wow64EnableWow64FsRedirection", reinterpret_cast<void*>(&Wow64EnableWow64FsRedirectionImpl)},
-      {"Wow64DisableWow64FsRedirection", reinterpret_cast<void*>(&Wow64DisableWow64FsRedirectionImpl)},
-      {"Wow64RevertWow64FsRedirection", reinterpret_cast<void*>(&Wow64RevertWow64FsRedirectionImpl)},
+      {"IsWow64Process", &IsWow64ProcessImpl},
+      {"Wow64EnableWow64FsRedirection", &Wow64EnableWow64FsRedirectionImpl},
+      {"Wow64DisableWow64FsRedirection", &Wow64DisableWow64FsRedirectionImpl},
+      {"Wow64RevertWow64FsRedirection", &Wow64RevertWow64FsRedirectionImpl},
   };
 }
 }  // namespace sim

@@ -42,29 +42,6 @@ inline constexpr char kXsi[] = "http://www.w3.org/2001/XMLSchema-instance";
 inline constexpr char kCcx[] = "http://www.cisco.com/ccx/v1";
 }  // namespace xmlns
 
-// EAP method identification as the EAP host passes it.
-struct EAP_TYPE {
-  BYTE type;
-  DWORD dwVendorId;
-  DWORD dwVendorType;
-};
-struct EAP_METHOD_TYPE {
-  EAP_TYPE eapType;
-  DWORD dwAuthorId;
-};
-struct EAP_ERROR;
-
-// The XML document the EAP-FAST method fills with its configuration; its
-// text is what the method wrote.
-struct EapXmlDocument {
-  std::string xml;
-};
-
-// Entry points of the EAP-FAST method module, looked up by name.
-typedef DWORD (*EapPeerConfigBlob2XmlFn)(DWORD flags, EAP_METHOD_TYPE methodType, const BYTE* config,
-                                         DWORD configSize, EapXmlDocument* document, EAP_ERROR** error);
-typedef void (*EapPeerFreeErrorMemoryFn)(EAP_ERROR* error);
-
 // The method the EAP-FAST module is asked about: type 43, author 9.
 EAP_METHOD_TYPE EapFastMethodType();
 

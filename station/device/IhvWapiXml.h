@@ -33,6 +33,12 @@ typedef int (*KvCertMgrInstallPskFn)(int keyTypeFlag, const char* preSharedKey, 
                                      BYTE** mac, int* macBytes);
 typedef int (*KvCertMgrInstallCertFn)(const char* userCertPath, const char* asCertPath, BYTE** value,
                                       int* valueBytes, BYTE** mac, int* macBytes);
+// KvCertMgr_CheckSTACert and KvCertMgr_CheckASCert: 0 when the file is no
+// usable certificate of that kind.
+typedef int (*KvCertMgrCheckCertFn)(const char* path);
+// KvCertMgr_GetUserCertInfo and KvCertMgr_GetASCertInfo: the certificate's
+// texts into the 220-byte record and its expiry.
+typedef int (*KvCertMgrCertInfoFn)(const char* path, unsigned char* info, FILETIME* expiry);
 
 // The IHV element's content for `profile` (nothing unless NetworkType is 1).
 // `preSharedKey` is the WAPI key text handed over by the key-material step

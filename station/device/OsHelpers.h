@@ -40,6 +40,9 @@ extern int g_bAdministrator;
 int ClassifyOsVersion(DWORD platformId, DWORD major, DWORD minor, DWORD build, BYTE productType, int current);
 void GetOsKind();
 
+// kernel32's entries looked up by name (systems before XP SP2 lack them).
+typedef BOOL(WINAPI* IsWow64ProcessProc)(HANDLE, PBOOL);
+typedef BOOLEAN(WINAPI* Wow64EnableWow64FsRedirectionProc)(BOOLEAN);
 int IsWow64();
 int EnableWow64FsRedirection();
 int DisableWow64FsRedirection();

@@ -10,8 +10,6 @@ namespace corvina {
 
 namespace {
 
-typedef BOOL(WINAPI* IsWow64ProcessProc)(HANDLE, PBOOL);
-typedef BOOLEAN(WINAPI* Wow64EnableWow64FsRedirectionProc)(BOOLEAN);
 
 // The kernel32 entries are looked up by name so that the program starts on
 // systems that lack them. They are bound at each use rather than once at

@@ -77,11 +77,5 @@ extern UINT_PTR g_DiagServTimerId;
 void StartEapConfigUiThread(HWND owner, DWORD* blobLength, BYTE** blob, HMODULE* module);
 void StartEapConfigEditThread(HWND owner, const CString& profileName, const CString& storeBaseName, HMODULE* module);
 
-// The EAP method module's dialog entry.
-struct EAP_METHOD_TYPE;
-struct EAP_ERROR;
-typedef DWORD (*EapPeerInvokeConfigUIFn)(EAP_METHOD_TYPE* methodType, HWND parent, DWORD flags, DWORD inSize,
-                                         const BYTE* in, DWORD* outSize, BYTE** out, EAP_ERROR** error);
-typedef void (*EapPeerFreeMemoryFn)(void* memory);
 
 }  // namespace corvina

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "station/device/IhvWapiXml.h"
 #include "station/device/WapiBinding.h"
 #include "station/shell/HideDlg.h"
 #include "station/profiles/PageText.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr DWORD kButtonStyle = 0x50010000;  // child, visible, tab stop
 constexpr int kInfoBytes = 220;
-
-typedef int (*CertInfoProc)(const char* path, unsigned char* info, FILETIME* expiry);
 
 // The library's certificates in 32 records of its own size.
 struct CertificateBuffers {
@@ -133,7 +132,7 @@ void CWapiCertPage::OnBrowse() {
 
 void CWapiCertPage::ShowCertificateInfo(const CString& path) {
   HMODULE module = g_pHideDlg ? g_pHideDlg->m_hCertModule : nullptr;
-  auto info = module ? reinterpret_cast<CertInfoProc>(GetProcAddress(
+  auto info = module ? reinterpret_cast<KvCertMgrCertInfoFn>(GetProcAddress(
                            module, m_bUser ? "KvCertMgr_GetUserCertInfo" : "KvCertMgr_GetASCertInfo"))
                      : nullptr;
   if (!info) return;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "station/device/AdapterDiscovery.h"
+#include "station/device/IhvWapiXml.h"
 #include "station/device/OsHelpers.h"
 #include "station/device/ProfileStore.h"
 #include "station/device/WlanConnector.h"
@@ -60,10 +61,9 @@ CCorvinaDlg* MainWindow() { return g_pHideDlg ? g_pHideDlg->m_pMainDlg : nullptr
 
 // The certificate-manager check named `name` on the module start-up loaded;
 // null when there is none.
-typedef int (*CertCheckProc)(const char* path);
-CertCheckProc CertCheck(const char* name) {
+KvCertMgrCheckCertFn CertCheck(const char* name) {
   if (!g_pHideDlg || !g_pHideDlg->m_hCertModule) return nullptr;
-  return reinterpret_cast<CertCheckProc>(GetProcAddress(g_pHideDlg->m_hCertModule, name));
+  return reinterpret_cast<KvCertMgrCheckCertFn>(GetProcAddress(g_pHideDlg->m_hCertModule, name));
 }
 
 }  // namespace
@@ -225,9 +225,9 @@ void CProfileEditorDlg::OnOK() {
   if ((m_bNewProfile == 1 || renamed) && ProfileExists(g_AdapterInstanceId, sys.m_ProfileName))
     return refuse(t.IDS_DUPLIPROF, m_Tabs.sysConfigButton);
   if (wapiCert) {
-    if (CertCheckProc check = CertCheck("KvCertMgr_CheckSTACert"); check && check(userPath) == 0)
+    if (KvCertMgrCheckCertFn check = CertCheck("KvCertMgr_CheckSTACert"); check && check(userPath) == 0)
       return refuseCert(t.IDS_ILLEGAL_USER_CERT, true);
-    if (CertCheckProc check = CertCheck("KvCertMgr_CheckASCert"); check && check(asPath) == 0)
+    if (KvCertMgrCheckCertFn check = CertCheck("KvCertMgr_CheckASCert"); check && check(asPath) == 0)
       return refuseCert(t.IDS_ILLEGAL_AS_CERT, false);
   }
   if (sys.m_ChannelText.IsEmpty()) {

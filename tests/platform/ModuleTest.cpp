@@ -24,7 +24,7 @@ const char* kFolder = "C:\\Program Files\\Korvel\\";
 
 void RegisterEncrypt(sim::Machine& m) {
   m.Get<sim::Modules>().RegisterStandIn(std::string(kFolder) + "KvEncrypt.dll",
-                                        {{"KV_Encrypt", reinterpret_cast<void*>(&Encrypt)}});
+                                        {{"KV_Encrypt", &Encrypt}});
 }
 
 TEST(Modules, AStandInLoadsOnlyFromWhereItIsInstalled) {
@@ -65,7 +65,7 @@ TEST(Modules, OrdinalsWhereTheStandInOffersThem) {
   systest::Machine m;
   (*m).Get<sim::Modules>().RegisterStandIn(
       "C:\\Windows\\system32\\Poolgate.dll",
-      {{"#3", reinterpret_cast<void*>(&Encrypt)}, {"Share", reinterpret_cast<void*>(&Encrypt)}});
+      {{"#3", &Encrypt}, {"Share", &Encrypt}});
   systest::RunAs wanpick("User", true, "C:\\Program Files\\Korvel\\Wanpick.exe");
   HMODULE h = LoadLibraryA("Poolgate.dll");
   ASSERT_NE(h, nullptr);

@@ -15,9 +15,6 @@
 namespace {
 
 typedef int (*InstallPskFn)(int, const char*, BYTE**, int*, BYTE**, int*);
-typedef DWORD (*InvokeConfigUiFn)(const sim::EapFastMethod::MethodType*, HWND, DWORD, DWORD, const BYTE*, DWORD*,
-                                  BYTE**, void**);
-typedef void (*FreeFn)(void*);
 
 template <class Fn>
 Fn Export(HMODULE module, const char* name) {
@@ -92,16 +89,16 @@ TEST(EapFastStandIn, TheDialogAnswersAsScriptedAndCountsWhatIsNotGivenBack) {
   sim::EapFastMethod& method = host.machine().Get<sim::EapFastMethod>();
   HMODULE module = LoadLibraryA(method.path().c_str());
   ASSERT_NE(module, nullptr);
-  auto invoke = Export<InvokeConfigUiFn>(module, "EapPeerInvokeConfigUI");
-  auto freeMemory = Export<FreeFn>(module, "EapPeerFreeMemory");
-  auto freeError = Export<FreeFn>(module, "EapPeerFreeErrorMemory");
+  auto invoke = Export<EapPeerInvokeConfigUIFn>(module, "EapPeerInvokeConfigUI");
+  auto freeMemory = Export<EapPeerFreeMemoryFn>(module, "EapPeerFreeMemory");
+  auto freeError = Export<EapPeerFreeErrorMemoryFn>(module, "EapPeerFreeErrorMemory");
   ASSERT_TRUE(invoke && freeMemory && freeError);
 
-  sim::EapFastMethod::MethodType type;
-  type.type = 43;
+  EAP_METHOD_TYPE type{};
+  type.eapType.type = 43;
   DWORD size = 0;
   BYTE* out = nullptr;
-  void* error = nullptr;
+  EAP_ERROR* error = nullptr;
   const BYTE in[2] = {5, 6};
   ASSERT_EQ(invoke(&type, nullptr, 0x40000, 2, in, &size, &out, &error), 0u);
   ASSERT_EQ(size, 3u);

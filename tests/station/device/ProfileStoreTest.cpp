@@ -114,11 +114,11 @@ TEST_F(ProfileStoreTest, TheLibraryIsTakenOnlyFromTheProgramFolder) {
   static int* counter = nullptr;
   counter = &calls;
   modules.RegisterStandIn("C:\\Windows\\system32\\KvEncrypt.dll",
-                          {{"KV_Encrypt", reinterpret_cast<void*>(+[](char*, char* out, int) {
+                          {{"KV_Encrypt", +[](char*, char* out, int) {
                               ++*counter;
                               out[0] = 'X';
                               return 1;
-                            })}});
+                            }}});
   EXPECT_EQ(EncryptProfileSecret("abc").str(), "abc");
   EXPECT_EQ(calls, 0);
 }
