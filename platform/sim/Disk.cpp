@@ -92,6 +92,7 @@ void Disk::Configure(const Description& d) {
     for (const std::string& f : {os.LocalAppDataFolder(u.name), os.AppDataFolder(u.name),
                                  os.DocumentsFolder(u.name), os.TempFolder(u.name)})
       MakeDirectories(f);
+  ConfigureRights();
   {
     std::ifstream in(fs::path(machine_.folder()) / "versions.txt");
     std::string line;
@@ -468,6 +469,7 @@ bool Disk::Remove(const std::string& winPath) {
   if (Resolve(winPath, &p, false, false) || p.root) return false;
   std::error_code ec;
   NoteChange(p.host);
+  NoteRemoved(p.host);
   return fs::remove_all(p.host, ec) > 0;
 }
 

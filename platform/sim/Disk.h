@@ -34,6 +34,21 @@
 // runtime count; the direct access below does not.
 // Versions are kept in versions.txt of the host folder; a version belongs to
 // its path.
+//
+// Access rights, as far as the suite uses them: a folder or file may carry a
+// DACL (the "D:" part of an SDDL text: allow and deny entries for SIDs by
+// their two-letter names or S-1-... forms, rights as letters or a hex mask)
+// and knows the account that made it through the platform's functions. One
+// without a DACL of its own takes its ancestors' inheritable entries (OI:
+// files below, CI: folders below, NP: the next level only, IO: not the
+// holder itself), up to a DACL marked P; CREATOR OWNER entries stand for the
+// account that made it. A path no DACL reaches is open to everyone. The
+// common application data folder carries the rights Windows gives it
+// (SYSTEM and Administrators full, CREATOR OWNER full below, Users read and
+// execute, and may add files and folders). The caller (Os::Current) holds
+// Everyone; a guest account Guests, any other Authenticated Users, Users
+// and Interactive; Administrators while enabled. Rights are kept in
+// rights.txt of the host folder.
 #pragma once
 
 #include <atomic>
@@ -50,6 +65,8 @@
 #include "platform/win32/types.h"
 
 namespace sim {
+
+struct DiskAce;  // one entry of a DACL (DiskRights.cpp)
 
 class Disk : public Component {
  public:
@@ -89,6 +106,27 @@ class Disk : public Component {
   std::optional<uint64_t> FreeSpace();
   // Sets or clears a file's read-only attribute.
   bool SetReadOnly(const std::string& winPath, bool readOnly);
+
+  // ---- Access rights (see above). Paths are host paths (Path::host).
+  // ERROR_SUCCESS when the caller may open `hostPath` for `access` (file
+  // rights; generic rights are mapped as for files), else
+  // ERROR_ACCESS_DENIED.
+  DWORD CheckAccess(const std::string& hostPath, DWORD access);
+  // Whether the caller may make a file (or a folder) at `hostPath`: the
+  // right to add one to the folder that will hold it.
+  DWORD CheckCreate(const std::string& hostPath, bool folder);
+  // Whether the caller may delete `hostPath`: DELETE on it, or the right to
+  // delete children of its folder.
+  DWORD CheckDelete(const std::string& hostPath);
+  // Gives `hostPath` its own DACL ("" drops it); false when the text is no
+  // DACL this disk understands.
+  bool SetRights(const std::string& hostPath, const std::string& sddl);
+  std::string Rights(const std::string& hostPath);
+  // A file or folder the caller made, one removed, one moved (it keeps its
+  // rights and maker; what was at the new name is gone).
+  void NoteCreated(const std::string& hostPath);
+  void NoteRemoved(const std::string& hostPath);
+  void NoteMoved(const std::string& fromHost, const std::string& toHost);
 
   // ---- Changes of a file, for readers that keep what they parsed: every
   // change made through the platform's file functions or the direct access
@@ -156,6 +194,15 @@ class Disk : public Component {
   // Moves whenever a name on the disk may have changed; under mapMutex_.
   uint64_t NamesGeneration() const;
   void SaveVersions();
+  void SaveRights();  // under rightsMutex_
+  void ConfigureRights();
+  struct ObjectRights {
+    std::string sddl;   // its own DACL, "" for none
+    std::string owner;  // the account that made it, "" when unknown
+  };
+  // The parsed DACL entries that decide for `hostPath`; false when no DACL
+  // reaches it. Under rightsMutex_.
+  bool EffectiveEntries(const std::string& hostPath, bool folder, std::vector<DiskAce>* out);
 
   Machine& machine_;
   std::string drivesText_ = "C";
@@ -172,6 +219,8 @@ class Disk : public Component {
   std::shared_ptr<ShareTable> shares_ = std::make_shared<ShareTable>();
   std::map<std::string, std::string> versions_;  // host path -> "a.b.c.d"
   std::optional<uint64_t> free_;                  // bytes writes may still add
+  std::mutex rightsMutex_;
+  std::map<std::string, ObjectRights> rights_;    // upper-case host path -> rights
   std::mutex changesMutex_;
   std::unordered_map<std::string, uint64_t> changes_;  // upper-case host path -> stamp
   uint64_t nextStamp_ = 1;

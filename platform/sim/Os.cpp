@@ -27,6 +27,8 @@ void Os::Configure(const Description& d) {
     u.name = s->Get("name", "User");
     u.admin = s->GetBool("admin", true);
     u.elevated = s->GetBool("elevated", true);
+    u.guest = s->GetBool("guest", false);
+    if (u.guest) u.admin = false;
     u.hasLocalAppData = !s->Has("LOCALAPPDATA") || !s->Get("LOCALAPPDATA").empty();
     u.localAppData = s->Get("LOCALAPPDATA", LocalAppDataFolder(u.name));
     if (!FindUser(u.name)) users_.push_back(u);
@@ -54,12 +56,14 @@ Identity Os::Current() const {
     const UserAccount* u = FindUser(id.user);
     id.enabled = p->administrator;
     id.member = p->administrator || (u && u->admin);
+    id.guest = u && u->guest && !p->administrator;
     return id;
   }
   const UserAccount& u = LoggedOnUser();
   id.user = u.name;
   id.member = u.admin;
   id.enabled = u.admin && u.elevated;
+  id.guest = u.guest;
   return id;
 }
 

@@ -11,7 +11,8 @@
 // [user] one section per account, the first is the one logged on: name,
 //        admin (1: member of Administrators), elevated (with admin=1: 0 gives
 //        the filtered token of a user-account-controlled logon, in which
-//        Administrators is a deny-only group), LOCALAPPDATA (the value of the
+//        Administrators is a deny-only group), guest (1: a guest account,
+//        in Guests rather than Users and not authenticated), LOCALAPPDATA (the value of the
 //        "Volatile Environment" key; present but empty: no value is written).
 // [env]  extra or overriding environment variables.
 #pragma once
@@ -30,6 +31,7 @@ struct UserAccount {
   std::string name;
   bool admin = true;
   bool elevated = true;
+  bool guest = false;
   bool hasLocalAppData = true;  // false: the Volatile Environment value is absent
   std::string localAppData;     // as written to "Volatile Environment"
 };
@@ -40,6 +42,7 @@ struct Identity {
   std::string user;
   bool member = true;   // member of Administrators
   bool enabled = true;  // Administrators enabled in the token (elevated)
+  bool guest = false;   // a guest account (Guests, not Users)
 };
 
 class Os : public Component {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -40,9 +41,15 @@ FILE* fopen(const char* path, const char* mode) {
     errno = ENOENT;
     return nullptr;
   }
+  DWORD access = (kind == 'r' && !plus) ? GENERIC_READ : (GENERIC_READ | GENERIC_WRITE);
+  std::error_code existsError;
+  const bool existed = std::filesystem::exists(p.host, existsError);
+  if (existed ? disk.CheckAccess(p.host, access) : (kind == 'r' ? ERROR_SUCCESS : disk.CheckCreate(p.host, false))) {
+    errno = EACCES;
+    return nullptr;
+  }
   auto shares = disk.Shares();
   uint64_t id = 0;
-  DWORD access = (kind == 'r' && !plus) ? GENERIC_READ : (GENERIC_READ | GENERIC_WRITE);
   if (shares->Share(p.host, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &id)) {
     errno = EACCES;
     return nullptr;
@@ -56,6 +63,7 @@ FILE* fopen(const char* path, const char* mode) {
     return nullptr;
   }
   if (kind != 'r') disk.NoteChange(p.host);
+  if (!existed && kind != 'r') disk.NoteCreated(p.host);
   auto* f = new FILE;
   f->host = h;
   f->text = !binary;

@@ -200,8 +200,12 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     if (dwCreationDisposition == OPEN_EXISTING || dwCreationDisposition == TRUNCATE_EXISTING)
       return failWith(MissingError(p));
     if (!fs::is_directory(fs::path(p.host).parent_path(), ec)) return failWith(ERROR_PATH_NOT_FOUND);
+    if (DWORD e = TheDisk().CheckCreate(p.host, false)) return failWith(e);
   } else if (dwCreationDisposition == CREATE_NEW) {
     return failWith(ERROR_FILE_EXISTS);
+  } else if (DWORD e = TheDisk().CheckAccess(
+                 p.host, dwDesiredAccess | ((dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) ? DELETE : 0))) {
+    return failWith(e);
   }
   bool wantsWrite = (dwDesiredAccess & kWriteRights) != 0;
   bool truncate = exists && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING);
@@ -226,6 +230,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     return failWith(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
   }
   if (!exists && (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY)) ::fchmod(fd, 0444);
+  if (!exists) TheDisk().NoteCreated(p.host);
   if (!exists || truncate) TheDisk().NoteChange(p.host, !exists);
   auto f = std::make_shared<FileObject>();
   f->fd = fd;
@@ -471,11 +476,13 @@ BOOL DeleteFileA(LPCSTR lpFileName) {
   if (!fs::exists(p.host, ec)) return Fail(MissingError(p));
   if (fs::is_directory(p.host, ec) || p.root) return Fail(ERROR_ACCESS_DENIED);
   if (ReadOnly(p.host)) return Fail(ERROR_ACCESS_DENIED);
+  if (DWORD e = TheDisk().CheckDelete(p.host)) return Fail(e);
   if (TheDisk().Shares()->LockedAgainstDelete(p.host)) return Fail(ERROR_SHARING_VIOLATION);
   TheDisk().NoteChange(p.host);
   const bool removed = fs::remove(p.host, ec);
   TheDisk().NoteNamesChanged();
   if (!removed) return Fail(ERROR_ACCESS_DENIED);
+  TheDisk().NoteRemoved(p.host);
   return TRUE;
 }
 
@@ -494,6 +501,11 @@ BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
     if (shares->LockedAgainstDelete(to.host)) return Fail(ERROR_SHARING_VIOLATION);
   }
   if (!fs::is_directory(fs::path(to.host).parent_path(), ec)) return Fail(ERROR_PATH_NOT_FOUND);
+  if (DWORD e = TheDisk().CheckDelete(from.host)) return Fail(e);
+  if (!sameFile) {
+    DWORD e = fs::exists(to.host, ec) ? TheDisk().CheckDelete(to.host) : TheDisk().CheckCreate(to.host, false);
+    if (e) return Fail(e);
+  }
   // The new name's last part keeps the case it was given.
   fs::path target = fs::path(to.host).parent_path() / to.win.substr(to.win.find_last_of('\\') + 1);
   TheDisk().NoteChange(from.host);
@@ -506,6 +518,7 @@ BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
   }
   TheDisk().NoteNamesChanged();
   if (ec) return Fail(ERROR_ACCESS_DENIED);
+  TheDisk().NoteMoved(from.host, target.string());
   return TRUE;
 }
 
@@ -524,6 +537,9 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
   if (exists && bFailIfExists) return Fail(ERROR_FILE_EXISTS);
   if (exists && ReadOnly(to.host)) return Fail(ERROR_ACCESS_DENIED);
   if (!fs::is_directory(fs::path(to.host).parent_path(), ec)) return Fail(ERROR_PATH_NOT_FOUND);
+  if (DWORD e = TheDisk().CheckAccess(from.host, GENERIC_READ)) return Fail(e);
+  if (DWORD e = exists ? TheDisk().CheckAccess(to.host, GENERIC_WRITE) : TheDisk().CheckCreate(to.host, false))
+    return Fail(e);
   auto shares = TheDisk().Shares();
   uint64_t readId = 0, writeId = 0;
   if (DWORD e = shares->Share(from.host, GENERIC_READ, FILE_SHARE_READ, &readId)) return Fail(e);
@@ -537,6 +553,7 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
     TheDisk().NoteChange(to.host);
     fs::copy_file(from.host, to.host, fs::copy_options::overwrite_existing, ec);
     TheDisk().NoteNamesChanged();
+    if (!ec && !exists) TheDisk().NoteCreated(to.host);
   }
   shares->Unshare(from.host, readId);
   shares->Unshare(to.host, writeId);
@@ -544,15 +561,32 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
   return TRUE;
 }
 
-BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/) {
+BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes) {
   sim::Disk::Path p;
   if (!ResolveOrFail(lpPathName, &p)) return FALSE;
+  // The descriptor the caller gives: its DACL becomes the folder's own; none
+  // (or one without a DACL) leaves the folder what its parent hands down.
+  std::string dacl;
+  if (lpSecurityAttributes && lpSecurityAttributes->lpSecurityDescriptor) {
+    const auto* block = static_cast<const char*>(lpSecurityAttributes->lpSecurityDescriptor);
+    if (std::memcmp(block, "SDDL", 4) != 0) return Fail(ERROR_INVALID_SECURITY_DESCR);
+    std::string text(block + 8);
+    if (text.find("D:") != std::string::npos) dacl = text;
+  }
   std::error_code ec;
   if (p.root || fs::exists(p.host, ec)) return Fail(ERROR_ALREADY_EXISTS);
   if (!fs::is_directory(fs::path(p.host).parent_path(), ec)) return Fail(ERROR_PATH_NOT_FOUND);
+  if (DWORD e = TheDisk().CheckCreate(p.host, true)) return Fail(e);
   const bool made = fs::create_directory(p.host, ec);
   TheDisk().NoteNamesChanged();
   if (!made) return Fail(ERROR_ACCESS_DENIED);
+  TheDisk().NoteCreated(p.host);
+  if (!dacl.empty() && !TheDisk().SetRights(p.host, dacl)) {
+    fs::remove(p.host, ec);
+    TheDisk().NoteRemoved(p.host);
+    TheDisk().NoteNamesChanged();
+    return Fail(ERROR_INVALID_SECURITY_DESCR);
+  }
   return TRUE;
 }
 
@@ -564,9 +598,11 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName) {
   if (!fs::exists(p.host, ec)) return Fail(MissingError(p));
   if (!fs::is_directory(p.host, ec)) return Fail(ERROR_DIRECTORY);
   if (!fs::is_empty(p.host, ec)) return Fail(ERROR_DIR_NOT_EMPTY);
+  if (DWORD e = TheDisk().CheckDelete(p.host)) return Fail(e);
   const bool removed = fs::remove(p.host, ec);
   TheDisk().NoteNamesChanged();
   if (!removed) return Fail(ERROR_ACCESS_DENIED);
+  TheDisk().NoteRemoved(p.host);
   return TRUE;
 }
 

@@ -13,7 +13,13 @@
 //   share mode fails with ERROR_SHARING_VIOLATION; a file opened without
 //   FILE_SHARE_DELETE cannot be deleted or renamed meanwhile.
 // - A read-only file (FILE_ATTRIBUTE_READONLY) refuses writing and deletion
-//   with ERROR_ACCESS_DENIED. No other access control is applied to files.
+//   with ERROR_ACCESS_DENIED.
+// - Access rights: a folder keeps the DACL of the descriptor it was made with
+//   (CreateDirectoryA), and a folder or file made without one takes what its
+//   parent hands down (inheritance as on NTFS; the common application data
+//   folder has Windows' default rights). Opening, creating, deleting and
+//   renaming check the caller's account against them: ERROR_ACCESS_DENIED
+//   when it lacks the right. Where no DACL reaches, everyone may.
 // - CreateFileA on "\\.\<name>" opens a device (the adapter's driver, the
 //   WAPI protocol driver); ERROR_FILE_NOT_FOUND when none is present. Such a
 //   handle serves DeviceIoControl, not ReadFile or WriteFile
@@ -126,7 +132,11 @@ BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 // ERROR_FILE_EXISTS when bFailIfExists and the target exists.
 BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
-// The security attributes are accepted and not enforced.
+// A descriptor in the security attributes (from
+// ConvertStringSecurityDescriptorToSecurityDescriptorA) gives the folder its
+// DACL; without one the folder inherits. ERROR_INVALID_SECURITY_DESCR for a
+// descriptor that is none; ERROR_ACCESS_DENIED without the right to add a
+// folder to the parent.
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 BOOL RemoveDirectoryA(LPCSTR lpPathName);
 // '*' and '?' in the last name, compared without case; "*.*" matches every

@@ -381,7 +381,7 @@ IniText* Load(LPCSTR file, std::string* host, DWORD* error) {
   }
   *host = p.host;
   const FileStamp stamp = StampOf(disk, p.host);
-  if (stamp.directory) {
+  if (stamp.directory || (stamp.exists && disk.CheckAccess(p.host, GENERIC_READ) != ERROR_SUCCESS)) {
     *error = ERROR_ACCESS_DENIED;
     return nullptr;
   }
@@ -435,6 +435,10 @@ bool Store(const std::string& host, const IniText& ini) {
     return false;
   }
   sim::Disk& disk = sim::TheMachine().Get<sim::Disk>();
+  if (DWORD e = existed ? disk.CheckAccess(host, GENERIC_WRITE) : disk.CheckCreate(host, false)) {
+    SetLastError(e);
+    return false;
+  }
   auto shares = disk.Shares();
   uint64_t id = 0;
   if (DWORD e = shares->Share(host, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &id)) {
@@ -449,6 +453,7 @@ bool Store(const std::string& host, const IniText& ini) {
     error = ERROR_ACCESS_DENIED;
   }
   if (!ok) ::unlink(beside.c_str());
+  if (ok && !existed) disk.NoteCreated(host);
   disk.NoteChange(host, !existed);
   shares->Unshare(host, id);
   if (!ok) SetLastError(error);

@@ -16,7 +16,8 @@
 //   filtered token of a user-account-controlled logon. CheckTokenMembership
 //   counts only enabled groups.
 // - Security descriptors from SDDL are checked for syntax and kept as given;
-//   files and keys do not enforce them. Free them with LocalFree.
+//   a folder made with one keeps its DACL and the file functions enforce it
+//   (files.h); keys do not. Free them with LocalFree.
 // - IsWow64Process and the WOW64 redirection switches are not declared here:
 //   they are reached through GetProcAddress on kernel32.dll, and are absent
 //   when the machine's Windows lacks them. With redirection on, a 32-bit

@@ -2,7 +2,10 @@
 // current directory, and its folder mode.
 #include <gtest/gtest.h>
 
+#include "platform/sim/Disk.h"
+#include "station/device/ProfileStore.h"
 #include "station/profiles/ProfileActivation.h"
+#include "tests/platform/SysFixture.h"
 #include "tests/station/shell/ShellMachine.h"
 
 using shelltest::ShellMachine;
@@ -101,4 +104,41 @@ TEST(SettingsFolderShared, CurrentProfileIsReadFromTheSettingsFolder) {
                      "[Config]\r\nCurProfile=Office\r\n");
   auto p = m.Start("-s");
   EXPECT_EQ(m.Read(p, [] { return corvina::g_CurrentProfileName.str(); }), "Office");
+}
+
+TEST(SettingsFolderShared, KeepsTheStoredProfilesFromGuestsAndOtherUsers) {
+  // The folder is made without a descriptor of its own, so it has what the
+  // common application data folder hands down: guests get nothing, other
+  // users may read but not change what the station stored.
+  ShellMachine m("[user]\nname=User\n[user]\nname=Alice\nadmin=0\n[user]\nname=Guest\nguest=1\n");
+  auto p = m.Start("-s");
+  ASSERT_TRUE(m.disk().IsDirectory("C:\\ProgramData\\Korvel"));
+  EXPECT_EQ(m.disk().Rights(m.disk().HostPath("C:\\ProgramData\\Korvel")), "");
+  const std::string base = "{6E4F1A20-0000-4C8B-9D3E-5A7B00000000}";
+  ASSERT_TRUE(m.Read(p, [&] { return corvina::ProfileSetString(base.c_str(), corvina::ROLE_PROF, "Office", "SSID", "Office"); }));
+  const std::string file = "C:\\ProgramData\\Korvel\\Elvast_" + base + "_prof";
+  ASSERT_TRUE(m.disk().Exists(file));
+  char out[32] = {};
+  {
+    systest::RunAs guest("Guest", false);
+    EXPECT_EQ(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(GetPrivateProfileStringA("Office", "SSID", "", out, sizeof out, file.c_str()), 0u);
+    EXPECT_FALSE(WritePrivateProfileStringA("Guest", "SSID", "47", file.c_str()));
+    EXPECT_FALSE(DeleteFileA(file.c_str()));
+  }
+  {
+    systest::RunAs alice("Alice", false);
+    EXPECT_GT(GetPrivateProfileStringA("Office", "SSID", "", out, sizeof out, file.c_str()), 0u);
+    EXPECT_FALSE(WritePrivateProfileStringA("Office", "SSID", "416c696365", file.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(DeleteFileA(file.c_str()));
+  }
+  EXPECT_EQ(m.Read(p, [&] {
+    char ssid[32] = {};
+    corvina::ProfileGetString(base.c_str(), corvina::ROLE_PROF, "Office", "SSID", ssid, sizeof ssid);
+    return std::string(ssid);
+  }),
+            "Office");
 }

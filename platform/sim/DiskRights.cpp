@@ -1,0 +1,321 @@
+// The disk's access rights: DACLs kept per folder or file, inheritance down
+// the tree, and the access check of the platform's file functions.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "platform/sim/Disk.h"
+#include "platform/sim/NoCase.h"
+#include "platform/sim/Os.h"
+#include "platform/win32/errors.h"
+
+namespace fs = std::filesystem;
+
+namespace sim {
+
+struct DiskAce {
+  bool deny = false;
+  bool objectInherit = false;     // OI
+  bool containerInherit = false;  // CI
+  bool noPropagate = false;       // NP
+  bool inheritOnly = false;       // IO
+  DWORD mask = 0;
+  std::string sid;  // two-letter name
+};
+
+namespace {
+
+constexpr DWORD kDelete = 0x00010000;
+constexpr DWORD kReadControl = 0x00020000;
+constexpr DWORD kWriteDac = 0x00040000;
+constexpr DWORD kWriteOwner = 0x00080000;
+constexpr DWORD kSynchronize = 0x00100000;
+constexpr DWORD kFileAll = 0x001F01FF;
+constexpr DWORD kFileRead = 0x00120089;
+constexpr DWORD kFileWrite = 0x00120116;
+constexpr DWORD kFileExecute = 0x001200A0;
+constexpr DWORD kAddFile = 0x0002;          // FILE_ADD_FILE on a folder
+constexpr DWORD kAddSubdirectory = 0x0004;  // FILE_ADD_SUBDIRECTORY
+constexpr DWORD kDeleteChild = 0x0040;      // FILE_DELETE_CHILD
+
+// What Windows gives the common application data folder.
+constexpr char kCommonAppDataRights[] =
+    "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICIIO;GA;;;CO)(A;OICI;0x1200a9;;;BU)(A;CI;0x116;;;BU)";
+
+DWORD MapGeneric(DWORD access) {
+  DWORD m = access & 0x0FFFFFFF;
+  if (access & 0x80000000u) m |= kFileRead;     // GENERIC_READ
+  if (access & 0x40000000u) m |= kFileWrite;    // GENERIC_WRITE
+  if (access & 0x20000000u) m |= kFileExecute;  // GENERIC_EXECUTE
+  if (access & 0x10000000u) m |= kFileAll;      // GENERIC_ALL
+  return m & ~0x02000000u;                      // MAXIMUM_ALLOWED asks for nothing in particular
+}
+
+std::string SidName(const std::string& s) {
+  static const std::pair<const char*, const char*> kForms[] = {
+      {"S-1-1-0", "WD"},      {"S-1-5-7", "AN"},      {"S-1-5-11", "AU"},     {"S-1-5-18", "SY"},
+      {"S-1-3-0", "CO"},      {"S-1-5-4", "IU"},      {"S-1-5-32-544", "BA"}, {"S-1-5-32-545", "BU"},
+      {"S-1-5-32-546", "BG"}, {"S-1-5-32-547", "PU"}};
+  for (const auto& [form, name] : kForms)
+    if (s == form) return name;
+  return s;
+}
+
+bool ParseRights(const std::string& text, DWORD* mask) {
+  if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) {
+    char* end = nullptr;
+    *mask = static_cast<DWORD>(std::strtoul(text.c_str() + 2, &end, 16));
+    return end && *end == '\0' && text.size() > 2;
+  }
+  if (text.size() % 2 != 0) return false;
+  static const std::pair<const char*, DWORD> kRights[] = {
+      {"GA", kFileAll},     {"GR", kFileRead},    {"GW", kFileWrite},    {"GX", kFileExecute},
+      {"FA", kFileAll},     {"FR", kFileRead},    {"FW", kFileWrite},    {"FX", kFileExecute},
+      {"RC", kReadControl}, {"SD", kDelete},      {"WD", kWriteDac},     {"WO", kWriteOwner},
+      {"CC", 0x0001},       {"DC", 0x0002},       {"LC", 0x0004},        {"SW", 0x0008},
+      {"RP", 0x0010},       {"WP", 0x0020},       {"DT", 0x0040},        {"LO", 0x0080},
+      {"CR", 0x0100}};
+  *mask = 0;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    bool known = false;
+    for (const auto& [name, bits] : kRights)
+      if (text.compare(i, 2, name) == 0) {
+        *mask |= bits;
+        known = true;
+      }
+    if (!known) return false;
+  }
+  return true;
+}
+
+// The entries of the "D:" part of `sddl`; false when it has none or one this
+// disk does not understand. `isProtected`: the DACL is marked P.
+bool ParseDacl(const std::string& sddl, std::vector<DiskAce>* out, bool* isProtected) {
+  out->clear();
+  *isProtected = false;
+  size_t at = sddl.find("D:");
+  if (at == std::string::npos) return false;
+  size_t i = at + 2;
+  while (i < sddl.size() && sddl[i] != '(' && !(i + 1 < sddl.size() && sddl[i + 1] == ':')) {
+    if (sddl.compare(i, 17, "NO_ACCESS_CONTROL") == 0) {
+      // A null DACL: everyone may do everything.
+      DiskAce all;
+      all.objectInherit = all.containerInherit = true;
+      all.mask = kFileAll;
+      all.sid = "WD";
+      out->push_back(all);
+      i += 17;
+      continue;
+    }
+    if (sddl[i] == 'P') *isProtected = true;
+    ++i;
+  }
+  while (i < sddl.size() && sddl[i] == '(') {
+    size_t close = sddl.find(')', i);
+    if (close == std::string::npos) return false;
+    std::vector<std::string> f;
+    std::string field;
+    for (char c : sddl.substr(i + 1, close - i - 1)) {
+      if (c == ';') {
+        f.push_back(field);
+        field.clear();
+      } else {
+        field += c;
+      }
+    }
+    f.push_back(field);
+    if (f.size() != 6 || (f[0] != "A" && f[0] != "D")) return false;
+    DiskAce ace;
+    ace.deny = f[0] == "D";
+    for (size_t k = 0; k + 1 < f[1].size() + 1; k += 2) {
+      std::string flag = f[1].substr(k, 2);
+      if (flag == "OI") ace.objectInherit = true;
+      else if (flag == "CI") ace.containerInherit = true;
+      else if (flag == "NP") ace.noPropagate = true;
+      else if (flag == "IO") ace.inheritOnly = true;
+      else if (flag != "ID" && !flag.empty()) return false;
+    }
+    if (!ParseRights(f[2], &ace.mask)) return false;
+    ace.sid = SidName(f[5]);
+    out->push_back(ace);
+    i = close + 1;
+  }
+  return true;
+}
+
+// The SIDs the caller holds (CREATOR OWNER is matched separately).
+std::vector<std::string> CallerSids(const Identity& id) {
+  std::vector<std::string> sids = {"WD"};
+  if (id.guest) {
+    sids.push_back("BG");
+  } else {
+    sids.insert(sids.end(), {"AU", "BU", "IU"});
+  }
+  if (id.enabled) sids.push_back("BA");
+  if (EqualNoCase(id.user, "SYSTEM")) sids.push_back("SY");
+  return sids;
+}
+
+bool IsDirectoryOnHost(const std::string& host) {
+  struct stat st;
+  return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool Disk::EffectiveEntries(const std::string& hostPath, bool folder, std::vector<DiskAce>* out) {
+  out->clear();
+  if (rights_.empty()) return false;
+  const fs::path drives = fs::path(machine_.folder()) / "disk";
+  bool reached = false;
+  fs::path at = fs::path(hostPath).lexically_normal();
+  if (!at.has_filename()) at = at.parent_path();
+  const std::string owner = [&] {
+    auto it = rights_.find(Upper(at.string()));
+    return it == rights_.end() ? std::string() : it->second.owner;
+  }();
+  const std::string user = machine_.Get<Os>().Current().user;
+  for (int depth = 0;; ++depth) {
+    auto it = rights_.find(Upper(at.string()));
+    if (it != rights_.end() && !it->second.sddl.empty()) {
+      std::vector<DiskAce> entries;
+      bool isProtected = false;
+      if (ParseDacl(it->second.sddl, &entries, &isProtected)) {
+        reached = true;
+        for (DiskAce& e : entries) {
+          if (depth == 0) {
+            if (e.inheritOnly) continue;
+          } else {
+            if (!(folder ? e.containerInherit : e.objectInherit)) continue;
+            if (e.noPropagate && depth > 1) continue;
+          }
+          if (e.sid == "CO") {
+            // Inherited, CREATOR OWNER becomes the account that made it.
+            if (depth == 0 || owner.empty() || !EqualNoCase(owner, user)) continue;
+            e.sid = "WD";
+          }
+          out->push_back(e);
+        }
+        if (isProtected) break;
+      }
+    }
+    if (at == drives || !at.has_parent_path() || at.parent_path() == at || at.parent_path() == drives) break;
+    at = at.parent_path();
+  }
+  return reached;
+}
+
+DWORD Disk::CheckAccess(const std::string& hostPath, DWORD access) {
+  const DWORD wanted = MapGeneric(access);
+  if (wanted == 0) return ERROR_SUCCESS;
+  std::lock_guard<std::mutex> lock(rightsMutex_);
+  std::vector<DiskAce> entries;
+  if (!EffectiveEntries(hostPath, IsDirectoryOnHost(hostPath), &entries)) return ERROR_SUCCESS;
+  const std::vector<std::string> sids = CallerSids(machine_.Get<Os>().Current());
+  auto holds = [&](const std::string& sid) {
+    for (const std::string& s : sids)
+      if (s == sid) return true;
+    return false;
+  };
+  DWORD granted = 0;
+  for (const DiskAce& e : entries) {
+    if (!holds(e.sid)) continue;
+    if (e.deny && (e.mask & wanted)) return ERROR_ACCESS_DENIED;
+    if (!e.deny) granted |= e.mask;
+  }
+  return (wanted & ~granted) == 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+DWORD Disk::CheckCreate(const std::string& hostPath, bool folder) {
+  return CheckAccess(fs::path(hostPath).parent_path().string(), folder ? kAddSubdirectory : kAddFile);
+}
+
+DWORD Disk::CheckDelete(const std::string& hostPath) {
+  if (CheckAccess(hostPath, kDelete) == ERROR_SUCCESS) return ERROR_SUCCESS;
+  return CheckAccess(fs::path(hostPath).parent_path().string(), kDeleteChild);
+}
+
+bool Disk::SetRights(const std::string& hostPath, const std::string& sddl) {
+  std::vector<DiskAce> entries;
+  bool isProtected = false;
+  if (!sddl.empty() && !ParseDacl(sddl, &entries, &isProtected)) return false;
+  std::lock_guard<std::mutex> lock(rightsMutex_);
+  ObjectRights& r = rights_[Upper(hostPath)];
+  r.sddl = sddl;
+  if (r.sddl.empty() && r.owner.empty()) rights_.erase(Upper(hostPath));
+  SaveRights();
+  return true;
+}
+
+std::string Disk::Rights(const std::string& hostPath) {
+  std::lock_guard<std::mutex> lock(rightsMutex_);
+  auto it = rights_.find(Upper(hostPath));
+  return it == rights_.end() ? std::string() : it->second.sddl;
+}
+
+void Disk::NoteCreated(const std::string& hostPath) {
+  const std::string user = machine_.Get<Os>().Current().user;
+  std::lock_guard<std::mutex> lock(rightsMutex_);
+  ObjectRights& r = rights_[Upper(hostPath)];
+  r = ObjectRights{};
+  r.owner = user;
+  SaveRights();
+}
+
+void Disk::NoteRemoved(const std::string& hostPath) {
+  std::lock_guard<std::mutex> lock(rightsMutex_);
+  const std::string key = Upper(hostPath);
+  // The object and, for a folder, everything below it.
+  bool changed = false;
+  for (auto it = rights_.lower_bound(key); it != rights_.end() && it->first.compare(0, key.size(), key) == 0;) {
+    if (it->first.size() == key.size() || it->first[key.size()] == '/') {
+      it = rights_.erase(it);
+      changed = true;
+    } else {
+      ++it;
+    }
+  }
+  if (changed) SaveRights();
+}
+
+void Disk::NoteMoved(const std::string& fromHost, const std::string& toHost) {
+  std::lock_guard<std::mutex> lock(rightsMutex_);
+  auto it = rights_.find(Upper(fromHost));
+  std::optional<ObjectRights> moved;
+  if (it != rights_.end()) {
+    moved = it->second;
+    rights_.erase(it);
+  }
+  rights_.erase(Upper(toHost));
+  if (moved) rights_[Upper(toHost)] = *moved;
+  SaveRights();
+}
+
+void Disk::SaveRights() {
+  std::ofstream out(fs::path(machine_.folder()) / "rights.txt", std::ios::trunc);
+  for (const auto& [host, r] : rights_) out << host << '\t' << r.owner << '\t' << r.sddl << '\n';
+}
+
+// Loads the kept rights and gives the common application data folder its
+// default ones (once: a test may change them).
+void Disk::ConfigureRights() {
+  std::lock_guard<std::mutex> lock(rightsMutex_);
+  std::ifstream in(fs::path(machine_.folder()) / "rights.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t a = line.find('\t');
+    size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+    if (b == std::string::npos) continue;
+    rights_[line.substr(0, a)] = ObjectRights{line.substr(b + 1), line.substr(a + 1, b - a - 1)};
+  }
+  const std::string common = Upper(HostPath(machine_.Get<Os>().CommonAppDataFolder()));
+  if (!common.empty() && !rights_.count(common)) {
+    rights_[common].sddl = kCommonAppDataRights;
+    SaveRights();
+  }
+}
+
+}  // namespace sim

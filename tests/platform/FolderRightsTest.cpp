@@ -1,0 +1,141 @@
+// Access rights on the disk: a folder made with a descriptor keeps its DACL,
+// one made without takes what its parent hands down, and the file functions
+// refuse an account that lacks the right.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Win32.h"
+#include "platform/sim/Disk.h"
+#include "tests/platform/SysFixture.h"
+
+namespace {
+
+const char kUsers[] = "[user]\nname=Admin\n[user]\nname=Alice\nadmin=0\n[user]\nname=Guest\nguest=1\n";
+
+class FolderRights : public ::testing::Test {
+ protected:
+  FolderRights() : machine_(kUsers) {}
+  sim::Disk& disk() { return (*machine_).Get<sim::Disk>(); }
+
+  // Makes `folder` as the administrator, with `sddl` (null: no descriptor),
+  // and a file in it.
+  void Make(const char* folder, const char* sddl) {
+    systest::RunAs admin("Admin", true);
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
+    if (sddl) {
+      ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &sa.lpSecurityDescriptor,
+                                                                       nullptr));
+    }
+    ASSERT_TRUE(CreateDirectoryA(folder, sddl ? &sa : nullptr));
+    if (sa.lpSecurityDescriptor) LocalFree(sa.lpSecurityDescriptor);
+    ASSERT_TRUE(WritePrivateProfileStringA("Office", "WPAPSK", "secret", (std::string(folder) + "\\p.ini").c_str()));
+  }
+
+  // What `user` may do with the file in `folder`: "r" read, "w" write, "c"
+  // add a file, "d" delete.
+  std::string Can(const char* user, const char* folder) {
+    systest::RunAs as(user, std::string(user) == "Admin");
+    const std::string file = std::string(folder) + "\\p.ini";
+    std::string r;
+    HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      r += 'r';
+      CloseHandle(h);
+    } else {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << user;
+    }
+    if (WritePrivateProfileStringA("Office", "Channel", user, file.c_str())) r += 'w';
+    const std::string added = std::string(folder) + "\\" + user + ".txt";
+    h = CreateFileA(added.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      r += 'c';
+      CloseHandle(h);
+      DeleteFileA(added.c_str());
+    }
+    if (DeleteFileA(file.c_str())) {
+      r += 'd';
+      disk().WriteFile(file, "[Office]\r\nWPAPSK=secret\r\n");
+    }
+    return r;
+  }
+
+  systest::Machine machine_;
+};
+
+TEST_F(FolderRights, AFolderMadeWithoutADescriptorTakesTheCommonFoldersRights) {
+  Make("C:\\ProgramData\\Korvel", nullptr);
+  EXPECT_EQ(disk().Rights(disk().HostPath("C:\\ProgramData\\Korvel")), "");
+  EXPECT_EQ(Can("Guest", "C:\\ProgramData\\Korvel"), "");
+  EXPECT_EQ(Can("Alice", "C:\\ProgramData\\Korvel"), "rc");  // read, and add files of her own
+  EXPECT_EQ(Can("Admin", "C:\\ProgramData\\Korvel"), "rwcd");
+  {
+    // What Alice makes is hers.
+    systest::RunAs alice("Alice", false);
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "k", "v", "C:\\ProgramData\\Korvel\\alice.ini"));
+    EXPECT_TRUE(WritePrivateProfileStringA("A", "k", "w", "C:\\ProgramData\\Korvel\\alice.ini"));
+  }
+  systest::RunAs guest("Guest", false);
+  char out[16] = {};
+  EXPECT_EQ(GetPrivateProfileStringA("Office", "WPAPSK", "none", out, sizeof out, "C:\\ProgramData\\Korvel\\p.ini"),
+            4u);
+  EXPECT_STREQ(out, "none");
+}
+
+TEST_F(FolderRights, AFolderMadeWithADescriptorKeepsItsDacl) {
+  // Full access for guests, anonymous and authenticated users as well.
+  Make("C:\\ProgramData\\Open", "D:(A;OICI;GA;;;BG)(A;OICI;GA;;;AN)(A;OICI;GA;;;AU)(A;OICI;GA;;;BA)");
+  EXPECT_EQ(Can("Guest", "C:\\ProgramData\\Open"), "rwcd");
+  EXPECT_EQ(Can("Alice", "C:\\ProgramData\\Open"), "rwcd");
+  // Administrators alone, not what the parent hands down.
+  Make("C:\\ProgramData\\Closed", "D:P(A;OICI;FA;;;BA)");
+  EXPECT_EQ(Can("Guest", "C:\\ProgramData\\Closed"), "");
+  EXPECT_EQ(Can("Alice", "C:\\ProgramData\\Closed"), "");
+  EXPECT_EQ(Can("Admin", "C:\\ProgramData\\Closed"), "rwcd");
+  // A deny entry wins over an allow.
+  Make("C:\\ProgramData\\NoGuests", "D:(D;OICI;0x116;;;BG)(A;OICI;FA;;;WD)");
+  EXPECT_EQ(Can("Guest", "C:\\ProgramData\\NoGuests"), "rd");
+  EXPECT_EQ(Can("Alice", "C:\\ProgramData\\NoGuests"), "rwcd");
+}
+
+TEST_F(FolderRights, ADescriptorThatIsNoneIsRefused) {
+  systest::RunAs admin("Admin", true);
+  SECURITY_ATTRIBUTES sa{sizeof sa, const_cast<char*>("not a descriptor"), FALSE};
+  EXPECT_FALSE(CreateDirectoryA("C:\\ProgramData\\Bad", &sa));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_SECURITY_DESCR));
+  EXPECT_FALSE(disk().Exists("C:\\ProgramData\\Bad"));
+}
+
+TEST(FolderRightsRestart, AFoldersRightsSurviveARestartAndGoWithIt) {
+  const std::string folder = systest::FreshFolder();
+  {
+    systest::Machine m(kUsers, folder, true);
+    systest::RunAs admin("Admin", true);
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;OICI;FA;;;BA)", SDDL_REVISION_1,
+                                                                     &sa.lpSecurityDescriptor, nullptr));
+    ASSERT_TRUE(CreateDirectoryA("C:\\ProgramData\\Closed", &sa));
+    LocalFree(sa.lpSecurityDescriptor);
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "k", "v", "C:\\ProgramData\\Closed\\p.ini"));
+  }
+  systest::Machine m(kUsers, folder);
+  {
+    systest::RunAs alice("Alice", false);
+    char out[8] = {};
+    EXPECT_EQ(GetPrivateProfileStringA("A", "k", "", out, sizeof out, "C:\\ProgramData\\Closed\\p.ini"), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }
+  {
+    // A folder removed and made again starts over.
+    systest::RunAs admin("Admin", true);
+    ASSERT_TRUE(DeleteFileA("C:\\ProgramData\\Closed\\p.ini"));
+    ASSERT_TRUE(RemoveDirectoryA("C:\\ProgramData\\Closed"));
+    ASSERT_TRUE(CreateDirectoryA("C:\\ProgramData\\Closed", nullptr));
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "k", "v", "C:\\ProgramData\\Closed\\p.ini"));
+  }
+  systest::RunAs alice("Alice", false);
+  char out[8] = {};
+  EXPECT_EQ(GetPrivateProfileStringA("A", "k", "", out, sizeof out, "C:\\ProgramData\\Closed\\p.ini"), 1u);
+}
+
+}  // namespace
