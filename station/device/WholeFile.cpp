@@ -47,4 +47,23 @@ bool ReplaceFileWhole(const char* path, const std::string& text) {
   return file.Open(path) && file.Write(text) && file.Commit();
 }
 
+bool AppendWhole(const char* path, const std::string& text) {
+  HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  const DWORD end = SetFilePointer(h, 0, nullptr, FILE_END);
+  DWORD written = 0;
+  const DWORD size = static_cast<DWORD>(text.size());
+  const bool ok = end != INVALID_SET_FILE_POINTER &&
+                  (size == 0 || (WriteFile(h, text.data(), size, &written, nullptr) && written == size));
+  if (!ok && end != INVALID_SET_FILE_POINTER && written > 0) {
+    SetFilePointer(h, static_cast<LONG>(end), nullptr, FILE_BEGIN);
+    SetEndOfFile(h);
+  }
+  CloseHandle(h);
+  if (!ok && !existed) DeleteFileA(path);
+  return ok;
+}
+
 }  // namespace corvina

@@ -36,4 +36,9 @@ class CWholeFile {
 // Replaces `path` by `text`, whole or not at all.
 bool ReplaceFileWhole(const char* path, const std::string& text);
 
+// Adds `text` at the end of `path` (made when missing), whole or not at all:
+// a write that fails (a full disk) cuts the file back to what it held, so a
+// log keeps its lines and gains no torn one. False when it failed.
+bool AppendWhole(const char* path, const std::string& text);
+
 }  // namespace corvina

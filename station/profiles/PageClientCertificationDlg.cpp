@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "station/device/WholeFile.h"
 #include "station/profiles/Page8021XDlg.h"
 #include "station/shell/IniReader.h"
 #include "station/profiles/PageText.h"
@@ -13,14 +14,9 @@ namespace corvina {
 
 namespace {
 
+// The line goes in whole or not at all: a full disk leaves no torn line.
 void DebugLine(bool on, const std::string& line) {
-  if (!on) return;
-  HANDLE f = CreateFileA("C:\\Corvina_test.txt", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(f, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  CloseHandle(f);
+  if (on) AppendWhole("C:\\Corvina_test.txt", line);
 }
 
 CString Narrow(const BYTE* utf16, size_t bytes) {

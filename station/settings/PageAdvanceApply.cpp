@@ -1,6 +1,7 @@
 // Apply on the advanced settings page: the class-key values the driver reads
 // at its next start, the Tcpip tuning values, and the requests that take
 // the settings at once.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,14 +30,9 @@
 
 namespace corvina {
 
-using kvcrt::fclose;
-using kvcrt::fopen;
-using kvcrt::fprintf;
-
 namespace {
 
 constexpr const char* kTcpParameters = "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters";
-constexpr const char kDebugFile[] = "C:\\Corvina_test.txt";
 constexpr DWORD kOidTransmitSettingSet = 0xFF8C0028;
 constexpr DWORD kOidConfigurationSet = 0xFFF10111;
 constexpr DWORD kOidCountryRegionSet = 0xFF8C0003;
@@ -118,14 +114,11 @@ void WriteDword(HKEY key, const char* name, DWORD value, const char* path) {
 }
 
 void AppendDebugLine(const _HT_TRANSMIT_SETTING& r) {
-  char flag[8] = {};
-  ReadIniString("Advance", "OpenFile", "0", flag);
-  if (std::strcmp(flag, "1") != 0) return;
-  kvcrt::FILE* f = fopen(kDebugFile, "a+");
-  if (!f) return;
-  fprintf(f, "SetOid: PhyMode = %d, HtMode = %d, TransmitNo = %d, BW = %d, SHORTGI = %d, STBC = %d, MCS = %d\n",
-          static_cast<int>(r.PhyMode), r.HtMode, r.TransmitNo, r.BW, r.ShortGI, r.STBC, r.MCS);
-  fclose(f);
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "SetOid: PhyMode = %d, HtMode = %d, TransmitNo = %d, BW = %d, SHORTGI = %d, STBC = %d, MCS = %d\n",
+                static_cast<int>(r.PhyMode), r.HtMode, r.TransmitNo, r.BW, r.ShortGI, r.STBC, r.MCS);
+  AppendDebugText(line);
 }
 
 }  // namespace

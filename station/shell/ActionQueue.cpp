@@ -12,6 +12,7 @@
 #include "station/device/Oids.h"
 #include "station/device/OsHelpers.h"
 #include "station/device/PrivateOids.h"
+#include "station/device/WholeFile.h"
 #include "station/profiles/ProfileActivation.h"
 #include "station/resources/Resources.h"
 #include "station/settings/SettingsGlobals.h"
@@ -22,23 +23,21 @@
 
 namespace corvina {
 
-using kvcrt::fclose;
-using kvcrt::fopen;
-using kvcrt::fputs;
-
 DWORD g_AdapterConfiguration[8] = {};
 int g_WscCyclePosition = 0;
 int g_bWscDone = 0;
 int g_bWepStatisticsArmed = 0;
 
-void AppendDebugText(const char* text) {
+bool AppendDebugText(const char* text) {
   char flag[8] = {};
   ReadIniString("Advance", "OpenFile", "0", flag);
-  if (std::strcmp(flag, "1") != 0) return;
-  kvcrt::FILE* f = fopen("C:\\Corvina_test.txt", "a+");
-  if (!f) return;
-  fputs(text, f);
-  fclose(f);
+  if (std::strcmp(flag, "1") != 0) return true;
+  std::string line;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n') line += '\r';
+    line += *p;
+  }
+  return AppendWhole("C:\\Corvina_test.txt", line);
 }
 
 namespace {

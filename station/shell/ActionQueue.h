@@ -64,9 +64,10 @@ void SetCcx2Control(int sendUnchanged, DWORD value);
 int AuthModeOfWsc(ULONG type);
 int CipherModeOfWsc(ULONG type);
 
-// Appends a line to the debug file "C:\Corvina_test.txt" when [Advance]
-// OpenFile is "1"; nothing when the file cannot be opened.
-void AppendDebugText(const char* text);
+// Appends a line to the debug file "C:\Corvina_test.txt" (line ends as
+// "\r\n") when [Advance] OpenFile is "1". The line goes in whole or not at
+// all; false when it could not be written (true when logging is off).
+bool AppendDebugText(const char* text);
 
 // Fills a zeroed record from credential `index` of WscCredentialTable.
 // FALSE, with g_bWepKeyError set, when the credential carries a WEP key of
