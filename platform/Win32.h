@@ -18,6 +18,7 @@
 #include "platform/win32/crt.h"
 #include "platform/win32/version.h"
 #include "platform/win32/kernel.h"
+#include "platform/win32/filemapping.h"
 #include "platform/win32/user.h"
 #include "platform/win32/shellapi.h"
 #include "platform/win32/process.h"

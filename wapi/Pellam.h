@@ -77,6 +77,9 @@ PELLAM_API uint32_t WAPIAPIDisAssociateAP();
 PELLAM_API uint32_t WAPIAPIQueryOIDValue(uint32_t oid, uint8_t* buffer, uint32_t size, uint32_t* length);
 PELLAM_API uint32_t WAPIAPISetOIDValue(uint32_t oid, const uint8_t* data, uint32_t length);
 
+// ---- The cryptography library's application link table (wapi/Applink.h).
+PELLAM_API void** OPENSSL_Applink();
+
 // ---- Connect.
 PELLAM_API uint32_t WAPIAPIAcquireAccessAPConfigParam(const pellam::_WAPIPROTOCOL_ACCESSAP_CONFIG* config);
 PELLAM_API uint32_t WAPIAPIAcquireCreateAdhocConfigParam(const pellam::_WAPIPROTOCOL_ADHOC_CONFIG* config);

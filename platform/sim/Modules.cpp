@@ -3,9 +3,12 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/sim/Disk.h"
+#include "platform/sim/FileMappings.h"
+#include "platform/sim/Kernel.h"
 #include "platform/sim/NoCase.h"
 #include "platform/sim/Os.h"
 #include "platform/sim/Process.h"
@@ -16,6 +19,9 @@ namespace {
 
 constexpr DWORD kProcessAttach = 1;
 constexpr DWORD kProcessDetach = 0;
+// The entry point's third argument at a detach: null for FreeLibrary,
+// non-null when the process ends.
+LPVOID const kProcessEnds = reinterpret_cast<LPVOID>(1);
 typedef BOOL (*DllMainProc)(HINSTANCE, DWORD, LPVOID);
 
 std::string BaseName(const std::string& path) {
@@ -25,16 +31,25 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
-Modules::Modules(Machine& m) : machine_(m) {}
+Modules::Modules(Machine& m) : machine_(m) {
+  // What a library's entry point uses outlives the modules (reverse order of
+  // creation), so it may still run when the machine goes.
+  m.Get<Kernel>();
+  m.Get<FileMappings>();
+  m.Get<Kernel>().AddProcessEndListener([alive = std::weak_ptr<Modules*>(alive_)](DWORD processId) {
+    if (auto self = alive.lock()) (*self)->ReleaseProcess(processId);
+  });
+}
 
 Modules::~Modules() {
+  alive_.reset();
   // Libraries still loaded hear that their process goes; their code stays
   // mapped, as a thread of theirs may still be winding down.
   for (auto& [key, entry] : loaded_) {
     Module& m = entry.first;
     if (m.real && m.dl && !m.asData)
       if (auto main = reinterpret_cast<DllMainProc>(dlsym(m.dl, "DllMain")))
-        main(reinterpret_cast<HINSTANCE>(key.handle), kProcessDetach, nullptr);
+        main(reinterpret_cast<HINSTANCE>(key.handle), kProcessDetach, kProcessEnds);
   }
 }
 
@@ -138,16 +153,31 @@ HMODULE Modules::LoadAt(const std::string& winPath, bool asData, DWORD* error, b
   }
   *found = true;
   if (m.real) {
-    m.dl = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
+    m.hostPath = host;
+    std::string instance = host;
+    if (HeldElsewhere(host)) {
+      instance = PrivateCopy(host);
+      if (instance.empty()) {
+        *error = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+      }
+      m.copyPath = instance;
+    }
+    m.dl = dlopen(instance.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m.dl) {
-      std::fprintf(stderr, "modules: %s (%s) does not load: %s\n", winPath.c_str(), host.c_str(), dlerror());
+      std::fprintf(stderr, "modules: %s (%s) does not load: %s\n", winPath.c_str(), instance.c_str(), dlerror());
+      RemoveCopy(m);
       *error = ERROR_BAD_EXE_FORMAT;
       return nullptr;
     }
     if (!asData)
       if (auto main = reinterpret_cast<DllMainProc>(dlsym(m.dl, "DllMain")))
         if (!main(reinterpret_cast<HINSTANCE>(h), kProcessAttach, nullptr)) {
+          // As on Windows, a library that refuses its load is told of the
+          // unload at once, so it can undo what it had done.
+          main(reinterpret_cast<HINSTANCE>(h), kProcessDetach, nullptr);
           dlclose(m.dl);
+          RemoveCopy(m);
           *error = ERROR_DLL_INIT_FAILED;
           return nullptr;
         }
@@ -209,14 +239,44 @@ HMODULE Modules::Load(const std::string& nameIn, bool asData, DWORD* error) {
   return nullptr;
 }
 
-void Modules::Unload(Module& m) {
+void Modules::Unload(Module& m, bool processEnds) {
   if (m.real && m.dl) {
     if (!m.asData)
       if (auto main = reinterpret_cast<DllMainProc>(dlsym(m.dl, "DllMain")))
-        main(reinterpret_cast<HINSTANCE>(HandleFor(m.winPath)), kProcessDetach, nullptr);
+        main(reinterpret_cast<HINSTANCE>(HandleFor(m.winPath)), kProcessDetach, processEnds ? kProcessEnds : nullptr);
     dlclose(m.dl);
     m.dl = nullptr;
+    RemoveCopy(m);
   }
+}
+
+bool Modules::HeldElsewhere(const std::string& hostPath) {
+  for (const auto& [key, entry] : loaded_)
+    if (key.process != Pid() && entry.first.dl && entry.first.hostPath == hostPath && entry.first.copyPath.empty())
+      return true;
+  return false;
+}
+
+std::string Modules::PrivateCopy(const std::string& hostPath) {
+  std::error_code ec;
+  std::filesystem::path folder =
+      std::filesystem::path(machine_.folder()) / "modules" / ("process-" + std::to_string(Pid()));
+  std::filesystem::create_directories(folder, ec);
+  std::filesystem::path copy = folder / std::filesystem::path(hostPath).filename();
+  for (int n = 2; std::filesystem::exists(copy, ec); ++n)
+    copy = folder / (std::to_string(n) + "-" + std::filesystem::path(hostPath).filename().string());
+  if (!std::filesystem::copy_file(hostPath, copy, ec)) {
+    std::fprintf(stderr, "modules: no private copy of %s: %s\n", hostPath.c_str(), ec.message().c_str());
+    return "";
+  }
+  return copy.string();
+}
+
+void Modules::RemoveCopy(Module& m) {
+  if (m.copyPath.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(m.copyPath, ec);
+  m.copyPath.clear();
 }
 
 bool Modules::Free(HMODULE h) {
@@ -225,7 +285,7 @@ bool Modules::Free(HMODULE h) {
   auto it = loaded_.find(Key{Pid(), v});
   if (it == loaded_.end()) return v == HandleFor(machine_.Get<Os>().SystemFolder() + "\\kernel32.dll");
   if (--it->second.second == 0) {
-    Unload(it->second.first);
+    Unload(it->second.first, false);
     loaded_.erase(it);
   }
   return true;
@@ -303,7 +363,7 @@ void Modules::ReleaseProcess(uint32_t processId) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   for (auto it = loaded_.begin(); it != loaded_.end();) {
     if (it->first.process == processId) {
-      Unload(it->second.first);
+      Unload(it->second.first, true);
       it = loaded_.erase(it);
     } else {
       ++it;

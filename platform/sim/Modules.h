@@ -11,11 +11,18 @@
 // name from being registered (an outside DLL that is not installed).
 //
 // Loaded modules and their reference counts belong to the calling simulated
-// process. kernel32.dll is loaded in every process.
+// process. kernel32.dll is loaded in every process. Each process has its own
+// instance of a real library, with its own globals, as each has its own
+// address space on Windows: while one process holds a library, another loads
+// a private copy of the host file (kept in the machine's folder until that
+// process frees it). A process that ends frees what it still holds, and
+// each library hears of it (DLL_PROCESS_DETACH with a non-null third
+// argument).
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -91,6 +98,8 @@ class Modules : public Component {
     Exports exports;
     bool asData = false;
     bool permanent = false;
+    std::string hostPath;  // the host file of a real library
+    std::string copyPath;  // the private copy loaded in its place, when one was needed
   };
   struct Key {
     uint32_t process;
@@ -100,7 +109,13 @@ class Modules : public Component {
   uintptr_t HandleFor(const std::string& winPath);
   HMODULE LoadAt(const std::string& winPath, bool asData, DWORD* error, bool* found);
   uint32_t Pid() const;
-  void Unload(Module& m);
+  void Unload(Module& m, bool processEnds);
+  // A real library that another process has loaded from its host file.
+  bool HeldElsewhere(const std::string& hostPath);
+  // A copy of the host file in the machine's folder, for the calling process
+  // (empty when it cannot be made).
+  std::string PrivateCopy(const std::string& hostPath);
+  void RemoveCopy(Module& m);
 
   Machine& machine_;
   std::recursive_mutex mutex_;
@@ -115,6 +130,7 @@ class Modules : public Component {
   uintptr_t nextHandle_ = 0x10000000;
   std::map<Key, std::pair<Module, int>> loaded_;     // per process: module and references
   std::vector<std::string> loadLog_;
+  std::shared_ptr<Modules*> alive_ = std::make_shared<Modules*>(this);
 };
 
 }  // namespace sim

@@ -17,6 +17,7 @@ struct FILE {
   bool text = true;
   bool append = false;
   bool eof = false;
+  bool error = false;  // a write fell short (the disk filled)
   std::string hostPath;
   uint64_t shareId = 0;
   std::shared_ptr<sim::Disk::ShareTable> shares;
@@ -102,6 +103,7 @@ size_t fwrite(const void* data, size_t size, size_t count, FILE* f) {
   if (admitted) disk.NoteChange(f->hostPath, false);
   size_t written = std::fwrite(out.data(), 1, admitted, f->host);
   if (admitted < out.size()) errno = ENOSPC;
+  if (written < out.size()) f->error = true;
   if (written == out.size()) return count;
   // Count the caller's items that made it, whatever the text mode added.
   size_t in = 0;
@@ -198,5 +200,12 @@ int fseek(FILE* f, long offset, int origin) {
 long ftell(FILE* f) { return f ? std::ftell(f->host) : -1; }
 int fflush(FILE* f) { return f ? std::fflush(f->host) : std::fflush(nullptr); }
 int feof(FILE* f) { return f && f->eof ? 1 : 0; }
+int ferror(FILE* f) { return f && (f->error || std::ferror(f->host)) ? 1 : 0; }
+void clearerr(FILE* f) {
+  if (!f) return;
+  f->eof = false;
+  f->error = false;
+  std::clearerr(f->host);
+}
 
 }  // namespace kvcrt

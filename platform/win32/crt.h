@@ -35,5 +35,8 @@ int fseek(FILE* f, long offset, int origin);
 long ftell(FILE* f);
 int fflush(FILE* f);
 int feof(FILE* f);
+// The stream's error flag, and clearing it with the end-of-file flag.
+int ferror(FILE* f);
+void clearerr(FILE* f);
 
 }  // namespace kvcrt

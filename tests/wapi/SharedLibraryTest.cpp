@@ -27,7 +27,7 @@ TEST(SharedLibrary, ExportsByNameAndWorksOnTheHostsMachine) {
         "WAPIAPIGetNetCardWirelsesMode", "WAPIAPIGetAssociateTime", "WAPIAPIGetWAPIBSSIDList", "WAPIAPIEnableRadio",
         "WAPIAPIDisableRadio", "WAPIAPIDisAssociate", "WAPIAPIDisAssociateAP", "WAPIAPIQueryOIDValue",
         "WAPIAPISetOIDValue", "WAPIAPIAcquireAccessAPConfigParam", "WAPIAPIAcquireCreateAdhocConfigParam",
-        "WAPIAPIDestroyAdhoc", "WAPIAPIAccessUserCancle", "WAPIAdapterInfo"})
+        "WAPIAPIDestroyAdhoc", "WAPIAPIAccessUserCancle", "WAPIAdapterInfo", "OPENSSL_Applink", "DllMain"})
     EXPECT_NE(dlsym(library, name), nullptr) << name;
   // Internal code stays inside the library.
   EXPECT_EQ(dlsym(library, "_ZN6pellam14ecc_init_curveEv"), nullptr);
