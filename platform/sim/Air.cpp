@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "platform/sim/Adapter.h"
@@ -37,10 +39,20 @@ uint32_t ChannelToKhz(int channel) {
 
 std::vector<uint8_t> PmkFromPassphrase(const std::string& passphrase, const std::string& ssid) {
   if (passphrase.size() < 8 || passphrase.size() > 63) return {};
+  // 4096 rounds of HMAC on every association add up over a test run that
+  // joins the same few networks again and again; the answer depends on the
+  // two strings only, so it is kept.
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, std::string>, std::vector<uint8_t>> known;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = known.find({passphrase, ssid});
+  if (it != known.end()) return it->second;
   std::vector<uint8_t> pmk(32);
   PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), static_cast<int>(passphrase.size()),
                          reinterpret_cast<const unsigned char*>(ssid.data()), static_cast<int>(ssid.size()), 4096,
                          32, pmk.data());
+  if (known.size() >= 256) known.clear();
+  known.emplace(std::make_pair(passphrase, ssid), pmk);
   return pmk;
 }
 

@@ -9,6 +9,8 @@
 // destroyed with the machine in reverse order of creation.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,29 +50,65 @@ class Machine {
   // The component of type T, created (T(Machine&)) and configured on first use.
   template <class T>
   T& Get() {
+    // Nearly every platform call asks for a component, so each thread keeps
+    // the last answer per type; the lookup under the lock (a type name
+    // compared with each component's) is only for a thread's first ask.
+    Cached<T>& slot = Slot<T>();
+    if (slot.machine == serial_) return *slot.component;
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    for (auto& c : components_)
-      if (c.first == std::type_index(typeid(T))) return static_cast<T&>(*c.second);
-    auto p = std::make_unique<T>(*this);
-    T& ref = *p;
-    components_.emplace_back(std::type_index(typeid(T)), std::move(p));
-    ref.Configure(description_);
-    return ref;
+    T* found = Lookup<T>();
+    if (!found) {
+      auto p = std::make_unique<T>(*this);
+      found = p.get();
+      components_.emplace_back(std::type_index(typeid(T)), std::move(p));
+      found->Configure(description_);
+    }
+    // Not while the machine is being taken down: a component asked for then
+    // may be gone, or made anew, by the next ask.
+    if (!closing_) slot = {serial_, found};
+    return *found;
   }
 
   // The component when it exists already, else null (never creates one).
   template <class T>
   T* Find() {
+    Cached<T>& slot = Slot<T>();
+    if (slot.machine == serial_) return slot.component;
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    T* found = Lookup<T>();
+    if (found && !closing_) slot = {serial_, found};
+    return found;
+  }
+
+ private:
+  // A thread's last answer for T: valid while `machine` is this machine's
+  // serial. Serials are never reused (a new machine may sit at the address
+  // of the last), and taking a machine down changes its serial first.
+  template <class T>
+  struct Cached {
+    uint64_t machine = 0;
+    T* component = nullptr;
+  };
+  template <class T>
+  static Cached<T>& Slot() {
+    static thread_local Cached<T> slot;
+    return slot;
+  }
+  template <class T>
+  T* Lookup() {
     for (auto& c : components_)
       if (c.first == std::type_index(typeid(T))) return static_cast<T*>(c.second.get());
     return nullptr;
   }
+  static uint64_t NewSerial();
 
- private:
   Description description_;
   std::string folder_;
   std::recursive_mutex mutex_;
+  // Read without the lock by every Get; changed once more as the machine
+  // goes, so no thread is answered from what it remembered before.
+  std::atomic<uint64_t> serial_;
+  bool closing_ = false;
   std::vector<std::pair<std::type_index, std::unique_ptr<Component>>> components_;
 };
 
