@@ -3,6 +3,7 @@
 // network on the simulated air, or does not when the profile's key is wrong.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "station/device/AdapterDiscovery.h"
@@ -36,68 +37,76 @@ struct Case {
   bool joins;
 };
 
+// Each mode on a machine of its own, so a case is one test of its own.
+const Case kCases[] = {
+    {"Open", "SSID=Cafe\nNetworkType=1\nAuthMode=0\nCipherMode=1\n", true},
+    {"Wpa2Psk", "SSID=HomeNet\nNetworkType=1\nAuthMode=7\nCipherMode=6\nWPAPSK=correct horse\n", true},
+    {"WpaPsk", "SSID=OldNet\nNetworkType=1\nAuthMode=4\nCipherMode=4\nWPAPSK=tkip-passphrase\n", true},
+    {"Wpa2PskWrongKey", "SSID=HomeNet\nNetworkType=1\nAuthMode=7\nCipherMode=6\nWPAPSK=wrong horse\n", false},
+    {"SharedWep", "SSID=WepNet\nNetworkType=1\nAuthMode=1\nCipherMode=0\nWEPKeyUse=1\nWEPKey1Type=0\n"
+     "WEPKey1=6162636465\n", true},
+    {"SharedWepWrongKey", "SSID=WepNet\nNetworkType=1\nAuthMode=1\nCipherMode=0\nWEPKeyUse=1\n"
+     "WEPKey1Type=1\nWEPKey1=0102030405\n", false},
+    {"OpenWepKey2Of13", "SSID=OpenWep\nNetworkType=1\nAuthMode=0\nCipherMode=0\nWEPKeyUse=2\n"
+     "WEPKey2Type=0\nWEPKey2=30313233343536373839616263\n", true},
+    {"Peap", "SSID=Office\nNetworkType=1\nAuthMode=6\nCipherMode=6\nUse8021X=1\nAuthenProtocol=0\n"
+     "TunnelProtocol=26\nPasswordMode=1\nID=guest\nTunnelID=alice\nTunnelPassword=wonderland\n", true},
+    {"PeapWrongPassword", "SSID=Office\nNetworkType=1\nAuthMode=6\nCipherMode=6\nUse8021X=1\n"
+     "AuthenProtocol=0\nTunnelProtocol=26\nPasswordMode=1\nID=guest\nTunnelID=alice\nTunnelPassword=rabbit\n",
+     false},
+    {"WapiPsk", "SSID=WapiNet\nNetworkType=1\nAuthMode=256\nCipherMode=256\nWAPIPSK_KEYTYPE=0\n"
+     "WPAPSK=wapi secret\n", true},
+    {"WapiPskWrongKey", "SSID=WapiNet\nNetworkType=1\nAuthMode=256\nCipherMode=256\nWAPIPSK_KEYTYPE=0\n"
+     "WPAPSK=wapi guess\n", false},
+    {"WapiCertificates", "SSID=WapiCa\nNetworkType=1\nAuthMode=512\nCipherMode=256\n"
+     "UserCertPath=C:\\Certs\\user.cer\nASCertPath=C:\\Certs\\as.cer\n", true},
+    {"WapiAnotherAuthority", "SSID=WapiCa\nNetworkType=1\nAuthMode=512\nCipherMode=256\n"
+     "UserCertPath=C:\\Certs\\user.cer\nASCertPath=C:\\Certs\\other.cer\n", false},
+    {"AdhocWpa2Psk", "SSID=LabAdhoc\nNetworkType=0\nAuthMode=7\nCipherMode=6\nChannel=1\n"
+     "WPAPSK=lab secret\n", true},
+    {"AdhocWrongKey", "SSID=LabAdhoc\nNetworkType=0\nAuthMode=7\nCipherMode=6\nChannel=1\n"
+     "WPAPSK=lab guess\n", false},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class ActivationConnect : public ::testing::TestWithParam<Case> {};
+
 }  // namespace
 
-TEST(ActivationConnect, ProfilesOfEachModeJoinTheirNetwork) {
-  const Case cases[] = {
-      {"open", "SSID=Cafe\nNetworkType=1\nAuthMode=0\nCipherMode=1\n", true},
-      {"wpa2-psk", "SSID=HomeNet\nNetworkType=1\nAuthMode=7\nCipherMode=6\nWPAPSK=correct horse\n", true},
-      {"wpa-psk", "SSID=OldNet\nNetworkType=1\nAuthMode=4\nCipherMode=4\nWPAPSK=tkip-passphrase\n", true},
-      {"wrong key", "SSID=HomeNet\nNetworkType=1\nAuthMode=7\nCipherMode=6\nWPAPSK=wrong horse\n", false},
-      {"shared wep", "SSID=WepNet\nNetworkType=1\nAuthMode=1\nCipherMode=0\nWEPKeyUse=1\nWEPKey1Type=0\n"
-       "WEPKey1=6162636465\n", true},
-      {"shared wep, wrong key", "SSID=WepNet\nNetworkType=1\nAuthMode=1\nCipherMode=0\nWEPKeyUse=1\n"
-       "WEPKey1Type=1\nWEPKey1=0102030405\n", false},
-      {"open wep, key 2 of 13", "SSID=OpenWep\nNetworkType=1\nAuthMode=0\nCipherMode=0\nWEPKeyUse=2\n"
-       "WEPKey2Type=0\nWEPKey2=30313233343536373839616263\n", true},
-      {"peap", "SSID=Office\nNetworkType=1\nAuthMode=6\nCipherMode=6\nUse8021X=1\nAuthenProtocol=0\n"
-       "TunnelProtocol=26\nPasswordMode=1\nID=guest\nTunnelID=alice\nTunnelPassword=wonderland\n", true},
-      {"peap, wrong password", "SSID=Office\nNetworkType=1\nAuthMode=6\nCipherMode=6\nUse8021X=1\n"
-       "AuthenProtocol=0\nTunnelProtocol=26\nPasswordMode=1\nID=guest\nTunnelID=alice\nTunnelPassword=rabbit\n",
-       false},
-      {"wapi-psk", "SSID=WapiNet\nNetworkType=1\nAuthMode=256\nCipherMode=256\nWAPIPSK_KEYTYPE=0\n"
-       "WPAPSK=wapi secret\n", true},
-      {"wapi-psk, wrong key", "SSID=WapiNet\nNetworkType=1\nAuthMode=256\nCipherMode=256\nWAPIPSK_KEYTYPE=0\n"
-       "WPAPSK=wapi guess\n", false},
-      {"wapi certificates", "SSID=WapiCa\nNetworkType=1\nAuthMode=512\nCipherMode=256\n"
-       "UserCertPath=C:\\Certs\\user.cer\nASCertPath=C:\\Certs\\as.cer\n", true},
-      {"wapi, another authority", "SSID=WapiCa\nNetworkType=1\nAuthMode=512\nCipherMode=256\n"
-       "UserCertPath=C:\\Certs\\user.cer\nASCertPath=C:\\Certs\\other.cer\n", false},
-      {"ad hoc wpa2-psk", "SSID=LabAdhoc\nNetworkType=0\nAuthMode=7\nCipherMode=6\nChannel=1\n"
-       "WPAPSK=lab secret\n", true},
-      {"ad hoc, wrong key", "SSID=LabAdhoc\nNetworkType=0\nAuthMode=7\nCipherMode=6\nChannel=1\n"
-       "WPAPSK=lab guess\n", false},
-  };
-  for (const Case& c : cases) {
-    ShellMachine m(kAir);
-    auto p = m.Start("-s");
-    m.host().RunFor(3000);
-    const std::string text = c.profile;
-    m.Read(p, [&] {
-      // The profile as the editor stores it, then activated as the page's
-      // Activate does.
-      size_t at = 0;
-      while (at < text.size()) {
-        const size_t end = text.find('\n', at);
-        const std::string line = text.substr(at, end - at);
-        const size_t eq = line.find('=');
-        ProfileSetString(g_AdapterInstanceId, ROLE_PROF, "P", line.substr(0, eq).c_str(), line.substr(eq + 1).c_str());
-        at = end + 1;
-      }
-      ProfileSetString(g_AdapterInstanceId, ROLE_STA, "Config", "CurProfile", "P");
-      ProfileSetString(g_AdapterInstanceId, ROLE_STA, "Config", "WSC", "0");
-      CopyProfile(g_AdapterInstanceId, "P");
-      ApplyActiveProfile(0, 1, 0);
-      return 0;
-    });
-    // Past the quiet window a WAPI connect keeps before it reports a link.
-    m.host().RunFor(20000);
-    EXPECT_EQ(m.adapter()->associated(), c.joins) << c.name;
-    const int connected = m.Read(p, [] {
-      int x = 0;
-      g_pHideDlg->m_Wlan.IsConnected(&x);
-      return x;
-    });
-    EXPECT_EQ(connected == 1, c.joins) << c.name;
-  }
+TEST_P(ActivationConnect, ProfilesOfEachModeJoinTheirNetwork) {
+  const Case& c = GetParam();
+  ShellMachine m(kAir);
+  auto p = m.Start("-s");
+  m.host().RunFor(3000);
+  const std::string text = c.profile;
+  m.Read(p, [&] {
+    // The profile as the editor stores it, then activated as the page's
+    // Activate does.
+    size_t at = 0;
+    while (at < text.size()) {
+      const size_t end = text.find('\n', at);
+      const std::string line = text.substr(at, end - at);
+      const size_t eq = line.find('=');
+      ProfileSetString(g_AdapterInstanceId, ROLE_PROF, "P", line.substr(0, eq).c_str(), line.substr(eq + 1).c_str());
+      at = end + 1;
+    }
+    ProfileSetString(g_AdapterInstanceId, ROLE_STA, "Config", "CurProfile", "P");
+    ProfileSetString(g_AdapterInstanceId, ROLE_STA, "Config", "WSC", "0");
+    CopyProfile(g_AdapterInstanceId, "P");
+    ApplyActiveProfile(0, 1, 0);
+    return 0;
+  });
+  // Past the quiet window a WAPI connect keeps before it reports a link.
+  m.host().RunFor(20000);
+  EXPECT_EQ(m.adapter()->associated(), c.joins);
+  const int connected = m.Read(p, [] {
+    int x = 0;
+    g_pHideDlg->m_Wlan.IsConnected(&x);
+    return x;
+  });
+  EXPECT_EQ(connected == 1, c.joins);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ActivationConnect, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -148,59 +149,68 @@ TEST(ProfileEditor, RefusalsNameTheirFieldAndStoreNothing) {
   }
 }
 
-TEST(ProfileEditor, KeyChecksShowTheirTextBesideTheKey) {
-  struct Case {
-    const char* name;
-    UINT auth, cipher;
-    int keyIndex;
-    const char* keys[4];
-    const char* psk;
-    const CString* infoKey;  // the language text shown, or
-    const char* info;        // this fixed text; both null: accepted
-  };
-  const CLangStrings& t = g_LangStrings;
-  const Case cases[] = {
-      {"psk of 7", kAuthCommands[AUTH_WPA_PSK], kCipherCommands[CIPHER_TKIP], 0, {}, "1234567",
-       &t.IDS_MSGPSKKEYINVALID, nullptr},
-      {"psk of 8", kAuthCommands[AUTH_WPA_PSK], kCipherCommands[CIPHER_TKIP], 0, {}, "12345678", nullptr, nullptr},
-      {"64 with a G", kAuthCommands[AUTH_WPA2_PSK], kCipherCommands[CIPHER_AES], 0, {},
-       "G123456789012345678901234567890123456789012345678901234567890123", &t.IDS_MSGWPA2PSKKEYINVALID, nullptr},
-      {"64 hex", kAuthCommands[AUTH_WPA2_PSK], kCipherCommands[CIPHER_AES], 0, {},
-       "a123456789012345678901234567890123456789012345678901234567890123", nullptr, nullptr},
-      {"wep 25 hex", kAuthCommands[AUTH_SHARED], kCipherCommands[CIPHER_WEP], 0,
-       {"0102030405060708090a0b0c0", "", "", ""}, "", nullptr,
-       "Invalid WEP Key 1 length. WEP Key should be 10 or 26 hex digits"},
-      {"wep 26 hex", kAuthCommands[AUTH_SHARED], kCipherCommands[CIPHER_WEP], 0,
-       {"0102030405060708090a0b0c0d", "", "", ""}, "", nullptr, nullptr},
-      {"key 3 checked, key 1 empty", kAuthCommands[AUTH_SHARED], kCipherCommands[CIPHER_WEP], 2,
-       {"", "", "0102030405", ""}, "", nullptr, nullptr},
-      // A key that is not the one in use is still checked when it holds text.
-      {"bad unused key", kAuthCommands[AUTH_SHARED], kCipherCommands[CIPHER_WEP], 0,
-       {"0102030405", "123", "", ""}, "", nullptr,
-       "Invalid WEP Key 2 length. WEP Key should be 10 or 26 hex digits"},
-  };
-  for (const Case& c : cases) {
-    ProfileMachine m;
-    m.Open();
-    EditorUser u(m);
-    u.Add();
-    u.Set(u.Sys(), IDC_SC_SSID, "Net");
-    u.Menu(u.Auth(), c.auth);
-    u.Menu(u.Auth(), c.cipher);
-    u.Auth()->CheckRadioButton(1083, 1086, 1083 + c.keyIndex);
-    for (int k = 0; k < 4; ++k)
-      if (c.keys[k]) u.Set(u.Auth(), IDC_AE_KEY1 + k, c.keys[k]);
-    u.Set(u.Auth(), IDC_AE_PSK, c.psk);
-    u.Ok();
-    const std::string name = g_LangStrings.IDS_PROF.str() + "1";
-    if (!c.infoKey && !c.info) {
-      EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), "SSID"), "Net") << c.name << " " << u.Info();
-    } else {
-      EXPECT_EQ(u.Info(), c.infoKey ? c.infoKey->str() : std::string(c.info)) << c.name;
-      EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), "SSID"), "") << c.name;
-    }
+// What each key check shows beside the key, one case a test.
+struct KeyCheckCase {
+  const char* name;
+  UINT auth, cipher;
+  int keyIndex;
+  const char* keys[4];
+  const char* psk;
+  CString CLangStrings::*infoKey;  // the language text shown, or
+  const char* info;                // this fixed text; both null: accepted
+};
+
+void PrintTo(const KeyCheckCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileEditorKeyCheck : public ::testing::TestWithParam<KeyCheckCase> {};
+
+TEST_P(ProfileEditorKeyCheck, ShowsItsTextBesideTheKey) {
+  const KeyCheckCase& c = GetParam();
+  ProfileMachine m;
+  m.Open();
+  EditorUser u(m);
+  u.Add();
+  u.Set(u.Sys(), IDC_SC_SSID, "Net");
+  u.Menu(u.Auth(), c.auth);
+  u.Menu(u.Auth(), c.cipher);
+  u.Auth()->CheckRadioButton(1083, 1086, 1083 + c.keyIndex);
+  for (int k = 0; k < 4; ++k)
+    if (c.keys[k]) u.Set(u.Auth(), IDC_AE_KEY1 + k, c.keys[k]);
+  u.Set(u.Auth(), IDC_AE_PSK, c.psk);
+  u.Ok();
+  const std::string name = g_LangStrings.IDS_PROF.str() + "1";
+  if (!c.infoKey && !c.info) {
+    EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), "SSID"), "Net") << u.Info();
+  } else {
+    EXPECT_EQ(u.Info(), c.infoKey ? (g_LangStrings.*c.infoKey).str() : std::string(c.info));
+    EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), "SSID"), "");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ProfileEditorKeyCheck,
+    ::testing::Values(
+        KeyCheckCase{"PskOf7", kAuthCommands[AUTH_WPA_PSK], kCipherCommands[CIPHER_TKIP], 0, {}, "1234567",
+                     &CLangStrings::IDS_MSGPSKKEYINVALID, nullptr},
+        KeyCheckCase{"PskOf8", kAuthCommands[AUTH_WPA_PSK], kCipherCommands[CIPHER_TKIP], 0, {}, "12345678", nullptr,
+                     nullptr},
+        KeyCheckCase{"SixtyFourWithAG", kAuthCommands[AUTH_WPA2_PSK], kCipherCommands[CIPHER_AES], 0, {},
+                     "G123456789012345678901234567890123456789012345678901234567890123",
+                     &CLangStrings::IDS_MSGWPA2PSKKEYINVALID, nullptr},
+        KeyCheckCase{"SixtyFourHex", kAuthCommands[AUTH_WPA2_PSK], kCipherCommands[CIPHER_AES], 0, {},
+                     "a123456789012345678901234567890123456789012345678901234567890123", nullptr, nullptr},
+        KeyCheckCase{"Wep25Hex", kAuthCommands[AUTH_SHARED], kCipherCommands[CIPHER_WEP], 0,
+                     {"0102030405060708090a0b0c0", "", "", ""}, "", nullptr,
+                     "Invalid WEP Key 1 length. WEP Key should be 10 or 26 hex digits"},
+        KeyCheckCase{"Wep26Hex", kAuthCommands[AUTH_SHARED], kCipherCommands[CIPHER_WEP], 0,
+                     {"0102030405060708090a0b0c0d", "", "", ""}, "", nullptr, nullptr},
+        KeyCheckCase{"Key3CheckedKey1Empty", kAuthCommands[AUTH_SHARED], kCipherCommands[CIPHER_WEP], 2,
+                     {"", "", "0102030405", ""}, "", nullptr, nullptr},
+        // A key that is not the one in use is still checked when it holds text.
+        KeyCheckCase{"BadUnusedKey", kAuthCommands[AUTH_SHARED], kCipherCommands[CIPHER_WEP], 0,
+                     {"0102030405", "123", "", ""}, "", nullptr,
+                     "Invalid WEP Key 2 length. WEP Key should be 10 or 26 hex digits"}),
+    [](const ::testing::TestParamInfo<KeyCheckCase>& info) { return std::string(info.param.name); });
 
 TEST(ProfileEditor, AdhocSecurityIsStoredOnlyWhenTheAdhocNetworkSupportsIt) {
   ProfileMachine m;
