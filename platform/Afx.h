@@ -5,6 +5,7 @@
 
 #include "platform/Win32.h"
 #include "platform/afx/AfxDefs.h"
+#include "platform/afx/ProcessLocal.h"
 #include "platform/afx/String.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/Collections.h"

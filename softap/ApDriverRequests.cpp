@@ -9,24 +9,12 @@
 
 namespace belvane {
 
-char DeviceIoPath[256] = "";
-char g_AdapterClassKeyPath[256] = "";
-char g_HardwareId[22] = "";
-int g_ChipKind = 0;
-int g_bMatchedUsb = 0;
-int g_bMatchedPci = 0;
-int g_bHtSupported = 0;
-int g_b5GHzSupported = 0;
-int g_bIeee80211h = 0;
-int g_bBw40In24GHz = 0;
-corvina::SetInfoQueue g_ApSetInfoQueue;
-
 namespace {
 
-const corvina::COidRequester& Requester() {
-  static const corvina::COidRequester requester(DeviceIoPath, OID_AP_SET_MARK, g_ApSetInfoQueue,
-                                                ApPendingSetTimerProc);
-  return requester;
+// Made at each call: the device path and the retry queue are the calling
+// process's.
+corvina::COidRequester Requester() {
+  return corvina::COidRequester(DeviceIoPath, OID_AP_SET_MARK, g_ApSetInfoQueue, ApPendingSetTimerProc);
 }
 
 // Reads a class-key value as the C library's decimal conversion sees it;

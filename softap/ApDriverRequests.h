@@ -12,23 +12,49 @@ namespace belvane {
 
 using corvina::_SET_INFORMATION_DATA;
 
-// "\\.\" plus the adapter's NetCfgInstanceId (or the family's device name
-// on the old systems); empty until discovery sets it.
-extern char DeviceIoPath[256];
-// The adapter's driver key under HKLM; every registry access of the soft-AP
-// addresses the adapter through it.
-extern char g_AdapterClassKeyPath[256];
-// First 21 characters of the upper-cased hardware id, and a zero.
-extern char g_HardwareId[22];
-extern int g_ChipKind;
-extern int g_bMatchedUsb;
-extern int g_bMatchedPci;
-extern int g_bHtSupported;       // 802.11n
-extern int g_b5GHzSupported;
-extern int g_bIeee80211h;
-extern int g_bBw40In24GHz;       // AllowBW40InBGBand
-
-extern corvina::SetInfoQueue g_ApSetInfoQueue;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct ApDriverRequestsGlobals {
+  static constexpr char kProgram[] = "Belvane";
+  // "\\.\" plus the adapter's NetCfgInstanceId (or the family's device name
+  // on the old systems); empty until discovery sets it.
+  char DeviceIoPath_[256] = "";
+  // The adapter's driver key under HKLM; every registry access of the soft-AP
+  // addresses the adapter through it.
+  char g_AdapterClassKeyPath_[256] = "";
+  // First 21 characters of the upper-cased hardware id, and a zero.
+  char g_HardwareId_[22] = "";
+  int g_ChipKind_ = 0;
+  int g_bMatchedUsb_ = 0;
+  int g_bMatchedPci_ = 0;
+  int g_bHtSupported_ = 0;  // 802.11n
+  int g_b5GHzSupported_ = 0;
+  int g_bIeee80211h_ = 0;
+  int g_bBw40In24GHz_ = 0;  // AllowBW40InBGBand
+  corvina::SetInfoQueue g_ApSetInfoQueue_;
+};
+AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, DeviceIoPath)
+AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_AdapterClassKeyPath)
+AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_HardwareId)
+AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_ChipKind)
+AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_bMatchedUsb)
+AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_bMatchedPci)
+AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_bHtSupported)
+AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_b5GHzSupported)
+AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_bIeee80211h)
+AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_bBw40In24GHz)
+AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_ApSetInfoQueue)
+#define DeviceIoPath DeviceIoPath_()
+#define g_AdapterClassKeyPath g_AdapterClassKeyPath_()
+#define g_HardwareId g_HardwareId_()
+#define g_ChipKind g_ChipKind_()
+#define g_bMatchedUsb g_bMatchedUsb_()
+#define g_bMatchedPci g_bMatchedPci_()
+#define g_bHtSupported g_bHtSupported_()
+#define g_b5GHzSupported g_b5GHzSupported_()
+#define g_bIeee80211h g_bIeee80211h_()
+#define g_bBw40In24GHz g_bBw40In24GHz_()
+#define g_ApSetInfoQueue g_ApSetInfoQueue_()
 
 // One query with the OID unchanged; TRUE when the driver answered.
 BOOL QueryApOid(DWORD oid, PVOID buffer, DWORD length, DWORD* bytesReturned);

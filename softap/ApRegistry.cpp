@@ -8,9 +8,6 @@
 
 namespace belvane {
 
-corvina::CRegistryProxy* g_pRegistryClient = nullptr;
-int g_bEncryptedPasswords = 1;
-
 corvina::CRegistryProxy* CreateRegistryClient() {
   // Any user of the soft-AP may have its writes carried out by the service:
   // the utility itself runs only for administrators.

@@ -13,9 +13,6 @@
 
 namespace belvane {
 
-// The application's client; null before the application made it (the
-// forwarders then make the local call alone).
-extern corvina::CRegistryProxy* g_pRegistryClient;
 // Makes the soft-AP's client: the service fallback for every failed write.
 corvina::CRegistryProxy* CreateRegistryClient();
 
@@ -35,8 +32,20 @@ LSTATUS ApRegSetNumber(HKEY key, LPCSTR name, long number, LPCSTR keyPath);
 LSTATUS ApRegReadText(HKEY key, LPCSTR name, char* out, DWORD size);
 void ApRegCloseKey(HKEY key);
 
-// Settings-file [AuthEncry] EncryptedPassword equals "1" (default "1").
-extern int g_bEncryptedPasswords;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct ApRegistryGlobals {
+  static constexpr char kProgram[] = "Belvane";
+  // The application's client; null before the application made it (the
+  // forwarders then make the local call alone).
+  corvina::CRegistryProxy* g_pRegistryClient_ = nullptr;
+  // Settings-file [AuthEncry] EncryptedPassword equals "1" (default "1").
+  int g_bEncryptedPasswords_ = 1;
+};
+AFX_PROCESS_GLOBAL(ApRegistryGlobals, g_pRegistryClient)
+AFX_PROCESS_GLOBAL(ApRegistryGlobals, g_bEncryptedPasswords)
+#define g_pRegistryClient g_pRegistryClient_()
+#define g_bEncryptedPasswords g_bEncryptedPasswords_()
 
 // Stored secrets (WPAPSK, WEPKey1-4, RadiusKey) pass through the outside
 // transform KvEncrypt.dll beside the executable. An empty text stays empty.

@@ -20,14 +20,6 @@
 
 namespace belvane {
 
-int g_CurrentWirelessMode = 9;
-DWORD g_CountryRegion = 0;
-int g_bRegion24Settable = 1;
-int g_bRegion5Settable = 1;
-int g_AppliedAuthMode = 0;
-CString g_WpaPassphrase;
-int g_bWdsAllowed = 1;
-
 namespace {
 
 constexpr LONG kAttempts = kApApplyAttempts;

@@ -13,13 +13,6 @@
 
 namespace belvane {
 
-CHideDlg* g_pHideDlg = nullptr;
-int g_bAdministrator = 0;
-int g_bDeviceLost = 0;
-int g_bRadioOn = 1;
-std::vector<_KX_802_11_EVENT_LOG> g_ApEventLog;
-int g_ApEventLogShown = 0;
-
 namespace {
 
 constexpr UINT kTrayIconId = 161;

@@ -24,24 +24,7 @@ enum HideTimer : UINT_PTR {
 // The tray callback message.
 constexpr UINT UM_TRAY_NOTIFY = WM_USER + 100;
 
-// Program-wide values the window keeps for the pages.
-extern int g_bAdministrator;
-extern int g_bDeviceLost;
-extern int g_bRadioOn;
-// The newest (at most 100) access-point events and the event page's read
-// position in them.
-extern std::vector<_KX_802_11_EVENT_LOG> g_ApEventLog;
-extern int g_ApEventLogShown;
 constexpr size_t kApEventLogLimit = 100;
-
-// Values the apply sequence keeps for the pages and the status check.
-extern int g_CurrentWirelessMode;  // 9 at start
-extern DWORD g_CountryRegion;      // the region word last read or kept
-extern int g_bRegion24Settable;
-extern int g_bRegion5Settable;
-extern int g_AppliedAuthMode;
-extern CString g_WpaPassphrase;
-extern int g_bWdsAllowed;
 
 // Percent of a signal in dBm: -40 and above 100; -80..-41 2 x dBm + 180;
 // -84..-81 5 x (dBm + 84); below 0.
@@ -143,7 +126,54 @@ class CHideDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-extern CHideDlg* g_pHideDlg;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct HideDlgGlobals {
+  static constexpr char kProgram[] = "Belvane";
+  // Program-wide values the window keeps for the pages.
+  int g_bAdministrator_ = 0;
+  int g_bDeviceLost_ = 0;
+  int g_bRadioOn_ = 1;
+  // The newest (at most 100) access-point events and the event page's read
+  // position in them.
+  std::vector<_KX_802_11_EVENT_LOG> g_ApEventLog_;
+  int g_ApEventLogShown_ = 0;
+  // Values the apply sequence keeps for the pages and the status check.
+  int g_CurrentWirelessMode_ = 9;  // 9 at start
+  DWORD g_CountryRegion_ = 0;  // the region word last read or kept
+  int g_bRegion24Settable_ = 1;
+  int g_bRegion5Settable_ = 1;
+  int g_AppliedAuthMode_ = 0;
+  CString g_WpaPassphrase_;
+  int g_bWdsAllowed_ = 1;
+  CHideDlg* g_pHideDlg_ = nullptr;
+};
+AFX_PROCESS_GLOBAL(HideDlgGlobals, g_bAdministrator)
+AFX_PROCESS_GLOBAL(HideDlgGlobals, g_bDeviceLost)
+AFX_PROCESS_GLOBAL(HideDlgGlobals, g_bRadioOn)
+AFX_PROCESS_GLOBAL(HideDlgGlobals, g_ApEventLog)
+AFX_PROCESS_GLOBAL(HideDlgGlobals, g_ApEventLogShown)
+AFX_PROCESS_GLOBAL(HideDlgGlobals, g_CurrentWirelessMode)
+AFX_PROCESS_GLOBAL(HideDlgGlobals, g_CountryRegion)
+AFX_PROCESS_GLOBAL(HideDlgGlobals, g_bRegion24Settable)
+AFX_PROCESS_GLOBAL(HideDlgGlobals, g_bRegion5Settable)
+AFX_PROCESS_GLOBAL(HideDlgGlobals, g_AppliedAuthMode)
+AFX_PROCESS_GLOBAL(HideDlgGlobals, g_WpaPassphrase)
+AFX_PROCESS_GLOBAL(HideDlgGlobals, g_bWdsAllowed)
+AFX_PROCESS_GLOBAL(HideDlgGlobals, g_pHideDlg)
+#define g_bAdministrator g_bAdministrator_()
+#define g_bDeviceLost g_bDeviceLost_()
+#define g_bRadioOn g_bRadioOn_()
+#define g_ApEventLog g_ApEventLog_()
+#define g_ApEventLogShown g_ApEventLogShown_()
+#define g_CurrentWirelessMode g_CurrentWirelessMode_()
+#define g_CountryRegion g_CountryRegion_()
+#define g_bRegion24Settable g_bRegion24Settable_()
+#define g_bRegion5Settable g_bRegion5Settable_()
+#define g_AppliedAuthMode g_AppliedAuthMode_()
+#define g_WpaPassphrase g_WpaPassphrase_()
+#define g_bWdsAllowed g_bWdsAllowed_()
+#define g_pHideDlg g_pHideDlg_()
 
 // Stops the Wireless Zero Configuration service when it runs; failures are
 // silent.

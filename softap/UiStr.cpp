@@ -6,8 +6,6 @@
 
 namespace belvane {
 
-CUISTR g_UiStr;
-
 namespace {
 
 struct KeyEntry {

@@ -34,6 +34,13 @@ class CUISTR {
 #undef UI_KEY
 };
 
-extern CUISTR g_UiStr;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct UiStrGlobals {
+  static constexpr char kProgram[] = "Belvane";
+  CUISTR g_UiStr_;
+};
+AFX_PROCESS_GLOBAL(UiStrGlobals, g_UiStr)
+#define g_UiStr g_UiStr_()
 
 }  // namespace belvane

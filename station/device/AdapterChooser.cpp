@@ -4,6 +4,4 @@ namespace corvina {
 
 DWORD ChooseFirstAdapter(HWND, HDEVINFO, const DWORD* candidates, int) { return candidates[0]; }
 
-ChooseAdapterProc g_pfnChooseAdapter = ChooseFirstAdapter;
-
 }  // namespace corvina

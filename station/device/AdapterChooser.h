@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Win32.h"
+#include "platform/afx/ProcessLocal.h"
 
 namespace corvina {
 
@@ -12,10 +13,17 @@ namespace corvina {
 // the member index it leaves selected, whatever the dialog's result.
 typedef DWORD (*ChooseAdapterProc)(HWND parent, HDEVINFO deviceSet, const DWORD* candidates, int count);
 
-// The chooser in use; never null.
-extern ChooseAdapterProc g_pfnChooseAdapter;
-
 // Takes the first candidate without asking.
 DWORD ChooseFirstAdapter(HWND parent, HDEVINFO deviceSet, const DWORD* candidates, int count);
+
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct AdapterChooserGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // The chooser in use; never null.
+  ChooseAdapterProc g_pfnChooseAdapter_ = ChooseFirstAdapter;
+};
+AFX_PROCESS_GLOBAL(AdapterChooserGlobals, g_pfnChooseAdapter)
+#define g_pfnChooseAdapter g_pfnChooseAdapter_()
 
 }  // namespace corvina

@@ -14,17 +14,6 @@
 
 namespace corvina {
 
-char g_AdapterClassKey[256] = "";
-char g_AdapterInstanceId[256] = "";
-char g_AdapterName[256] = "";
-char g_AdapterHardwareId[22] = "";
-int g_ChipKind = 0;
-int g_bUsbAdapter = 0;
-int g_bPciAdapter = 0;
-int g_bFirstGenChip = 0;
-int g_bHtSettingSupported = 0;
-int g_bWpaSupported = 0;
-
 const CHIP_KIND_INFO ChipKindTable[11] = {
     {"Aldane", {"kvald98.sys", "kvald2k.sys", "kvaldxp.sys", "kvaldv32.sys", "kvaldv64.sys"}},
     {"Tovrin", {"kvtov98.sys", "kvtov2k.sys", "kvtovxp.sys", "kvtovv32.sys", "kvtovv64.sys"}},

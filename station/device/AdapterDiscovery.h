@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/Win32.h"
+#include "platform/afx/ProcessLocal.h"
 
 namespace corvina {
 
@@ -46,18 +47,43 @@ struct DEVICE_FAMILY_SECTION {
 };
 extern const DEVICE_FAMILY_SECTION DeviceFamilySections[9];
 
-// Globals written by discovery; they keep their last values until the next
-// successful discovery.
-extern char g_AdapterClassKey[256];    // under HKLM
-extern char g_AdapterInstanceId[256];  // NetCfgInstanceId
-extern char g_AdapterName[256];        // friendly name or device description
-extern char g_AdapterHardwareId[22];   // first 21 characters, upper case
-extern int g_ChipKind;
-extern int g_bUsbAdapter;
-extern int g_bPciAdapter;  // set by a match of a PCI family
-extern int g_bFirstGenChip;
-extern int g_bHtSettingSupported;
-extern int g_bWpaSupported;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct AdapterDiscoveryGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // Globals written by discovery; they keep their last values until the next
+  // successful discovery.
+  char g_AdapterClassKey_[256] = "";  // under HKLM
+  char g_AdapterInstanceId_[256] = "";  // NetCfgInstanceId
+  char g_AdapterName_[256] = "";  // friendly name or device description
+  char g_AdapterHardwareId_[22] = "";  // first 21 characters, upper case
+  int g_ChipKind_ = 0;
+  int g_bUsbAdapter_ = 0;
+  int g_bPciAdapter_ = 0;  // set by a match of a PCI family
+  int g_bFirstGenChip_ = 0;
+  int g_bHtSettingSupported_ = 0;
+  int g_bWpaSupported_ = 0;
+};
+AFX_PROCESS_GLOBAL(AdapterDiscoveryGlobals, g_AdapterClassKey)
+AFX_PROCESS_GLOBAL(AdapterDiscoveryGlobals, g_AdapterInstanceId)
+AFX_PROCESS_GLOBAL(AdapterDiscoveryGlobals, g_AdapterName)
+AFX_PROCESS_GLOBAL(AdapterDiscoveryGlobals, g_AdapterHardwareId)
+AFX_PROCESS_GLOBAL(AdapterDiscoveryGlobals, g_ChipKind)
+AFX_PROCESS_GLOBAL(AdapterDiscoveryGlobals, g_bUsbAdapter)
+AFX_PROCESS_GLOBAL(AdapterDiscoveryGlobals, g_bPciAdapter)
+AFX_PROCESS_GLOBAL(AdapterDiscoveryGlobals, g_bFirstGenChip)
+AFX_PROCESS_GLOBAL(AdapterDiscoveryGlobals, g_bHtSettingSupported)
+AFX_PROCESS_GLOBAL(AdapterDiscoveryGlobals, g_bWpaSupported)
+#define g_AdapterClassKey g_AdapterClassKey_()
+#define g_AdapterInstanceId g_AdapterInstanceId_()
+#define g_AdapterName g_AdapterName_()
+#define g_AdapterHardwareId g_AdapterHardwareId_()
+#define g_ChipKind g_ChipKind_()
+#define g_bUsbAdapter g_bUsbAdapter_()
+#define g_bPciAdapter g_bPciAdapter_()
+#define g_bFirstGenChip g_bFirstGenChip_()
+#define g_bHtSettingSupported g_bHtSettingSupported_()
+#define g_bWpaSupported g_bWpaSupported_()
 
 // Looks an upper-cased hardware id up in the built-in tables (USB first,
 // then PCI); a match sets g_ChipKind and g_bUsbAdapter or g_bPciAdapter.

@@ -13,11 +13,6 @@
 
 namespace corvina {
 
-DWORD g_CountryRegion = 0;
-int g_WirelessMode = 5;
-int g_bBgRegionSettable = 1;
-int g_bARegionSettable = 1;
-
 namespace {
 
 // Reads a text value of the class key into a buffer of `capacity` bytes

@@ -9,15 +9,29 @@
 #include <cstddef>
 
 #include "platform/Win32.h"
+#include "platform/afx/ProcessLocal.h"
 #include "station/device/RegistryProxy.h"
 #include "station/device/WlanInterface.h"
 
 namespace corvina {
 
-extern DWORD g_CountryRegion;
-extern int g_WirelessMode;
-extern int g_bBgRegionSettable;
-extern int g_bARegionSettable;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct AdapterSettingsGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  DWORD g_CountryRegion_ = 0;
+  int g_WirelessMode_ = 5;
+  int g_bBgRegionSettable_ = 1;
+  int g_bARegionSettable_ = 1;
+};
+AFX_PROCESS_GLOBAL(AdapterSettingsGlobals, g_CountryRegion)
+AFX_PROCESS_GLOBAL(AdapterSettingsGlobals, g_WirelessMode)
+AFX_PROCESS_GLOBAL(AdapterSettingsGlobals, g_bBgRegionSettable)
+AFX_PROCESS_GLOBAL(AdapterSettingsGlobals, g_bARegionSettable)
+#define g_CountryRegion g_CountryRegion_()
+#define g_WirelessMode g_WirelessMode_()
+#define g_bBgRegionSettable g_bBgRegionSettable_()
+#define g_bARegionSettable g_bARegionSettable_()
 
 // The decimal value of PSMode; 0 when missing.
 int ReadPSMode(CRegistryProxy& proxy);

@@ -5,15 +5,11 @@
 
 namespace corvina {
 
-char DeviceIoPath[256] = "";
-SetInfoQueue g_SetInfoQueue;
-
 namespace {
 
-const COidRequester& Requester() {
-  static const COidRequester requester(DeviceIoPath, OID_SET_MARK, g_SetInfoQueue, PendingSetTimerProc);
-  return requester;
-}
+// Made at each call: the device path and the retry queue are the calling
+// process's.
+COidRequester Requester() { return COidRequester(DeviceIoPath, OID_SET_MARK, g_SetInfoQueue, PendingSetTimerProc); }
 
 }  // namespace
 

@@ -12,11 +12,19 @@
 
 namespace corvina {
 
-// "\\.\" plus the adapter's NetCfgInstanceId (or the chip family's device
-// name on the old systems); written by adapter discovery only.
-extern char DeviceIoPath[256];
-
-extern SetInfoQueue g_SetInfoQueue;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct DriverRequestsGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // "\\.\" plus the adapter's NetCfgInstanceId (or the chip family's device
+  // name on the old systems); written by adapter discovery only.
+  char DeviceIoPath_[256] = "";
+  SetInfoQueue g_SetInfoQueue_;
+};
+AFX_PROCESS_GLOBAL(DriverRequestsGlobals, DeviceIoPath)
+AFX_PROCESS_GLOBAL(DriverRequestsGlobals, g_SetInfoQueue)
+#define DeviceIoPath DeviceIoPath_()
+#define g_SetInfoQueue g_SetInfoQueue_()
 
 // Reads one OID into `buffer`; true when the driver answered (the buffer is
 // defined only then). When the device does not open, `bytesReturned` is left

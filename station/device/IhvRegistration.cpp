@@ -6,9 +6,9 @@
 
 namespace corvina {
 
-CString g_IhvUiClassId("{73407EDC-77F8-4183-9F20-D35867E6FEF2}");
-CString g_IhvUiName("Korvel IHV Extension UI");
-CString g_IhvServiceName("Korvel IHV service");
+const CString g_IhvUiClassId("{73407EDC-77F8-4183-9F20-D35867E6FEF2}");
+const CString g_IhvUiName("Korvel IHV Extension UI");
+const CString g_IhvServiceName("Korvel IHV service");
 
 CString GetSystemFolder() {
   char folder[261] = {};

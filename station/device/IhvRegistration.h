@@ -9,9 +9,10 @@
 
 namespace corvina {
 
-extern CString g_IhvUiClassId;
-extern CString g_IhvUiName;
-extern CString g_IhvServiceName;
+// Names the registration writes; fixed, so every process may share them.
+extern const CString g_IhvUiClassId;
+extern const CString g_IhvUiName;
+extern const CString g_IhvServiceName;
 
 // The system folder (GetSystemDirectoryA).
 CString GetSystemFolder();

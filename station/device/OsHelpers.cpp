@@ -2,10 +2,6 @@
 
 namespace corvina {
 
-int g_OsKind = 0;
-int g_bWow64 = 0;
-int g_bAdministrator = 0;
-
 int ClassifyOsVersion(DWORD platformId, DWORD major, DWORD minor, DWORD build, BYTE productType, int current) {
   const bool workstation = productType == 1;  // VER_NT_WORKSTATION
   if (platformId == 1) {                       // VER_PLATFORM_WIN32_WINDOWS

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "platform/Win32.h"
+#include "platform/afx/ProcessLocal.h"
 
 namespace corvina {
 
@@ -30,9 +31,20 @@ enum OsKind {
   OS_KIND_LATER_SERVER = 13,
 };
 
-extern int g_OsKind;
-extern int g_bWow64;
-extern int g_bAdministrator;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct OsHelpersGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  int g_OsKind_ = 0;
+  int g_bWow64_ = 0;
+  int g_bAdministrator_ = 0;
+};
+AFX_PROCESS_GLOBAL(OsHelpersGlobals, g_OsKind)
+AFX_PROCESS_GLOBAL(OsHelpersGlobals, g_bWow64)
+AFX_PROCESS_GLOBAL(OsHelpersGlobals, g_bAdministrator)
+#define g_OsKind g_OsKind_()
+#define g_bWow64 g_bWow64_()
+#define g_bAdministrator g_bAdministrator_()
 
 // Classifies a reported version (platform id, major, minor, build, product
 // type) the way GetOsKind does; returns `current` for versions it does not

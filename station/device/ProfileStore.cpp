@@ -31,9 +31,6 @@ const char* const EncryptedProfileKeyNames[11] = {"ID",      "LeapPassword", "Le
                                                   "TunnelID", "TunnelPassword", "WEPKey1",    "WEPKey2",
                                                   "WEPKey3", "WEPKey4",      "WPAPSK"};
 
-int g_bProfileSecretsEncrypted = 1;
-SettingsFolderProc g_pfnGetSettingsFolder = nullptr;
-
 namespace {
 
 struct RoleSuffix {

@@ -19,14 +19,22 @@ extern const char* const ProfileFilePrefixes[11];
 extern const char* const ProfileKeyNames[63];
 extern const char* const EncryptedProfileKeyNames[11];
 
-// 1 while stored secrets go through the transform on the way in (the program
-// ini's [AuthEncry] EncryptedPassword is "1"); reads always undo it.
-extern int g_bProfileSecretsEncrypted;
-
 // Where the application keeps its settings folder (with its trailing
 // backslash); the application installs it before the first read.
 typedef CString (*SettingsFolderProc)();
-extern SettingsFolderProc g_pfnGetSettingsFolder;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct ProfileStoreGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // 1 while stored secrets go through the transform on the way in (the program
+  // ini's [AuthEncry] EncryptedPassword is "1"); reads always undo it.
+  int g_bProfileSecretsEncrypted_ = 1;
+  SettingsFolderProc g_pfnGetSettingsFolder_ = nullptr;
+};
+AFX_PROCESS_GLOBAL(ProfileStoreGlobals, g_bProfileSecretsEncrypted)
+AFX_PROCESS_GLOBAL(ProfileStoreGlobals, g_pfnGetSettingsFolder)
+#define g_bProfileSecretsEncrypted g_bProfileSecretsEncrypted_()
+#define g_pfnGetSettingsFolder g_pfnGetSettingsFolder_()
 
 // Settings folder + chip-family prefix + base name + role suffix.
 std::string GetProfileFileName(const char* baseName, int role);

@@ -13,7 +13,6 @@ const char* const RegistrySecretValueNames[12] = {"LeapPassword", "Password", "T
                                                   "WEPKey2",      "WEPKey3",  "WEPKey4",        "WPAPSK",
                                                   "Key",          "ID",       "TunnelID",       "LeapUserName"};
 
-RPC_BINDING_HANDLE g_hRegistryBinding = nullptr;
 const RPC_IF_ID RegistryServiceInterface = {
     {0x008a0575, 0x4d92, 0xdc82, {0xef, 0xca, 0x85, 0xbb, 0xa3, 0x49, 0x09, 0x4d}}, 1, 0};
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Win32.h"
+#include "platform/afx/ProcessLocal.h"
 
 namespace corvina {
 
@@ -60,8 +61,15 @@ bool IsRegistrySecretName(const char* name);
 // other root 0.
 DWORD RegistryHiveCode(HKEY root);
 
-// The interface's one binding handle and its client stub (procedure 9).
-extern RPC_BINDING_HANDLE g_hRegistryBinding;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct RegistryProxyGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // The interface's one binding handle and its client stub (procedure 9).
+  RPC_BINDING_HANDLE g_hRegistryBinding_ = nullptr;
+};
+AFX_PROCESS_GLOBAL(RegistryProxyGlobals, g_hRegistryBinding)
+#define g_hRegistryBinding g_hRegistryBinding_()
 extern const RPC_IF_ID RegistryServiceInterface;
 RPC_STATUS ExecuteRegistryRequest(long size, const BYTE* request);
 

@@ -137,7 +137,6 @@ DWORD CIhvControl::SetIhvSecurity(int flag) {
 }
 
 // ---- DiagServ texts --------------------------------------------------------------------
-UINT_PTR g_DiagServTimerId = 0;
 
 namespace {
 
@@ -238,8 +237,16 @@ struct _EAP_EDIT_THREAD_PARAM {
   CString BaseName;
   HMODULE* Module;
 };
-_EAP_CONFIG_THREAD_PARAM g_EapConfigParam{};
-_EAP_EDIT_THREAD_PARAM g_EapEditParam{};
+// What the EAP-FAST threads read, one copy per process (platform/afx/ProcessLocal.h).
+struct EapThreadGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  _EAP_CONFIG_THREAD_PARAM g_EapConfigParam_{};
+  _EAP_EDIT_THREAD_PARAM g_EapEditParam_{};
+};
+AFX_PROCESS_GLOBAL(EapThreadGlobals, g_EapConfigParam)
+AFX_PROCESS_GLOBAL(EapThreadGlobals, g_EapEditParam)
+#define g_EapConfigParam g_EapConfigParam_()
+#define g_EapEditParam g_EapEditParam_()
 
 struct EapEntries {
   EapPeerInvokeConfigUIFn invoke = nullptr;

@@ -71,7 +71,14 @@ extern const char* const kIhvSddlRestricted;
 // The text of an IHV status code into `buffer` (240 bytes); unchanged for
 // codes without text. Code 15 also renews the addresses one second later.
 void GetDiagServMessage(DWORD code, char* buffer);
-extern UINT_PTR g_DiagServTimerId;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct WlanConnectorGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  UINT_PTR g_DiagServTimerId_ = 0;
+};
+AFX_PROCESS_GLOBAL(WlanConnectorGlobals, g_DiagServTimerId)
+#define g_DiagServTimerId g_DiagServTimerId_()
 
 // EAP-FAST configuration dialogs on worker threads.
 void StartEapConfigUiThread(HWND owner, DWORD* blobLength, BYTE** blob, HMODULE* module);

@@ -17,8 +17,6 @@ namespace corvina {
 
 using kvcrt::time;
 
-std::atomic<int64_t> g_LastConnectTime{0};
-
 bool IsInConnectQuietWindow() {
   const uint64_t elapsed = static_cast<uint64_t>(static_cast<int64_t>(time(nullptr)) - g_LastConnectTime.load());
   return elapsed <= static_cast<uint64_t>(kConnectQuietSeconds);

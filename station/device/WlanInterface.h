@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/Win32.h"
+#include "platform/afx/ProcessLocal.h"
 #include "station/device/NdisTypes.h"
 #include "station/device/StationProfile.h"
 #include "station/device/WlanProfileXml.h"
@@ -31,9 +32,16 @@ class CWlanProfileXmlBuilder;
 class CWlanProfileManager;
 class CIhvControl;
 
-// Seconds (C run-time time) of the last WlanConnect. Written on the UI
-// thread, read by the scan worker too.
-extern std::atomic<int64_t> g_LastConnectTime;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct WlanInterfaceGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // Seconds (C run-time time) of the last WlanConnect. Written on the UI
+  // thread, read by the scan worker too.
+  std::atomic<int64_t> g_LastConnectTime_{0};
+};
+AFX_PROCESS_GLOBAL(WlanInterfaceGlobals, g_LastConnectTime)
+#define g_LastConnectTime g_LastConnectTime_()
 constexpr int64_t kConnectQuietSeconds = 15;
 bool IsInConnectQuietWindow();
 

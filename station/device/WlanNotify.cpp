@@ -9,32 +9,38 @@
 
 namespace corvina {
 
-std::atomic<int> g_bScanThreadBusy{0};
-ScanThreadParam g_ScanThreadParam{};
-
 namespace {
 
-// The platform's lock, so that a thread waiting for it is seen waiting.
+// The staging buffer's globals, one copy per process, and the platform's
+// lock that guards them (so that a thread waiting for it is seen waiting).
+struct StagingGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  StagingGlobals() { InitializeCriticalSection(&section); }
+  ~StagingGlobals() { DeleteCriticalSection(&section); }
+  StagingGlobals(const StagingGlobals&) = delete;
+  StagingGlobals& operator=(const StagingGlobals&) = delete;
+  CRITICAL_SECTION section;
+  BYTE* g_pStaging_ = nullptr;
+  DWORD g_StagingSize_ = 0;
+  HANDLE g_hScanThread_ = nullptr;
+};
+AFX_PROCESS_GLOBAL(StagingGlobals, g_pStaging)
+AFX_PROCESS_GLOBAL(StagingGlobals, g_StagingSize)
+AFX_PROCESS_GLOBAL(StagingGlobals, g_hScanThread)
+#define g_pStaging g_pStaging_()
+#define g_StagingSize g_StagingSize_()
+#define g_hScanThread g_hScanThread_()
+
 class StagingLock {
  public:
-  StagingLock() { EnterCriticalSection(Section()); }
-  ~StagingLock() { LeaveCriticalSection(Section()); }
+  StagingLock() : section_(&AfxProcessLocal<StagingGlobals>().section) { EnterCriticalSection(section_); }
+  ~StagingLock() { LeaveCriticalSection(section_); }
   StagingLock(const StagingLock&) = delete;
   StagingLock& operator=(const StagingLock&) = delete;
 
  private:
-  static CRITICAL_SECTION* Section() {
-    static CRITICAL_SECTION* section = [] {
-      auto* cs = new CRITICAL_SECTION;
-      InitializeCriticalSection(cs);
-      return cs;
-    }();
-    return section;
-  }
+  CRITICAL_SECTION* section_;
 };
-BYTE* g_pStaging = nullptr;
-DWORD g_StagingSize = 0;
-HANDLE g_hScanThread = nullptr;
 
 }  // namespace
 

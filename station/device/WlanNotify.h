@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "platform/Win32.h"
+#include "platform/afx/ProcessLocal.h"
 
 namespace corvina {
 
@@ -14,16 +15,24 @@ namespace corvina {
 // 8 radio on, 9 radio off, 10 ad hoc connect failed, 11 connect failed,
 // 12 connect start, 13-16 CCX events, 19 IHV status.
 
-// 1 while a scan worker runs. Taken with an atomic exchange, so that two scan
-// completions can never start two workers.
-extern std::atomic<int> g_bScanThreadBusy;
-
 struct ScanThreadParam {
   HANDLE* Client;
   GUID* Interface;
   HWND Window;
 };
-extern ScanThreadParam g_ScanThreadParam;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct WlanNotifyGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // 1 while a scan worker runs. Taken with an atomic exchange, so that two scan
+  // completions can never start two workers.
+  std::atomic<int> g_bScanThreadBusy_{0};
+  ScanThreadParam g_ScanThreadParam_{};
+};
+AFX_PROCESS_GLOBAL(WlanNotifyGlobals, g_bScanThreadBusy)
+AFX_PROCESS_GLOBAL(WlanNotifyGlobals, g_ScanThreadParam)
+#define g_bScanThreadBusy g_bScanThreadBusy_()
+#define g_ScanThreadParam g_ScanThreadParam_()
 
 // The staging buffer is handed over under a lock: the worker builds the new
 // list in a buffer of its own and copies it in whole, and the merge copies it

@@ -6,8 +6,6 @@
 
 namespace corvina {
 
-MediaConnectFilterProc g_pfnSuppressMediaConnect = nullptr;
-
 namespace {
 
 // Debug texts are formatted and dropped.

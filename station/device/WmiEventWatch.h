@@ -58,6 +58,13 @@ class CWmiEventWatch {
 // record (its WPA, 802.1X, LEAP or CCX handshake reports the link itself).
 // The shell installs it; without it every media-connect event is posted.
 typedef bool (*MediaConnectFilterProc)();
-extern MediaConnectFilterProc g_pfnSuppressMediaConnect;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct WmiEventWatchGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  MediaConnectFilterProc g_pfnSuppressMediaConnect_ = nullptr;
+};
+AFX_PROCESS_GLOBAL(WmiEventWatchGlobals, g_pfnSuppressMediaConnect)
+#define g_pfnSuppressMediaConnect g_pfnSuppressMediaConnect_()
 
 }  // namespace corvina

@@ -2,8 +2,4 @@
 
 namespace corvina {
 
-WSC_CREDENTIAL_TABLE WscCredentialTable = {};
-BYTE g_WpsBssid[6] = {};
-int g_WpsChannel = 1;
-
 }  // namespace corvina

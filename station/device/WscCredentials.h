@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Win32.h"
+#include "platform/afx/ProcessLocal.h"
 
 namespace corvina {
 
@@ -11,8 +12,19 @@ struct WSC_CREDENTIAL_TABLE {
 };
 static_assert(sizeof(WSC_CREDENTIAL_TABLE) == 996);
 
-extern WSC_CREDENTIAL_TABLE WscCredentialTable;
-extern BYTE g_WpsBssid[6];
-extern int g_WpsChannel;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct WscCredentialsGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  WSC_CREDENTIAL_TABLE WscCredentialTable_ = {};
+  BYTE g_WpsBssid_[6] = {};
+  int g_WpsChannel_ = 1;
+};
+AFX_PROCESS_GLOBAL(WscCredentialsGlobals, WscCredentialTable)
+AFX_PROCESS_GLOBAL(WscCredentialsGlobals, g_WpsBssid)
+AFX_PROCESS_GLOBAL(WscCredentialsGlobals, g_WpsChannel)
+#define WscCredentialTable WscCredentialTable_()
+#define g_WpsBssid g_WpsBssid_()
+#define g_WpsChannel g_WpsChannel_()
 
 }  // namespace corvina

@@ -24,10 +24,6 @@
 
 namespace corvina {
 
-CString g_CurrentProfileName;
-CString& g_UserCurProfile = g_CurrentProfileName;
-CString g_ProfileActivationText;
-
 namespace {
 
 constexpr DWORD kValueBuffer = 256;

@@ -14,13 +14,22 @@
 
 namespace corvina {
 
-// The active profile's name as the device start-up read it from [Config]
-// CurProfile.
-extern CString g_CurrentProfileName;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct ProfileActivationGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // The active profile's name as the device start-up read it from [Config]
+  // CurProfile.
+  CString g_CurrentProfileName_;
+  CString g_ProfileActivationText_;
+};
+AFX_PROCESS_GLOBAL(ProfileActivationGlobals, g_CurrentProfileName)
+AFX_PROCESS_GLOBAL(ProfileActivationGlobals, g_ProfileActivationText)
+#define g_CurrentProfileName g_CurrentProfileName_()
+#define g_ProfileActivationText g_ProfileActivationText_()
 // The active profile's name for a user who may not change profiles (the
 // same text: the start-up loads it, activation sets it).
-extern CString& g_UserCurProfile;
-extern CString g_ProfileActivationText;
+#define g_UserCurProfile g_CurrentProfileName
 
 // Builds the connect record of the active configuration (or hands over to
 // the WPS credentials) and queues it as a connect action.

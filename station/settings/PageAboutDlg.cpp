@@ -20,8 +20,14 @@ namespace {
 const int kLabels[] = {1173, 1174, 1175, 1176, 1177, 1178, 3180};
 const int kValues[] = {1085, 1053, 1056, 1052, 1055, 1057, 3059, 1058};
 
-// The link button's worker: the page never waits for it.
-HANDLE g_hWebSiteThread = nullptr;
+// The link button's worker: the page never waits for it (a global, one
+// copy per process, platform/afx/ProcessLocal.h).
+struct AboutPageGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  HANDLE g_hWebSiteThread_ = nullptr;
+};
+AFX_PROCESS_GLOBAL(AboutPageGlobals, g_hWebSiteThread)
+#define g_hWebSiteThread g_hWebSiteThread_()
 
 DWORD WINAPI OpenWebSite(LPVOID) {
   ShellExecuteA(nullptr, "open", kStationWebSite, nullptr, nullptr, SW_SHOWNORMAL);

@@ -22,10 +22,6 @@
 
 namespace corvina {
 
-int g_AppliedBandIndex = 0;
-int g_AppliedRegion24Index = 0;
-int g_AppliedRegion5Index = 0;
-
 namespace {
 
 constexpr UINT_PTR kHtTimer = 1;

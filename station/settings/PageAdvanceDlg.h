@@ -59,11 +59,22 @@ constexpr int MCS_AUTO = 33;
 CString McsToText(int mcs);
 int TextToMcs(const CString& text);
 
-// The last applied list indexes of the band, 2.4 GHz and 5 GHz region
-// lists; set by the first fill and by each apply.
-extern int g_AppliedBandIndex;
-extern int g_AppliedRegion24Index;
-extern int g_AppliedRegion5Index;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct PageAdvanceDlgGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // The last applied list indexes of the band, 2.4 GHz and 5 GHz region
+  // lists; set by the first fill and by each apply.
+  int g_AppliedBandIndex_ = 0;
+  int g_AppliedRegion24Index_ = 0;
+  int g_AppliedRegion5Index_ = 0;
+};
+AFX_PROCESS_GLOBAL(PageAdvanceDlgGlobals, g_AppliedBandIndex)
+AFX_PROCESS_GLOBAL(PageAdvanceDlgGlobals, g_AppliedRegion24Index)
+AFX_PROCESS_GLOBAL(PageAdvanceDlgGlobals, g_AppliedRegion5Index)
+#define g_AppliedBandIndex g_AppliedBandIndex_()
+#define g_AppliedRegion24Index g_AppliedRegion24Index_()
+#define g_AppliedRegion5Index g_AppliedRegion5Index_()
 
 class CPageAdvanceDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
  public:

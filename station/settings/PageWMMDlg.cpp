@@ -20,9 +20,6 @@
 
 namespace corvina {
 
-int g_SelectedDlsRow = -1;
-CString g_SelectedDlsMac;
-
 namespace {
 
 constexpr UINT_PTR kDlsTimer = 1;

@@ -59,9 +59,18 @@ void SendWmmSettings(const WMM_SETTINGS& s);
 // save argument is 1; 0 only when the class key cannot be opened.
 int SaveWmmSettings(int saveApsd, int saveDls, int saveWmm, int apsd, int dls, int wmm);
 
-// The selected direct-link row (-1 for none) and its MAC text.
-extern int g_SelectedDlsRow;
-extern CString g_SelectedDlsMac;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct PageWMMDlgGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // The selected direct-link row (-1 for none) and its MAC text.
+  int g_SelectedDlsRow_ = -1;
+  CString g_SelectedDlsMac_;
+};
+AFX_PROCESS_GLOBAL(PageWMMDlgGlobals, g_SelectedDlsRow)
+AFX_PROCESS_GLOBAL(PageWMMDlgGlobals, g_SelectedDlsMac)
+#define g_SelectedDlsRow g_SelectedDlsRow_()
+#define g_SelectedDlsMac g_SelectedDlsMac_()
 
 class CPageWMMDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
  public:

@@ -36,9 +36,6 @@
 
 namespace corvina {
 
-int g_WpsRunningKind = 0;
-int g_WpsPinApIndex = -1;
-
 namespace {
 
 constexpr int kRunNone = 0;

@@ -17,10 +17,19 @@
 
 namespace corvina {
 
-// What the driver is running for the page: nothing, a PIN run or a
-// push-button run; and the access-point row of the current PIN run (-1).
-extern int g_WpsRunningKind;
-extern int g_WpsPinApIndex;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct PageWPSDlgGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // What the driver is running for the page: nothing, a PIN run or a
+  // push-button run; and the access-point row of the current PIN run (-1).
+  int g_WpsRunningKind_ = 0;
+  int g_WpsPinApIndex_ = -1;
+};
+AFX_PROCESS_GLOBAL(PageWPSDlgGlobals, g_WpsRunningKind)
+AFX_PROCESS_GLOBAL(PageWPSDlgGlobals, g_WpsPinApIndex)
+#define g_WpsRunningKind g_WpsRunningKind_()
+#define g_WpsPinApIndex g_WpsPinApIndex_()
 
 #pragma pack(push, 1)
 struct _WPS_START_DATA {

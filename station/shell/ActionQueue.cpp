@@ -23,11 +23,6 @@
 
 namespace corvina {
 
-DWORD g_AdapterConfiguration[8] = {};
-int g_WscCyclePosition = 0;
-int g_bWscDone = 0;
-int g_bWepStatisticsArmed = 0;
-
 bool AppendDebugText(const char* text) {
   char flag[8] = {};
   ReadIniString("Advance", "OpenFile", "0", flag);

@@ -14,22 +14,36 @@
 #pragma once
 
 #include "platform/Win32.h"
+#include "platform/afx/ProcessLocal.h"
 #include "station/device/StationProfile.h"
 #include "station/device/WpsCredentials.h"
 
 namespace corvina {
 
-// The shell's copy of the driver's configuration block: the last one profile
-// activation built from the adapter; sent by the executor for a record that
-// carries no adapter settings.
-extern DWORD g_AdapterConfiguration[8];
-// The WPS credential cycle: the next credential tried, and whether the last
-// WPS run ended with credentials.
-extern int g_WscCyclePosition;
-extern int g_bWscDone;
-// Set by the last connect to an open or shared-key WEP infrastructure
-// network: the associate actions then read the statistics again.
-extern int g_bWepStatisticsArmed;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct ActionQueueGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // The shell's copy of the driver's configuration block: the last one profile
+  // activation built from the adapter; sent by the executor for a record that
+  // carries no adapter settings.
+  DWORD g_AdapterConfiguration_[8] = {};
+  // The WPS credential cycle: the next credential tried, and whether the last
+  // WPS run ended with credentials.
+  int g_WscCyclePosition_ = 0;
+  int g_bWscDone_ = 0;
+  // Set by the last connect to an open or shared-key WEP infrastructure
+  // network: the associate actions then read the statistics again.
+  int g_bWepStatisticsArmed_ = 0;
+};
+AFX_PROCESS_GLOBAL(ActionQueueGlobals, g_AdapterConfiguration)
+AFX_PROCESS_GLOBAL(ActionQueueGlobals, g_WscCyclePosition)
+AFX_PROCESS_GLOBAL(ActionQueueGlobals, g_bWscDone)
+AFX_PROCESS_GLOBAL(ActionQueueGlobals, g_bWepStatisticsArmed)
+#define g_AdapterConfiguration g_AdapterConfiguration_()
+#define g_WscCyclePosition g_WscCyclePosition_()
+#define g_bWscDone g_bWscDone_()
+#define g_bWepStatisticsArmed g_bWepStatisticsArmed_()
 
 // The driver's 12-byte transmit block (vendor OID 0xFF0C0028 / 0xFF8C0028).
 #pragma pack(push, 1)

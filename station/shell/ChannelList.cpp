@@ -10,8 +10,6 @@
 
 namespace corvina {
 
-DWORD g_TransmitSetting = 0;
-
 namespace {
 
 constexpr int kMaxChannels = 40;

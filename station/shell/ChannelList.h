@@ -4,12 +4,20 @@
 #pragma once
 
 #include "platform/Win32.h"
+#include "platform/afx/ProcessLocal.h"
 
 namespace corvina {
 
-// The in-memory copy of the adapter's TransmitSetting class-key value (its
-// bit 11 is the 40 MHz bandwidth); profile activation keeps it current.
-extern DWORD g_TransmitSetting;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct ChannelListGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // The in-memory copy of the adapter's TransmitSetting class-key value (its
+  // bit 11 is the 40 MHz bandwidth); profile activation keeps it current.
+  DWORD g_TransmitSetting_ = 0;
+};
+AFX_PROCESS_GLOBAL(ChannelListGlobals, g_TransmitSetting)
+#define g_TransmitSetting g_TransmitSetting_()
 
 // 0 when the class key's Adhoc5GDisable reads as the number 1; 1 otherwise,
 // also when the key or the value cannot be read.

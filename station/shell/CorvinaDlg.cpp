@@ -15,8 +15,6 @@
 
 namespace corvina {
 
-int g_bMainDlgClosing = 0;
-
 namespace {
 
 constexpr int kSmallScreenLift = 40;

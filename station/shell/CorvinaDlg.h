@@ -166,8 +166,15 @@ class CWAPIConnMsgDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-// Set while the main window is being destroyed.
-extern int g_bMainDlgClosing;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct CorvinaDlgGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // Set while the main window is being destroyed.
+  int g_bMainDlgClosing_ = 0;
+};
+AFX_PROCESS_GLOBAL(CorvinaDlgGlobals, g_bMainDlgClosing)
+#define g_bMainDlgClosing g_bMainDlgClosing_()
 
 // CHideDlg::ShowMainPage on the hidden window, when there is one.
 void ShowMainPanel(int index);

@@ -230,8 +230,15 @@ class CHideDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-// 1 while the monitor last found the adapter, 0 after it went missing.
-extern int g_bAdapterWasPresent;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct HideDlgGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // 1 while the monitor last found the adapter, 0 after it went missing.
+  int g_bAdapterWasPresent_ = 0;
+};
+AFX_PROCESS_GLOBAL(HideDlgGlobals, g_bAdapterWasPresent)
+#define g_bAdapterWasPresent g_bAdapterWasPresent_()
 
 // Runs the swapper beside the executable with "ON" (hand the adapter to the
 // soft-AP utility) or "OFF" (back to the station utility).

@@ -25,8 +25,6 @@
 
 namespace corvina {
 
-int g_bAdapterWasPresent = 0;
-
 namespace {
 
 constexpr DWORD kHardwareRadioOff = 2;

@@ -5,8 +5,6 @@
 
 namespace corvina {
 
-CLangStrings g_LangStrings;
-
 namespace {
 
 struct KeyEntry {

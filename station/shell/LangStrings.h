@@ -37,6 +37,13 @@ class CLangStrings {
 #undef LANG_KEY
 };
 
-extern CLangStrings g_LangStrings;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct LangStringsGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  CLangStrings g_LangStrings_;
+};
+AFX_PROCESS_GLOBAL(LangStringsGlobals, g_LangStrings)
+#define g_LangStrings g_LangStrings_()
 
 }  // namespace corvina

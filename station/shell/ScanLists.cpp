@@ -26,9 +26,6 @@ const ChannelFrequency ChannelFrequencyTable[46] = {
     {184, 4920000}, {188, 4940000}, {192, 4960000}, {196, 4980000},
 };
 
-FILETIME g_SiteLastSeen[kSiteListMaxEntries] = {};
-BuildChannelListProc g_pfnBuildChannelList = nullptr;
-
 int FrequencyToChannel(DWORD khz) {
   // Every frequency of the table is a whole number of MHz below 6 GHz: an
   // index by MHz answers each of the merge's many look-ups at once.

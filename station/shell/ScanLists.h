@@ -24,14 +24,23 @@ int FrequencyToChannel(DWORD khz);
 
 constexpr int kSiteListMaxEntries = 1024;
 constexpr ULONGLONG kSiteAgingTicks = 15ULL * 10000000ULL;  // 15 s in 100-ns units
-extern FILETIME g_SiteLastSeen[kSiteListMaxEntries];
 
 // The allowed channels of the system-configuration code: (network type,
 // wireless mode, PHY-mode code, 64-byte channel buffer, out count, DFS flag).
 // Until it is installed every channel is allowed.
 typedef void (*BuildChannelListProc)(int networkType, int wirelessMode, int phyMode, BYTE* channels, int* count,
                                      int dfs);
-extern BuildChannelListProc g_pfnBuildChannelList;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct ScanListsGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  FILETIME g_SiteLastSeen_[kSiteListMaxEntries] = {};
+  BuildChannelListProc g_pfnBuildChannelList_ = nullptr;
+};
+AFX_PROCESS_GLOBAL(ScanListsGlobals, g_SiteLastSeen)
+AFX_PROCESS_GLOBAL(ScanListsGlobals, g_pfnBuildChannelList)
+#define g_SiteLastSeen g_SiteLastSeen_()
+#define g_pfnBuildChannelList g_pfnBuildChannelList_()
 
 BOOL MapWirelessMode(int mode, int* band);
 void FitWirelessMode(int* mode);

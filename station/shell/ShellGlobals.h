@@ -49,41 +49,97 @@ struct _ACTION_DATA {
 static_assert(offsetof(_ACTION_DATA, Type) == 0);
 static_assert(offsetof(_ACTION_DATA, Data) == 8);
 
-extern CArray<_ACTION_DATA, _ACTION_DATA&> g_ActionQueue;
-
-extern CHideDlg* g_pHideDlg;
-extern int g_bSmallScreen;
-extern int g_bExpanded;
-extern int g_bWapiSupported;
-extern int g_bRadioOn;
-extern int g_bIeee80211h;
-extern int g_b5GHzSupported;
-extern WORD g_DriverVersion;
-extern int g_EepromBit8;
-extern int g_EepromBit9;
-extern NDIS_802_11_SSID g_CurrentSsid;
-extern BYTE g_CurrentBssid[6];
-extern int g_bWepKeyError;
-extern int g_bConnectFromProfile;
-extern int g_ConnectOrigin;
-extern int g_bConnectFromSurvey;
-extern int g_bWscMode;
-extern int g_bWscCycle;
-extern int g_WscCredentialIndex;
-extern int g_bExiting;
-// 1 from the start of a Native WiFi scan until its result (ready or failed)
-// reaches the hidden window.
-extern int g_bScanPending;
-
-// The three 64 KB scan buffers in the NDIS_802_11_BSSID_LIST_EX layout,
-// owned by the hidden window (locked global memory; null while it is not
-// running).
+// The size of each of the three scan buffers.
 constexpr DWORD kScanBufferSize = 65536;
-extern BYTE* g_pScanResult;
-extern BYTE* g_pScanStaging;
-extern BYTE* g_pSiteList;
 
-// The connect record of the current or last connection, or null.
-extern _STATION_PROFILE* g_pCurrentProfile;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct ShellGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  CArray<_ACTION_DATA, _ACTION_DATA&> g_ActionQueue_;
+  CHideDlg* g_pHideDlg_ = nullptr;
+  int g_bSmallScreen_ = 0;
+  int g_bExpanded_ = 0;
+  int g_bWapiSupported_ = 0;
+  int g_bRadioOn_ = 1;
+  int g_bIeee80211h_ = 0;
+  int g_b5GHzSupported_ = 0;
+  WORD g_DriverVersion_ = 0;
+  int g_EepromBit8_ = 0;
+  int g_EepromBit9_ = 0;
+  NDIS_802_11_SSID g_CurrentSsid_ = {};
+  BYTE g_CurrentBssid_[6] = {};
+  int g_bWepKeyError_ = 0;
+  int g_bConnectFromProfile_ = 1;
+  int g_ConnectOrigin_ = 0;
+  int g_bConnectFromSurvey_ = 0;
+  int g_bWscMode_ = 0;
+  int g_bWscCycle_ = 1;
+  int g_WscCredentialIndex_ = 0;
+  int g_bExiting_ = 0;
+  // 1 from the start of a Native WiFi scan until its result (ready or failed)
+  // reaches the hidden window.
+  int g_bScanPending_ = 0;
+  // The three 64 KB scan buffers in the NDIS_802_11_BSSID_LIST_EX layout,
+  // owned by the hidden window (locked global memory; null while it is not
+  // running).
+  BYTE* g_pScanResult_ = nullptr;
+  BYTE* g_pScanStaging_ = nullptr;
+  BYTE* g_pSiteList_ = nullptr;
+  // The connect record of the current or last connection, or null.
+  _STATION_PROFILE* g_pCurrentProfile_ = nullptr;
+};
+AFX_PROCESS_GLOBAL(ShellGlobals, g_ActionQueue)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_pHideDlg)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_bSmallScreen)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_bExpanded)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_bWapiSupported)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_bRadioOn)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_bIeee80211h)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_b5GHzSupported)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_DriverVersion)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_EepromBit8)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_EepromBit9)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_CurrentSsid)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_CurrentBssid)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_bWepKeyError)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_bConnectFromProfile)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_ConnectOrigin)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_bConnectFromSurvey)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_bWscMode)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_bWscCycle)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_WscCredentialIndex)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_bExiting)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_bScanPending)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_pScanResult)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_pScanStaging)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_pSiteList)
+AFX_PROCESS_GLOBAL(ShellGlobals, g_pCurrentProfile)
+#define g_ActionQueue g_ActionQueue_()
+#define g_pHideDlg g_pHideDlg_()
+#define g_bSmallScreen g_bSmallScreen_()
+#define g_bExpanded g_bExpanded_()
+#define g_bWapiSupported g_bWapiSupported_()
+#define g_bRadioOn g_bRadioOn_()
+#define g_bIeee80211h g_bIeee80211h_()
+#define g_b5GHzSupported g_b5GHzSupported_()
+#define g_DriverVersion g_DriverVersion_()
+#define g_EepromBit8 g_EepromBit8_()
+#define g_EepromBit9 g_EepromBit9_()
+#define g_CurrentSsid g_CurrentSsid_()
+#define g_CurrentBssid g_CurrentBssid_()
+#define g_bWepKeyError g_bWepKeyError_()
+#define g_bConnectFromProfile g_bConnectFromProfile_()
+#define g_ConnectOrigin g_ConnectOrigin_()
+#define g_bConnectFromSurvey g_bConnectFromSurvey_()
+#define g_bWscMode g_bWscMode_()
+#define g_bWscCycle g_bWscCycle_()
+#define g_WscCredentialIndex g_WscCredentialIndex_()
+#define g_bExiting g_bExiting_()
+#define g_bScanPending g_bScanPending_()
+#define g_pScanResult g_pScanResult_()
+#define g_pScanStaging g_pScanStaging_()
+#define g_pSiteList g_pSiteList_()
+#define g_pCurrentProfile g_pCurrentProfile_()
 
 }  // namespace corvina

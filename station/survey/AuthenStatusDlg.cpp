@@ -15,8 +15,6 @@
 
 namespace corvina {
 
-int g_AuthStatusLineCount = 0;
-
 BEGIN_MESSAGE_MAP(CAuthenStatusDlg, CResizeDlg)
 ON_BN_CLICKED(CAuthenStatusDlg::IDC_CANCEL, &CAuthenStatusDlg::OnCancelTest)
 ON_BN_CLICKED(CAuthenStatusDlg::IDC_OK, &CAuthenStatusDlg::OnOkButton)

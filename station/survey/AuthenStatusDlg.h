@@ -12,8 +12,15 @@
 
 namespace corvina {
 
-// Lines added since the panel was initialised.
-extern int g_AuthStatusLineCount;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct AuthenStatusDlgGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // Lines added since the panel was initialised.
+  int g_AuthStatusLineCount_ = 0;
+};
+AFX_PROCESS_GLOBAL(AuthenStatusDlgGlobals, g_AuthStatusLineCount)
+#define g_AuthStatusLineCount g_AuthStatusLineCount_()
 
 // WM_APP+2 (wParam: a slot of the status ring) feeds the panel a line.
 constexpr UINT UM_AUTH_STATUS_SLOT = WM_APP + 2;

@@ -4,8 +4,6 @@
 
 namespace corvina {
 
-char g_AuthStatusRing[kAuthStatusSlots][kAuthStatusTextSize] = {};
-
 void ClearAuthenStatusRing() { std::memset(g_AuthStatusRing, 0, sizeof(g_AuthStatusRing)); }
 
 }  // namespace corvina

@@ -4,10 +4,19 @@ namespace corvina {
 
 namespace {
 
-// All info windows share one background: the colour of the first one ever
-// constructed. The brush itself is made per module registration of the class.
-bool g_HaveSharedColor = false;
-COLORREF g_SharedColor = kInfoWndColor;
+// All info windows of a process share one background: the colour of the
+// first one it constructed (a global, one copy per process,
+// platform/afx/ProcessLocal.h). The brush itself is made per module
+// registration of the class.
+struct InfoWndGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  bool g_HaveSharedColor_ = false;
+  COLORREF g_SharedColor_ = kInfoWndColor;
+};
+AFX_PROCESS_GLOBAL(InfoWndGlobals, g_HaveSharedColor)
+AFX_PROCESS_GLOBAL(InfoWndGlobals, g_SharedColor)
+#define g_HaveSharedColor g_HaveSharedColor_()
+#define g_SharedColor g_SharedColor_()
 
 void EnsureInfoWndClass() {
   HINSTANCE module = AfxGetInstanceHandle();

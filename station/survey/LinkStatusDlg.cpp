@@ -23,9 +23,6 @@
 
 namespace corvina {
 
-double g_TxHistory[kThroughputHistory] = {};
-double g_RxHistory[kThroughputHistory] = {};
-
 namespace {
 
 constexpr int kBarIds[5] = {CLinkStatusDlg::IDC_QUALITY, CLinkStatusDlg::IDC_STRENGTH0, CLinkStatusDlg::IDC_STRENGTH1,

@@ -15,8 +15,17 @@ namespace corvina {
 
 // Throughput histories in Mbit/s, oldest first.
 constexpr int kThroughputHistory = 29;
-extern double g_TxHistory[kThroughputHistory];
-extern double g_RxHistory[kThroughputHistory];
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct LinkStatusDlgGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  double g_TxHistory_[kThroughputHistory] = {};
+  double g_RxHistory_[kThroughputHistory] = {};
+};
+AFX_PROCESS_GLOBAL(LinkStatusDlgGlobals, g_TxHistory)
+AFX_PROCESS_GLOBAL(LinkStatusDlgGlobals, g_RxHistory)
+#define g_TxHistory g_TxHistory_()
+#define g_RxHistory g_RxHistory_()
 
 // The rate of a rate word (bits 0-6 MCS, 7 40 MHz, 8 short GI, 14-15 PHY
 // mode) in Mbit/s; 0 when it has none.

@@ -25,8 +25,6 @@
 
 namespace corvina {
 
-int g_bShowDbm = 0;
-
 namespace {
 
 constexpr double kColumnWidths[kSurveyColumnCount] = {0.04, 0.27, 0.03, 0.04, 0.02, 0.03,

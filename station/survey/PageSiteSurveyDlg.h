@@ -16,9 +16,16 @@
 
 namespace corvina {
 
-// The survey shows signal levels in dBm instead of percent (also the link
-// status panel's captions).
-extern int g_bShowDbm;
+// This header's globals: one copy per process, each starting from the value
+// given here (platform/afx/ProcessLocal.h).
+struct PageSiteSurveyDlgGlobals {
+  static constexpr char kProgram[] = "Corvina";
+  // The survey shows signal levels in dBm instead of percent (also the link
+  // status panel's captions).
+  int g_bShowDbm_ = 0;
+};
+AFX_PROCESS_GLOBAL(PageSiteSurveyDlgGlobals, g_bShowDbm)
+#define g_bShowDbm g_bShowDbm_()
 
 // Order of the list: the sort radios.
 enum SurveySortOrder : int { SORT_BY_SSID = 0, SORT_BY_CHANNEL = 1, SORT_BY_SIGNAL = 2 };
@@ -82,7 +89,6 @@ struct SurveyRow {
   int WapiKind = 0;
   size_t Entry = 0;
 };
-
 
 // The signal bar colour of a percent.
 COLORREF SurveySignalColor(int percent);

@@ -39,9 +39,6 @@ class ApMachine {
   }
 
   kvtest::ProcessRef Start(const std::string& args = "-s") {
-    // The programs' globals outlive a machine: the utility starts with the
-    // radio on, as a new process would, whatever an earlier machine left.
-    belvane::g_bRadioOn = 1;
     sim::StartOptions o;
     o.currentDirectory = "C:\\Program Files\\Korvel";
     auto p = host_.Start("Belvane", args, o);

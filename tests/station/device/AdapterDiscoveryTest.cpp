@@ -34,6 +34,8 @@ DWORD ChooseRecorded(HWND, HDEVINFO, const DWORD* candidates, int count) {
 
 class Discovery : public ::testing::Test {
  protected:
+  // The globals SetUp sets belong to the process the test's machine uses.
+  devtest::TestProcess process_;
   void SetUp() override {
     g_ini.clear();
     g_offered.clear();

@@ -24,6 +24,8 @@ const std::string kApDefault = std::string("HKLM\\") + kClassKey + "\\ApDefault"
 
 class ApDefaultProfile : public ::testing::Test {
  protected:
+  // The globals SetUp sets belong to the process the test's machine uses.
+  devtest::TestProcess process_;
   void SetUp() override {
     std::strcpy(DeviceIoPath, "\\\\.\\{AAAAAAAA-0000-0000-0000-000000000001}");
     std::strcpy(g_AdapterClassKey, kClassKey);

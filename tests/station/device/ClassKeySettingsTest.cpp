@@ -65,6 +65,8 @@ TEST(RegionChannels, TableCases) {
 
 class ClassKey : public ::testing::Test {
  protected:
+  // The globals SetUp sets belong to the process the test's machine uses.
+  devtest::TestProcess process_;
   void SetUp() override {
     std::strcpy(DeviceIoPath, "\\\\.\\{AAAAAAAA-0000-0000-0000-000000000001}");
     std::strcpy(g_AdapterClassKey, kClassKey);

@@ -1,6 +1,6 @@
 // A small machine for the device layer's tests that need no message loop:
-// the description's adapters, the test's thread attached to a simulated
-// Corvina process, and the station's adapter globals reset.
+// the description's adapters and the test's thread attached to a simulated
+// Corvina process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,21 +29,39 @@ inline std::string RegistryText(const std::string& path, const char* name) {
   return v ? std::string(v->data.begin(), v->data.end()) : "<missing>";
 }
 
-class DeviceMachine {
+// The test's thread as one simulated Corvina process while this lives. A
+// fixture that sets globals before its test builds a machine holds one, so
+// that the machine's code reads the globals the fixture set.
+class TestProcess {
  public:
-  explicit DeviceMachine(const std::string& description, bool administrator = true) {
-    folder_ = kvtest::MakeTempFolder("kv-device");
-    machine_ = std::make_unique<sim::Machine>(sim::Description::Parse(description), folder_.string());
+  TestProcess() {
     process_.id = 1000;
     process_.name = "Corvina";
     process_.exePath = "C:\\Program Files\\Korvel\\Corvina.exe";
     process_.currentDirectory = "C:\\Program Files\\Korvel";
     process_.user = "";
-    process_.administrator = administrator;
     sim::SetCurrentProcess(&process_);
   }
+  ~TestProcess() { sim::SetCurrentProcess(nullptr); }
+  TestProcess(const TestProcess&) = delete;
+  TestProcess& operator=(const TestProcess&) = delete;
+
+ private:
+  sim::Process process_;
+};
+
+class DeviceMachine {
+ public:
+  explicit DeviceMachine(const std::string& description, bool administrator = true) {
+    folder_ = kvtest::MakeTempFolder("kv-device");
+    machine_ = std::make_unique<sim::Machine>(sim::Description::Parse(description), folder_.string());
+    // The fixture's process when it holds one, else a process of its own.
+    if (!sim::CurrentProcess()) own_ = std::make_unique<TestProcess>();
+    sim::CurrentProcess()->administrator = administrator;
+  }
   ~DeviceMachine() {
-    sim::SetCurrentProcess(nullptr);
+    if (sim::Process* p = sim::CurrentProcess()) p->administrator = true;
+    own_.reset();
     machine_.reset();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
@@ -54,7 +72,7 @@ class DeviceMachine {
  private:
   std::filesystem::path folder_;
   std::unique_ptr<sim::Machine> machine_;
-  sim::Process process_;
+  std::unique_ptr<TestProcess> own_;
 };
 
 }  // namespace devtest

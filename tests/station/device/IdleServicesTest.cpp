@@ -33,6 +33,8 @@ const std::string kHklm = std::string("HKLM\\") + kClassKey;
 
 class IdleServices : public ::testing::Test {
  protected:
+  // The globals SetUp sets belong to the process the test's machine uses.
+  devtest::TestProcess process_;
   void SetUp() override {
     std::snprintf(DeviceIoPath, sizeof DeviceIoPath, "\\\\.\\%s", kInstance);
     std::strcpy(g_AdapterClassKey, kClassKey);

@@ -17,6 +17,8 @@ const char* kAdapter = "[adapter]\nhardware_id=PCI\\VEN_1A2B&DEV_0601\ninstance=
 
 class PrivateOids : public ::testing::Test {
  protected:
+  // The globals SetUp sets belong to the process the test's machine uses.
+  devtest::TestProcess process_;
   void SetUp() override {
     std::strcpy(DeviceIoPath, "\\\\.\\{AAAAAAAA-0000-0000-0000-000000000002}");
     g_OsKind = OS_KIND_VISTA;

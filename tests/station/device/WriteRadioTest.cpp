@@ -23,6 +23,8 @@ const std::string kHklm = std::string("HKLM\\") + kClassKey;
 
 class WriteRadioTest : public ::testing::Test {
  protected:
+  // The globals SetUp sets belong to the process the test's machine uses.
+  devtest::TestProcess process_;
   void SetUp() override {
     std::strcpy(g_AdapterClassKey, kClassKey);
     g_bAdministrator = 1;

@@ -116,21 +116,20 @@ TEST(ProfileEditor, RefusalsNameTheirFieldAndStoreNothing) {
   struct Case {
     const char* name;
     std::function<void(EditorUser&)> act;
-    const CString* message;
+    CString CLangStrings::*message;  // the language text shown
   };
-  const CLangStrings& t = g_LangStrings;
   std::vector<Case> cases = {
-      {"empty name", [](EditorUser& u) { u.Set(u.Sys(), IDC_SC_PROFILE_NAME, ""); }, &t.IDS_INPUTPROFILENAME},
-      {"empty SSID", [](EditorUser& u) { u.Set(u.Sys(), IDC_SC_SSID, ""); }, &t.IDS_ADHOCINPUTSSID},
+      {"empty name", [](EditorUser& u) { u.Set(u.Sys(), IDC_SC_PROFILE_NAME, ""); }, &CLangStrings::IDS_INPUTPROFILENAME},
+      {"empty SSID", [](EditorUser& u) { u.Set(u.Sys(), IDC_SC_SSID, ""); }, &CLangStrings::IDS_ADHOCINPUTSSID},
       {"fragment below 256",
        [](EditorUser& u) {
          u.Sys()->CheckDlgButton(IDC_SC_USE_FRAG, 1);
          u.Set(u.Sys(), IDC_SC_FRAG_EDIT, "255");
        },
-       &t.IDS_SYSCONFIG_FRAG_SIZE_ERR},
+       &CLangStrings::IDS_SYSCONFIG_FRAG_SIZE_ERR},
       // Names are one name whatever their case.
       {"name of a stored profile", [](EditorUser& u) { u.Set(u.Sys(), IDC_SC_PROFILE_NAME, "OFFICE"); },
-       &t.IDS_DUPLIPROF},
+       &CLangStrings::IDS_DUPLIPROF},
   };
   for (const Case& c : cases) {
     ProfileMachine m;
@@ -142,7 +141,7 @@ TEST(ProfileEditor, RefusalsNameTheirFieldAndStoreNothing) {
     c.act(u);
     u.Ok();
     ASSERT_EQ(m.boxes().size(), 1u) << c.name;
-    EXPECT_EQ(m.boxes()[0], c.message->str()) << c.name;
+    EXPECT_EQ(m.boxes()[0], (g_LangStrings.*c.message).str()) << c.name;
     EXPECT_TRUE(u.Editor()->IsWindowVisible()) << c.name;
     EXPECT_EQ(m.ListText(), "Office|O\n") << c.name;
     EXPECT_EQ(m.Get(ROLE_PROF, "Office", "SSID"), "O") << c.name;

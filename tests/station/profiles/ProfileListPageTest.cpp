@@ -286,14 +286,13 @@ TEST(ProfileListPage, ImportRefusalsNameTheirReason) {
   struct Case {
     const char* name;
     const char* file;
-    const CString* message;
+    CString CLangStrings::*message;  // the language text shown
   };
-  const CLangStrings& t = g_LangStrings;
   const Case cases[] = {
-      {"two sections", "[A]\nSSID=41\n[B]\nSSID=42\n", &t.IDS_IM_EXPORT_PROFILE_MORE_THAN_ONE},
-      {"no section", "SSID=41\n", &t.IDS_IM_EXPORT_PROFILE_NO_PROFILE},
+      {"two sections", "[A]\nSSID=41\n[B]\nSSID=42\n", &CLangStrings::IDS_IM_EXPORT_PROFILE_MORE_THAN_ONE},
+      {"no section", "SSID=41\n", &CLangStrings::IDS_IM_EXPORT_PROFILE_NO_PROFILE},
       // Profile names are one name whatever their case.
-      {"name taken in another case", "[OFFICE]\nSSID=41\n", &t.IDS_IM_EXPORT_PROFILE_PROFILE_EXIST},
+      {"name taken in another case", "[OFFICE]\nSSID=41\n", &CLangStrings::IDS_IM_EXPORT_PROFILE_PROFILE_EXIST},
   };
   for (const Case& c : cases) {
     ProfileMachine m;
@@ -305,7 +304,7 @@ TEST(ProfileListPage, ImportRefusalsNameTheirReason) {
     user.Answer(true);
     m.Click(m.Page(), IDC_PROF_IMPORT);
     ASSERT_EQ(user.texts.size(), 1u) << c.name;
-    EXPECT_EQ(user.texts[0], c.message->str()) << c.name;
+    EXPECT_EQ(user.texts[0], (g_LangStrings.*c.message).str()) << c.name;
     EXPECT_EQ(m.ListText(), "Office|O\n") << c.name;
   }
 }

@@ -107,14 +107,13 @@ TEST(WapiTab, EditorRefusesMissingAndIllegalCertificates) {
     const char* name;
     const char* user;
     const char* as;
-    const CString* message;
+    CString CLangStrings::*message;  // the language text shown
   };
-  const CLangStrings& t = g_LangStrings;
   const Case cases[] = {
-      {"both missing", "", "", &t.IDS_NO_USER_CERT},
-      {"AS missing", "C:\\Certs\\User.CeR", "", &t.IDS_NO_AS_CERT},
-      {"user not a certificate", "C:\\Certs\\junk.cer", "C:\\Certs\\as.cer", &t.IDS_ILLEGAL_USER_CERT},
-      {"AS not a certificate", "C:\\Certs\\User.CeR", "C:\\Certs\\junk.cer", &t.IDS_ILLEGAL_AS_CERT},
+      {"both missing", "", "", &CLangStrings::IDS_NO_USER_CERT},
+      {"AS missing", "C:\\Certs\\User.CeR", "", &CLangStrings::IDS_NO_AS_CERT},
+      {"user not a certificate", "C:\\Certs\\junk.cer", "C:\\Certs\\as.cer", &CLangStrings::IDS_ILLEGAL_USER_CERT},
+      {"AS not a certificate", "C:\\Certs\\User.CeR", "C:\\Certs\\junk.cer", &CLangStrings::IDS_ILLEGAL_AS_CERT},
   };
   for (const Case& c : cases) {
     WapiMachine m;
@@ -127,7 +126,7 @@ TEST(WapiTab, EditorRefusesMissingAndIllegalCertificates) {
     m.Wapi()->m_pAsPage->SetPath(c.as);
     m.Click(m.Editor(), IDC_EDITOR_OK);
     ASSERT_EQ(m.boxes().size(), 1u) << c.name;
-    EXPECT_EQ(m.boxes()[0], c.message->str()) << c.name;
+    EXPECT_EQ(m.boxes()[0], (g_LangStrings.*c.message).str()) << c.name;
     EXPECT_TRUE(m.Wapi()->IsWindowVisible()) << c.name;
   }
 }

@@ -21,14 +21,7 @@ constexpr char kClassKey[] = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Class\\{
 class QosMachine : public SettingsMachine {
  public:
   explicit QosMachine(const std::string& values = "WMMCapable=sz:1\nAPSDCapable=sz:1\nDLSCapable=sz:1\n")
-      : SettingsMachine(std::string("[registry]\nkey=") + kClassKey + "\n" + values, kvtest::DefaultCorvinaIni(),
-                        [](kvtest::Host&) {
-                          // The chosen link is a program global: a new
-                          // utility starts without one, whatever an earlier
-                          // machine chose.
-                          corvina::g_SelectedDlsRow = -1;
-                          corvina::g_SelectedDlsMac.Empty();
-                        }) {
+      : SettingsMachine(std::string("[registry]\nkey=") + kClassKey + "\n" + values) {
     page = Read([this] { return Main()->m_pWmmPage->m_hWnd; });
   }
   // What the driver's power-save state is before the page is shown.

@@ -20,9 +20,8 @@ namespace settingstest {
 
 class SettingsMachine : public surveytest::SurveyMachine {
  public:
-  explicit SettingsMachine(const std::string& overlay = "", const std::string& ini = kvtest::DefaultCorvinaIni(),
-                           const std::function<void(kvtest::Host&)>& prepare = nullptr)
-      : SurveyMachine(overlay, ini, prepare) {}
+  explicit SettingsMachine(const std::string& overlay = "", const std::string& ini = kvtest::DefaultCorvinaIni())
+      : SurveyMachine(overlay, ini) {}
 
   // A user's choice of item `index` in a drop list of a window.
   void Pick(HWND window, int id, int index) {

@@ -38,9 +38,7 @@ corvina::_WSC_CREDENTIAL Credential(const std::string& ssid, ULONG auth, ULONG e
 
 class WpsProfilePanel : public ::testing::Test {
  protected:
-  // As a new process would, the utility starts as an enrollee whatever an
-  // earlier test left in the programs' globals.
-  WpsProfilePanel() : m_("", kvtest::DefaultCorvinaIni(), [](kvtest::Host&) { corvina::g_WpsConfigMode = 0; }) {
+  WpsProfilePanel() : m_("") {
     m_.ClickTab(corvina::IDC_TAB_WPS);
     m_.host().RunFor(500);
   }
