@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "tests/wapi/WaiStation.h"
 
@@ -182,6 +183,65 @@ TEST_F(Adhoc, APeerTheDriverReportsIsNegotiatedWith) {
   ASSERT_FALSE(keys.empty());
   EXPECT_EQ(KeyHex(keys.back().encryptionKey), ToHex(peer_->responderKeys().mek));
   for (const auto& frame : peer_->frames()) EXPECT_EQ(ToHex(frame.data(), 6), ToHex(peerMac));
+}
+
+// The machine times (ms) of the station's frames of one subtype.
+std::vector<uint64_t> TimesOf(WaiTestPeer& peer, uint8_t subtype) {
+  std::vector<uint64_t> out;
+  auto heard = peer.received();
+  auto times = peer.times();
+  for (size_t i = 0; i < heard.size() && i < times.size(); ++i)
+    if (heard[i] == subtype) out.push_back(times[i]);
+  return out;
+}
+
+uint64_t FirstReportTime(uint32_t code) {
+  for (auto& r : Reports::Get().All())
+    if (r.code == code) return r.timeMs;
+  return 0;
+}
+
+// As responder the station resends its SessNegResp three times, 1.2 s
+// apart, and reports the time-out 100 ms after the last.
+TEST_F(Adhoc, TheResponderResendsItsResponseEvery1200msThenTimesOut) {
+  Start(Hex("02AA00000001"));
+  peer_->faults.silentFor = 100;
+  peer_->InitiateAdhoc();
+  host_->PumpFor(6000);
+  auto times = TimesOf(*peer_, WAI_SESS_NEG_RESP);
+  ASSERT_EQ(times.size(), 4u);  // the response and three resends
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(times[i] - times[i - 1], 1200u) << i;
+  uint64_t timeout = FirstReportTime(errorTimeOutWaitSessNegAck);
+  ASSERT_NE(timeout, 0u);
+  EXPECT_EQ(timeout - times[3], 100u);
+  EXPECT_EQ(Reports::Get().Count(errorTimeOutWaitSessNegAck), 1);
+  EXPECT_EQ(Reports::Get().Count(notifyReSendSessNegResp), 3);
+}
+
+// As initiator, while the peer leaves its group key unanswered, the station
+// resends its SessNegAck and GroupKeyNotify three times each, 1.2 s apart,
+// and reports the time-out once.
+TEST_F(Adhoc, TheInitiatorResendsAckAndNotifyEvery1200msThenTimesOut) {
+  Start(Hex("02AA00000001"));
+  peer_->faults.ignoredSubtypes = {WAI_GROUP_KEY_NOTIFY};
+  peer_->InitiateAdhoc();
+  host_->PumpFor(8000);
+  EXPECT_EQ(peer_->lastError(), "");
+  EXPECT_TRUE(peer_->completed());  // the peer's own group key went through
+  auto acks = TimesOf(*peer_, WAI_SESS_NEG_ACK);
+  auto notifies = TimesOf(*peer_, WAI_GROUP_KEY_NOTIFY);
+  ASSERT_EQ(acks.size(), 4u);
+  ASSERT_EQ(notifies.size(), 4u);
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(acks[i] - acks[i - 1], 1200u) << i;
+    EXPECT_EQ(notifies[i] - notifies[i - 1], 1200u) << i;
+  }
+  uint64_t timeout = FirstReportTime(errorTimeOutGroupKeyResp);
+  ASSERT_NE(timeout, 0u);
+  EXPECT_EQ(timeout - acks[3], 100u);
+  EXPECT_EQ(Reports::Get().Count(errorTimeOutGroupKeyResp), 1);
+  EXPECT_EQ(Reports::Get().Count(notifyReSendSessNegAck), 3);
+  EXPECT_EQ(Reports::Get().Count(notifyReSendGroupKeyNotify), 3);
 }
 
 TEST_F(Adhoc, DestroyRefusedByTheDriverKeepsTheNetworkAndItsThreads) {

@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Win32.h"
@@ -278,6 +279,9 @@ void WaiTestPeer::OnFrame(const Bytes& frame) {
     --faults.silentFor;
     return;
   }
+  if (std::find(faults.ignoredSubtypes.begin(), faults.ignoredSubtypes.end(), subtype) !=
+      faults.ignoredSubtypes.end())
+    return;
   Bytes body(frame.begin() + 26, frame.end());
   if (role_ == Role::AccessPoint) {
     if (subtype == 4) OnAccessAuthRequ(body);

@@ -102,6 +102,7 @@ class WaiTestPeer {
     uint8_t aeCertResult = 0;
     uint8_t asueCertResult = 0;
     int silentFor = 0;  // frames from the station to ignore
+    std::vector<uint8_t> ignoredSubtypes;  // messages from the station never answered
     bool longKeyData = false;
     bool truncateNext = false;
   };
