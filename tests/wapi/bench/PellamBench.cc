@@ -42,10 +42,10 @@ struct Key {
 void Sms4Block(benchmark::State& state) {
   uint32_t rk[32];
   Sms4KeySchedule(kKey.data(), rk);
-  uint8_t block[16] = {};
+  uint8_t block[16] = {}, out[16];
   for (auto _ : state) {
-    Sms4EncryptBlock(block, block, rk);
-    benchmark::DoNotOptimize(block);
+    Sms4EncryptBlock(block, out, rk);
+    benchmark::DoNotOptimize(out);
   }
 }
 BENCHMARK(Sms4Block);
@@ -63,6 +63,21 @@ void OpenSsl_Sms4Block(benchmark::State& state) {
   EVP_CIPHER_CTX_free(ctx);
 }
 BENCHMARK(OpenSsl_Sms4Block);
+
+// The table form the library falls back to without AES instructions: what the
+// S-box computed by AES instructions costs beside plain look-ups.
+void Sms4BlockTables(benchmark::State& state) {
+  const bool allowed = Sms4AllowAesInstructions(false);
+  uint32_t rk[32];
+  Sms4KeySchedule(kKey.data(), rk);
+  uint8_t block[16] = {}, out[16];
+  for (auto _ : state) {
+    Sms4EncryptBlock(block, out, rk);
+    benchmark::DoNotOptimize(out);
+  }
+  Sms4AllowAesInstructions(allowed);
+}
+BENCHMARK(Sms4BlockTables);
 
 // The 16-byte notification master key through the output-feedback mode, key
 // schedule included, as the group key handshake unwraps it.
