@@ -194,15 +194,7 @@ TEST(WpsConnectedByDriver, ComparesTheCredentialWithTheDriversLink) {
   };
   EXPECT_FALSE(ask("HomeNet", 0x0020, 0x0008)) << "not connected yet";
   m.host().RunOn(p, [] {
-    _STATION_PROFILE* r = AllocConnectRecord();
-    SetRecordSsid(&r->SSID, reinterpret_cast<const BYTE*>("HomeNet"), 7);
-    r->NetworkType = 1;
-    r->AuthMode = 7;
-    r->CipherMode = 6;
-    SetRecordPsk(r, "correct horse");
-    r->WPAPSKLength = 13;
-    r->ConnectNow = 1;
-    if (g_pHideDlg->AddAction(ACTION_CONNECT, r)) g_pHideDlg->ActionExec();
+    shelltest::QueueHomeNetConnect();
   });
   m.host().RunFor(3000);
   ASSERT_TRUE(m.adapter()->associated());

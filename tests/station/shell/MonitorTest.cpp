@@ -50,15 +50,7 @@ class Monitor : public ::testing::Test {
   }
   void ConnectHomeNet() {
     m_.host().RunOn(p_, [] {
-      _STATION_PROFILE* r = AllocConnectRecord();
-      SetRecordSsid(&r->SSID, reinterpret_cast<const BYTE*>("HomeNet"), 7);
-      r->NetworkType = 1;
-      r->AuthMode = 7;
-      r->CipherMode = 6;
-      SetRecordPsk(r, "correct horse");
-      r->WPAPSKLength = 13;
-      r->ConnectNow = 1;
-      if (g_pHideDlg->AddAction(ACTION_CONNECT, r)) g_pHideDlg->ActionExec();
+      shelltest::QueueHomeNetConnect();
     });
   }
   bool HasTimer(UINT_PTR id) {

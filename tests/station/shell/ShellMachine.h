@@ -12,7 +12,10 @@
 #include "platform/testing/CorvinaSetup.h"
 #include "platform/testing/Host.h"
 #include "station/shell/CorvinaApp.h"
+#include "station/device/StationProfile.h"
+#include "station/shell/ActionQueue.h"
 #include "station/shell/HideDlg.h"
+#include "station/shell/ShellGlobals.h"
 
 namespace shelltest {
 
@@ -53,5 +56,20 @@ class ShellMachine {
  private:
   kvtest::Host host_;
 };
+
+// Queues and runs a connect to the default air's WPA2-PSK network "HomeNet"
+// as the survey's Connect would; call it on the utility's own thread.
+inline void QueueHomeNetConnect() {
+  using namespace corvina;
+  _STATION_PROFILE* r = AllocConnectRecord();
+  SetRecordSsid(&r->SSID, reinterpret_cast<const BYTE*>("HomeNet"), 7);
+  r->NetworkType = 1;
+  r->AuthMode = 7;
+  r->CipherMode = 6;
+  SetRecordPsk(r, "correct horse");
+  r->WPAPSKLength = 13;
+  r->ConnectNow = 1;
+  if (g_pHideDlg->AddAction(ACTION_CONNECT, r)) g_pHideDlg->ActionExec();
+}
 
 }  // namespace shelltest

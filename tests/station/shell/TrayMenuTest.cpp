@@ -192,15 +192,7 @@ TEST_F(TrayMenu, SwitchHandsTheAdapterToTheSoftApUtility) {
   // One Native WiFi profile of the utility's own (a connect stores it) and
   // one the user made elsewhere.
   m_.host().RunOn(p_, [] {
-    _STATION_PROFILE* r = AllocConnectRecord();
-    SetRecordSsid(&r->SSID, reinterpret_cast<const BYTE*>("HomeNet"), 7);
-    r->NetworkType = 1;
-    r->AuthMode = 7;
-    r->CipherMode = 6;
-    SetRecordPsk(r, "correct horse");
-    r->WPAPSKLength = 13;
-    r->ConnectNow = 1;
-    if (g_pHideDlg->AddAction(ACTION_CONNECT, r)) g_pHideDlg->ActionExec();
+    shelltest::QueueHomeNetConnect();
     const std::string xml =
         "<?xml version=\"1.0\"?><WLANProfile xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v1\">"
         "<name>Users</name><SSIDConfig><SSID><name>Users</name></SSID></SSIDConfig><connectionType>ESS"
