@@ -1,5 +1,6 @@
 #include "wapi/Sms4.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -14,16 +15,23 @@ using sms4::kCk;
 using sms4::kFk;
 using sms4::kSbox;
 
-// Where the processor has AES instructions and AVX2 the cipher computes its
-// S-box with them (Sms4Aes.cpp), so no memory access depends on the key or
-// the data. Elsewhere it falls back to the tables below, which are indexed by
-// key- and data-dependent bytes and so are not free of cache-timing effects;
-// x86-64 processors made since about 2015 have both instruction sets.
-std::atomic<bool> g_allowAes{true};
+// The fastest form the processor has is the default. The computed forms
+// (Sms4Aes.cpp) touch no memory that depends on the key or the data; the
+// tables below, for processors without AES instructions and AVX2, are indexed
+// by key- and data-dependent bytes and so are not free of cache-timing
+// effects. x86-64 processors made since about 2015 have the AES form, recent
+// ones the faster Galois-field form.
+std::atomic<Sms4Form> g_limit{Sms4Form::GaloisFieldInstructions};
 
-bool UseAes() {
-  static const bool available = Sms4AesAvailable();
-  return available && g_allowAes.load(std::memory_order_relaxed);
+Sms4Form BestAvailable() {
+  if (Sms4ComputedAvailable(Sms4Form::GaloisFieldInstructions)) return Sms4Form::GaloisFieldInstructions;
+  if (Sms4ComputedAvailable(Sms4Form::AesInstructions)) return Sms4Form::AesInstructions;
+  return Sms4Form::Tables;
+}
+
+Sms4Form CurrentForm() {
+  static const Sms4Form best = BestAvailable();
+  return std::min(best, g_limit.load(std::memory_order_relaxed));
 }
 
 constexpr uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
@@ -104,46 +112,50 @@ void PortableEncryptBlock(const uint8_t in[16], uint8_t out[16], const uint32_t 
 // One key's encryption for the modes, in the form the processor allows.
 class BlockCipher {
  public:
-  explicit BlockCipher(const uint8_t key[16]) : aes_(UseAes()) {
-    uint32_t rk[32];
-    if (aes_) {
-      Sms4AesKeySchedule(key, rk);
-      Sms4AesPrepare(rk, &prepared_);
-    } else {
+  explicit BlockCipher(const uint8_t key[16]) : form_(CurrentForm()) {
+    if (form_ == Sms4Form::Tables) {
       PortableKeySchedule(key, roundKeys_);
+    } else {
+      Sms4ComputedKeySchedule(form_, key, roundKeys_);
+      Sms4PrepareKeys(roundKeys_, &prepared_);
     }
   }
   void Encrypt(const uint8_t in[16], uint8_t out[16]) const {
-    if (aes_)
-      Sms4AesEncryptPrepared(in, out, prepared_);
-    else
+    if (form_ == Sms4Form::Tables)
       PortableEncryptBlock(in, out, roundKeys_);
+    else
+      Sms4ComputedEncrypt(form_, in, out, prepared_);
   }
 
  private:
-  bool aes_;
-  Sms4AesKeys prepared_{};
+  Sms4Form form_;
+  Sms4PreparedKeys prepared_{};
   uint32_t roundKeys_[32] = {};
 };
 
 }  // namespace
 
-bool Sms4AllowAesInstructions(bool allow) { return g_allowAes.exchange(allow); }
+Sms4Form Sms4LimitForm(Sms4Form limit) { return g_limit.exchange(limit); }
 
-bool Sms4UsesAesInstructions() { return UseAes(); }
+Sms4Form Sms4CurrentForm() { return CurrentForm(); }
 
 void Sms4KeySchedule(const uint8_t key[16], uint32_t roundKeys[32], int /*direction*/) {
-  if (UseAes())
-    Sms4AesKeySchedule(key, roundKeys);
-  else
+  const Sms4Form form = CurrentForm();
+  if (form == Sms4Form::Tables)
     PortableKeySchedule(key, roundKeys);
+  else
+    Sms4ComputedKeySchedule(form, key, roundKeys);
 }
 
 void Sms4EncryptBlock(const uint8_t in[16], uint8_t out[16], const uint32_t roundKeys[32]) {
-  if (UseAes())
-    Sms4AesEncryptBlock(in, out, roundKeys);
-  else
+  const Sms4Form form = CurrentForm();
+  if (form == Sms4Form::Tables) {
     PortableEncryptBlock(in, out, roundKeys);
+  } else {
+    Sms4PreparedKeys prepared;
+    Sms4PrepareKeys(roundKeys, &prepared);
+    Sms4ComputedEncrypt(form, in, out, prepared);
+  }
 }
 
 int Sms4Ofb(const uint8_t iv[16], const uint8_t* in, uint32_t length, const uint8_t key[16], uint8_t* out) {

@@ -15,11 +15,17 @@ int Sms4Ofb(const uint8_t iv[16], const uint8_t* in, uint32_t length, const uint
 int Sms4CbcMac(const uint8_t iv[16], const uint8_t* in, int32_t blockCount, const uint8_t key[16],
                uint8_t mic[16]);
 
-// Whether the cipher may use the processor's AES instructions where it has
-// them (the default); false forces the portable tables. Returns the previous
-// setting. Lets tests check both forms on one machine.
-bool Sms4AllowAesInstructions(bool allow);
-// Whether the cipher uses them now.
-bool Sms4UsesAesInstructions();
+// How the cipher computes its S-box, from the slowest to the fastest: tables
+// indexed by key- and data-dependent bytes (not free of cache-timing
+// effects), or computed by the processor's AES instructions or its
+// Galois-field instructions, where no memory access depends on a secret.
+enum class Sms4Form { Tables, AesInstructions, GaloisFieldInstructions };
+
+// The cipher uses the fastest form the processor has, but none above
+// `limit` (by default no limit). Returns the previous limit. Lets tests and
+// the benchmark check every form on one machine.
+Sms4Form Sms4LimitForm(Sms4Form limit);
+// The form in use now.
+Sms4Form Sms4CurrentForm();
 
 }  // namespace pellam

@@ -1,5 +1,7 @@
 #include "wapi/Sms4Aes.h"
 
+#include <bit>
+
 #include "wapi/Sms4Constants.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -72,14 +74,20 @@ constexpr uint8_t AesTimes(uint8_t a, uint8_t b) {
   }
   return r;
 }
-constexpr uint8_t AesSbox(uint8_t x) {
+constexpr uint8_t AesInverse(uint8_t x) {
   uint8_t inverse = 1, power = x;  // x^254, which is 0 for 0
   for (int e = 254; e; e >>= 1, power = AesTimes(power, power))
     if (e & 1) inverse = AesTimes(inverse, power);
-  uint8_t r = 0x63;
-  for (int i = 0; i < 5; ++i) r ^= uint8_t((inverse << i) | (inverse >> ((8 - i) & 7)));
-  return r;
+  return inverse;
 }
+// The linear half of the instruction's affine step after the inverse.
+constexpr ByteMap kAesAffine = MapOf([](uint8_t b) {
+  uint8_t r = 0;
+  for (int i = 0; i < 5; ++i) r ^= uint8_t((b << i) | (b >> ((8 - i) & 7)));
+  return r;
+});
+constexpr uint8_t kAesAffineConstant = 0x63;
+constexpr uint8_t AesSbox(uint8_t x) { return kAesAffine(AesInverse(x)) ^ kAesAffineConstant; }
 constexpr bool SboxMatchesThePublishedTable() {
   for (int x = 0; x < 256; ++x)
     if (kN(uint8_t(AesSbox(uint8_t(kM(uint8_t(x)) ^ kInputConstant)) ^ kRoundKeyByte)) != sms4::kSbox[x]) return false;
@@ -198,6 +206,77 @@ alignas(64) constexpr LayerTables kKeyTables = TablesOf(kKeyLayer);
 alignas(16) constexpr Nibbles kMTables = NibblesOf(kM);
 alignas(16) constexpr Nibbles kMInverseTables = NibblesOf(kMInverse);
 alignas(16) constexpr KeyConstants kKeyConstants = MakeKeyConstants();
+
+// The Galois-field instructions take a byte map as an 8x8 bit matrix in a
+// 64-bit word, the row of output bit i in byte 7 - i, and one of them applies
+// it after the inverse in the AES field. With the state kept in the image of
+// M, a whole round's S-box and one byte map of its layer are then one
+// instruction each: the map after the inverse is M·F·N·A (A the AES affine
+// step's linear half), its constant M·F·N of the bytes the S-box adds.
+constexpr uint64_t GfniMatrix(ByteMap m) {
+  uint64_t q = 0;
+  for (int i = 0; i < 8; ++i) {
+    uint64_t row = 0;
+    for (int j = 0; j < 8; ++j) row |= uint64_t((m.col[j] >> i) & 1) << j;
+    q |= row << (8 * (7 - i));
+  }
+  return q;
+}
+// What the instruction computes, for the checks below.
+constexpr uint8_t GfniApply(uint64_t q, uint8_t x) {
+  uint8_t r = 0;
+  for (int i = 0; i < 8; ++i) r |= uint8_t(std::popcount(uint8_t((q >> (8 * (7 - i))) & x)) & 1) << i;
+  return r;
+}
+constexpr bool GfniMatrixHoldsItsMap(ByteMap m) {
+  for (int x = 0; x < 256; ++x)
+    if (GfniApply(GfniMatrix(m), uint8_t(x)) != m(uint8_t(x))) return false;
+  return true;
+}
+static_assert(GfniMatrixHoldsItsMap(kM) && GfniMatrixHoldsItsMap(kN) && GfniMatrixHoldsItsMap(kAesAffine));
+
+struct GfniLayer {
+  uint64_t matrix[4];
+  uint8_t constant[4];
+};
+constexpr GfniLayer GfniLayerOf(const Layer& layer) {
+  GfniLayer g{};
+  for (int j = 0; j < 4; ++j) {
+    g.matrix[j] = GfniMatrix(Then(kAesAffine, AfterSbox(layer.f[j])));
+    g.constant[j] = AfterSbox(layer.f[j])(kAesAffineConstant ^ kRoundKeyByte);
+  }
+  return g;
+}
+constexpr GfniLayer kGfniRoundLayer = GfniLayerOf(kRoundLayer);
+constexpr GfniLayer kGfniKeyLayer = GfniLayerOf(kKeyLayer);
+
+// One round as the instructions compute it, against the tables' S-box and the
+// layer's formula, on words in the image of M.
+constexpr uint32_t GfniRoundOf(const GfniLayer& g, uint32_t in) {
+  uint32_t r = 0;
+  for (int j = 0; j < 4; ++j) {
+    uint32_t part = 0;
+    for (int k = 0; k < 4; ++k)
+      part |= uint32_t(GfniApply(g.matrix[j], AesInverse(uint8_t(in >> (8 * k)))) ^ g.constant[j]) << (8 * k);
+    r ^= Rotl(part, 8 * j);
+  }
+  return r;
+}
+constexpr uint32_t SboxWord(uint32_t w) {
+  uint32_t r = 0;
+  for (int k = 0; k < 4; ++k) r |= uint32_t(sms4::kSbox[uint8_t(w >> (8 * k))]) << (8 * k);
+  return r;
+}
+constexpr bool GfniRoundsMatchTheirFormulas() {
+  uint32_t t = 0x2545f491;
+  for (int i = 0; i < 64; ++i, t = t * 0x9e3779b9 + 0x6d2b79f5) {
+    const uint32_t in = MapWord(kM, t) ^ kInputWord;
+    if (GfniRoundOf(kGfniRoundLayer, in) != MapWord(kM, ApplyLayer(kRoundLayer, SboxWord(t)))) return false;
+    if (GfniRoundOf(kGfniKeyLayer, in) != MapWord(kM, ApplyLayer(kKeyLayer, SboxWord(t)))) return false;
+  }
+  return true;
+}
+static_assert(GfniRoundsMatchTheirFormulas());
 
 #ifdef PELLAM_SMS4_AES
 
@@ -383,37 +462,125 @@ SMS4_AES_TARGET void KeySchedule(const uint8_t key[16], uint32_t roundKeys[32]) 
   }
 }
 
+// The Galois-field form's targets include the AES form's, so it shares that
+// form's helpers; processors with these instructions all have those.
+#define SMS4_GFNI_TARGET __attribute__((target("aes,avx2,gfni,avx512f,avx512vl")))
+
+// A round's four instructions for its S-box and byte maps run side by side;
+// one rotation and two three-way sums follow.
+template <const GfniLayer& kLayer>
+struct GfniRound {
+  __m128i g0, g1, g2, g3;
+
+  SMS4_GFNI_TARGET GfniRound()
+      : g0(_mm_set1_epi64x(int64_t(kLayer.matrix[0]))),
+        g1(_mm_set1_epi64x(int64_t(kLayer.matrix[1]))),
+        g2(_mm_set1_epi64x(int64_t(kLayer.matrix[2]))),
+        g3(_mm_set1_epi64x(int64_t(kLayer.matrix[3]))) {}
+
+  SMS4_GFNI_TARGET __m128i operator()(__m128i in, __m128i base) const {
+    const __m128i a0 = _mm_gf2p8affineinv_epi64_epi8(in, g0, kLayer.constant[0]);
+    const __m128i a1 = _mm_gf2p8affineinv_epi64_epi8(in, g1, kLayer.constant[1]);
+    const __m128i a2 = _mm_gf2p8affineinv_epi64_epi8(in, g2, kLayer.constant[2]);
+    const __m128i a3 = _mm_gf2p8affineinv_epi64_epi8(in, g3, kLayer.constant[3]);
+    const __m128i near = _mm_ternarylogic_epi32(base, a0, _mm_rol_epi32(a1, 8), 0x96);
+    return _mm_ternarylogic_epi32(near, _mm_rol_epi32(a2, 16), _mm_rol_epi32(a3, 24), 0x96);
+  }
+};
+
+// FourRounds for this target: a round step cannot be inlined into a function
+// compiled for fewer instructions.
+template <class Step>
+SMS4_GFNI_TARGET inline void GfniFourRounds(const Step& round, __m128i& in, __m128i& x0, __m128i& x1,
+                                            __m128i& x2, __m128i& x3, const uint32_t* k, const uint32_t* next) {
+  const __m128i pre1 = _mm_ternarylogic_epi32(x2, x3, Splat(k + 1), 0x96);
+  in = round(in, _mm_xor_si128(x0, pre1));
+  x0 = _mm_xor_si128(in, pre1);
+  const __m128i pre2 = _mm_ternarylogic_epi32(x3, x0, Splat(k + 2), 0x96);
+  in = round(in, _mm_xor_si128(x1, pre2));
+  x1 = _mm_xor_si128(in, pre2);
+  const __m128i pre3 = _mm_ternarylogic_epi32(x0, x1, Splat(k + 3), 0x96);
+  in = round(in, _mm_xor_si128(x2, pre3));
+  x2 = _mm_xor_si128(in, pre3);
+  const __m128i pre4 = _mm_ternarylogic_epi32(x1, x2, Splat(next), 0x96);
+  in = round(in, _mm_xor_si128(x3, pre4));
+  x3 = _mm_xor_si128(in, pre4);
+}
+
+SMS4_GFNI_TARGET inline __m128i GfniMap(__m128i v, uint64_t matrix) {
+  return _mm_gf2p8affine_epi64_epi8(v, _mm_set1_epi64x(int64_t(matrix)), 0);
+}
+
+SMS4_GFNI_TARGET void GfniEncrypt(const uint8_t in[16], uint8_t out[16], const uint32_t keys[32]) {
+  const GfniRound<kGfniRoundLayer> round;
+  const __m128i order = WordOrder();
+  const __m128i block =
+      GfniMap(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), order), GfniMatrix(kM));
+  __m128i x0 = Broadcast<0>(block), x1 = Broadcast<1>(block), x2 = Broadcast<2>(block), x3 = Broadcast<3>(block);
+  __m128i sboxIn = FirstInput(x1, x2, x3, keys);
+  for (int i = 0; i < 32; i += 4) GfniFourRounds(round, sboxIn, x0, x1, x2, x3, keys + i, keys + (i + 4) % 32);
+  const __m128i result = _mm_shuffle_epi8(GfniMap(Gather(x3, x2, x1, x0), GfniMatrix(kMInverse)), order);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
+}
+
+SMS4_GFNI_TARGET void GfniKeySchedule(const uint8_t key[16], uint32_t roundKeys[32]) {
+  const GfniRound<kGfniKeyLayer> round;
+  const __m128i order = WordOrder();
+  const __m128i k = _mm_xor_si128(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(key)), order),
+                                  Load(kKeyConstants.fk));
+  const __m128i mapped = GfniMap(k, GfniMatrix(kM));
+  __m128i x0 = Broadcast<0>(mapped), x1 = Broadcast<1>(mapped), x2 = Broadcast<2>(mapped),
+          x3 = Broadcast<3>(mapped);
+  __m128i sboxIn = FirstInput(x1, x2, x3, kKeyConstants.ck);
+  for (int i = 0; i < 32; i += 4) {
+    GfniFourRounds(round, sboxIn, x0, x1, x2, x3, kKeyConstants.ck + i, kKeyConstants.ck + (i + 4) % 32);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(roundKeys + i),
+                     GfniMap(Gather(x0, x1, x2, x3), GfniMatrix(kMInverse)));
+  }
+}
+
 #endif
 
 }  // namespace
 
 #ifdef PELLAM_SMS4_AES
 
-bool Sms4AesAvailable() {
-  return __builtin_cpu_supports("aes") && __builtin_cpu_supports("avx2");
+bool Sms4ComputedAvailable(Sms4Form form) {
+  const bool aes = __builtin_cpu_supports("aes") && __builtin_cpu_supports("avx2");
+  switch (form) {
+    case Sms4Form::AesInstructions:
+      return aes;
+    case Sms4Form::GaloisFieldInstructions:
+      return aes && __builtin_cpu_supports("gfni") && __builtin_cpu_supports("avx512f") &&
+             __builtin_cpu_supports("avx512vl");
+    case Sms4Form::Tables:
+      break;
+  }
+  return false;
 }
 
-void Sms4AesKeySchedule(const uint8_t key[16], uint32_t roundKeys[32]) { KeySchedule(key, roundKeys); }
-
-void Sms4AesEncryptBlock(const uint8_t in[16], uint8_t out[16], const uint32_t roundKeys[32]) {
-  alignas(16) uint32_t keys[32];
-  PrepareKeys(roundKeys, keys);
-  Encrypt(in, out, keys);
+void Sms4ComputedKeySchedule(Sms4Form form, const uint8_t key[16], uint32_t roundKeys[32]) {
+  if (form == Sms4Form::GaloisFieldInstructions)
+    GfniKeySchedule(key, roundKeys);
+  else
+    KeySchedule(key, roundKeys);
 }
 
-void Sms4AesPrepare(const uint32_t roundKeys[32], Sms4AesKeys* keys) { PrepareKeys(roundKeys, keys->w); }
+void Sms4PrepareKeys(const uint32_t roundKeys[32], Sms4PreparedKeys* keys) { PrepareKeys(roundKeys, keys->w); }
 
-void Sms4AesEncryptPrepared(const uint8_t in[16], uint8_t out[16], const Sms4AesKeys& keys) {
-  Encrypt(in, out, keys.w);
+void Sms4ComputedEncrypt(Sms4Form form, const uint8_t in[16], uint8_t out[16], const Sms4PreparedKeys& keys) {
+  if (form == Sms4Form::GaloisFieldInstructions)
+    GfniEncrypt(in, out, keys.w);
+  else
+    Encrypt(in, out, keys.w);
 }
 
 #else
 
-bool Sms4AesAvailable() { return false; }
-void Sms4AesKeySchedule(const uint8_t*, uint32_t*) {}
-void Sms4AesEncryptBlock(const uint8_t*, uint8_t*, const uint32_t*) {}
-void Sms4AesPrepare(const uint32_t*, Sms4AesKeys*) {}
-void Sms4AesEncryptPrepared(const uint8_t*, uint8_t*, const Sms4AesKeys&) {}
+bool Sms4ComputedAvailable(Sms4Form) { return false; }
+void Sms4ComputedKeySchedule(Sms4Form, const uint8_t*, uint32_t*) {}
+void Sms4PrepareKeys(const uint32_t*, Sms4PreparedKeys*) {}
+void Sms4ComputedEncrypt(Sms4Form, const uint8_t*, uint8_t*, const Sms4PreparedKeys&) {}
 
 #endif
 

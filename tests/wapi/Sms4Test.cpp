@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tests/wapi/TestUtil.h"
 #include "wapi/Sms4.h"
@@ -32,25 +34,36 @@ Bytes OsslSm4(const EVP_CIPHER* cipher, const Bytes& key, const Bytes& iv, const
   return out;
 }
 
-// Every case runs once with the processor's AES instructions and once on the
-// portable tables, which processors without them use.
-class Sms4 : public ::testing::TestWithParam<bool> {
+// Every case runs in each form the cipher has, on the tables that processors
+// without the instructions use too; a form this processor lacks is skipped.
+class Sms4 : public ::testing::TestWithParam<Sms4Form> {
  protected:
   void SetUp() override {
-    previous_ = Sms4AllowAesInstructions(GetParam());
-    if (GetParam() && !Sms4UsesAesInstructions()) GTEST_SKIP() << "this processor has no AES instructions";
-    ASSERT_EQ(Sms4UsesAesInstructions(), GetParam());
+    previous_ = Sms4LimitForm(GetParam());
+    if (Sms4CurrentForm() != GetParam()) GTEST_SKIP() << "this processor lacks the form's instructions";
   }
-  void TearDown() override { Sms4AllowAesInstructions(previous_); }
+  void TearDown() override { Sms4LimitForm(previous_); }
 
  private:
-  bool previous_ = true;
+  Sms4Form previous_ = Sms4Form::GaloisFieldInstructions;
 };
 
-INSTANTIATE_TEST_SUITE_P(Forms, Sms4, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "AesInstructions" : "PortableTables";
-                         });
+std::string FormName(Sms4Form form) {
+  switch (form) {
+    case Sms4Form::Tables:
+      return "PortableTables";
+    case Sms4Form::AesInstructions:
+      return "AesInstructions";
+    case Sms4Form::GaloisFieldInstructions:
+      return "GaloisFieldInstructions";
+  }
+  return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, Sms4,
+                         ::testing::Values(Sms4Form::GaloisFieldInstructions, Sms4Form::AesInstructions,
+                                           Sms4Form::Tables),
+                         [](const ::testing::TestParamInfo<Sms4Form>& info) { return FormName(info.param); });
 
 TEST_P(Sms4, PublishedExamples) {
   Bytes key = Hex("0123456789abcdeffedcba9876543210");
@@ -122,27 +135,45 @@ TEST_P(Sms4, CbcMacRefusesBlockCountsOutOfRange) {
   EXPECT_EQ(Sms4CbcMac(iv.data(), blocks.data(), 4096, key.data(), mic), 0);
 }
 
-// Both forms expand keys to the same round keys and encrypt alike.
-TEST(Sms4Forms, AgreeOnRoundKeysAndBlocks) {
-  const bool previous = Sms4AllowAesInstructions(true);
-  if (!Sms4UsesAesInstructions()) {
-    Sms4AllowAesInstructions(previous);
-    GTEST_SKIP() << "this processor has no AES instructions";
+// Every form expands keys to the same round keys and encrypts alike, also
+// block after block in the modes.
+TEST(Sms4Forms, AgreeOnRoundKeysBlocksAndModes) {
+  const Sms4Form previous = Sms4LimitForm(Sms4Form::GaloisFieldInstructions);
+  std::vector<Sms4Form> forms;
+  for (Sms4Form form : {Sms4Form::GaloisFieldInstructions, Sms4Form::AesInstructions}) {
+    Sms4LimitForm(form);
+    if (Sms4CurrentForm() == form) forms.push_back(form);
   }
+  if (forms.empty()) {
+    Sms4LimitForm(previous);
+    GTEST_SKIP() << "this processor has no instructions to compute the S-box";
+  }
+  const Bytes iv = Pattern(16, 77);
   for (uint32_t seed = 1; seed <= 300; ++seed) {
-    Bytes key = Pattern(16, seed), block = Pattern(16, seed + 1000);
-    uint32_t fast[32], portable[32];
-    Bytes fastOut(16), portableOut(16);
-    Sms4AllowAesInstructions(true);
-    Sms4KeySchedule(key.data(), fast);
-    Sms4EncryptBlock(block.data(), fastOut.data(), fast);
-    Sms4AllowAesInstructions(false);
-    Sms4KeySchedule(key.data(), portable);
-    Sms4EncryptBlock(block.data(), portableOut.data(), portable);
-    ASSERT_EQ(std::memcmp(fast, portable, sizeof(fast)), 0) << seed;
-    ASSERT_EQ(ToHex(fastOut), ToHex(portableOut)) << seed;
+    const Bytes key = Pattern(16, seed), block = Pattern(16, seed + 1000), data = Pattern(64, seed + 2000);
+    struct Result {
+      uint32_t roundKeys[32];
+      Bytes out = Bytes(16), ofb = Bytes(64), mic = Bytes(16);
+    };
+    auto run = [&](Sms4Form form) {
+      Sms4LimitForm(form);
+      Result r;
+      Sms4KeySchedule(key.data(), r.roundKeys);
+      Sms4EncryptBlock(block.data(), r.out.data(), r.roundKeys);
+      Sms4Ofb(iv.data(), data.data(), 64, key.data(), r.ofb.data());
+      Sms4CbcMac(iv.data(), data.data(), 4, key.data(), r.mic.data());
+      return r;
+    };
+    const Result portable = run(Sms4Form::Tables);
+    for (Sms4Form form : forms) {
+      const Result fast = run(form);
+      ASSERT_EQ(std::memcmp(fast.roundKeys, portable.roundKeys, sizeof(fast.roundKeys)), 0) << seed;
+      ASSERT_EQ(ToHex(fast.out), ToHex(portable.out)) << seed;
+      ASSERT_EQ(ToHex(fast.ofb), ToHex(portable.ofb)) << seed;
+      ASSERT_EQ(ToHex(fast.mic), ToHex(portable.mic)) << seed;
+    }
   }
-  Sms4AllowAesInstructions(previous);
+  Sms4LimitForm(previous);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ struct Key {
   ecc_public_key key;
 };
 
+// The form the library uses on this processor (the fastest it has); the
+// label names it.
 void Sms4Block(benchmark::State& state) {
   uint32_t rk[32];
   Sms4KeySchedule(kKey.data(), rk);
@@ -47,6 +49,9 @@ void Sms4Block(benchmark::State& state) {
     Sms4EncryptBlock(block, out, rk);
     benchmark::DoNotOptimize(out);
   }
+  state.SetLabel(Sms4CurrentForm() == Sms4Form::GaloisFieldInstructions ? "Galois-field instructions"
+                 : Sms4CurrentForm() == Sms4Form::AesInstructions       ? "AES instructions"
+                                                                         : "tables");
 }
 BENCHMARK(Sms4Block);
 
@@ -64,10 +69,15 @@ void OpenSsl_Sms4Block(benchmark::State& state) {
 }
 BENCHMARK(OpenSsl_Sms4Block);
 
-// The table form the library falls back to without AES instructions: what the
-// S-box computed by AES instructions costs beside plain look-ups.
-void Sms4BlockTables(benchmark::State& state) {
-  const bool allowed = Sms4AllowAesInstructions(false);
+// The slower forms, for processors without the faster form's instructions:
+// the AES instructions' S-box and the plain tables.
+void Sms4BlockLimited(benchmark::State& state, Sms4Form limit) {
+  const Sms4Form previous = Sms4LimitForm(limit);
+  if (Sms4CurrentForm() != limit) {
+    Sms4LimitForm(previous);
+    state.SkipWithError("this processor lacks the form's instructions");
+    return;
+  }
   uint32_t rk[32];
   Sms4KeySchedule(kKey.data(), rk);
   uint8_t block[16] = {}, out[16];
@@ -75,9 +85,10 @@ void Sms4BlockTables(benchmark::State& state) {
     Sms4EncryptBlock(block, out, rk);
     benchmark::DoNotOptimize(out);
   }
-  Sms4AllowAesInstructions(allowed);
+  Sms4LimitForm(previous);
 }
-BENCHMARK(Sms4BlockTables);
+BENCHMARK_CAPTURE(Sms4BlockLimited, AesInstructions, Sms4Form::AesInstructions);
+BENCHMARK_CAPTURE(Sms4BlockLimited, Tables, Sms4Form::Tables);
 
 // The 16-byte notification master key through the output-feedback mode, key
 // schedule included, as the group key handshake unwraps it.
