@@ -64,8 +64,6 @@ uint32_t SessNegRequAdhoc(const uint8_t* frame, uint16_t length) {
   if (UnpackSessNegRequ(&request, frame + 14, uint16_t(length - 14)) == kWaiFailed)
     return Fail(errorUnPackSessNegRequ, "ProcessWAPIProtocolSessNegRequAdhoc(): errorUnPackSessNegRequ!");
   Notify(notifyReceiveSessNegRequ, "ProcessWAPIProtocolSessNegRequAdhoc(): notifyReceiveSessNegRequ!(A)");
-  SetEvent(lib.events[2]);
-  std::memcpy(lib.adhocPeerAddress, request.addid, 6);
   uint8_t bkid[16] = {};
   if (mode == 1) {
     AdhocBk(lib.keys.bk);
@@ -79,6 +77,10 @@ uint32_t SessNegRequAdhoc(const uint8_t* frame, uint16_t length) {
     if (std::memcmp(request.aeChallenge, lib.nextAeChallenge, 32) != 0)
       return Fail(errorAEChallengeMisMatch, "ProcessWAPIProtocolSessNegRequAdhoc(): errorAEChallengeMisMatch!");
   }
+  // Only a request that passed its checks names the current peer: a refused
+  // one must not re-point the keys and the port of a negotiation under way.
+  SetEvent(lib.events[2]);
+  std::memcpy(lib.adhocPeerAddress, request.addid, 6);
   uint8_t challenge[32];
   if (!NewChallenge(challenge)) return 0;
   DeriveUsk(lib.keys.bk, request.addid, request.aeChallenge, challenge, &lib.keys);

@@ -294,6 +294,10 @@ DWORD WINAPI AdhocReceiveThread(LPVOID) {
   WAPIProtocolSetPacketBuffer(packet, buffer.get(), kWaiFrameMax);
   auto reassembly = std::make_unique<WAIReassembly>();
   std::memset(reassembly.get(), 0, sizeof(*reassembly));
+  // A refusal ends the responder: from then on it answers no one until the
+  // station joins again. Reading goes on, for the negotiation the peer
+  // thread runs as initiator is not the responder's to end.
+  bool responding = true;
   while (!lib.adhocReceive.stop) {
     uint32_t length = 0;
     if (!WAPIProtocolReceivePacket(lib.device, packet, 1, &length, lib.adhocReceive.stopEvent)) break;
@@ -312,10 +316,11 @@ DWORD WINAPI AdhocReceiveThread(LPVOID) {
       if (g_peerQueueEvent) SetEvent(g_peerQueueEvent);
       continue;
     }
+    if (!responding) continue;
     uint32_t result = DispatchWAIAdhoc(message, messageLength);
     if (result != 0 && !IsMalformedFrameResult(result)) {
       SetWaiState(WAI_STATE_IDLE);
-      break;
+      responding = false;
     }
   }
   WAPIProtocolFreePacket(packet);
@@ -332,6 +337,14 @@ void SetInitiatorState(uint32_t state) {
 // One negotiation as initiator; false when the thread must end.
 bool RunInitiator() {
   Library& lib = Lib();
+  // What the reader handed over while no negotiation of ours ran answers
+  // nothing we are about to send: outside its step it is dropped unread, and
+  // it must not be taken for the answer to the new request.
+  {
+    std::lock_guard<std::mutex> lock(g_peerQueueMutex);
+    g_peerQueue.clear();
+    ResetEvent(g_peerQueueEvent);
+  }
   if (ProcessWAPIProtocolSendSessNegRequAdhoc() != 0) return false;
   HANDLE waits[2] = {g_peerQueueEvent, lib.adhocPeer.stopEvent};
   while (!lib.adhocPeer.stop) {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "tests/wapi/TestCertificates.h"
 #include "tests/wapi/WaiStation.h"
 
 using namespace pellam;
@@ -15,7 +19,9 @@ const char kKey[] = "shared-among-peers";
 
 class Adhoc : public WaiStation {
  protected:
+  // Joins the ad hoc network, with a fresh peer on the air.
   void Start(const Bytes& peerMac, const char* key = kKey) {
+    peer_.reset();  // the old peer's listener goes before the new one's comes
     peer_ = std::make_unique<WaiTestPeer>(*driver_, WaiTestPeer::Role::AdhocStation, peerMac, kStationMac);
     peer_->SetPsk(kKey);
     _WAPIPROTOCOL_ADHOC_CONFIG c{};
@@ -28,8 +34,38 @@ class Adhoc : public WaiStation {
     result_ = WAPIAPIAcquireCreateAdhocConfigParam(&c);
     host_->PumpFor(10);
   }
+  // The keys the driver got from the `from`th on, after a negotiation in
+  // both roles with a peer whose address is above the station's: the
+  // unicast key of the peer's negotiation (twice), the peer's group key,
+  // then the station's own, each equal to the peer's.
+  void ExpectKeysOfBothRoles(size_t from = 0) {
+    EXPECT_EQ(peer_->lastError(), "");
+    EXPECT_TRUE(peer_->completed());           // the station acknowledged the peer's group key
+    EXPECT_TRUE(peer_->responderCompleted());  // the peer took the station's group key
+    const WaiTestPeer::Keys asInitiator = peer_->aeKeys(), asResponder = peer_->responderKeys();
+    auto all = Keys();
+    ASSERT_GE(all.size(), from);
+    std::vector<_WAPIPROTOCOL_KEY_INFO> keys(all.begin() + long(from), all.end());
+    ASSERT_EQ(keys.size(), 4u);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(keys[i].keyKind, 0u);
+      EXPECT_EQ(keys[i].installStep, uint32_t(i + 1));
+      EXPECT_EQ(KeyHex(keys[i].encryptionKey), ToHex(asInitiator.uek));
+      EXPECT_EQ(KeyHex(keys[i].integrityKey), ToHex(asInitiator.uck));
+    }
+    EXPECT_EQ(keys[2].keyKind, 1u);
+    EXPECT_EQ(keys[2].installStep, 1u);
+    EXPECT_EQ(KeyHex(keys[2].encryptionKey), ToHex(asInitiator.mek));
+    EXPECT_EQ(KeyHex(keys[2].integrityKey), ToHex(asInitiator.mck));
+    EXPECT_EQ(keys[3].keyKind, 1u);
+    EXPECT_EQ(keys[3].installStep, 2u);
+    EXPECT_EQ(KeyHex(keys[3].encryptionKey), ToHex(asResponder.mek));
+    EXPECT_EQ(KeyHex(keys[3].integrityKey), ToHex(asResponder.mck));
+  }
   uint32_t result_ = 0;
 };
+
+const Bytes kHigherPeer = Hex("02AA00000001");  // above the station's address
 
 // The peer starts; the station answers as responder, then negotiates its
 // own multicast key toward the peer as initiator.
@@ -39,28 +75,9 @@ TEST_F(Adhoc, BothRolesAgainstAPeerWithTheHigherAddress) {
   ASSERT_EQ(result_, 0u);
   peer_->InitiateAdhoc();
   host_->PumpFor(200);
-  EXPECT_EQ(peer_->lastError(), "");
-  EXPECT_TRUE(peer_->completed());            // the station acknowledged the peer's group key
-  EXPECT_TRUE(peer_->responderCompleted());   // the peer took the station's group key
-  WaiTestPeer::Keys asInitiator = peer_->aeKeys(), asResponder = peer_->responderKeys();
-  auto keys = Keys();
   // The station's address is lower: it installs the unicast key of the
   // negotiation the peer started (twice), the peer's group key, and its own.
-  ASSERT_EQ(keys.size(), 4u);
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(keys[i].keyKind, 0u);
-    EXPECT_EQ(keys[i].installStep, uint32_t(i + 1));
-    EXPECT_EQ(KeyHex(keys[i].encryptionKey), ToHex(asInitiator.uek));
-    EXPECT_EQ(KeyHex(keys[i].integrityKey), ToHex(asInitiator.uck));
-  }
-  EXPECT_EQ(keys[2].keyKind, 1u);
-  EXPECT_EQ(keys[2].installStep, 1u);
-  EXPECT_EQ(KeyHex(keys[2].encryptionKey), ToHex(asInitiator.mek));
-  EXPECT_EQ(KeyHex(keys[2].integrityKey), ToHex(asInitiator.mck));
-  EXPECT_EQ(keys[3].keyKind, 1u);
-  EXPECT_EQ(keys[3].installStep, 2u);
-  EXPECT_EQ(KeyHex(keys[3].encryptionKey), ToHex(asResponder.mek));
-  EXPECT_EQ(KeyHex(keys[3].integrityKey), ToHex(asResponder.mck));
+  ExpectKeysOfBothRoles();
   EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 2);
 }
 
@@ -255,6 +272,184 @@ TEST_F(Adhoc, DestroyRefusedByTheDriverKeepsTheNetworkAndItsThreads) {
   EXPECT_EQ(peer_->lastError(), "");
   EXPECT_TRUE(peer_->completed());
   EXPECT_TRUE(peer_->responderCompleted());
+}
+
+// ------------------------------------------------------------------ noise
+
+// A frame of noise toward the station from `from`: a WAI header of one of
+// `subtypes` (now and then of another version or a later fragment) and a
+// body of random bytes. Half of the bodies have the layout of their message
+// (its length, the ad hoc WIE where it has one, a 16-byte key field), so
+// that they unpack and meet the checks behind the unpacking.
+Bytes NoiseFrame(std::mt19937& rng, const Bytes& from, const std::vector<uint8_t>& subtypes) {
+  const uint8_t subtype = subtypes[rng() % subtypes.size()];
+  Bytes body;
+  if (rng() % 2) {
+    body.resize(rng() % 160);
+    for (auto& b : body) b = uint8_t(rng());
+  } else {
+    // Message lengths, and where the WIE or the key field sits.
+    size_t length = 40, wieAt = 0, keyAt = 0;
+    switch (subtype) {
+      case WAI_SESS_NEG_REQU: length = 62; break;
+      case WAI_SESS_NEG_RESP: length = 136, wieAt = 94; break;
+      case WAI_SESS_NEG_ACK: length = 104, wieAt = 62; break;
+      case WAI_GROUP_KEY_NOTIFY: length = 84, keyAt = 47; break;
+      case WAI_GROUP_KEY_RESP: length = 51; break;
+    }
+    body.resize(length);
+    for (auto& b : body) b = uint8_t(rng());
+    const Bytes wie = WaiTestPeer::AdhocWie();
+    if (wieAt) std::copy(wie.begin(), wie.end(), body.begin() + long(wieAt));
+    if (keyAt) body[keyAt] = 16;
+  }
+  const bool odd = rng() % 8 == 0;
+  Out header;
+  header.u16(odd ? uint16_t(rng() % 3) : 1).u8(1).u8(subtype).u16(0).u16(uint16_t(12 + body.size()));
+  header.u16(uint16_t(rng() % 8)).u8(odd ? uint8_t(rng() % 3) : 0).u8(odd ? uint8_t(rng() % 2) : 0);
+  return Cat({kStationMac, from, {0x88, 0xB4}, header.b, body});
+}
+
+std::vector<Report> Refusals() {
+  std::vector<Report> out;
+  for (auto& r : Reports::Get().All())
+    if (r.kind == 1) out.push_back(r);
+  return out;
+}
+
+// While the station is idle, messages it has no use for (the initiator's
+// answers with no negotiation of its own under way, the responder's outside
+// their step, frames of other kinds) are dropped without a word: a peer's
+// negotiation that follows completes in both roles without a restart, and
+// none of them comes back in it.
+TEST_F(Adhoc, FramesItHasNoUseForLeaveAnIdleStationReady) {
+  Start(kHigherPeer);
+  std::mt19937 rng(1207);
+  const std::vector<uint8_t> subtypes = {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13};
+  for (int i = 0; i < 200; ++i) {
+    peer_->DeliverRaw(NoiseFrame(rng, kHigherPeer, subtypes));
+    if (i % 10 == 9) host_->PumpFor(1);
+  }
+  host_->PumpFor(100);
+  EXPECT_TRUE(Refusals().empty());
+  peer_->InitiateAdhoc();
+  host_->PumpFor(200);
+  ExpectKeysOfBothRoles();
+  for (auto& r : Refusals()) ADD_FAILURE() << r.code << " " << r.text;
+}
+
+// A request the station refuses ends its responder, which then answers no
+// one until the station joins again, but neither ends nor re-points the
+// negotiation the station runs as initiator: the peer's answer to a resent
+// group key completes it, with the peer's address.
+TEST_F(Adhoc, ARefusedRequestEndsTheResponderButNotTheStationsOwnNegotiation) {
+  Start(kHigherPeer);
+  peer_->faults.ignoredSubtypes = {WAI_GROUP_KEY_NOTIFY};
+  peer_->InitiateAdhoc();
+  host_->PumpFor(50);
+  ASSERT_TRUE(Reports::Get().Has(notifyWaitingGroupNotifyResp));
+  ASSERT_FALSE(peer_->responderCompleted());
+
+  // A station with another key asks for a negotiation of its own.
+  const Bytes stranger = Hex("0A0B0C0D0E0F");
+  Bytes request = Cat({{0}, Bytes(16, 0x5A), {0}, stranger, kStationMac, Bytes(32, 0x33)});
+  peer_->DeliverRaw(Cat({kStationMac, stranger, {0x88, 0xB4}, {0, 1, 1, WAI_SESS_NEG_REQU, 0, 0, 0, 74, 0, 4, 0, 0},
+                         request}));
+  host_->PumpFor(50);
+  ASSERT_TRUE(Reports::Get().Has(errorBKIDMisMatch));
+
+  // The peer answers the next resend of the station's group key.
+  const size_t before = Keys().size();
+  peer_->faults.ignoredSubtypes.clear();
+  host_->PumpFor(1500);
+  EXPECT_EQ(peer_->lastError(), "");
+  EXPECT_TRUE(peer_->responderCompleted());
+  EXPECT_FALSE(Reports::Get().Has(errorTimeOutGroupKeyResp));
+  auto keys = Keys();
+  ASSERT_EQ(keys.size(), before + 1);
+  EXPECT_EQ(keys.back().keyKind, 1u);
+  EXPECT_EQ(keys.back().installStep, 2u);
+  EXPECT_EQ(KeyHex(keys.back().encryptionKey), ToHex(peer_->responderKeys().mek));
+  EXPECT_EQ(ToHex(keys.back().second, 6), ToHex(kHigherPeer));
+  for (const auto& frame : peer_->frames()) EXPECT_EQ(ToHex(frame.data(), 6), ToHex(kHigherPeer));
+
+  // The responder answers no one now.
+  const size_t heard = peer_->received().size();
+  peer_->InitiateAdhoc();
+  host_->PumpFor(100);
+  EXPECT_EQ(peer_->received().size(), heard);
+}
+
+// Noise at each step of both roles, from the peer and from a stranger. The
+// library survives it: a frame that does not unpack is dropped, and one that
+// unpacks but fails its checks (another key, a forged MIC, another
+// challenge) is refused with its report, which ends that role's work until
+// the station joins again, as with a peer that holds another key. The user
+// then joins the network again, and a peer's new negotiation completes in
+// both roles with the peer's keys.
+TEST_F(Adhoc, AfterNoiseAtEveryStepARejoinedStationNegotiatesAfresh) {
+  struct Step {
+    const char* name;
+    std::vector<uint8_t> peerIgnores;  // holds the exchange at the step
+    bool withholdGroupKey;
+    uint32_t reached;  // the notification of the step
+  };
+  const Step steps[] = {
+      {"idle", {}, false, 0},
+      {"responder waits for the ack", {WAI_SESS_NEG_RESP}, false, notifyWaitingSessNegAck},
+      {"responder waits for the group key", {}, true, notifyWaitingGroupKeyNotify},
+      {"initiator waits for the response", {WAI_SESS_NEG_REQU}, false, notifyWaitingSessNegResp},
+      {"initiator waits for the group key response", {WAI_GROUP_KEY_NOTIFY}, false, notifyWaitingGroupNotifyResp},
+  };
+  // Refusals, malformed messages and time-outs: nothing else may be reported.
+  const std::set<uint32_t> expected = {
+      errorASUEChallengeMisMatch, errorBKIDMisMatch, errorUSKSAInvalidate, errorAEChallengeMisMatch,
+      errorVerifyHMACFailure, errorWIEaeMisMatch, errorDecryptNMKFailure, errorVerifyHMACFailure2,
+      errorGroupKeyRespMSKIDMisMatch, errorGroupKeyRespUSKIDMisMatch, errorGroupKeyRespADDIDMisMatch,
+      errorGroupKeyRespKeyNotifyIDMisMatch, errorUnPackSessNegRequ, errorUnPackSessNegAck,
+      errorUnPackGroupKeyNotice, errorUnPackSessNegResp, errorUnPackGroupKeyResp, errorTimeOutWaitSessNegAck,
+      errorTimeOutWaitSessNegResp, errorTimeOutGroupKeyResp};
+  const Bytes stranger = Hex("0A0B0C0D0E0F");
+  const std::vector<uint8_t> subtypes = {0, 1, 3, 5, 7, 8, 9, 10, 11, 12};
+  std::mt19937 rng(4021);
+  std::set<std::string> refusing;  // the handlers that refused a frame
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    Start(kHigherPeer);
+    ASSERT_EQ(result_, 0u);
+    Reports::Get().Clear();
+    if (step.reached) {
+      peer_->faults.ignoredSubtypes = step.peerIgnores;
+      peer_->faults.withholdGroupKeyNotify = step.withholdGroupKey;
+      peer_->InitiateAdhoc();
+      host_->PumpFor(50);
+      ASSERT_TRUE(Reports::Get().Has(step.reached));
+    }
+    for (int i = 0; i < 80; ++i) {
+      peer_->DeliverRaw(NoiseFrame(rng, rng() % 4 ? kHigherPeer : stranger, subtypes));
+      if (i % 10 == 9) host_->PumpFor(1);
+    }
+    host_->PumpFor(100);
+    for (auto& r : Refusals()) {
+      EXPECT_TRUE(expected.count(r.code)) << r.code << " " << r.text;
+      refusing.insert(r.text.substr(0, r.text.find('(')));
+    }
+  }
+  // The noise reached every handler of both roles.
+  for (const char* handler :
+       {"ProcessWAPIProtocolSessNegRequAdhoc", "ProcessWAPIProtocolSessNegAckAdhoc",
+        "ProcessWAPIProtocolGroupKeyNoticeAdhoc", "ProcessWAPIProtocolSessNegRespAdhoc",
+        "ProcessWAPIProtocolGroupKeyRespAdhoc"})
+    EXPECT_TRUE(refusing.count(handler)) << handler;
+
+  Start(kHigherPeer);
+  ASSERT_EQ(result_, 0u);
+  Reports::Get().Clear();
+  const size_t before = Keys().size();
+  peer_->InitiateAdhoc();
+  host_->PumpFor(200);
+  ExpectKeysOfBothRoles(before);
+  EXPECT_TRUE(Refusals().empty());
 }
 
 }  // namespace

@@ -399,7 +399,7 @@ void WaiTestPeer::OnSessNegResp(const Bytes& m) {
   }
   Deliver(10, 5, ack.b);
   // A rekeying ends with the ack: the multicast key stays.
-  if (!(flag & 0x10)) SendGroupKeyNotify(keys_, addid);
+  if (!(flag & 0x10) && !faults.withholdGroupKeyNotify) SendGroupKeyNotify(keys_, addid);
 }
 
 void WaiTestPeer::SendGroupKeyNotify(Keys& k, const Bytes& addid) {
@@ -444,7 +444,7 @@ void WaiTestPeer::OnGroupKeyResp(const Bytes& m) {
 
 // ------------------------------------------------------------------- ad hoc
 
-Bytes WaiTestPeer::AdhocWie() const {
+Bytes WaiTestPeer::AdhocWie() {
   return {0x44, 0x14, 0x01, 0x00, 0x01, 0x00, 0x00, 0x14, 0x72, 0x02, 0x01,
           0x00, 0x00, 0x14, 0x72, 0x01, 0x00, 0x14, 0x72, 0x01, 0x00, 0x00};
 }

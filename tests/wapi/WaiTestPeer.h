@@ -103,6 +103,7 @@ class WaiTestPeer {
     uint8_t asueCertResult = 0;
     int silentFor = 0;  // frames from the station to ignore
     std::vector<uint8_t> ignoredSubtypes;  // messages from the station never answered
+    bool withholdGroupKeyNotify = false;   // as initiator: the ack goes out, the group key does not
     bool longKeyData = false;
     bool truncateNext = false;
   };
@@ -119,6 +120,9 @@ class WaiTestPeer {
   void SendRekey(uint8_t uskid, const Bytes& challenge);
   // ---- Ad hoc: start a negotiation toward the station.
   void InitiateAdhoc();
+
+  // The WIE of an ad hoc station, as sent (no BKID count).
+  static Bytes AdhocWie();
 
   // Hands a frame to the station (addressed, 0x88B4).
   void Deliver(uint8_t subtype, uint16_t sequence, const Bytes& body);
@@ -155,7 +159,6 @@ class WaiTestPeer {
   void SendGroupKeyNotify(Keys& k, const Bytes& addid);
   Bytes Bk() const;
   Bytes Addid() const;
-  Bytes AdhocWie() const;
   static Bytes PrivateKeyForPeer();
   static Keys UnicastKeys(const Bytes& bk, const Bytes& addid, const Bytes& first, const Bytes& second,
                           uint8_t uskid);
