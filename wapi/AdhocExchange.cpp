@@ -369,6 +369,10 @@ PELLAM_API uint32_t WAPIAPIAcquireCreateAdhocConfigParam(const _WAPIPROTOCOL_ADH
   StopInfraReceiveThread();
   StopSendThread();
   KillAdhocTimers();
+  // The responder's timer is shared with the infrastructure side, which
+  // zeroes it only for its own networks: a new ad hoc network also counts
+  // the responder's resends from nothing.
+  KillResendTimer(lib.resendSessNegResp, true);
   if (!ConfigureAdhocNetwork(&setup)) {
     Log("ad hoc network not set up");
     return errCreateAdhocNetworkFailure;

@@ -220,12 +220,8 @@ uint64_t FirstReportTime(uint32_t code) {
 
 // As responder the station resends its SessNegResp three times, 1.2 s
 // apart, and reports the time-out 100 ms after the last.
-TEST_F(Adhoc, TheResponderResendsItsResponseEvery1200msThenTimesOut) {
-  Start(Hex("02AA00000001"));
-  peer_->faults.silentFor = 100;
-  peer_->InitiateAdhoc();
-  host_->PumpFor(6000);
-  auto times = TimesOf(*peer_, WAI_SESS_NEG_RESP);
+void ExpectResponseResentThreeTimesThenTimeOut(WaiTestPeer& peer) {
+  auto times = TimesOf(peer, WAI_SESS_NEG_RESP);
   ASSERT_EQ(times.size(), 4u);  // the response and three resends
   for (int i = 1; i < 4; ++i) EXPECT_EQ(times[i] - times[i - 1], 1200u) << i;
   uint64_t timeout = FirstReportTime(errorTimeOutWaitSessNegAck);
@@ -233,6 +229,35 @@ TEST_F(Adhoc, TheResponderResendsItsResponseEvery1200msThenTimesOut) {
   EXPECT_EQ(timeout - times[3], 100u);
   EXPECT_EQ(Reports::Get().Count(errorTimeOutWaitSessNegAck), 1);
   EXPECT_EQ(Reports::Get().Count(notifyReSendSessNegResp), 3);
+}
+
+TEST_F(Adhoc, TheResponderResendsItsResponseEvery1200msThenTimesOut) {
+  Start(Hex("02AA00000001"));
+  peer_->faults.silentFor = 100;
+  peer_->InitiateAdhoc();
+  host_->PumpFor(6000);
+  ExpectResponseResentThreeTimesThenTimeOut(*peer_);
+}
+
+// A forged ack stops the resends of the response it fails to answer; once
+// the station has joined again, its next response is resent three times in
+// full, whatever count the stopped one had reached.
+TEST_F(Adhoc, AfterARejoinTheResponseIsResentThreeTimesAgain) {
+  Start(Hex("02AA00000001"));
+  peer_->faults.silentFor = 100;
+  peer_->InitiateAdhoc();
+  host_->PumpFor(2500);  // two resends so far
+  ASSERT_EQ(Reports::Get().Count(notifyReSendSessNegResp), 2);
+  peer_->Deliver(WAI_SESS_NEG_ACK, 5, Cat({Bytes(62, 0x21), WaiTestPeer::AdhocWie(), Bytes(20, 0x43)}));
+  host_->PumpFor(50);
+  ASSERT_TRUE(Reports::Get().Has(errorASUEChallengeMisMatch));
+
+  Start(Hex("02AA00000001"));
+  peer_->faults.silentFor = 100;
+  Reports::Get().Clear();
+  peer_->InitiateAdhoc();
+  host_->PumpFor(6000);
+  ExpectResponseResentThreeTimesThenTimeOut(*peer_);
 }
 
 // As initiator, while the peer leaves its group key unanswered, the station
