@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <list>
 #include <sstream>
 #include <stdexcept>
 #include <strings.h>
@@ -36,8 +37,10 @@ struct SelfSlot {
 thread_local SelfSlot t_self;
 
 std::mutex g_programsMu;
-std::vector<ProgramInfo>& Programs() {
-  static std::vector<ProgramInfo> programs;
+// A list, so that removing one program leaves the others where a caller of
+// FindProgram holds them.
+std::list<ProgramInfo>& Programs() {
+  static std::list<ProgramInfo> programs;
   return programs;
 }
 
@@ -69,6 +72,11 @@ void RegisterProgram(const std::string& name, std::function<int(const std::strin
       return;
     }
   Programs().push_back(ProgramInfo{name, path, std::move(entry)});
+}
+
+void UnregisterProgram(const std::string& name) {
+  std::lock_guard<std::mutex> g(g_programsMu);
+  Programs().remove_if([&](const ProgramInfo& p) { return Lower(p.name) == Lower(name); });
 }
 
 const ProgramInfo* FindProgram(const std::string& nameOrPath) {

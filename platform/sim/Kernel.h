@@ -277,6 +277,11 @@ struct ProgramInfo {
 // from the program's own source file.
 void RegisterProgram(const std::string& name, std::function<int(const std::string&)> entry,
                      const std::string& exePath = "");
+// Removes a program's registration (nothing when the name is unknown). A test
+// that registers a program of its own removes it again, so that a later test
+// in the same OS process does not start it where it expects an outside
+// program.
+void UnregisterProgram(const std::string& name);
 // Looks a program up by name or by executable file name ("Corvina",
 // "corvina.exe", "C:\x\Corvina.exe"), without case; null when unknown.
 const ProgramInfo* FindProgram(const std::string& nameOrPath);

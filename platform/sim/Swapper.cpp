@@ -105,8 +105,7 @@ int SwapperMain(const std::string& commandLine) {
 }
 
 void RegisterSwapper() {
-  static std::once_flag once;
-  std::call_once(once, [] { RegisterProgram("KvSwap", &SwapperMain, "C:\\Program Files\\Korvel\\KvSwap.exe"); });
+  if (!FindProgram("KvSwap")) RegisterProgram("KvSwap", &SwapperMain, "C:\\Program Files\\Korvel\\KvSwap.exe");
 }
 
 }  // namespace sim

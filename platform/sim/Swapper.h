@@ -40,8 +40,8 @@ class Swapper : public Component {
   std::vector<SwapRecord> records_;
 };
 
-// Registers the program "KvSwap" (once per OS process) at
-// "C:\Program Files\Korvel\KvSwap.exe".
+// Registers the program "KvSwap" at "C:\Program Files\Korvel\KvSwap.exe",
+// unless it is registered already (a test may have removed it again).
 void RegisterSwapper();
 // The swapper's entry (its command line after the program).
 int SwapperMain(const std::string& commandLine);

@@ -136,6 +136,8 @@ struct LaunchCase {
 class OutsideProgramTest : public ::testing::TestWithParam<LaunchCase> {};
 
 TEST_P(OutsideProgramTest, IsRecordedAndEndsAtOnce) {
+  // Registrations outlive a test: one left by an earlier test would start here.
+  ASSERT_EQ(sim::FindProgram(GetParam().path), nullptr) << "registered by an earlier test";
   kvtest::Host host;
   std::string cmd = GetParam().commandLine;
   PROCESS_INFORMATION pi{};
@@ -251,6 +253,14 @@ TEST_F(ProcessTest, RunOnCallsIntoAProcessOnItsUiThread) {
 TEST(SwapperTest, TheOtherProgramStartsOnlyOnceTheAskingOneHasLetGoOfItsHandles) {
   static std::atomic<int> startedAlone;
   startedAlone = -1;
+  // The programs are registered for the OS process; the ones this test brings
+  // go again once its machine has ended, so that a later test that starts
+  // KvSwap.exe as an outside program does not get the swapper.
+  struct Unregister {
+    ~Unregister() {
+      for (const char* name : {"SwapAsker", "SwapOther", "KvSwap"}) sim::UnregisterProgram(name);
+    }
+  } unregister;
   sim::RegisterProgram("SwapAsker", [](const std::string&) {
     CreateMutexA(nullptr, FALSE, "SwapTestMutex");
     char cmd[] = "\"C:\\Program Files\\Korvel\\KvSwap.exe\" ON SwapAsker SwapOther Adapter Utility HWID";
