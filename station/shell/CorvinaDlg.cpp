@@ -94,23 +94,18 @@ CCorvinaDlg::CCorvinaDlg(CWnd* parent) : CResizeDlg(IDD_MAIN, parent) {
 CCorvinaDlg::~CCorvinaDlg() {
   g_bShowDbm = 0;
   g_bMainDlgClosing = 1;
-  auto drop = [](CWnd* w) {
-    if (!w) return;
-    if (w->m_hWnd && ::IsWindow(w->m_hWnd)) w->DestroyWindow();
-    delete w;
-  };
-  drop(m_pProfilePage);
-  drop(m_pSiteSurveyPage);
-  drop(m_pAdvancePage);
-  drop(m_pStatisticsPage);
-  drop(m_pWmmPage);
-  drop(m_pWpsPage);
-  drop(m_p80211nPage);
-  drop(m_pAboutPage);
-  drop(m_pSsoPage);
-  drop(m_pCcxConfigPage);
+  DestroyAndDelete(m_pProfilePage);
+  DestroyAndDelete(m_pSiteSurveyPage);
+  DestroyAndDelete(m_pAdvancePage);
+  DestroyAndDelete(m_pStatisticsPage);
+  DestroyAndDelete(m_pWmmPage);
+  DestroyAndDelete(m_pWpsPage);
+  DestroyAndDelete(m_p80211nPage);
+  DestroyAndDelete(m_pAboutPage);
+  DestroyAndDelete(m_pSsoPage);
+  DestroyAndDelete(m_pCcxConfigPage);
   for (CResizeDlg*& panel : m_pPanels) {
-    drop(panel);
+    DestroyAndDelete(panel);
     panel = nullptr;
   }
   // Message boxes still open over the hidden window go with the main window.
@@ -120,13 +115,13 @@ CCorvinaDlg::~CCorvinaDlg() {
     ::EnumWindows(&CloseBoxOfHiddenWindow, reinterpret_cast<LPARAM>(title));
   }
   m_TabFont.DeleteObject();
-  drop(m_pScrollLeft);
-  drop(m_pScrollRight);
-  drop(m_pRadioButton);
-  drop(m_pHelpButton);
-  for (CShadeButtonST*& b : m_pFiller) drop(b);
-  for (CShadeButtonST*& b : m_pTabButtons) drop(b);
-  drop(m_pTabDlg);
+  DestroyAndDelete(m_pScrollLeft);
+  DestroyAndDelete(m_pScrollRight);
+  DestroyAndDelete(m_pRadioButton);
+  DestroyAndDelete(m_pHelpButton);
+  for (CShadeButtonST*& b : m_pFiller) DestroyAndDelete(b);
+  for (CShadeButtonST*& b : m_pTabButtons) DestroyAndDelete(b);
+  DestroyAndDelete(m_pTabDlg);
   if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
 }
 

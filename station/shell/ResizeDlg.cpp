@@ -52,4 +52,10 @@ void PaintEdge(CWnd* page, int edge) {
   }
 }
 
+void DestroyAndDelete(CWnd* w) {
+  if (!w) return;
+  if (w->m_hWnd && ::IsWindow(w->m_hWnd)) w->DestroyWindow();
+  delete w;
+}
+
 }  // namespace corvina

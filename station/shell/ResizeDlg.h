@@ -35,6 +35,9 @@ enum PageEdge { PAGE_EDGE_NONE = 0, PAGE_EDGE_TOP_LINE = 1, PAGE_EDGE_FRAME = 2 
 BOOL DragMainWindow(LRESULT* hit);
 // Paints the page's etched edge and lets the dialog's paint run.
 void PaintEdge(CWnd* page, int edge);
+// Ends a window object a page made with new: its window, while it still has
+// one, then the object; nothing for null.
+void DestroyAndDelete(CWnd* w);
 
 // The three small behaviours every embedded page shares:
 // - Enter and Escape (IDOK / IDCANCEL commands, whatever their code) are

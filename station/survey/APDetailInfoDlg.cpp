@@ -59,20 +59,15 @@ END_MESSAGE_MAP()
 CAPDetailInfoDlg::CAPDetailInfoDlg(CWnd* parent) : CStationPage(IDD, parent) {}
 
 CAPDetailInfoDlg::~CAPDetailInfoDlg() {
-  auto drop = [](CWnd* w) {
-    if (!w) return;
-    if (w->m_hWnd && ::IsWindow(w->m_hWnd)) w->DestroyWindow();
-    delete w;
-  };
-  drop(m_pGeneral);
-  drop(m_pWps);
-  drop(m_pCcx);
-  drop(m_p80211n);
+  DestroyAndDelete(m_pGeneral);
+  DestroyAndDelete(m_pWps);
+  DestroyAndDelete(m_pCcx);
+  DestroyAndDelete(m_p80211n);
   for (CShadeButtonST*& b : m_pTabButtons) {
-    drop(b);
+    DestroyAndDelete(b);
     b = nullptr;
   }
-  drop(m_pTabDlg);
+  DestroyAndDelete(m_pTabDlg);
 }
 
 void CAPDetailInfoDlg::DoDataExchange(CDataExchange* dx) {

@@ -45,18 +45,13 @@ END_MESSAGE_MAP()
 CPageStatisticsDlg::CPageStatisticsDlg(CWnd* parent) : CStationPage(IDD, parent) { RegisterSurveyDialogs(); }
 
 CPageStatisticsDlg::~CPageStatisticsDlg() {
-  auto drop = [](CWnd* w) {
-    if (!w) return;
-    if (w->m_hWnd && ::IsWindow(w->m_hWnd)) w->DestroyWindow();
-    delete w;
-  };
-  drop(reinterpret_cast<CWnd*>(m_pTx));
-  drop(reinterpret_cast<CWnd*>(m_pRx));
+  DestroyAndDelete(reinterpret_cast<CWnd*>(m_pTx));
+  DestroyAndDelete(reinterpret_cast<CWnd*>(m_pRx));
   for (CShadeButtonST*& b : m_pTabButtons) {
-    drop(b);
+    DestroyAndDelete(b);
     b = nullptr;
   }
-  drop(m_pTabDlg);
+  DestroyAndDelete(m_pTabDlg);
 }
 
 void CPageStatisticsDlg::DoDataExchange(CDataExchange* dx) {

@@ -345,24 +345,6 @@ TEST_F(ActionQueue, EachConnectReleasesEveryBlockOfItsRecord) {
   EXPECT_EQ(On([] { return g_bWepStatisticsArmed; }), 1);
 }
 
-// One WPS credential in slot 0 of the table.
-void PutCredential(const char* ssid, ULONG auth, ULONG encr, const char* key, ULONG keyIndex = 1) {
-  std::memset(&WscCredentialTable, 0, sizeof WscCredentialTable);
-  const ULONG count = 1;
-  std::memcpy(WscCredentialTable.Raw, &count, 4);
-  _WSC_CREDENTIAL c = {};
-  c.SsidLength = static_cast<ULONG>(std::strlen(ssid));
-  std::memcpy(c.Ssid, ssid, c.SsidLength);
-  c.AuthType = auth;
-  c.EncryType = encr;
-  c.KeyIndex = keyIndex;
-  c.KeyLength = static_cast<ULONG>(std::strlen(key));
-  std::memcpy(c.Key, key, c.KeyLength);
-  const BYTE mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x02};
-  std::memcpy(c.MacAddress, mac, 6);
-  std::memcpy(WscCredentialTable.Raw + 4, &c, sizeof c);
-}
-
 TEST_F(ActionQueue, WpsWepCredentialKeys) {
   struct Case {
     const char* name;
@@ -381,7 +363,7 @@ TEST_F(ActionQueue, WpsWepCredentialKeys) {
   };
   for (const Case& c : cases) {
     auto result = On([&] {
-      PutCredential("Cafe", 0x0001, 0x0002, c.key);
+      shelltest::PutWpsCredential("Cafe", 0x0001, 0x0002, c.key);
       g_bWepKeyError = 0;
       _STATION_PROFILE* r = AllocConnectRecord();
       const BOOL ok = BuildWpsConnectRecord(0, r);
@@ -407,7 +389,7 @@ TEST_F(ActionQueue, WpsWepCredentialKeys) {
 
 TEST_F(ActionQueue, RefusedWpsCredentialQueuesNothingAndShowsTheWepError) {
   EXPECT_EQ(On([] {
-              PutCredential("Cafe", 0x0001, 0x0002, "abcdefghijklmnopqrst");
+              shelltest::PutWpsCredential("Cafe", 0x0001, 0x0002, "abcdefghijklmnopqrst");
               return QueueProfileConnect(0);
             }),
             0);
@@ -418,7 +400,7 @@ TEST_F(ActionQueue, RefusedWpsCredentialQueuesNothingAndShowsTheWepError) {
 
 TEST_F(ActionQueue, WpsPskCredentialConnects) {
   EXPECT_EQ(On([] {
-              PutCredential("HomeNet", 0x0020, 0x0008, "correct horse");
+              shelltest::PutWpsCredential("HomeNet", 0x0020, 0x0008, "correct horse");
               g_bWscCycle = 1;
               g_WscCyclePosition = 0;
               return QueueProfileConnect(0);

@@ -168,19 +168,6 @@ TEST(WmiWatchStart, AMachineWithoutWmiGivesZero) {
   EXPECT_EQ(m.Read(p, [] { return g_pHideDlg->StartWmiWatch(); }), 0);
 }
 
-// One credential in slot 0.
-void PutCredential(const char* ssid, ULONG auth, ULONG encr) {
-  std::memset(&WscCredentialTable, 0, sizeof WscCredentialTable);
-  const ULONG count = 1;
-  std::memcpy(WscCredentialTable.Raw, &count, 4);
-  _WSC_CREDENTIAL c = {};
-  c.SsidLength = static_cast<ULONG>(std::strlen(ssid));
-  std::memcpy(c.Ssid, ssid, c.SsidLength);
-  c.AuthType = auth;
-  c.EncryType = encr;
-  std::memcpy(WscCredentialTable.Raw + 4, &c, sizeof c);
-}
-
 TEST(WpsConnectedByDriver, ComparesTheCredentialWithTheDriversLink) {
   ShellMachine m(
       "[network]\nssid=HomeNet\nbssid=00:11:22:33:44:01\nchannel=6\nsecurity=wpa2-psk\nkey=correct horse\n"
@@ -188,7 +175,7 @@ TEST(WpsConnectedByDriver, ComparesTheCredentialWithTheDriversLink) {
   auto p = m.Start("-s");
   auto ask = [&](const char* ssid, ULONG auth, ULONG encr) {
     return m.Read(p, [&] {
-      PutCredential(ssid, auth, encr);
+      shelltest::PutWpsCredential(ssid, auth, encr);
       return IsWpsConnectedByDriver(0);
     });
   };

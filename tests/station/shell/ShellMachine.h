@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/sim/Adapter.h"
@@ -13,6 +14,7 @@
 #include "platform/testing/Host.h"
 #include "station/shell/CorvinaApp.h"
 #include "station/device/StationProfile.h"
+#include "station/device/WpsCredentials.h"
 #include "station/shell/ActionQueue.h"
 #include "station/shell/HideDlg.h"
 #include "station/shell/ShellGlobals.h"
@@ -70,6 +72,26 @@ inline void QueueHomeNetConnect() {
   r->WPAPSKLength = 13;
   r->ConnectNow = 1;
   if (g_pHideDlg->AddAction(ACTION_CONNECT, r)) g_pHideDlg->ActionExec();
+}
+
+// Fills the WPS credential table with one credential, in slot 0, from
+// 00:11:22:33:44:02; call it on the utility's own thread.
+inline void PutWpsCredential(const char* ssid, ULONG auth, ULONG encr, const char* key = "", ULONG keyIndex = 1) {
+  using namespace corvina;
+  std::memset(&WscCredentialTable, 0, sizeof WscCredentialTable);
+  const ULONG count = 1;
+  std::memcpy(WscCredentialTable.Raw, &count, 4);
+  _WSC_CREDENTIAL c = {};
+  c.SsidLength = static_cast<ULONG>(std::strlen(ssid));
+  std::memcpy(c.Ssid, ssid, c.SsidLength);
+  c.AuthType = auth;
+  c.EncryType = encr;
+  c.KeyIndex = keyIndex;
+  c.KeyLength = static_cast<ULONG>(std::strlen(key));
+  std::memcpy(c.Key, key, c.KeyLength);
+  const BYTE mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x02};
+  std::memcpy(c.MacAddress, mac, 6);
+  std::memcpy(WscCredentialTable.Raw + 4, &c, sizeof c);
 }
 
 }  // namespace shelltest
