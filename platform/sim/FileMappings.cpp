@@ -79,9 +79,13 @@ DWORD FileMappings::Create(const std::string& name, uint64_t size, bool writable
 }
 
 DWORD FileMappings::Open(const std::string& name, bool writable, std::shared_ptr<SectionHandle>* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = named_.find(name);
-  std::shared_ptr<Section> s = it == named_.end() ? nullptr : it->second.lock();
+  std::shared_ptr<Section> s;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = named_.find(name);
+    if (it != named_.end()) s = it->second.lock();
+  }
+  // Never the kernel's lock inside ours.
   if (!s) {
     Kernel& k = TheMachine().Get<Kernel>();
     std::lock_guard<std::mutex> lk(k.mu);

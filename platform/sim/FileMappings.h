@@ -40,7 +40,8 @@ class FileMappings : public Component {
   // error to set.
   // `size` 0 or above 1 GB is refused (ERROR_INVALID_PARAMETER). An existing
   // name opens that section (*existed = true, its size stays); a name held by
-  // an event, mutex or semaphore gives ERROR_INVALID_HANDLE.
+  // an event, mutex or semaphore gives ERROR_INVALID_HANDLE (and the kernel
+  // refuses those a section's name the same way).
   DWORD Create(const std::string& name, uint64_t size, bool writable, std::shared_ptr<SectionHandle>* out,
                bool* existed);
   // ERROR_FILE_NOT_FOUND when no section has the name.

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/sim/Clock.h"
+#include "platform/sim/FileMappings.h"
 #include "platform/sim/Kernel.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/process.h"
@@ -33,14 +34,26 @@ std::shared_ptr<sim::Waitable> Resolve(HANDLE h) {
   return k.handles.Get<sim::Waitable>(h);
 }
 
+// Sections share the one namespace of named objects. Asked before the
+// kernel's lock is taken: the sections' own lock is never taken inside it.
+bool SectionNamed(LPCSTR name) {
+  if (!name || !*name) return false;
+  auto* sections = sim::TheMachine().Find<sim::FileMappings>();  // none yet: none holds the name
+  return sections && sections->Exists(name);
+}
+
+// `section`: SectionNamed(name), asked before the caller took the kernel's lock.
 template <class T>
-std::shared_ptr<T> Named(LPCSTR name, bool* exists, bool* wrongKind) {
+std::shared_ptr<T> Named(LPCSTR name, bool section, bool* exists, bool* wrongKind) {
   *exists = false;
   *wrongKind = false;
   if (!name || !*name) return nullptr;
   Kernel& k = TheKernel();
   auto o = k.FindNamed(name);
-  if (!o) return nullptr;
+  if (!o) {
+    if (section) *exists = *wrongKind = true;
+    return nullptr;
+  }
   *exists = true;
   auto typed = std::dynamic_pointer_cast<T>(o);
   if (!typed) *wrongKind = true;
@@ -194,9 +207,10 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
   Kernel& k = TheKernel();
   std::shared_ptr<sim::EventObject> e;
   {
+    const bool section = SectionNamed(name);
     std::lock_guard<std::mutex> lk(k.mu);
     bool exists, wrongKind;
-    e = Named<sim::EventObject>(name, &exists, &wrongKind);
+    e = Named<sim::EventObject>(name, section, &exists, &wrongKind);
     if (wrongKind) {
       SetLastError(ERROR_INVALID_HANDLE);
       return nullptr;
@@ -216,9 +230,10 @@ HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) {
   Kernel& k = TheKernel();
   std::shared_ptr<sim::EventObject> e;
   {
+    const bool section = SectionNamed(name);
     std::lock_guard<std::mutex> lk(k.mu);
     bool exists, wrongKind;
-    e = Named<sim::EventObject>(name, &exists, &wrongKind);
+    e = Named<sim::EventObject>(name, section, &exists, &wrongKind);
     if (!e) {
       SetLastError(wrongKind ? ERROR_INVALID_HANDLE : ERROR_FILE_NOT_FOUND);
       return nullptr;
@@ -267,9 +282,10 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {
   Kernel& k = TheKernel();
   std::shared_ptr<sim::MutexObject> m;
   {
+    const bool section = SectionNamed(name);
     std::lock_guard<std::mutex> lk(k.mu);
     bool exists, wrongKind;
-    m = Named<sim::MutexObject>(name, &exists, &wrongKind);
+    m = Named<sim::MutexObject>(name, section, &exists, &wrongKind);
     if (wrongKind) {
       SetLastError(ERROR_INVALID_HANDLE);
       return nullptr;
@@ -298,9 +314,10 @@ HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name) {
   Kernel& k = TheKernel();
   std::shared_ptr<sim::MutexObject> m;
   {
+    const bool section = SectionNamed(name);
     std::lock_guard<std::mutex> lk(k.mu);
     bool exists, wrongKind;
-    m = Named<sim::MutexObject>(name, &exists, &wrongKind);
+    m = Named<sim::MutexObject>(name, section, &exists, &wrongKind);
     if (!m) {
       SetLastError(wrongKind ? ERROR_INVALID_HANDLE : ERROR_FILE_NOT_FOUND);
       return nullptr;
@@ -338,9 +355,10 @@ HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCo
   Kernel& k = TheKernel();
   std::shared_ptr<sim::SemaphoreObject> s;
   {
+    const bool section = SectionNamed(name);
     std::lock_guard<std::mutex> lk(k.mu);
     bool exists, wrongKind;
-    s = Named<sim::SemaphoreObject>(name, &exists, &wrongKind);
+    s = Named<sim::SemaphoreObject>(name, section, &exists, &wrongKind);
     if (wrongKind) {
       SetLastError(ERROR_INVALID_HANDLE);
       return nullptr;
@@ -363,9 +381,10 @@ HANDLE OpenSemaphoreA(DWORD, BOOL, LPCSTR name) {
   Kernel& k = TheKernel();
   std::shared_ptr<sim::SemaphoreObject> s;
   {
+    const bool section = SectionNamed(name);
     std::lock_guard<std::mutex> lk(k.mu);
     bool exists, wrongKind;
-    s = Named<sim::SemaphoreObject>(name, &exists, &wrongKind);
+    s = Named<sim::SemaphoreObject>(name, section, &exists, &wrongKind);
     if (!s) {
       SetLastError(wrongKind ? ERROR_INVALID_HANDLE : ERROR_FILE_NOT_FOUND);
       return nullptr;
