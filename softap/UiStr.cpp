@@ -22,6 +22,13 @@ static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == 343);
 
 }  // namespace
 
+CUISTR::CUISTR() = default;
+CUISTR::~CUISTR() = default;
+CUISTR::CUISTR(const CUISTR&) = default;
+CUISTR& CUISTR::operator=(const CUISTR&) = default;
+
+CUISTR& g_UiStr_() { return ::AfxProcessLocal<UiStrGlobals>().g_UiStr_; }
+
 // The file test, the 512-byte profile read and the character-set names are
 // the station table's own.
 BOOL CUISTR::FileExists(LPCSTR path) { return corvina::CLangStrings::FileExists(path); }

@@ -11,8 +11,12 @@ namespace belvane {
 
 class CUISTR {
  public:
-  CUISTR() = default;
-  virtual ~CUISTR() = default;
+  // Out of line: the table has hundreds of texts, and an inline constructor
+  // would be built again in every file that includes this header.
+  CUISTR();
+  virtual ~CUISTR();
+  CUISTR(const CUISTR&);
+  CUISTR& operator=(const CUISTR&);
 
   // 1 when a file of that name can be found.
   virtual BOOL FileExists(LPCSTR path);
@@ -40,7 +44,8 @@ struct UiStrGlobals {
   static constexpr char kProgram[] = "Belvane";
   CUISTR g_UiStr_;
 };
-AFX_PROCESS_GLOBAL(UiStrGlobals, g_UiStr)
+// Defined in UiStr.cpp, so that the record is made in one file only.
+CUISTR& g_UiStr_();
 #define g_UiStr g_UiStr_()
 
 }  // namespace belvane

@@ -33,6 +33,13 @@ const CharSetName kCharSets[] = {
 
 }  // namespace
 
+CLangStrings::CLangStrings() = default;
+CLangStrings::~CLangStrings() = default;
+CLangStrings::CLangStrings(const CLangStrings&) = default;
+CLangStrings& CLangStrings::operator=(const CLangStrings&) = default;
+
+CLangStrings& g_LangStrings_() { return ::AfxProcessLocal<LangStringsGlobals>().g_LangStrings_; }
+
 CString CLangStrings::ReadValue(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPCSTR file) {
   char buffer[512] = {};
   GetPrivateProfileStringA(section, key, defaultValue, buffer, sizeof(buffer), file);

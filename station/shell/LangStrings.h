@@ -9,7 +9,12 @@ namespace corvina {
 
 class CLangStrings {
  public:
-  CLangStrings() = default;
+  // Out of line: the table has hundreds of texts, and an inline constructor
+  // would be built again in every file that includes this header.
+  CLangStrings();
+  ~CLangStrings();
+  CLangStrings(const CLangStrings&);
+  CLangStrings& operator=(const CLangStrings&);
 
   void Load();
 
@@ -43,7 +48,8 @@ struct LangStringsGlobals {
   static constexpr char kProgram[] = "Corvina";
   CLangStrings g_LangStrings_;
 };
-AFX_PROCESS_GLOBAL(LangStringsGlobals, g_LangStrings)
+// Defined in LangStrings.cpp, so that the record is made in one file only.
+CLangStrings& g_LangStrings_();
 #define g_LangStrings g_LangStrings_()
 
 }  // namespace corvina
