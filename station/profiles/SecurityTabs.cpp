@@ -2,6 +2,7 @@
 
 #include "station/profiles/Page8021XDlg.h"
 #include "station/profiles/PageAuthEncryDlg.h"
+#include "station/profiles/PageText.h"
 #include "station/profiles/PageWAPIDlg.h"
 #include "station/shell/CorvinaDlg.h"
 #include "station/shell/LangStrings.h"
@@ -50,6 +51,16 @@ void ShowEditorButtons(CWnd* panel, CShadeButtonST& ok, CShadeButtonST& cancel, 
   ShowControlText(panel, 1145, g_LangStrings.IDS_CANCEL);
   ok.SetFont(font, FALSE);
   cancel.SetFont(font, FALSE);
+}
+
+BOOL OpenEditorPanel(CWnd* panel, CTabDialog*& tabDlg, CFont& font, CShadeButtonST& ok, CShadeButtonST& cancel,
+                     const std::function<BOOL()>& createTabs) {
+  CreatePageFont(font);
+  tabDlg = new CTabDialog(IDD_TAB_DIALOG, panel);
+  if (!tabDlg->Create(IDD_TAB_DIALOG, panel) || !createTabs()) return FALSE;
+  PlaceTabDialog(panel, tabDlg, 1329);
+  ShowEditorButtons(panel, ok, cancel, &font);
+  return TRUE;
 }
 
 namespace {

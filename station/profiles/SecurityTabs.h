@@ -3,6 +3,8 @@
 // editor panel) fill one and hand it to their tabs; a missing tab is null.
 #pragma once
 
+#include <functional>
+
 #include "platform/Afx.h"
 
 namespace corvina {
@@ -55,6 +57,13 @@ BOOL CreateSecurityTabs(CWnd* panel, CSecurityTabs& tabs, CFont* font);
 // The panel's OK (1144) and Cancel (1145) buttons in the kit's shading, with
 // the language's captions and the panel's font.
 void ShowEditorButtons(CWnd* panel, CShadeButtonST& ok, CShadeButtonST& cancel, CFont* font);
+
+// What an editor panel's OnInitDialog does after the dialog's own: the page
+// font, the tab dialog (made with new, owned by the editor through `tabDlg`)
+// with the tabs `createTabs` adds, placed over the area static 1329, and the
+// OK and Cancel buttons. FALSE when the tab dialog or a tab cannot be made.
+BOOL OpenEditorPanel(CWnd* panel, CTabDialog*& tabDlg, CFont& font, CShadeButtonST& ok, CShadeButtonST& cancel,
+                     const std::function<BOOL()>& createTabs);
 
 // A click on a tab button as the user makes it (nothing for a missing one).
 inline void ClickTabButton(CShadeButtonST* button) {

@@ -72,13 +72,7 @@ void CSecurityEditorDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CSecurityEditorDlg::OnInitDialog() {
   CResizeDlg::OnInitDialog();
-  CreatePageFont(m_Font);
-  m_pTabDlg = new CTabDialog(IDD_TAB_DIALOG, this);
-  if (!m_pTabDlg->Create(IDD_TAB_DIALOG, this) || !CreateTabs()) return FALSE;
-  PlaceTabDialog(this, m_pTabDlg, 1329);
-
-  ShowEditorButtons(this, m_OkButton, m_CancelButton, &m_Font);
-  return TRUE;
+  return OpenEditorPanel(this, m_pTabDlg, m_Font, m_OkButton, m_CancelButton, [this] { return CreateTabs(); });
 }
 
 BOOL CSecurityEditorDlg::CreateTabs() {
