@@ -22,19 +22,13 @@ const uint8_t kAdhocKeyNotifyId[16] = {0x5C, 0x36, 0x5C, 0x36, 0x5C, 0x36, 0x5C,
 
 void Log(const char* text) { WAPIDebugReport(0, 0, text); }
 
-void SetInitiatorState(uint32_t state) {
-  Library& lib = Lib();
-  EnterCriticalSection(&lib.stateLock);
-  lib.adhocInitiatorState = state;
-  LeaveCriticalSection(&lib.stateLock);
-}
 
 // Address order: byte by byte, unsigned.
 int CompareAddress(const uint8_t a[6], const uint8_t b[6]) { return std::memcmp(a, b, 6); }
 
 int SendToPeer(FrameSlot& slot, const uint8_t* message, uint16_t length) {
   uint8_t frame[kWaiFrameMax];
-  uint16_t n = BuildFrame(Lib().adhocPeerAddress, message, length, frame);
+  uint16_t n = BuildFrame(Lib().AdhocPeerAddress, message, length, frame);
   return n != 0 && SendFromSlot(slot, frame, n);
 }
 
@@ -59,7 +53,7 @@ uint32_t SessNegRequAdhoc(const uint8_t* frame, uint16_t length) {
   Library& lib = Lib();
   std::memset(&lib.keptRequest, 0, sizeof(lib.keptRequest));
   const uint32_t mode = lib.adhocConfig->securityMode;
-  if (mode == 1 && lib.waiState != WAI_STATE_IDLE) return 0;
+  if (mode == 1 && lib.WAIState != WAI_STATE_IDLE) return 0;
   WaiSessNegRequ request;
   if (UnpackSessNegRequ(&request, frame + 14, uint16_t(length - 14)) == kWaiFailed)
     return Fail(errorUnPackSessNegRequ, "ProcessWAPIProtocolSessNegRequAdhoc(): errorUnPackSessNegRequ!");
@@ -72,7 +66,7 @@ uint32_t SessNegRequAdhoc(const uint8_t* frame, uint16_t length) {
       return Fail(errorBKIDMisMatch, "ProcessWAPIProtocolSessNegRequAdhoc(): errorBKIDMisMatch!");
   }
   if (request.flag & 0x10) {
-    if (!ApplyUskidRule(request.uskid, lib.adhocFirstUskNegotiation))
+    if (!ApplyUskidRule(request.uskid, lib.AdhocFirstUskNegotiation))
       return Fail(errorUSKSAInvalidate, "ProcessWAPIProtocolSessNegRequAdhoc(): errorUSKSAInvalidate!");
     if (std::memcmp(request.aeChallenge, lib.nextAeChallenge, 32) != 0)
       return Fail(errorAEChallengeMisMatch, "ProcessWAPIProtocolSessNegRequAdhoc(): errorAEChallengeMisMatch!");
@@ -80,7 +74,7 @@ uint32_t SessNegRequAdhoc(const uint8_t* frame, uint16_t length) {
   // Only a request that passed its checks names the current peer: a refused
   // one must not re-point the keys and the port of a negotiation under way.
   SetEvent(lib.events[2]);
-  std::memcpy(lib.adhocPeerAddress, request.addid, 6);
+  std::memcpy(lib.AdhocPeerAddress, request.addid, 6);
   uint8_t challenge[32];
   if (!NewChallenge(challenge)) return 0;
   DeriveUsk(lib.keys.bk, request.addid, request.aeChallenge, challenge, &lib.keys);
@@ -98,21 +92,21 @@ uint32_t SessNegRequAdhoc(const uint8_t* frame, uint16_t length) {
   uint16_t n = PackSessNegResp(&response, false, buffer, sizeof(buffer));
   if (n == kWaiFailed) return 0;
   lib.keptRequest = request;
-  if (!SendToPeer(lib.resendFrame, buffer, n))
+  if (!SendToPeer(lib.ResendFrame, buffer, n))
     return Fail(errorSendSessionNegResp, "ProcessWAPIProtocolSessNegRequAdhoc(): errorSendSessionNegResp!");
   Notify(notifySendSessNegResp, "ProcessWAPIProtocolSessNegRequAdhoc(): notifySendSessNegResp!(A)");
   SetWaiState(WAI_STATE_WAIT_SESS_NEG_ACK);
   StartResendSessNegResp();
   Notify(notifyWaitingSessNegAck, "ProcessWAPIProtocolSessNegRequAdhoc(): notifyWaitingSessNegAck!");
   lib.keyInstallFailed = 0;
-  if (CompareAddress(lib.ownMac, lib.adhocPeerAddress) < 0)
+  if (CompareAddress(lib.ownMac, lib.AdhocPeerAddress) < 0)
     InstallKey(0, 1, request.uskid, request.addid, request.addid + 6, lib.keys.uek, lib.keys.uck, nullptr);
   return 0;
 }
 
 uint32_t SessNegAckAdhoc(const uint8_t* frame, uint16_t length) {
   Library& lib = Lib();
-  if (lib.waiState != WAI_STATE_WAIT_SESS_NEG_ACK) return 0;
+  if (lib.WAIState != WAI_STATE_WAIT_SESS_NEG_ACK) return 0;
   WaiSessNegAck ack;
   if (UnpackSessNegAck(&ack, false, frame + 14, uint16_t(length - 14)) == kWaiFailed)
     return Fail(errorUnPackSessNegAck, "ProcessWAPIProtocolSessNegAckAdhoc(): errorUnPackSessNegAck!");
@@ -134,7 +128,7 @@ uint32_t SessNegAckAdhoc(const uint8_t* frame, uint16_t length) {
     }
   }
   const uint8_t* addid = lib.keptRequest.addid;
-  if (CompareAddress(lib.ownMac, lib.adhocPeerAddress) < 0)
+  if (CompareAddress(lib.ownMac, lib.AdhocPeerAddress) < 0)
     InstallKey(0, 2, ack.uskid, addid, addid + 6, lib.keys.uek, lib.keys.uck, nullptr);
   SetWaiState(WAI_STATE_WAIT_GROUP_KEY_NOTIFY);
   Notify(notifyWaitingGroupKeyNotify, "ProcessWAPIProtocolSessNegAckAdhoc(): notifyWaitingGroupKeyNotify!");
@@ -143,7 +137,7 @@ uint32_t SessNegAckAdhoc(const uint8_t* frame, uint16_t length) {
 
 uint32_t GroupKeyNoticeAdhoc(const uint8_t* frame, uint16_t length) {
   Library& lib = Lib();
-  if (lib.waiState != WAI_STATE_WAIT_GROUP_KEY_NOTIFY) return 0;
+  if (lib.WAIState != WAI_STATE_WAIT_GROUP_KEY_NOTIFY) return 0;
   WaiGroupKeyNotify notify;
   uint8_t buffer[256];
   uint16_t n = kWaiFailed;
@@ -151,9 +145,9 @@ uint32_t GroupKeyNoticeAdhoc(const uint8_t* frame, uint16_t length) {
                                              &lib.keys, &notify, buffer, sizeof(buffer), &n))
     return error;
   if (n == kWaiFailed) return 0;
-  int sent = SendToPeer(lib.resendFrame, buffer, n);
+  int sent = SendToPeer(lib.ResendFrame, buffer, n);
   EnterCriticalSection(&lib.sendLock);
-  lib.adhocGroupRespFrame = lib.resendFrame;
+  lib.AdhocGroupRespFrame = lib.ResendFrame;
   LeaveCriticalSection(&lib.sendLock);
   if (!sent) return Fail(errorSendGroupKeyResp, "ProcessWAPIProtocolGroupKeyNoticeAdhoc(): errorSendGroupKeyResp!");
   Notify(notifySendGroupKeyResp, "ProcessWAPIProtocolGroupKeyNoticeAdhoc(): notifySendGroupKeyResp!(A)");
@@ -173,7 +167,7 @@ uint32_t GroupKeyNoticeAdhoc(const uint8_t* frame, uint16_t length) {
   }
   SetWaiState(WAI_STATE_IDLE);
   if (result) return result;
-  lib.peerGroupKeyInstalled = 1;
+  lib.PeerGroupKeyInstalled = 1;
   SetEvent(lib.events[3]);
   return 0;
 }
@@ -183,19 +177,19 @@ uint32_t GroupKeyNoticeAdhoc(const uint8_t* frame, uint16_t length) {
 uint32_t SessNegRespAdhoc(const uint8_t* frame, uint16_t length) {
   Library& lib = Lib();
   const uint32_t mode = lib.adhocConfig->securityMode;
-  if (mode == 1 && lib.adhocInitiatorState != 3) return 0;
+  if (mode == 1 && lib.AdhocInitiatorState != ADHOC_STATE_WAIT_SESS_NEG_RESP) return 0;
   WaiSessNegResp response;
   if (UnpackSessNegResp(&response, false, frame + 14, uint16_t(length - 14)) == kWaiFailed)
     return Fail(errorUnPackSessNegResp, "ProcessWAPIProtocolSessNegRespAdhoc(): errorUnPackSessNegResp!");
   Notify(notifyReceiveSessNegResp, "ProcessWAPIProtocolSessNegRespAdhoc(): notifyReceiveSessNegResp!(S)");
   KillResendTimer(lib.resendSessNegRequ, false);
-  if ((response.flag & 0x10) && !ApplyUskidRule(response.uskid, lib.adhocFirstUskNegotiation))
+  if ((response.flag & 0x10) && !ApplyUskidRule(response.uskid, lib.AdhocFirstUskNegotiation))
     return Fail(errorUSKSAInvalidate, "ProcessWAPIProtocolSessNegRespAdhoc(): errorUSKSAInvalidate!");
   if (std::memcmp(response.aeChallenge, lib.initiatorChallenge, 32) != 0)
     return Fail(errorAEChallengeMisMatch, "ProcessWAPIProtocolSessNegRespAdhoc(): errorAEChallengeMisMatch!");
   uint8_t addid[12];
   std::memcpy(addid, lib.ownMac, 6);
-  std::memcpy(addid + 6, lib.adhocPeerAddress, 6);
+  std::memcpy(addid + 6, lib.AdhocPeerAddress, 6);
   DeriveUsk(lib.initiatorKeys.bk, addid, lib.initiatorChallenge, response.asueChallenge, &lib.initiatorKeys);
   if (!MicValid(frame, length, lib.initiatorKeys.mak, response.mic))
     return Fail(errorVerifyHMACFailure, "ProcessWAPIProtocolSessNegRespAdhoc(): errorVerifyHMACFailure!");
@@ -214,13 +208,13 @@ uint32_t SessNegRespAdhoc(const uint8_t* frame, uint16_t length) {
   ComputeMic(buffer, PackSessNegAckMic(&ack, false, buffer, sizeof(buffer)), lib.initiatorKeys.mak, ack.mic);
   uint16_t n = PackSessNegAck(&ack, false, buffer, sizeof(buffer));
   if (n != kWaiFailed) {
-    if (!SendToPeer(lib.adhocRequestFrame, buffer, n))
+    if (!SendToPeer(lib.AdhocRequestFrame, buffer, n))
       return Fail(errorSendSessionNegAck, "ProcessWAPIProtocolSessNegRespAdhoc(): errorSendSessionNegAck!");
     Notify(notifySendSessNegAck, "ProcessWAPIProtocolSessNegRespAdhoc(): notifySendSessNegAck!(S)");
-    SetInitiatorState(4);
+    SetAdhocInitiatorState(ADHOC_STATE_SESS_NEG_ACK_SENT);
     lib.keyInstallFailed = 0;
-    if (CompareAddress(lib.ownMac, lib.adhocPeerAddress) > 0)
-      InstallKey(0, 3, response.uskid, lib.ownMac, lib.adhocPeerAddress, lib.initiatorKeys.uek,
+    if (CompareAddress(lib.ownMac, lib.AdhocPeerAddress) > 0)
+      InstallKey(0, 3, response.uskid, lib.ownMac, lib.AdhocPeerAddress, lib.initiatorKeys.uek,
                  lib.initiatorKeys.uck, nullptr);
   } else {
     Log("SessNegAck not packed");
@@ -241,10 +235,10 @@ uint32_t SessNegRespAdhoc(const uint8_t* frame, uint16_t length) {
   ComputeMic(buffer, PackGroupKeyNotifyMic(&notify, buffer, sizeof(buffer)), lib.initiatorKeys.mak, notify.mic);
   n = PackGroupKeyNotify(&notify, buffer, sizeof(buffer));
   if (n != kWaiFailed) {
-    if (!SendToPeer(lib.adhocGroupNotifyFrame, buffer, n))
+    if (!SendToPeer(lib.AdhocGroupNotifyFrame, buffer, n))
       return Fail(errorSendGroupKeyNotify, "ProcessWAPIProtocolSessNegRespAdhoc(): errorSendGroupKeyNotify!");
     Notify(notifySendGroupKeyRequ, "ProcessWAPIProtocolSessNegRespAdhoc(): notifySendGroupKeyRequ!(S)");
-    SetInitiatorState(5);
+    SetAdhocInitiatorState(ADHOC_STATE_WAIT_GROUP_KEY_RESP);
     StartResendSessNegAckGroup();
   }
   Notify(notifyWaitingGroupNotifyResp, "ProcessWAPIProtocolSessNegRespAdhoc(): notifyWaitingGroupNotifyResp!(S)");
@@ -253,7 +247,7 @@ uint32_t SessNegRespAdhoc(const uint8_t* frame, uint16_t length) {
 
 uint32_t GroupKeyRespAdhoc(const uint8_t* frame, uint16_t length) {
   Library& lib = Lib();
-  if (lib.adhocInitiatorState != 5) return 0;
+  if (lib.AdhocInitiatorState != ADHOC_STATE_WAIT_GROUP_KEY_RESP) return 0;
   WaiGroupKeyResp response;
   if (UnpackGroupKeyResp(&response, frame + 14, uint16_t(length - 14)) == kWaiFailed)
     return Fail(errorUnPackGroupKeyResp, "ProcessWAPIProtocolGroupKeyRespAdhoc(): errorUnPackGroupKeyResp!");
@@ -271,18 +265,18 @@ uint32_t GroupKeyRespAdhoc(const uint8_t* frame, uint16_t length) {
   if (std::memcmp(response.keyNotifyId, sent.keyNotifyId, 16) != 0)
     return Fail(errorGroupKeyRespKeyNotifyIDMisMatch,
                 "ProcessWAPIProtocolGroupKeyRespAdhoc(): errorGroupKeyRespKeyNotifyIDMisMatch!");
-  SetInitiatorState(6);
-  InstallKey(1, 2, response.mskid, lib.ownMac, lib.adhocPeerAddress, lib.initiatorKeys.mek, lib.initiatorKeys.mck,
+  SetAdhocInitiatorState(ADHOC_STATE_GROUP_KEY_RESP_RECEIVED);
+  InstallKey(1, 2, response.mskid, lib.ownMac, lib.AdhocPeerAddress, lib.initiatorKeys.mek, lib.initiatorKeys.mck,
              sent.dataSerial);
-  if (!DriverAPIPortSet(0, lib.ownMac, lib.adhocPeerAddress)) {
+  if (!DriverAPIPortSet(0, lib.ownMac, lib.AdhocPeerAddress)) {
     Log("port state 0 refused");
     lib.keyInstallFailed = 1;
   }
-  SetInitiatorState(0);
+  SetAdhocInitiatorState(ADHOC_STATE_IDLE);
   if (lib.keyInstallFailed)
     return Fail(errorInstallKeyFailure, "ProcessWAPIProtocolGroupKeyRespAdhoc(): errorInstallKeyFailure!");
   Notify(notifyEncryptFinished, "ProcessWAPIProtocolGroupKeyRespAdhoc(): notifyEncryptFinished...(S)");
-  lib.ownGroupKeyAcknowledged = 1;
+  lib.OwnGroupKeyAcknowledged = 1;
   return 0;
 }
 
@@ -319,27 +313,27 @@ uint32_t DispatchWAIAdhocInitiator(const uint8_t* frame, uint16_t length) {
 
 uint32_t ProcessWAPIProtocolSendSessNegRequAdhoc() {
   Library& lib = Lib();
-  if (lib.adhocConfig->securityMode == 1 && lib.adhocInitiatorState != 0) return 0;
+  if (lib.adhocConfig->securityMode == 1 && lib.AdhocInitiatorState != ADHOC_STATE_IDLE) return 0;
   if (!NewChallenge(lib.initiatorChallenge)) return 0;
   WaiSessNegRequ& request = lib.sentRequest;
   std::memset(&request, 0, sizeof(request));
   std::memcpy(request.addid, lib.ownMac, 6);
-  std::memcpy(request.addid + 6, lib.adhocPeerAddress, 6);
+  std::memcpy(request.addid + 6, lib.AdhocPeerAddress, 6);
   AdhocBk(lib.initiatorKeys.bk);
   ComputeBkid(lib.initiatorKeys.bk, request.addid, request.bkid);
   std::memcpy(request.aeChallenge, lib.initiatorChallenge, 32);
   uint8_t buffer[256];
   uint16_t n = PackSessNegRequ(&request, buffer, sizeof(buffer));
   if (n == kWaiFailed) return 0;
-  if (!SendToPeer(lib.adhocRequestFrame, buffer, n))
+  if (!SendToPeer(lib.AdhocRequestFrame, buffer, n))
     return Fail(errorSendSessionNegRequ, "ProcessWAPIProtocolSendSessNegRequAdhoc(): errorSendSessionNegRequ!");
-  const uint8_t* p = lib.adhocPeerAddress;
+  const uint8_t* p = lib.AdhocPeerAddress;
   char text[160];
   std::snprintf(text, sizeof(text), "%s DestMac:%02X%02X%02X%02X%02X%02X",
                 "ProcessWAPIProtocolSendSessNegRequAdhoc(): notifySendSessNegRequ!(S)", p[0], p[1], p[2], p[3], p[4],
                 p[5]);
   Notify(notifySendSessNegRequ, text);
-  SetInitiatorState(3);
+  SetAdhocInitiatorState(ADHOC_STATE_WAIT_SESS_NEG_RESP);
   Notify(notifyWaitingSessNegResp, "ProcessWAPIProtocolSendSessNegRequAdhoc(): notifyWaitingSessNegResp... !(S)");
   return 0;
 }
@@ -348,7 +342,7 @@ uint32_t ProcessWAPIProtocolSendSessNegRequAdhoc() {
 
 PELLAM_API uint32_t WAPIAPIAcquireCreateAdhocConfigParam(const _WAPIPROTOCOL_ADHOC_CONFIG* config) {
   Library& lib = Lib();
-  if (!config || !lib.adhocConfig || !lib.stateLockReady) return errCreateAdhocNetworkFailure;
+  if (!config || !lib.adhocConfig || !lib.WAIStateLockReady) return errCreateAdhocNetworkFailure;
   AdhocSetup setup{};
   setup.securityMode = config->securityMode;
   setup.ssidLength = config->ssidLength > 32 ? 32 : config->ssidLength;
@@ -386,8 +380,8 @@ PELLAM_API uint32_t WAPIAPIAcquireCreateAdhocConfigParam(const _WAPIPROTOCOL_ADH
     return errPreShareKeyIsNULL;
   }
   WAPIProtocolStartCapture();
-  lib.peerGroupKeyInstalled = 0;
-  lib.ownGroupKeyAcknowledged = 0;
+  lib.PeerGroupKeyInstalled = 0;
+  lib.OwnGroupKeyAcknowledged = 0;
   if (!StartSendThread()) return errCreateSendThreadFailure;
   StopAdhocThreads();
   if (!StartAdhocReceiveThread()) return errCreateAdhocThreadFailure;
@@ -395,10 +389,10 @@ PELLAM_API uint32_t WAPIAPIAcquireCreateAdhocConfigParam(const _WAPIPROTOCOL_ADH
   ResetEvent(lib.events[3]);
   if (!StartAdhocPeerThread()) return errCreateAdhocThreadFailure;
   if (config->securityMode == 1) {
-    EnterCriticalSection(&lib.stateLock);
-    lib.waiState = WAI_STATE_IDLE;
-    lib.adhocInitiatorState = 0;
-    LeaveCriticalSection(&lib.stateLock);
+    EnterCriticalSection(&lib.WAIStateLock);
+    lib.WAIState = WAI_STATE_IDLE;
+    lib.AdhocInitiatorState = ADHOC_STATE_IDLE;
+    LeaveCriticalSection(&lib.WAIStateLock);
     Notify(notifyWaitingSessNegRequ, "WAPIAPIAcquireCreateAdhocConfigParam(): notifyWaitingSessNegRequ!");
   }
   return 0;
@@ -408,24 +402,12 @@ PELLAM_API uint32_t WAPIAPIDestroyAdhoc() {
   Library& lib = Lib();
   if (lib.events[2]) ResetEvent(lib.events[2]);
   if (lib.events[3]) ResetEvent(lib.events[3]);
-  lib.peerGroupKeyInstalled = 0;
-  lib.ownGroupKeyAcknowledged = 0;
+  lib.PeerGroupKeyInstalled = 0;
+  lib.OwnGroupKeyAcknowledged = 0;
   if (lib.selectedType == 1) {
-    uint8_t c[512] = {};
-    auto put = [&](size_t at, uint32_t v) { std::memcpy(c + at, &v, 4); };
-    put(0, 7);
-    std::memcpy(c + 41, kDummySsid, 32);
-    put(76, 32);
-    put(80, 1);
-    c[88] = 1;
-    put(336, 1);
-    put(340, 32);
-    put(348, 3);
-    put(352, lib.wirelessMode == 3 ? 12 : lib.wirelessMode == 2 ? 13 : 0);
-    put(356, 1);
-    put(444, 1);
-    put(496, 40);
-    if (!DriverAPIWlanConfigSet(c)) {
+    _WAPIPROTOCOL_WLAN_CONFIG c;
+    FillWlanConfig(&c, 1, kDummySsid, 32, 1, 3, lib.wirelessMode == 3 ? 12 : lib.wirelessMode == 2 ? 13 : 0, nullptr);
+    if (!DriverAPIWlanConfigSet(&c)) {
       Log("infrastructure configuration refused");
       return 0;
     }

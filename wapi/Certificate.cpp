@@ -282,7 +282,7 @@ uint16_t get_certificate_serial(const _WAPIPROTOCOL_CERTIFICATE* c, _WAPIPROTOCO
   }
   X509Ptr x = DecodeX509(c);
   if (!x) return kFieldFailed;
-  const ASN1_INTEGER* serial = X509_get0_serialNumber(x.get());
+  const ASN1_INTEGER* serial = X509_get_serialNumber(x.get());
   SetString(out, ASN1_STRING_get0_data(serial), size_t(ASN1_STRING_length(serial)));
   return 0;
 }
@@ -392,7 +392,7 @@ uint16_t build_certificate_identity(const _WAPIPROTOCOL_CERTIFICATE* c, _WAPIPRO
   std::vector<uint8_t> subject = NameDer(X509_get_subject_name(x.get()));
   std::vector<uint8_t> issuer = NameDer(X509_get_issuer_name(x.get()));
   unsigned char* serialDer = nullptr;
-  int serialLength = i2d_ASN1_INTEGER(X509_get0_serialNumber(x.get()), &serialDer);
+  int serialLength = i2d_ASN1_INTEGER(X509_get_serialNumber(x.get()), &serialDer);
   std::vector<uint8_t> serial;
   if (serialLength > 0) serial.assign(serialDer, serialDer + serialLength);
   OPENSSL_free(serialDer);

@@ -169,7 +169,10 @@ constexpr int kBaseOddSize = 32;  // G, 3G, ..., 63G for the public half of veri
 struct Curve {
   Big p, a, b, n;
   ecc_affine_point G;
-  ecc_affine_point comb[kCombSize];  // the table as the module's integers
+  // Sum of 2^(32 j) G over the bits j of i, and 2^16 times that from 64 on, as
+  // the module's integers; combM below is the same table in the form the
+  // multiplication adds.
+  ecc_affine_point ecc_comb_table[kCombSize];
   Modulus P, N;
   Fe aM, bM;
   Aff gM;
@@ -566,7 +569,7 @@ void InitCurve() {
     ToAffineM(f, P, &base[j]);
   }
   c.combM[0] = c.combM[64] = c.gM;
-  c.comb[0] = c.comb[64] = ecc_affine_point();
+  c.ecc_comb_table[0] = c.ecc_comb_table[64] = ecc_affine_point();
   for (int i = 1; i < 64; ++i) {
     Jac sum = Infinity(f);
     for (int j = 0; j < 6; ++j)
@@ -574,8 +577,8 @@ void InitCurve() {
     ToAffineM(f, sum, &c.combM[i]);
     for (int k = 0; k < 16; ++k) Double(f, sum, sum);
     ToAffineM(f, sum, &c.combM[64 + i]);
-    c.comb[i] = ToPublicPoint(c.combM[i], c.P);
-    c.comb[64 + i] = ToPublicPoint(c.combM[64 + i], c.P);
+    c.ecc_comb_table[i] = ToPublicPoint(c.combM[i], c.P);
+    c.ecc_comb_table[64 + i] = ToPublicPoint(c.combM[64 + i], c.P);
   }
   Jac twice, odd = FromAff(f, c.gM);
   Double(f, twice, odd);
@@ -712,7 +715,7 @@ const ecc_affine_point& ecc_base_point() {
 }
 const ecc_affine_point& ecc_comb_entry(int index) {
   EnsureCurve();
-  return g_curve.comb[index & 127];
+  return g_curve.ecc_comb_table[index & 127];
 }
 
 bool ecc_point_on_curve(const ecc_bigint& x, const ecc_bigint& y) {
@@ -858,9 +861,12 @@ void ecc_message_digest(const uint8_t* message, uint32_t messageLength, ecc_bigi
   uint8_t digest[32];
   Sha256Digest(message, messageLength, digest);
   // The whole digest is reduced modulo n, not cut to its leftmost 192 bits.
-  Big value = FromBytes(digest, 32);
+  Big value;
+  sha256_to_bigint(digest, &value);
   Mod(value, g_curve.n, e);
 }
+
+void sha256_to_bigint(const uint8_t digest[32], ecc_bigint* out) { *out = FromBytes(digest, 32); }
 
 bool ecc_random_bytes(uint8_t* out, uint32_t length) {
   HCRYPTPROV provider = 0;

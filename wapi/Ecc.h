@@ -70,6 +70,9 @@ const ecc_affine_point& ecc_comb_entry(int index);
 bool ecc_point_on_curve(const ecc_bigint& x, const ecc_bigint& y);
 // e = SHA-256(message) mod n, as signing and verification use it.
 void ecc_message_digest(const uint8_t* message, uint32_t messageLength, ecc_bigint* e);
+// The 32-byte digest as a number, big-endian: its last four bytes form the
+// least significant digit (leading zero digits are not counted in length).
+void sha256_to_bigint(const uint8_t digest[32], ecc_bigint* out);
 // Fills `out` with a value drawn uniformly from [1, bound - 1].
 bool ecc_random_below(const ecc_bigint& bound, ecc_bigint* out);
 // Random bytes from the operating system's cryptographic generator.

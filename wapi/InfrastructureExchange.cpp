@@ -67,7 +67,7 @@ int SendToAe(const uint8_t* message, uint16_t length) {
   uint8_t frame[kWaiFrameMax];
   uint16_t n = BuildFrame(lib.tracking.aeAddress, message, length, frame);
   if (n == 0) return 0;
-  return SendFromSlot(lib.resendFrame, frame, n);
+  return SendFromSlot(lib.ResendFrame, frame, n);
 }
 
 // Step 5 of the AuthActive handler: the certificates of this exchange.
@@ -102,7 +102,7 @@ uint32_t ChooseCertificates(const WaiAuthActive& active) {
   _WAPIPROTOCOL_CERT_STRING aeIssuer{}, issuer{};
   if (get_certificate_issuer_name(&active.aeCertificate, &aeIssuer) != 0)
     return Fail(errorSearchCertificateIssureName, "ProcessWAPIProtocolAuthActive(): errorSearchCertificateIssureName!");
-  for (uint32_t i = lib.userCertificateIndex; i < count; ++i) {
+  for (uint32_t i = lib.UserCertificateIndex; i < count; ++i) {
     if (entries[i].isUser != 1) continue;
     std::memset(&issuer, 0, sizeof(issuer));
     if (get_certificate_issuer_name(&entries[i].certificate, &issuer) != 0)
@@ -113,11 +113,11 @@ uint32_t ChooseCertificates(const WaiAuthActive& active) {
       std::memset(&lib.userKey, 0, sizeof(lib.userKey));
       lib.userKey.length = entries[i].privateKeyLength;
       std::memcpy(lib.userKey.data, entries[i].privateKey, entries[i].privateKeyLength);
-      lib.userCertificateIndex = i;
+      lib.UserCertificateIndex = i;
       return 0;
     }
   }
-  lib.userCertificateIndex = 0;
+  lib.UserCertificateIndex = 0;
   return Fail(errorNoUseCertificate, "ProcessWAPIProtocolAuthActive(): errorNoUseCertificate");
 }
 
@@ -153,7 +153,7 @@ uint16_t BuildFrame(const uint8_t destination[6], const uint8_t* message, uint16
 
 bool MayRepointAccessPoint(const uint8_t* frame, uint16_t length) {
   uint8_t subtype = CheckWAIHeader(frame, length);
-  return Lib().waiState == WAI_STATE_IDLE && (subtype == WAI_AUTH_ACTIVE || subtype == WAI_SESS_NEG_REQU);
+  return Lib().WAIState == WAI_STATE_IDLE && (subtype == WAI_AUTH_ACTIVE || subtype == WAI_SESS_NEG_REQU);
 }
 
 int32_t WAPIProtocolGenerateChallenge(uint8_t out[16]) {
@@ -208,7 +208,7 @@ PELLAM_API uint32_t WAPIAPIAcquireAccessAPConfigParam(const _WAPIPROTOCOL_ACCESS
   lib.tracking.mayRepoint = MayRepointAccessPoint;
   std::memcpy(lib.apConfig.get(), config, sizeof(*config));
   lib.apConfig->psk.key[sizeof(lib.apConfig->psk.key) - 1] = 0;
-  lib.userCancel = 0;
+  lib.UserCancelFlag = 0;
   for (auto& c : lib.associationCounters) c = 0;
   StopWatcherThread();
   StopSendThread();
@@ -234,7 +234,7 @@ PELLAM_API uint32_t WAPIAPIAcquireAccessAPConfigParam(const _WAPIPROTOCOL_ACCESS
   }
   StopInfraReceiveThread();
   WAPIProtocolStartCapture();
-  lib.userCertificateIndex = 0;
+  lib.UserCertificateIndex = 0;
   if (!StartInfraReceiveThread()) {
     Log("receive thread not created");
     return errCreateReceiveThreadFailure;
@@ -269,7 +269,7 @@ uint32_t DispatchWAIInfrastructure(const uint8_t* frame, uint16_t length) {
 
 uint32_t ProcessWAPIProtocolAuthActive(const uint8_t* frame, uint16_t length) {
   Library& lib = Lib();
-  if (lib.waiState != WAI_STATE_IDLE) return 0;
+  if (lib.WAIState != WAI_STATE_IDLE) return 0;
   auto active = std::make_unique<WaiAuthActive>();
   if (length < 14 || UnpackAuthActive(active.get(), frame + 14, uint16_t(length - 14)) == kWaiFailed)
     return Fail(errorUnPackAuthActive, "ProcessWAPIProtocolAuthActive(): errorUnPackAuthActive!");
@@ -341,7 +341,7 @@ uint32_t ProcessWAPIProtocolAuthActive(const uint8_t* frame, uint16_t length) {
 
 uint32_t ProcessWAPIProtocolAccessAuthResp(const uint8_t* frame, uint16_t length) {
   Library& lib = Lib();
-  if (lib.waiState != WAI_STATE_WAIT_ACCESS_AUTH_RESP || !lib.lastRequest) return 0;
+  if (lib.WAIState != WAI_STATE_WAIT_ACCESS_AUTH_RESP || !lib.lastRequest) return 0;
   auto response = std::make_unique<WaiAccessAuthResp>();
   if (length < 14 || UnpackAccessAuthResp(response.get(), frame + 14, uint16_t(length - 14)) == kWaiFailed)
     return Fail(errorUnPackAccessAuthResp, "ProcessWAPIProtocolAccessAuthResp(): errorUnPackAccessAuthResp");
@@ -404,7 +404,7 @@ uint32_t ProcessWAPIProtocolAccessAuthResp(const uint8_t* frame, uint16_t length
   if (result.asueResult != 0) {
     ReportCertResult(errorVerifyASUECertificateAuthResult, "errorVerifyASUECertificateAuthResult", result.asueResult);
     SetWaiState(WAI_STATE_IDLE);
-    ++lib.userCertificateIndex;
+    ++lib.UserCertificateIndex;
     return 0;
   }
   if (!DeriveCertBk(lib.tempKey, &response->aeKeyData.length,

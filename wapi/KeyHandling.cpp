@@ -64,16 +64,16 @@ void ComputeMic(const uint8_t* part, uint16_t partLength, const uint8_t mak[16],
 void InstallKey(uint32_t kind, uint32_t step, uint8_t keyId, const uint8_t first[6], const uint8_t second[6],
                 const uint8_t enc[16], const uint8_t integrity[16], const uint8_t* serial) {
   _WAPIPROTOCOL_KEY_INFO key{};
-  key.keyKind = kind;
-  key.installStep = step;
-  key.keyId = keyId;
+  key.KeyKind = kind;
+  key.InstallStep = step;
+  key.KeyId = keyId;
   std::memcpy(key.first, first, 6);
   std::memcpy(key.second, second, 6);
-  key.encryptionKeyLength = 16;
-  std::memcpy(key.encryptionKey, enc, 16);
-  key.integrityKeyLength = 16;
-  std::memcpy(key.integrityKey, integrity, 16);
-  if (serial) std::memcpy(key.dataSerialNumber, serial, 16);
+  key.EncryptionKeyLength = 16;
+  std::memcpy(key.EncryptionKey, enc, 16);
+  key.IntegrityKeyLength = 16;
+  std::memcpy(key.IntegrityKey, integrity, 16);
+  if (serial) std::memcpy(key.DataSerialNumber, serial, 16);
   // A key the driver refused: the exchange must not end as "encryption
   // finished" while the driver lacks it.
   if (!DriverAPIKeySet(&key)) {
@@ -101,7 +101,7 @@ int SendToAe(const uint8_t* message, uint16_t length) {
   Library& lib = Lib();
   uint8_t frame[kWaiFrameMax];
   uint16_t n = BuildFrame(lib.tracking.aeAddress, message, length, frame);
-  return n != 0 && SendFromSlot(lib.resendFrame, frame, n);
+  return n != 0 && SendFromSlot(lib.ResendFrame, frame, n);
 }
 
 }  // namespace
@@ -155,10 +155,10 @@ bool ApplyUskidRule(uint8_t uskid, uint32_t first) {
   uint8_t expected = 0;
   // The kept value changes before the comparison, also for a refusal.
   if (first) {
-    lib.currentUskid = b;
+    lib.CurrentUskid = b;
   } else {
-    expected = uint8_t(lib.currentUskid ^ 1);
-    lib.currentUskid = expected;
+    expected = uint8_t(lib.CurrentUskid ^ 1);
+    lib.CurrentUskid = expected;
   }
   return b == expected;
 }
@@ -167,7 +167,7 @@ uint32_t ProcessWAPIProtocolSessNegRequ(const uint8_t* frame, uint16_t length) {
   Library& lib = Lib();
   std::memset(&lib.keptRequest, 0, sizeof(lib.keptRequest));
   const uint32_t mode = lib.apConfig ? lib.apConfig->securityMode : 0;
-  const uint32_t state = lib.waiState;
+  const uint32_t state = lib.WAIState;
   if (mode == 2 && state != WAI_STATE_IDLE && state != WAI_STATE_WAIT_SESS_NEG_REQU) return 0;
   if (mode == 1 && state != WAI_STATE_IDLE) return 0;
   WaiSessNegRequ request;
@@ -189,7 +189,7 @@ uint32_t ProcessWAPIProtocolSessNegRequ(const uint8_t* frame, uint16_t length) {
       return Fail(errorBKIDMisMatch, "ProcessWAPIProtocolSessNegRequ(): errorBKIDMisMatch!");
   }
   if (request.flag & 0x10) {
-    if (!ApplyUskidRule(request.uskid, lib.firstUskNegotiation)) return Fail(errorUSKSAInvalidate, "ProcessWAPIProtocolSessNegRequ(): errorUSKSAInvalidate!");
+    if (!ApplyUskidRule(request.uskid, lib.FirstUskNegotiation)) return Fail(errorUSKSAInvalidate, "ProcessWAPIProtocolSessNegRequ(): errorUSKSAInvalidate!");
     if (std::memcmp(request.aeChallenge, lib.nextAeChallenge, 32) != 0)
       return Fail(errorAEChallengeMisMatch, "ProcessWAPIProtocolSessNegRequ(): errorAEChallengeMisMatch!");
   }
@@ -225,7 +225,7 @@ uint32_t ProcessWAPIProtocolSessNegRequ(const uint8_t* frame, uint16_t length) {
 
 uint32_t ProcessWAPIProtocolSessNegAck(const uint8_t* frame, uint16_t length) {
   Library& lib = Lib();
-  if (lib.waiState != WAI_STATE_WAIT_SESS_NEG_ACK) return 0;
+  if (lib.WAIState != WAI_STATE_WAIT_SESS_NEG_ACK) return 0;
   WaiSessNegAck ack;
   if (length < 14 || UnpackSessNegAck(&ack, false, frame + 14, uint16_t(length - 14)) == kWaiFailed)
     return Fail(errorUnPackSessNegAck, "ProcessWAPIProtocolSessNegAck(): errorUnPackSessNegAck!");
@@ -246,9 +246,9 @@ uint32_t ProcessWAPIProtocolSessNegAck(const uint8_t* frame, uint16_t length) {
   }
   InstallKey(0, 2, ack.uskid, lib.tracking.aeAddress, lib.ownMac, lib.keys.uek, lib.keys.uck, nullptr);
   SetWaiState(WAI_STATE_WAIT_GROUP_KEY_NOTIFY);
-  if ((ack.flag & 0x10) && (lib.keptRequest.uskid & 1) == lib.currentUskid) {
-    lib.userCertificateIndex = 0;
-    lib.firstUskNegotiation = 0;
+  if ((ack.flag & 0x10) && (lib.keptRequest.uskid & 1) == lib.CurrentUskid) {
+    lib.UserCertificateIndex = 0;
+    lib.FirstUskNegotiation = 0;
     SetWaiState(WAI_STATE_IDLE);
     if (lib.keyInstallFailed) return Fail(errorInstallKeyFailure, "ProcessWAPIProtocolSessNegAck(): errorInstallKeyFailure!");
     return 0;
@@ -259,7 +259,7 @@ uint32_t ProcessWAPIProtocolSessNegAck(const uint8_t* frame, uint16_t length) {
 
 uint32_t ProcessWAPIProtocolGroupKeyNotice(const uint8_t* frame, uint16_t length) {
   Library& lib = Lib();
-  if (lib.waiState != WAI_STATE_WAIT_GROUP_KEY_NOTIFY) return 0;
+  if (lib.WAIState != WAI_STATE_WAIT_GROUP_KEY_NOTIFY) return 0;
   WaiGroupKeyNotify notify;
   uint8_t buffer[256];
   uint16_t n = kWaiFailed;
@@ -281,9 +281,9 @@ uint32_t ProcessWAPIProtocolGroupKeyNotice(const uint8_t* frame, uint16_t length
     ReportError(errorInstallKeyFailure, "ProcessWAPIProtocolGroupKeyNotice(): errorInstallKeyFailure!");
   else
     Notify(notifyEncryptFinished, "ProcessWAPIProtocolGroupKeyNotice(): notifyEncryptFinished");
-  lib.userCertificateIndex = 0;
+  lib.UserCertificateIndex = 0;
   for (auto& c : lib.associationCounters) c = 0;
-  lib.firstUskNegotiation = 0;
+  lib.FirstUskNegotiation = 0;
   SetWaiState(WAI_STATE_IDLE);
   if (lib.tracking.roaming) {
     const uint8_t* a = lib.tracking.aeAddress;

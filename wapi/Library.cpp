@@ -22,13 +22,20 @@ void ReportError(uint32_t code, const char* text) { Indicate(INDICATE_ERROR, cod
 
 void SetWaiState(uint32_t state) {
   Library& lib = Lib();
-  if (!lib.stateLockReady) {
-    lib.waiState = state;
+  if (!lib.WAIStateLockReady) {
+    lib.WAIState = state;
     return;
   }
-  EnterCriticalSection(&lib.stateLock);
-  lib.waiState = state;
-  LeaveCriticalSection(&lib.stateLock);
+  EnterCriticalSection(&lib.WAIStateLock);
+  lib.WAIState = state;
+  LeaveCriticalSection(&lib.WAIStateLock);
+}
+
+void SetAdhocInitiatorState(uint32_t state) {
+  Library& lib = Lib();
+  EnterCriticalSection(&lib.WAIStateLock);
+  lib.AdhocInitiatorState = state;
+  LeaveCriticalSection(&lib.WAIStateLock);
 }
 
 }  // namespace pellam

@@ -61,13 +61,13 @@ struct Library {
   uint32_t selectedType = 0;
   uint8_t ownMac[6] = {};
   uint32_t wirelessMode = 3;
-  std::unique_ptr<uint8_t[]> receiveBuffer;
-  std::unique_ptr<uint8_t[]> sendBuffer;
+  std::unique_ptr<uint8_t[]> WAIReceiveBuffer;
+  std::unique_ptr<uint8_t[]> WAISendBuffer;
   HANDLE sharedEvent = nullptr;
   // InfraReceiveStopEvent, SendEvent, AdhocPeerEvent, AdhocInitiateEvent, AdhocDoneEvent.
   HANDLE events[5] = {};
-  CRITICAL_SECTION stateLock = {};
-  bool stateLockReady = false;
+  CRITICAL_SECTION WAIStateLock = {};
+  bool WAIStateLockReady = false;
   // Frame writes take turns on the one send buffer.
   CRITICAL_SECTION sendLock = {};
   bool sendLockReady = false;
@@ -82,16 +82,16 @@ struct Library {
   // ---- Workers.
   ThreadSlot infraReceive, send, adhocReceive, adhocPeer, watcher;
   ResendTimer resendAccessAuthRequ, resendSessNegResp;
-  std::atomic<uint32_t> userCancel{0};
+  std::atomic<uint32_t> UserCancelFlag{0};
   std::atomic<uint32_t> associationCounters[4] = {};
 
   // ---- The exchange in progress (station side).
-  std::atomic<uint32_t> waiState{WAI_STATE_IDLE};
+  std::atomic<uint32_t> WAIState{WAI_STATE_IDLE};
   WaiPeerTracking tracking = {};
   _WAPIPROTOCOL_CERTIFICATE userCertificate = {};
   _WAPIPROTOCOL_CERT_STRING userKey = {};
   _WAPIPROTOCOL_CERTIFICATE asCertificate = {};
-  uint32_t userCertificateIndex = 0;
+  uint32_t UserCertificateIndex = 0;
   _WAPIPROTOCOL_CERTIFICATE aeCertificate = {};
   _WAPIPROTOCOL_IDENTITY aeIdentity = {};
   uint8_t nextAuthId[32] = {};
@@ -101,26 +101,26 @@ struct Library {
   std::unique_ptr<WaiAccessAuthRequ> lastRequest;
   KeySet keys = {};
   uint8_t nextAeChallenge[32] = {};
-  uint8_t currentUskid = 0;
-  uint32_t firstUskNegotiation = 1;
+  uint8_t CurrentUskid = 0;
+  uint32_t FirstUskNegotiation = 1;
   WaiSessNegRequ keptRequest = {};
   WaiSessNegResp keptResponse = {};
-  FrameSlot resendFrame = {};
+  FrameSlot ResendFrame = {};
   uint32_t keyInstallFailed = 0;
 
   // ---- Ad hoc.
-  std::atomic<uint32_t> adhocInitiatorState{0};
-  uint8_t adhocPeerAddress[6] = {};
+  std::atomic<uint32_t> AdhocInitiatorState{0};
+  uint8_t AdhocPeerAddress[6] = {};
   KeySet initiatorKeys = {};
   uint8_t initiatorChallenge[32] = {};
   WaiSessNegRequ sentRequest = {};
   WaiGroupKeyNotify sentNotify = {};
-  uint32_t adhocFirstUskNegotiation = 1;
-  std::atomic<uint32_t> peerGroupKeyInstalled{0};
-  std::atomic<uint32_t> ownGroupKeyAcknowledged{0};
-  FrameSlot adhocRequestFrame = {};
-  FrameSlot adhocGroupNotifyFrame = {};
-  FrameSlot adhocGroupRespFrame = {};
+  uint32_t AdhocFirstUskNegotiation = 1;
+  std::atomic<uint32_t> PeerGroupKeyInstalled{0};
+  std::atomic<uint32_t> OwnGroupKeyAcknowledged{0};
+  FrameSlot AdhocRequestFrame = {};
+  FrameSlot AdhocGroupNotifyFrame = {};
+  FrameSlot AdhocGroupRespFrame = {};
   ResendTimer resendSessNegAckGroup;  // its id and the SessNegAck counters
   ResendTimer resendGroupNotifyCounters;
   ResendTimer resendGroupKeyResp;
@@ -135,6 +135,8 @@ void Notify(uint32_t code, const char* text);
 void ReportError(uint32_t code, const char* text);
 
 void SetWaiState(uint32_t state);
+// Writes AdhocInitiatorState under WAIStateLock.
+void SetAdhocInitiatorState(uint32_t state);
 
 }  // namespace pellam
 

@@ -139,11 +139,11 @@ PELLAM_API uint32_t WAPIAPIGetUserSelectAdapterIndex(uint32_t index, uint32_t* a
   WAPIAdapterInfo = lib.valid[index];
   if (!WAPIProtocolOpenAdapter(WAPIAdapterInfo.name)) return errOpenAdapterFailure;
   std::memcpy(lib.ownMac, WAPIAdapterInfo.address, 6);
-  if (!lib.receiveBuffer) lib.receiveBuffer = std::make_unique<uint8_t[]>(kWaiFrameMax);
-  if (!lib.sendBuffer) lib.sendBuffer = std::make_unique<uint8_t[]>(kWaiFrameMax);
-  if (!lib.stateLockReady) {
-    InitializeCriticalSection(&lib.stateLock);
-    lib.stateLockReady = true;
+  if (!lib.WAIReceiveBuffer) lib.WAIReceiveBuffer = std::make_unique<uint8_t[]>(kWaiFrameMax);
+  if (!lib.WAISendBuffer) lib.WAISendBuffer = std::make_unique<uint8_t[]>(kWaiFrameMax);
+  if (!lib.WAIStateLockReady) {
+    InitializeCriticalSection(&lib.WAIStateLock);
+    lib.WAIStateLockReady = true;
   }
   if (!lib.sendLockReady) {
     InitializeCriticalSection(&lib.sendLock);
@@ -173,16 +173,16 @@ PELLAM_API uint32_t WAPIAPIUnInitialize() {
   if (!WAPIProtocolCloseProtocolDevice()) return errCloseProtocolDeviceFailure;
   CloseSharedEvent(lib.sharedEvent);
   lib.sharedEvent = nullptr;
-  if (lib.stateLockReady) {
-    DeleteCriticalSection(&lib.stateLock);
-    lib.stateLockReady = false;
+  if (lib.WAIStateLockReady) {
+    DeleteCriticalSection(&lib.WAIStateLock);
+    lib.WAIStateLockReady = false;
   }
   if (lib.sendLockReady) {
     DeleteCriticalSection(&lib.sendLock);
     lib.sendLockReady = false;
   }
-  lib.receiveBuffer.reset();
-  lib.sendBuffer.reset();
+  lib.WAIReceiveBuffer.reset();
+  lib.WAISendBuffer.reset();
   lib.apConfig.reset();
   lib.adhocConfig.reset();
   lib.validCount = 0;
@@ -366,16 +366,15 @@ PELLAM_API uint32_t WAPIAPISetOIDValue(uint32_t oid, const uint8_t* data, uint32
 
 PELLAM_API uint32_t WAPIAPIAccessUserCancle() {
   Library& lib = Lib();
-  lib.userCancel = 1;
+  lib.UserCancelFlag = 1;
   for (auto& c : lib.associationCounters) c = 0;
   return 0;
 }
 
-PELLAM_API uint32_t WAPIAPIGetWAPIBSSIDList(uint8_t* list) {
-  constexpr uint32_t kEntry = 568, kMaxEntries = 128, kFixed = 116;
+PELLAM_API uint32_t WAPIAPIGetWAPIBSSIDList(_WAPIPROTOCOL_BSSID_LIST* list) {
+  constexpr uint32_t kFixed = 116;
   if (!list) return errQueryBSSIDListFailure;
-  uint32_t zero = 0;
-  if (!DriverAPISetOid(OID_802_11_BSSID_LIST_SCAN, &zero, 4)) return errQueryBSSIDListFailure;
+  if (!DriverAPIBSSIDListScan()) return errQueryBSSIDListFailure;
   std::vector<uint8_t> answer(0x40000);
   uint32_t length = 0;
   if (!WAPIProtocolQueryOIDValue(Lib().device, answer.data(), uint32_t(answer.size()), &length, OID_802_11_BSSID_LIST))
@@ -383,7 +382,7 @@ PELLAM_API uint32_t WAPIAPIGetWAPIBSSIDList(uint8_t* list) {
   if (length > answer.size()) length = uint32_t(answer.size());
   uint32_t items = 0;
   if (length >= 4) std::memcpy(&items, answer.data(), 4);
-  if (items > kMaxEntries) items = kMaxEntries;
+  if (items > kMaxBssidEntries) items = kMaxBssidEntries;
   uint32_t at = 4, count = 0;
   for (uint32_t i = 0; i < items; ++i) {
     // Every item is bounded by the answer and by its own length.
@@ -392,37 +391,31 @@ PELLAM_API uint32_t WAPIAPIGetWAPIBSSIDList(uint8_t* list) {
     std::memcpy(&itemLength, answer.data() + at, 4);
     if (itemLength < kFixed || itemLength > length - at) break;
     const uint8_t* item = answer.data() + at;
-    uint8_t* entry = list + 4 + count * kEntry;
-    std::memset(entry, 0, kEntry);
-    std::memcpy(entry + 4, item + 4, 108);  // BSSID to supported rates
-    uint32_t ieLength = 0, privacy = 0, mode = 0;
+    _WAPIPROTOCOL_BSSID_INFO& entry = list->entries[count];
+    entry = {};
+    std::memcpy(reinterpret_cast<uint8_t*>(&entry) + 4, item + 4, 108);  // BSSID to supported rates
+    uint32_t ieLength = 0;
     std::memcpy(&ieLength, item + 112, 4);
     if (ieLength > itemLength - kFixed) ieLength = itemLength - kFixed;
-    std::memcpy(&privacy, item + 48, 4);
-    std::memcpy(&mode, item + 92, 4);
     const uint8_t* elements = item + kFixed;
     _WAPIPROTOCOL_WIE wie{};
-    uint32_t type = GetWAPINetworkType(elements, ieLength, privacy, &wie);
-    if (mode == 0 && type == 3) {
+    uint32_t type = GetWAPINetworkType(elements, ieLength, entry.privacy, &wie);
+    if (entry.infrastructureMode == 0 && type == 3) {
       uint16_t bkidCount = wie.bkidCount;
       FillWie(&wie, kSuitePsk, 20);
       wie.bkidCount = bkidCount;
     }
-    std::memcpy(entry + 112, &type, 4);
-    std::memcpy(entry + 116, &wie, sizeof(wie));
-    uint32_t f1 = uint32_t(FindVendorElementF1(elements, ieLength));
-    std::memcpy(entry + 520, &f1, 4);
-    uint32_t f2Length = 0, first = 0, second = 0;
-    ReadVendorElementF2(elements, ieLength, &f2Length, entry + 528);
-    std::memcpy(entry + 524, &f2Length, 4);
-    ReadVendorElementF0(elements, ieLength, &first, &second);
-    std::memcpy(entry + 560, &first, 4);
-    std::memcpy(entry + 564, &second, 4);
-    uint32_t entryLength = 534 + f2Length;
-    std::memcpy(entry, &entryLength, 4);
+    entry.wapiNetworkType = type;
+    entry.wie = wie;
+    entry.hasF1 = uint32_t(FindVendorElementF1(elements, ieLength));
+    uint32_t f2Length = 0;
+    ReadVendorElementF2(elements, ieLength, &f2Length, entry.f2);
+    entry.f2Length = f2Length;
+    ReadVendorElementF0(elements, ieLength, &entry.f0First, &entry.f0Second);
+    entry.length = 534 + f2Length;
     ++count;
     at += itemLength;
   }
-  std::memcpy(list, &count, 4);
+  list->count = count;
   return 0;
 }

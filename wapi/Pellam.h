@@ -68,7 +68,7 @@ PELLAM_API uint32_t WAPIAPIGetNetCardConnectStatus(uint32_t* status);
 PELLAM_API uint32_t WAPIAPIGetNetCardWirelsesMode(uint32_t* mode);
 PELLAM_API uint32_t WAPIAPIGetAssociateTime(uint32_t* out);
 // `list`: u32 count, then up to 128 entries of 568 bytes (72708 bytes in all).
-PELLAM_API uint32_t WAPIAPIGetWAPIBSSIDList(uint8_t* list);
+PELLAM_API uint32_t WAPIAPIGetWAPIBSSIDList(pellam::_WAPIPROTOCOL_BSSID_LIST* list);
 PELLAM_API uint32_t WAPIAPIEnableRadio();
 PELLAM_API uint32_t WAPIAPIDisableRadio();
 PELLAM_API uint32_t WAPIAPIDisAssociate();

@@ -347,13 +347,13 @@ int WAPIProtocolEventQuery(_WAPIPROTOCOL_PACKET* packet) {
 
 int WAPIProtocolSend88B4Packet(const uint8_t* frame, uint16_t length) {
   Library& lib = Lib();
-  if (length > kWaiFrameMax || !lib.sendBuffer || !lib.sendLockReady) return 0;
+  if (length > kWaiFrameMax || !lib.WAISendBuffer || !lib.sendLockReady) return 0;
   _WAPIPROTOCOL_PACKET* packet = WAPIProtocolAllocateSendPacket();
   if (!packet) return 0;
   // One frame is in the send buffer at a time.
   EnterCriticalSection(&lib.sendLock);
-  std::memcpy(lib.sendBuffer.get(), frame, length);
-  WAPIProtocolSetPacketBuffer(packet, lib.sendBuffer.get(), length);
+  std::memcpy(lib.WAISendBuffer.get(), frame, length);
+  WAPIProtocolSetPacketBuffer(packet, lib.WAISendBuffer.get(), length);
   int ok = WAPIProtocolSendPacket(lib.device, packet, 1);
   LeaveCriticalSection(&lib.sendLock);
   WAPIProtocolFreePacket(packet);
@@ -394,13 +394,13 @@ namespace {
 // `kind` is handed to `take`.
 template <typename Take>
 int DrainAssociateRecords(uint32_t kind, Take take) {
-  uint8_t record[272];
+  _WAPIPROTOCOL_ASSOCIATE_STATUS record;
   uint32_t length = 0;
-  while (WAPIProtocolQueryOIDValue(Lib().device, record, sizeof(record), &length, OID_KX_WAPI_ASSOCIATE_STATUS)) {
-    if (length != 272) return 0;
-    uint32_t recordKind = GetU32(record + 8), status = GetU32(record + 12);
-    if (status == 0) return 1;
-    if (status == 1 && recordKind == kind) take(record + 16);
+  while (WAPIProtocolQueryOIDValue(Lib().device, reinterpret_cast<uint8_t*>(&record), sizeof(record), &length,
+                                   OID_KX_WAPI_ASSOCIATE_STATUS)) {
+    if (length != sizeof(record)) return 0;
+    if (record.status == 0) return 1;
+    if (record.status == 1 && record.kind == kind) take(record.value);
   }
   return 0;
 }
@@ -453,7 +453,34 @@ int DriverAPIPortSet(uint32_t state, const uint8_t first[6], const uint8_t secon
 }
 
 int DriverAPIKeySet(const _WAPIPROTOCOL_KEY_INFO* key) { return DriverAPISetOid(OID_KX_WAPI_KEY_SET, key, sizeof(*key)); }
-int DriverAPIWlanConfigSet(const uint8_t config[512]) { return DriverAPISetOid(OID_KX_WLAN_CONFIG, config, 512); }
+int DriverAPIWlanConfigSet(const _WAPIPROTOCOL_WLAN_CONFIG* config) {
+  return DriverAPISetOid(OID_KX_WLAN_CONFIG, config, sizeof(*config));
+}
+int DriverAPIBSSIDListScan() {
+  const uint32_t zero = 0;
+  return DriverAPISetOid(OID_802_11_BSSID_LIST_SCAN, &zero, 4);
+}
+int DriverAPIChannelModeSet(const uint8_t configuration[32]) {
+  return DriverAPISetOid(OID_802_11_CONFIGURATION, configuration, 32);
+}
+
+void FillWlanConfig(_WAPIPROTOCOL_WLAN_CONFIG* config, uint32_t networkKind, const uint8_t* ssid, uint32_t ssidLength,
+                    uint8_t securityMode, uint32_t frequencyWord, uint32_t bandWord, const uint8_t* bssid) {
+  *config = {};
+  config->configKind = 7;
+  std::memcpy(config->ssid, ssid, ssidLength);
+  config->ssidLength = ssidLength;
+  config->networkKind = networkKind;
+  config->securityMode = securityMode;
+  config->word336 = 1;
+  config->word340 = 32;
+  config->frequencyWord = frequencyWord;
+  config->bandWord = bandWord;
+  config->word356 = 1;
+  config->word444 = 1;
+  if (bssid) std::memcpy(config->bssid, bssid, 6);
+  config->word496 = 40;
+}
 int DriverAPIWirelessModeSet(uint32_t networkType) {
   return DriverAPISetOid(OID_802_11_NETWORK_TYPE_IN_USE, &networkType, 4);
 }
@@ -466,21 +493,10 @@ int ConfigureAdhocNetwork(const AdhocSetup* setup) {
   uint32_t mhz = setup->channel == 14 ? 2484 : setup->channel < 14 ? 2407 + 5 * setup->channel
                                                                    : 2212 + 20 * setup->channel;
   if (Lib().selectedType == 1) {
-    uint8_t c[512] = {};
-    uint32_t ssidLength = setup->ssidLength > 32 ? 32 : setup->ssidLength;
-    PutU32(c, 7);
-    std::memcpy(c + 41, setup->ssid, ssidLength);
-    PutU32(c + 76, ssidLength);
-    PutU32(c + 80, 2);
-    c[88] = uint8_t(setup->securityMode);
-    PutU32(c + 336, 1);
-    PutU32(c + 340, 32);
-    PutU32(c + 348, mhz * 65536 + 3);
-    PutU32(c + 352, 12);
-    PutU32(c + 356, 1);
-    PutU32(c + 444, 1);
-    PutU32(c + 496, 40);
-    return DriverAPIWlanConfigSet(c);
+    _WAPIPROTOCOL_WLAN_CONFIG c;
+    FillWlanConfig(&c, 2, setup->ssid, setup->ssidLength > 32 ? 32 : setup->ssidLength, uint8_t(setup->securityMode),
+                   mhz * 65536 + 3, 12, nullptr);
+    return DriverAPIWlanConfigSet(&c);
   }
   if (!DriverAPIInfrastructureSet(0) || !DriverAPISecurityModeSet(setup->securityMode) ||
       !DriverAPISSIDSet(setup->ssidLength, setup->ssid))
@@ -490,7 +506,7 @@ int ConfigureAdhocNetwork(const AdhocSetup* setup) {
   PutU32(config + 4, 200);
   PutU32(config + 8, 3);
   PutU32(config + 12, mhz * 1000);
-  if (!DriverAPISetOid(OID_802_11_CONFIGURATION, config, sizeof(config))) return 0;
+  if (!DriverAPIChannelModeSet(config)) return 0;
   if (setup->securityMode != 0 && !DriverAPIWAPIParamSet(&setup->wie)) return 0;
   return 1;
 }
@@ -498,21 +514,10 @@ int ConfigureAdhocNetwork(const AdhocSetup* setup) {
 int ConfigureInfrastructureNetwork(const _WAPIPROTOCOL_ACCESSAP_CONFIG* config) {
   const uint32_t ssidLength = config->ssidLength > 32 ? 32 : config->ssidLength;
   if (Lib().selectedType == 1) {
-    uint8_t c[512] = {};
-    PutU32(c, 7);
-    std::memcpy(c + 41, kDummySsid, 32);
-    PutU32(c + 76, 32);
-    PutU32(c + 80, 1);
-    c[88] = uint8_t(config->securityMode);
-    PutU32(c + 336, 1);
-    PutU32(c + 340, 32);
-    PutU32(c + 348, 3);
-    PutU32(c + 352, Lib().wirelessMode == 2 ? 13 : 12);
-    PutU32(c + 356, 1);
-    PutU32(c + 444, 1);
-    std::memcpy(c + 452, config->bssid, 6);
-    PutU32(c + 496, 40);
-    if (!DriverAPIWlanConfigSet(c)) return 0;
+    _WAPIPROTOCOL_WLAN_CONFIG c;
+    FillWlanConfig(&c, 1, kDummySsid, 32, uint8_t(config->securityMode), 3, Lib().wirelessMode == 2 ? 13 : 12,
+                   config->bssid);
+    if (!DriverAPIWlanConfigSet(&c)) return 0;
     if (ssidLength != 0 && !DriverAPISSIDSet(ssidLength, config->ssid)) return 0;
     if (!DriverAPIBSSIDMacSet(config->bssid)) return 0;
     return config->securityMode == 0 || DriverAPIWAPIParamSet(&config->wie) ? 1 : 0;

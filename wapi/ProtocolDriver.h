@@ -113,7 +113,15 @@ int DriverAPISecurityModeSet(uint32_t mode);
 int DriverAPIWAPIParamSet(const _WAPIPROTOCOL_WIE* wie);
 int DriverAPIPortSet(uint32_t state, const uint8_t first[6], const uint8_t second[6]);
 int DriverAPIKeySet(const _WAPIPROTOCOL_KEY_INFO* key);
-int DriverAPIWlanConfigSet(const uint8_t config[512]);
+int DriverAPIWlanConfigSet(const _WAPIPROTOCOL_WLAN_CONFIG* config);
+// Asks the adapter for a fresh scan; the list is read separately.
+int DriverAPIBSSIDListScan();
+// `configuration`: NDIS_802_11_CONFIGURATION, 32 bytes.
+int DriverAPIChannelModeSet(const uint8_t configuration[32]);
+// The one way the WLAN configuration is made: networkKind 2 ad hoc, 1
+// infrastructure; `bssid` may be null (zero).
+void FillWlanConfig(_WAPIPROTOCOL_WLAN_CONFIG* config, uint32_t networkKind, const uint8_t* ssid, uint32_t ssidLength,
+                    uint8_t securityMode, uint32_t frequencyWord, uint32_t bandWord, const uint8_t* bssid);
 int DriverAPIWirelessModeSet(uint32_t networkType);
 int DriverAPIUsbSoftReset();
 int ConfigureAdhocNetwork(const AdhocSetup* setup);

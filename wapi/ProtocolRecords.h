@@ -63,22 +63,103 @@ struct _WAPIPROTOCOL_ADHOC_CONFIG {
 static_assert(sizeof(_WAPIPROTOCOL_ADHOC_CONFIG) == 176);
 
 struct _WAPIPROTOCOL_KEY_INFO {
-  uint32_t keyKind;  // 0 unicast, 1 multicast
-  uint32_t installStep;
-  uint8_t keyId;
+  uint32_t KeyKind;  // 0 unicast, 1 multicast
+  uint32_t InstallStep;
+  uint8_t KeyId;
   uint8_t first[6];
   uint8_t second[6];
   uint8_t reserved[3];
-  uint32_t encryptionKeyLength;
-  uint8_t encryptionKey[256];
-  uint32_t integrityKeyLength;
-  uint8_t integrityKey[256];
-  uint8_t dataSerialNumber[16];
+  uint32_t EncryptionKeyLength;
+  uint8_t EncryptionKey[256];
+  uint32_t IntegrityKeyLength;
+  uint8_t IntegrityKey[256];
+  uint8_t DataSerialNumber[16];
 };
 static_assert(sizeof(_WAPIPROTOCOL_KEY_INFO) == 560);
-static_assert(offsetof(_WAPIPROTOCOL_KEY_INFO, encryptionKeyLength) == 24);
-static_assert(offsetof(_WAPIPROTOCOL_KEY_INFO, integrityKey) == 288);
-static_assert(offsetof(_WAPIPROTOCOL_KEY_INFO, dataSerialNumber) == 544);
+static_assert(offsetof(_WAPIPROTOCOL_KEY_INFO, EncryptionKeyLength) == 24);
+static_assert(offsetof(_WAPIPROTOCOL_KEY_INFO, IntegrityKey) == 288);
+static_assert(offsetof(_WAPIPROTOCOL_KEY_INFO, DataSerialNumber) == 544);
+
+// The adapter's WLAN configuration for adapter type 1, sent whole; every
+// byte without a field here is zero.
+struct _WAPIPROTOCOL_WLAN_CONFIG {
+  uint32_t configKind;  // 7
+  uint8_t reserved1[37];
+  uint8_t ssid[32];
+  uint8_t reserved2[3];
+  uint32_t ssidLength;
+  uint32_t networkKind;  // 2 ad hoc, 1 infrastructure
+  uint8_t reserved3[4];
+  uint8_t securityMode;
+  uint8_t reserved4[247];
+  uint32_t word336;  // 1
+  uint32_t word340;  // 32
+  uint8_t reserved5[4];
+  uint32_t frequencyWord;  // ad hoc: MHz * 65536 + 3; infrastructure: 3
+  uint32_t bandWord;       // 12, or 13 for the 5 GHz band
+  uint32_t word356;        // 1
+  uint8_t reserved6[84];
+  uint32_t word444;  // 1
+  uint8_t reserved7[4];
+  uint8_t bssid[6];
+  uint8_t reserved8[38];
+  uint32_t word496;  // 40
+  uint8_t reserved9[12];
+};
+static_assert(sizeof(_WAPIPROTOCOL_WLAN_CONFIG) == 512);
+static_assert(offsetof(_WAPIPROTOCOL_WLAN_CONFIG, ssid) == 41);
+static_assert(offsetof(_WAPIPROTOCOL_WLAN_CONFIG, ssidLength) == 76);
+static_assert(offsetof(_WAPIPROTOCOL_WLAN_CONFIG, securityMode) == 88);
+static_assert(offsetof(_WAPIPROTOCOL_WLAN_CONFIG, word336) == 336);
+static_assert(offsetof(_WAPIPROTOCOL_WLAN_CONFIG, frequencyWord) == 348);
+static_assert(offsetof(_WAPIPROTOCOL_WLAN_CONFIG, word444) == 444);
+static_assert(offsetof(_WAPIPROTOCOL_WLAN_CONFIG, bssid) == 452);
+static_assert(offsetof(_WAPIPROTOCOL_WLAN_CONFIG, word496) == 496);
+
+// One answer to the association-status query.
+struct _WAPIPROTOCOL_ASSOCIATE_STATUS {
+  uint8_t unread[8];
+  uint32_t kind;    // 0 an ad hoc destination address, 1 an association address
+  uint32_t status;  // 1 a record follows, 0 no more records
+  uint8_t value[256];
+};
+static_assert(sizeof(_WAPIPROTOCOL_ASSOCIATE_STATUS) == 272);
+static_assert(offsetof(_WAPIPROTOCOL_ASSOCIATE_STATUS, value) == 16);
+
+// One scan entry handed to the caller: the first eleven fields are the
+// miniport's scan entry, copied unchanged.
+struct _WAPIPROTOCOL_BSSID_INFO {
+  uint32_t length;  // 534 plus f2Length
+  uint8_t bssid[6];
+  uint8_t reserved[2];
+  uint32_t ssidLength;
+  uint8_t ssid[32];
+  uint32_t privacy;
+  int32_t rssi;
+  uint32_t networkTypeInUse;
+  uint8_t configuration[32];
+  uint32_t infrastructureMode;  // 0 IBSS, 1 infrastructure
+  uint8_t supportedRates[16];
+  uint32_t wapiNetworkType;
+  _WAPIPROTOCOL_WIE wie;
+  uint32_t hasF1;
+  uint32_t f2Length;
+  uint8_t f2[32];
+  uint32_t f0First;
+  uint32_t f0Second;
+};
+static_assert(sizeof(_WAPIPROTOCOL_BSSID_INFO) == 568);
+static_assert(offsetof(_WAPIPROTOCOL_BSSID_INFO, wapiNetworkType) == 112);
+static_assert(offsetof(_WAPIPROTOCOL_BSSID_INFO, wie) == 116);
+static_assert(offsetof(_WAPIPROTOCOL_BSSID_INFO, hasF1) == 520);
+static_assert(offsetof(_WAPIPROTOCOL_BSSID_INFO, f0First) == 560);
+
+constexpr uint32_t kMaxBssidEntries = 128;
+struct _WAPIPROTOCOL_BSSID_LIST {
+  uint32_t count;
+  _WAPIPROTOCOL_BSSID_INFO entries[kMaxBssidEntries];
+};
+static_assert(sizeof(_WAPIPROTOCOL_BSSID_LIST) == 72708);
 
 struct _WAPIPROTOCOL_PORT_SET {
   uint32_t portState;
@@ -209,5 +290,13 @@ constexpr uint32_t WAI_STATE_WAIT_SESS_NEG_REQU = 2;
 constexpr uint32_t WAI_STATE_WAIT_SESS_NEG_ACK = 3;
 constexpr uint32_t WAI_STATE_WAIT_GROUP_KEY_NOTIFY = 4;
 constexpr uint32_t WAI_STATE_GROUP_KEY_RESP_SENT = 6;
+
+// States of the ad hoc initiator; 0 is idle. The last lasts only while the
+// GroupKeyResp is being handled.
+constexpr uint32_t ADHOC_STATE_IDLE = 0;
+constexpr uint32_t ADHOC_STATE_WAIT_SESS_NEG_RESP = 3;
+constexpr uint32_t ADHOC_STATE_SESS_NEG_ACK_SENT = 4;
+constexpr uint32_t ADHOC_STATE_WAIT_GROUP_KEY_RESP = 5;
+constexpr uint32_t ADHOC_STATE_GROUP_KEY_RESP_RECEIVED = 6;
 
 }  // namespace pellam

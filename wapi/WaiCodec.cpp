@@ -73,7 +73,7 @@ void WriteCertificate(Writer& w, const _WAPIPROTOCOL_CERTIFICATE& c) {
   w.Skip(end - w.at());
 }
 
-bool ReadCertificate(Reader& r, _WAPIPROTOCOL_CERTIFICATE* c) {
+bool UnpackCertificate(Reader& r, _WAPIPROTOCOL_CERTIFICATE* c) {
   uint16_t kind = 0, length = 0;
   if (!r.U16(&kind) || !r.U16(&length) || length > r.remaining()) return false;
   if (kind == kCertX509) {
@@ -169,8 +169,8 @@ void WriteCertResult(Writer& w, const WaiCertVerifyResult& c) {
 
 bool ReadCertResult(Reader& r, WaiCertVerifyResult* c) {
   return r.U8(&c->type) && r.U16(&c->length) && r.Bytes(c->challenge1, 32) && r.Bytes(c->challenge2, 32) &&
-         r.U8(&c->asueResult) && ReadCertificate(r, &c->asueCertificate) && r.U8(&c->aeResult) &&
-         ReadCertificate(r, &c->aeCertificate);
+         r.U8(&c->asueResult) && UnpackCertificate(r, &c->asueCertificate) && r.U8(&c->aeResult) &&
+         UnpackCertificate(r, &c->aeCertificate);
 }
 
 void WriteWie(Writer& w, const _WAPIPROTOCOL_WIE& wie, bool withBkid) {
@@ -452,7 +452,7 @@ uint16_t UnpackAuthActive(WaiAuthActive* out, const uint8_t* message, uint16_t l
   std::memset(out, 0, sizeof(*out));
   Reader r(message, length);
   bool ok = ReadHeader(r, WAI_AUTH_ACTIVE) && r.U8(&out->flag) && r.Bytes(out->authId, 32) &&
-            ReadIdentity(r, &out->asuIdentity) && ReadCertificate(r, &out->aeCertificate) && ReadEcdh(r, &out->ecdh);
+            ReadIdentity(r, &out->asuIdentity) && UnpackCertificate(r, &out->aeCertificate) && ReadEcdh(r, &out->ecdh);
   return Consumed(r, ok);
 }
 
@@ -474,7 +474,7 @@ uint16_t UnpackAccessAuthRequ(WaiAccessAuthRequ* out, const uint8_t* message, ui
   Reader r(message, length);
   bool ok = ReadHeader(r, WAI_ACCESS_AUTH_REQU) && r.U8(&out->flag) && r.Bytes(out->authId, 32) &&
             r.Bytes(out->asueChallenge, 32) && ReadShortValue(r, &out->asueKeyData) &&
-            ReadIdentity(r, &out->aeIdentity) && ReadCertificate(r, &out->asueCertificate) &&
+            ReadIdentity(r, &out->aeIdentity) && UnpackCertificate(r, &out->asueCertificate) &&
             ReadEcdh(r, &out->ecdh) && (!(out->flag & 0x08) || ReadIdentityList(r, &out->asuList)) &&
             ReadSignature(r, &out->signature);
   return Consumed(r, ok);
@@ -524,8 +524,8 @@ uint16_t UnpackCertAuthRequ(WaiCertAuthRequ* out, const uint8_t* message, uint16
   std::memset(out, 0, sizeof(*out));
   Reader r(message, length);
   bool ok = ReadHeader(r, WAI_CERT_AUTH_REQU) && r.Bytes(out->addid, 12) && r.Bytes(out->challenge1, 32) &&
-            r.Bytes(out->challenge2, 32) && ReadCertificate(r, &out->certificate1) &&
-            ReadCertificate(r, &out->certificate2);
+            r.Bytes(out->challenge2, 32) && UnpackCertificate(r, &out->certificate1) &&
+            UnpackCertificate(r, &out->certificate2);
   if (ok && r.remaining() > 0 && *r.here() == 3) {
     out->hasAsuList = 1;
     ok = ReadIdentityList(r, &out->asuList);

@@ -47,12 +47,12 @@ bool CreateSlotThread(ThreadSlot& slot, LPTHREAD_START_ROUTINE start) {
   return slot.thread != nullptr;
 }
 
-DWORD WINAPI InfraReceiveThread(LPVOID) {
+DWORD WINAPI WAPIProtocolReceive88B4PacketThread(LPVOID) {
   Library& lib = Lib();
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
   _WAPIPROTOCOL_PACKET* packet = WAPIProtocolAllocateSendPacket();
   if (!packet) return 0;
-  WAPIProtocolSetPacketBuffer(packet, lib.receiveBuffer.get(), kWaiFrameMax);
+  WAPIProtocolSetPacketBuffer(packet, lib.WAIReceiveBuffer.get(), kWaiFrameMax);
   auto reassembly = std::make_unique<WAIReassembly>();
   std::memset(reassembly.get(), 0, sizeof(*reassembly));
   while (!lib.infraReceive.stop) {
@@ -60,8 +60,8 @@ DWORD WINAPI InfraReceiveThread(LPVOID) {
     if (!WAPIProtocolReceivePacket(lib.device, packet, 1, &length, lib.infraReceive.stopEvent)) break;
     if (lib.infraReceive.stop) break;
     uint16_t n = uint16_t(length > kWaiFrameMax ? kWaiFrameMax : length);
-    if (!FilterInfrastructureFrame(lib.receiveBuffer.get(), n)) continue;
-    if (!ReassembleWAIMessage(reassembly.get(), lib.receiveBuffer.get(), n)) continue;
+    if (!FilterInfrastructureFrame(lib.WAIReceiveBuffer.get(), n)) continue;
+    if (!ReassembleWAIMessage(reassembly.get(), lib.WAIReceiveBuffer.get(), n)) continue;
     uint32_t result = DispatchWAIInfrastructure(reassembly->buffer, uint16_t(reassembly->length));
     if (result != 0 && !IsMalformedFrameResult(result)) {
       SetWaiState(WAI_STATE_IDLE);
@@ -87,22 +87,22 @@ struct ResendRule {
 };
 
 const ResendRule kResendRules[] = {
-    {WM_WAI_RESEND_ACCESSAUTHREQU, &Library::resendFrame, notifyReSendAccessAuthRequ, "notifyReSendAccessAuthRequ!",
+    {WM_WAI_RESEND_ACCESSAUTHREQU, &Library::ResendFrame, notifyReSendAccessAuthRequ, "notifyReSendAccessAuthRequ!",
      notifyWaitingAccessAuthResp, "notifyWaitingAccessAuthResp... !", errorSendAccessAuthRequ,
      "errorSendAccessAuthRequ!", &Library::resendAccessAuthRequ},
-    {WM_WAI_RESEND_SESSNEGRESP, &Library::resendFrame, notifyReSendSessNegResp, "notifyReSendSessNegResp!",
+    {WM_WAI_RESEND_SESSNEGRESP, &Library::ResendFrame, notifyReSendSessNegResp, "notifyReSendSessNegResp!",
      notifyWaitingSessNegAck, "notifyWaitingSessNegAck!", errorSendSessionNegResp, "errorSendSessionNegResp!",
      &Library::resendSessNegResp},
-    {WM_WAI_RESEND_SESSNEGACK, &Library::adhocRequestFrame, notifyReSendSessNegAck, "notifyReSendSessNegAck!",
+    {WM_WAI_RESEND_SESSNEGACK, &Library::AdhocRequestFrame, notifyReSendSessNegAck, "notifyReSendSessNegAck!",
      notifyWaitingGroupKeyResp, "notifyWaitingGroupKeyResp... !", errorSendSessionNegAck, "errorSendSessionNegAck!",
      &Library::resendSessNegAckGroup},
-    {WM_WAI_RESEND_GROUPKEYNOTIFY, &Library::adhocGroupNotifyFrame, notifyReSendGroupKeyNotify,
+    {WM_WAI_RESEND_GROUPKEYNOTIFY, &Library::AdhocGroupNotifyFrame, notifyReSendGroupKeyNotify,
      "notifyReSendGroupKeyNotify!", notifyWaitingGroupKeyResp, "notifyWaitingGroupKeyResp... !",
      errorSendGroupKeyNotify, "errorSendGroupKeyNotify!", &Library::resendSessNegAckGroup},
-    {WM_WAI_RESEND_SESSNEGREQU, &Library::adhocRequestFrame, notifyReSendSessNegRequ, "notifyReSendSessNegRequ!",
+    {WM_WAI_RESEND_SESSNEGREQU, &Library::AdhocRequestFrame, notifyReSendSessNegRequ, "notifyReSendSessNegRequ!",
      notifyWaitingSessNegResp, "notifyWaitingSessNegResp... !", errorSendSessionNegRequ, "errorSendSessionNegRequ!",
      &Library::resendSessNegRequ},
-    {WM_WAI_SEND_GROUPKEYRESP, &Library::adhocGroupRespFrame, notifySendGroupKeyResp, "notifySendGroupKeyResp!", 0,
+    {WM_WAI_SEND_GROUPKEYRESP, &Library::AdhocGroupRespFrame, notifySendGroupKeyResp, "notifySendGroupKeyResp!", 0,
      nullptr, errorSendGroupKeyResp, "errorSendGroupKeyResp!", &Library::resendGroupKeyResp},
 };
 
@@ -136,7 +136,7 @@ void Resend(UINT message) {
   }
 }
 
-DWORD WINAPI SendThread(LPVOID ready) {
+DWORD WINAPI WAPIProtocolSend88B4PacketMsgProcessThread(LPVOID ready) {
   Library& lib = Lib();
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
   MSG msg;
@@ -188,13 +188,13 @@ bool Count(ResendTimer& timer, ResendTimer& idHolder, uint32_t limit, UINT messa
 void InfrastructureTick(ResendTimer& timer, uint32_t state, uint32_t limit, UINT message, uint32_t timeoutCode,
                         const char* timeoutText) {
   Library& lib = Lib();
-  if (lib.waiState != state) return;
-  if (lib.userCancel) {
+  if (lib.WAIState != state) return;
+  if (lib.UserCancelFlag) {
     KillResendTimer(timer, true);
-    lib.userCancel = 0;
+    lib.UserCancelFlag = 0;
     return;
   }
-  Count(timer, timer, limit, message, lib.resendFrame.length, timeoutCode, timeoutText);
+  Count(timer, timer, limit, message, lib.ResendFrame.length, timeoutCode, timeoutText);
 }
 
 void CALLBACK TimerProcResendAccessAuthRequ(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
@@ -210,28 +210,28 @@ void CALLBACK TimerProcResendSessNegResp(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD
 
 void CALLBACK TimerProcResendSessNegAckGroup(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
   Library& lib = Lib();
-  if (lib.adhocInitiatorState != 5) return;
+  if (lib.AdhocInitiatorState != ADHOC_STATE_WAIT_GROUP_KEY_RESP) return;
   static const char kText[] = "TimerProcResendSessNegAckGroup(): errorTimeOutGroupKeyResp!";
   if (Count(lib.resendSessNegAckGroup, lib.resendSessNegAckGroup, kStepTickLimit, WM_WAI_RESEND_SESSNEGACK,
-            lib.adhocRequestFrame.length, errorTimeOutGroupKeyResp, kText))
+            lib.AdhocRequestFrame.length, errorTimeOutGroupKeyResp, kText))
     return;
-  if (lib.adhocInitiatorState != 5) return;
+  if (lib.AdhocInitiatorState != ADHOC_STATE_WAIT_GROUP_KEY_RESP) return;
   Count(lib.resendGroupNotifyCounters, lib.resendSessNegAckGroup, kStepTickLimit, WM_WAI_RESEND_GROUPKEYNOTIFY,
-        lib.adhocGroupNotifyFrame.length, errorTimeOutGroupKeyResp, kText);
+        lib.AdhocGroupNotifyFrame.length, errorTimeOutGroupKeyResp, kText);
 }
 
 void CALLBACK TimerProcResendGroupKeyResp(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
   Library& lib = Lib();
   Count(lib.resendGroupKeyResp, lib.resendGroupKeyResp, kStepTickLimit, WM_WAI_SEND_GROUPKEYRESP,
-        lib.adhocGroupRespFrame.length, 0, nullptr);
+        lib.AdhocGroupRespFrame.length, 0, nullptr);
 }
 
 // Resends the ad hoc initiator's SessNegRequ while no SessNegResp came.
 void CALLBACK TimerProcResendSessNegRequ(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
   Library& lib = Lib();
-  if (lib.adhocInitiatorState != 3) return;
+  if (lib.AdhocInitiatorState != ADHOC_STATE_WAIT_SESS_NEG_RESP) return;
   Count(lib.resendSessNegRequ, lib.resendSessNegRequ, kStepTickLimit, WM_WAI_RESEND_SESSNEGREQU,
-        lib.adhocRequestFrame.length, errorTimeOutWaitSessNegResp,
+        lib.AdhocRequestFrame.length, errorTimeOutWaitSessNegResp,
         "TimerProcResendSessNegRequ(): errorTimeOutWaitSessNegResp!");
 }
 
@@ -244,7 +244,7 @@ void StartTimer(ResendTimer& timer, LPTIMECALLBACK proc) {
 // Reports the driver's association news: the association status, then the
 // response status; it has done its work once a response came for the
 // adapter type the enumeration gives.
-DWORD WINAPI AssociateWatcherThread(LPVOID) {
+DWORD WINAPI WAPIProtocolGetAssociateProcThread(LPVOID) {
   Library& lib = Lib();
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
   if (!lib.sharedEvent) return 0;
@@ -285,7 +285,7 @@ void ClearPeerQueue() {
   g_peerQueue.clear();
 }
 
-DWORD WINAPI AdhocReceiveThread(LPVOID) {
+DWORD WINAPI WAPIProtocolReceive88B4PacketAdhocThread(LPVOID) {
   Library& lib = Lib();
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
   _WAPIPROTOCOL_PACKET* packet = WAPIProtocolAllocateSendPacket();
@@ -327,12 +327,6 @@ DWORD WINAPI AdhocReceiveThread(LPVOID) {
   return 0;
 }
 
-void SetInitiatorState(uint32_t state) {
-  Library& lib = Lib();
-  EnterCriticalSection(&lib.stateLock);
-  lib.adhocInitiatorState = state;
-  LeaveCriticalSection(&lib.stateLock);
-}
 
 // One negotiation as initiator; false when the thread must end.
 bool RunInitiator() {
@@ -362,12 +356,12 @@ bool RunInitiator() {
       }
       uint32_t result = DispatchWAIAdhocInitiator(frame.data(), uint16_t(frame.size()));
       if (result != 0 && !IsMalformedFrameResult(result)) {
-        SetInitiatorState(0);
+        SetAdhocInitiatorState(ADHOC_STATE_IDLE);
         return false;
       }
-      if (lib.peerGroupKeyInstalled && lib.ownGroupKeyAcknowledged) {
-        lib.peerGroupKeyInstalled = 0;
-        lib.ownGroupKeyAcknowledged = 0;
+      if (lib.PeerGroupKeyInstalled && lib.OwnGroupKeyAcknowledged) {
+        lib.PeerGroupKeyInstalled = 0;
+        lib.OwnGroupKeyAcknowledged = 0;
         ResetEvent(lib.events[2]);
         if (lib.sharedEvent) ResetEvent(lib.sharedEvent);
         ResetEvent(lib.events[3]);
@@ -378,7 +372,7 @@ bool RunInitiator() {
   return false;
 }
 
-DWORD WINAPI AdhocPeerThread(LPVOID) {
+DWORD WINAPI WAPIProtocolAdhocPeerThread(LPVOID) {
   Library& lib = Lib();
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
   // Without the driver's event the wait still needs a handle in its place.
@@ -399,7 +393,7 @@ DWORD WINAPI AdhocPeerThread(LPVOID) {
       ResetEvent(waits[1]);
       static const uint8_t kNone[6] = {};
       if (!more || std::memcmp(address, kNone, 6) == 0) continue;
-      std::memcpy(lib.adhocPeerAddress, address, 6);
+      std::memcpy(lib.AdhocPeerAddress, address, 6);
     } else if (r == WAIT_OBJECT_0 + 2) {
       ResetEvent(lib.events[3]);
     } else {
@@ -454,10 +448,10 @@ void StopAdhocThreads() {
 bool StartAdhocReceiveThread() {
   // The hand-over queue exists before the reader may fill it.
   if (!g_peerQueueEvent) g_peerQueueEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  return g_peerQueueEvent && CreateSlotThread(Lib().adhocReceive, AdhocReceiveThread);
+  return g_peerQueueEvent && CreateSlotThread(Lib().adhocReceive, WAPIProtocolReceive88B4PacketAdhocThread);
 }
 
-bool StartAdhocPeerThread() { return CreateSlotThread(Lib().adhocPeer, AdhocPeerThread); }
+bool StartAdhocPeerThread() { return CreateSlotThread(Lib().adhocPeer, WAPIProtocolAdhocPeerThread); }
 
 void StopInfraReceiveThread() {
   Library& lib = Lib();
@@ -475,9 +469,9 @@ void StopSendThread() {
 
 void StopWatcherThread() { StopSlot(Lib().watcher, kReceiveStopWaitMs); }
 
-bool StartWatcherThread() { return CreateSlotThread(Lib().watcher, AssociateWatcherThread); }
+bool StartWatcherThread() { return CreateSlotThread(Lib().watcher, WAPIProtocolGetAssociateProcThread); }
 
-bool StartInfraReceiveThread() { return CreateSlotThread(Lib().infraReceive, InfraReceiveThread); }
+bool StartInfraReceiveThread() { return CreateSlotThread(Lib().infraReceive, WAPIProtocolReceive88B4PacketThread); }
 
 bool StartSendThread() {
   Library& lib = Lib();
@@ -485,7 +479,7 @@ bool StartSendThread() {
   if (lib.events[1]) ResetEvent(lib.events[1]);
   HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   DWORD id = 0;
-  lib.send.thread = CreateThread(nullptr, 0, SendThread, ready, 0, &id);
+  lib.send.thread = CreateThread(nullptr, 0, WAPIProtocolSend88B4PacketMsgProcessThread, ready, 0, &id);
   if (lib.send.thread) {
     g_sendThreadId = id;
     WaitForSingleObject(ready, INFINITE);

@@ -48,19 +48,19 @@ class Adhoc : public WaiStation {
     std::vector<_WAPIPROTOCOL_KEY_INFO> keys(all.begin() + long(from), all.end());
     ASSERT_EQ(keys.size(), 4u);
     for (int i = 0; i < 2; ++i) {
-      EXPECT_EQ(keys[i].keyKind, 0u);
-      EXPECT_EQ(keys[i].installStep, uint32_t(i + 1));
-      EXPECT_EQ(KeyHex(keys[i].encryptionKey), ToHex(asInitiator.uek));
-      EXPECT_EQ(KeyHex(keys[i].integrityKey), ToHex(asInitiator.uck));
+      EXPECT_EQ(keys[i].KeyKind, 0u);
+      EXPECT_EQ(keys[i].InstallStep, uint32_t(i + 1));
+      EXPECT_EQ(KeyHex(keys[i].EncryptionKey), ToHex(asInitiator.uek));
+      EXPECT_EQ(KeyHex(keys[i].IntegrityKey), ToHex(asInitiator.uck));
     }
-    EXPECT_EQ(keys[2].keyKind, 1u);
-    EXPECT_EQ(keys[2].installStep, 1u);
-    EXPECT_EQ(KeyHex(keys[2].encryptionKey), ToHex(asInitiator.mek));
-    EXPECT_EQ(KeyHex(keys[2].integrityKey), ToHex(asInitiator.mck));
-    EXPECT_EQ(keys[3].keyKind, 1u);
-    EXPECT_EQ(keys[3].installStep, 2u);
-    EXPECT_EQ(KeyHex(keys[3].encryptionKey), ToHex(asResponder.mek));
-    EXPECT_EQ(KeyHex(keys[3].integrityKey), ToHex(asResponder.mck));
+    EXPECT_EQ(keys[2].KeyKind, 1u);
+    EXPECT_EQ(keys[2].InstallStep, 1u);
+    EXPECT_EQ(KeyHex(keys[2].EncryptionKey), ToHex(asInitiator.mek));
+    EXPECT_EQ(KeyHex(keys[2].IntegrityKey), ToHex(asInitiator.mck));
+    EXPECT_EQ(keys[3].KeyKind, 1u);
+    EXPECT_EQ(keys[3].InstallStep, 2u);
+    EXPECT_EQ(KeyHex(keys[3].EncryptionKey), ToHex(asResponder.mek));
+    EXPECT_EQ(KeyHex(keys[3].IntegrityKey), ToHex(asResponder.mck));
   }
   uint32_t result_ = 0;
 };
@@ -89,13 +89,13 @@ TEST_F(Adhoc, TheStationWithTheHigherAddressInstallsItsOwnUnicastKey) {
   EXPECT_EQ(peer_->lastError(), "");
   auto keys = Keys();
   ASSERT_EQ(keys.size(), 3u);
-  EXPECT_EQ(keys[0].keyKind, 1u);  // the peer's group key first
-  EXPECT_EQ(keys[1].keyKind, 0u);
-  EXPECT_EQ(keys[1].installStep, 3u);
-  EXPECT_EQ(KeyHex(keys[1].encryptionKey), ToHex(peer_->responderKeys().uek));
+  EXPECT_EQ(keys[0].KeyKind, 1u);  // the peer's group key first
+  EXPECT_EQ(keys[1].KeyKind, 0u);
+  EXPECT_EQ(keys[1].InstallStep, 3u);
+  EXPECT_EQ(KeyHex(keys[1].EncryptionKey), ToHex(peer_->responderKeys().uek));
   EXPECT_EQ(ToHex(keys[1].first, 6), ToHex(kStationMac));
-  EXPECT_EQ(keys[2].installStep, 2u);
-  EXPECT_EQ(KeyHex(keys[2].encryptionKey), ToHex(peer_->responderKeys().mek));
+  EXPECT_EQ(keys[2].InstallStep, 2u);
+  EXPECT_EQ(KeyHex(keys[2].EncryptionKey), ToHex(peer_->responderKeys().mek));
 }
 
 TEST_F(Adhoc, TheGroupKeyResponseGoesOutFourTimes) {
@@ -152,9 +152,9 @@ TEST_F(Adhoc, APeersRekeyingReplacesTheUnicastKey) {
   EXPECT_NE(ToHex(renewed.uek), before);
   auto keys = Keys();
   ASSERT_GT(keys.size(), installed);
-  EXPECT_EQ(keys.back().keyKind, 0u);
-  EXPECT_EQ(KeyHex(keys.back().encryptionKey), ToHex(renewed.uek));
-  EXPECT_EQ(KeyHex(keys.back().integrityKey), ToHex(renewed.uck));
+  EXPECT_EQ(keys.back().KeyKind, 0u);
+  EXPECT_EQ(KeyHex(keys.back().EncryptionKey), ToHex(renewed.uek));
+  EXPECT_EQ(KeyHex(keys.back().IntegrityKey), ToHex(renewed.uck));
   EXPECT_FALSE(Reports::Get().Has(errorUSKSAInvalidate));
 
 }
@@ -198,7 +198,7 @@ TEST_F(Adhoc, APeerTheDriverReportsIsNegotiatedWith) {
   EXPECT_TRUE(peer_->responderCompleted());
   auto keys = Keys();
   ASSERT_FALSE(keys.empty());
-  EXPECT_EQ(KeyHex(keys.back().encryptionKey), ToHex(peer_->responderKeys().mek));
+  EXPECT_EQ(KeyHex(keys.back().EncryptionKey), ToHex(peer_->responderKeys().mek));
   for (const auto& frame : peer_->frames()) EXPECT_EQ(ToHex(frame.data(), 6), ToHex(peerMac));
 }
 
@@ -392,9 +392,9 @@ TEST_F(Adhoc, ARefusedRequestEndsTheResponderButNotTheStationsOwnNegotiation) {
   EXPECT_FALSE(Reports::Get().Has(errorTimeOutGroupKeyResp));
   auto keys = Keys();
   ASSERT_EQ(keys.size(), before + 1);
-  EXPECT_EQ(keys.back().keyKind, 1u);
-  EXPECT_EQ(keys.back().installStep, 2u);
-  EXPECT_EQ(KeyHex(keys.back().encryptionKey), ToHex(peer_->responderKeys().mek));
+  EXPECT_EQ(keys.back().KeyKind, 1u);
+  EXPECT_EQ(keys.back().InstallStep, 2u);
+  EXPECT_EQ(KeyHex(keys.back().EncryptionKey), ToHex(peer_->responderKeys().mek));
   EXPECT_EQ(ToHex(keys.back().second, 6), ToHex(kHigherPeer));
   for (const auto& frame : peer_->frames()) EXPECT_EQ(ToHex(frame.data(), 6), ToHex(kHigherPeer));
 

@@ -202,8 +202,8 @@ TEST_F(CertificateSearch, AMatchingSetFromTheStoreAuthenticatesAndInstallsKeys) 
   ASSERT_TRUE(peer_->completed());
   auto keys = Keys();
   ASSERT_EQ(keys.size(), 3u);
-  EXPECT_EQ(KeyHex(keys[1].encryptionKey), ToHex(peer_->aeKeys().uek));
-  EXPECT_EQ(KeyHex(keys[2].encryptionKey), ToHex(peer_->aeKeys().mek));
+  EXPECT_EQ(KeyHex(keys[1].EncryptionKey), ToHex(peer_->aeKeys().uek));
+  EXPECT_EQ(KeyHex(keys[2].EncryptionKey), ToHex(peer_->aeKeys().mek));
 }
 
 TEST_F(CertificateSearch, ARefusedUserCertificateMakesTheNextExchangeTryTheNextOne) {

@@ -102,10 +102,10 @@ TEST(DefaultMachineLibrary, TheStationStartsWapiThroughTheRealLibraryAndJoinsAPs
     std::memcpy(&keys[i], sets[i].data(), sizeof(keys[i]));
   }
   const WaiTestPeer::Keys ap = peer.aeKeys();
-  EXPECT_EQ(ToHex(keys[0].encryptionKey, 16), ToHex(ap.uek));
-  EXPECT_EQ(ToHex(keys[1].integrityKey, 16), ToHex(ap.uck));
-  EXPECT_EQ(keys[2].keyKind, 1u);
-  EXPECT_EQ(ToHex(keys[2].encryptionKey, 16), ToHex(ap.mek));
+  EXPECT_EQ(ToHex(keys[0].EncryptionKey, 16), ToHex(ap.uek));
+  EXPECT_EQ(ToHex(keys[1].IntegrityKey, 16), ToHex(ap.uck));
+  EXPECT_EQ(keys[2].KeyKind, 1u);
+  EXPECT_EQ(ToHex(keys[2].EncryptionKey, 16), ToHex(ap.mek));
 
   EXPECT_EQ(corvina::StopWapi(slots, nullptr), 0u);
 }

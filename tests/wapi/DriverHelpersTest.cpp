@@ -125,6 +125,83 @@ TEST_F(InfrastructureSetUp, OtherAdapterTypesGetTheNamedRequestsInTheirOrder) {
   Lib().selectedType = 1;
 }
 
+TEST_F(DriverHelpers, ScanAndChannelRequestsCarryTheirRecords) {
+  driver_->ClearSets();
+  ASSERT_EQ(DriverAPIBSSIDListScan(), 1);
+  auto scans = driver_->SetsOf(OID_802_11_BSSID_LIST_SCAN);
+  ASSERT_EQ(scans.size(), 1u);
+  EXPECT_EQ(scans[0], std::vector<uint8_t>(4, 0));
+  driver_->Refuse(OID_802_11_BSSID_LIST_SCAN, 1);
+  EXPECT_EQ(DriverAPIBSSIDListScan(), 0);
+
+  uint8_t configuration[32] = {};
+  for (int i = 0; i < 32; ++i) configuration[i] = uint8_t(i + 1);
+  ASSERT_EQ(DriverAPIChannelModeSet(configuration), 1);
+  auto channels = driver_->SetsOf(OID_802_11_CONFIGURATION);
+  ASSERT_EQ(channels.size(), 1u);
+  EXPECT_EQ(channels[0], std::vector<uint8_t>(configuration, configuration + 32));
+  driver_->Refuse(OID_802_11_CONFIGURATION, 1);
+  EXPECT_EQ(DriverAPIChannelModeSet(configuration), 0);
+}
+
+class AdhocSetUp : public InfrastructureSetUp {
+ protected:
+  AdhocSetup setup_{};
+  void SetUp() override {
+    InfrastructureSetUp::SetUp();
+    setup_.securityMode = 1;
+    setup_.ssidLength = 5;
+    std::memcpy(setup_.ssid, "Cove1", 5);
+    setup_.wie = TestWie(kSuitePsk);
+  }
+};
+
+TEST_F(AdhocSetUp, ThePciAdapterGetsOneWlanConfigurationWithTheChannelFrequency) {
+  struct Row {
+    uint32_t channel, mhz;
+  };
+  // Above 14 the set-up keeps its own rule, which names no 5 GHz channel.
+  for (const Row& row : {Row{1, 2412}, Row{14, 2484}, Row{36, 2212 + 20 * 36}}) {
+    SCOPED_TRACE(row.channel);
+    driver_->ClearSets();
+    setup_.channel = row.channel;
+    ASSERT_EQ(ConfigureAdhocNetwork(&setup_), 1);
+    EXPECT_EQ(Oids(), std::vector<uint32_t>{OID_KX_WLAN_CONFIG});
+    const std::vector<uint8_t> c = driver_->SetsOf(OID_KX_WLAN_CONFIG)[0];
+    ASSERT_EQ(c.size(), 512u);
+    EXPECT_EQ(U32(c, 0), 7u);
+    EXPECT_EQ(std::string(c.begin() + 41, c.begin() + 46), "Cove1");
+    EXPECT_EQ(c[46], 0);
+    EXPECT_EQ(U32(c, 76), 5u);
+    EXPECT_EQ(U32(c, 80), 2u);  // ad hoc
+    EXPECT_EQ(c[88], 1);
+    EXPECT_EQ(U32(c, 348), row.mhz * 65536 + 3);
+    EXPECT_EQ(U32(c, 352), 12u);
+    EXPECT_EQ(ToHex(c.data() + 452, 6), "000000000000");
+    EXPECT_EQ(U32(c, 496), 40u);
+  }
+}
+
+TEST_F(AdhocSetUp, OtherAdapterTypesSetTheChannelThroughTheConfigurationRequest) {
+  Lib().selectedType = 2;
+  setup_.channel = 6;
+  ASSERT_EQ(ConfigureAdhocNetwork(&setup_), 1);
+  EXPECT_EQ(Oids(), (std::vector<uint32_t>{OID_802_11_INFRASTRUCTURE_MODE, OID_KX_WAPI_SECURITY_MODE, OID_802_11_SSID,
+                                           OID_802_11_CONFIGURATION, OID_KX_WAPI_PARAM_SET}));
+  const std::vector<uint8_t> c = driver_->SetsOf(OID_802_11_CONFIGURATION)[0];
+  ASSERT_EQ(c.size(), 32u);
+  EXPECT_EQ(U32(c, 0), 32u);
+  EXPECT_EQ(U32(c, 4), 200u);
+  EXPECT_EQ(U32(c, 8), 3u);
+  EXPECT_EQ(U32(c, 12), 2437000u);
+  // A refused channel stops before the WAPI parameters.
+  driver_->ClearSets();
+  driver_->Refuse(OID_802_11_CONFIGURATION, 1);
+  EXPECT_EQ(ConfigureAdhocNetwork(&setup_), 0);
+  EXPECT_TRUE(driver_->SetsOf(OID_KX_WAPI_PARAM_SET).empty());
+  Lib().selectedType = 1;
+}
+
 TEST_F(DriverHelpers, APendingReadIsWaitedForAndTheEventQueryCountsWaitingFrames) {
   ASSERT_EQ(WAPIProtocolStartCapture(), 1);
   _WAPIPROTOCOL_PACKET* packet = WAPIProtocolAllocateSendPacket();
@@ -238,7 +315,7 @@ class SessNegRequResend : public WaiStation {
     driver_->SignalSharedEvent();
     host_->PumpFor(20);
     ASSERT_EQ(Requests().size(), 1u);
-    ASSERT_EQ(Lib().adhocInitiatorState.load(), 3u);
+    ASSERT_EQ(Lib().AdhocInitiatorState.load(), ADHOC_STATE_WAIT_SESS_NEG_RESP);
     StartResendSessNegRequ();
   }
   // Machine times of the SessNegRequ frames the peer heard.
@@ -293,7 +370,7 @@ TEST_F(SessNegRequResend, ATimerStartedOutsideItsStateCountsNothing) {
   c.channel = 6;
   std::strncpy(c.key, "shared-among-peers", sizeof(c.key) - 1);
   ASSERT_EQ(WAPIAPIAcquireCreateAdhocConfigParam(&c), 0u);
-  ASSERT_NE(Lib().adhocInitiatorState.load(), 3u);
+  ASSERT_NE(Lib().AdhocInitiatorState.load(), ADHOC_STATE_WAIT_SESS_NEG_RESP);
   StartResendSessNegRequ();
   host_->PumpFor(5000);
   EXPECT_EQ(Requests().size(), 1u);

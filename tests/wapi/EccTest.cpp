@@ -281,6 +281,28 @@ TEST_F(EccTest, WholeDigestIsReducedModuloN) {
   EXPECT_NE(ToHex(ToBytes(e)), ToHex(digest, 24));
 }
 
+TEST_F(EccTest, DigestBecomesABigEndianNumber) {
+  struct Case {
+    const char* digestHex;
+    uint32_t length, low, high;
+  };
+  const Case cases[] = {
+      {"0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20", 8, 0x1d1e1f20, 0x01020304},
+      {"00000000000000000000000000000000000000000000000000000000deadbeef", 1, 0xdeadbeef, 0xdeadbeef},
+      {"80000000000000000000000000000000000000000000000000000000000000ff", 8, 0x000000ff, 0x80000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.digestHex);
+    const Bytes digest = Hex(c.digestHex);
+    ASSERT_EQ(digest.size(), 32u);
+    ecc_bigint value;
+    sha256_to_bigint(digest.data(), &value);
+    EXPECT_EQ(value.length, c.length);
+    EXPECT_EQ(value.digit[0], c.low);
+    EXPECT_EQ(value.digit[value.length - 1], c.high);
+  }
+}
+
 TEST_F(EccTest, EncryptionRoundTrip) {
   Bytes d = PrivateKey(40), pub = ossl.Multiply(d);
   uint32_t digits[kEccMaxDigits] = {}, count = 0;

@@ -88,8 +88,8 @@ class GbwExchange : public WaiStation {
     ASSERT_TRUE(peer_->completed());
     auto keys = Keys();
     ASSERT_EQ(keys.size(), 3u);
-    EXPECT_EQ(KeyHex(keys[1].encryptionKey), ToHex(peer_->aeKeys().uek));
-    EXPECT_EQ(KeyHex(keys[2].encryptionKey), ToHex(peer_->aeKeys().mek));
+    EXPECT_EQ(KeyHex(keys[1].EncryptionKey), ToHex(peer_->aeKeys().uek));
+    EXPECT_EQ(KeyHex(keys[2].EncryptionKey), ToHex(peer_->aeKeys().mek));
   }
 };
 

@@ -57,17 +57,17 @@ TEST_F(InfrastructurePsk, InstallsTheAccessPointsUnicastAndMulticastKeys) {
   ASSERT_EQ(keys.size(), 3u);
   WaiTestPeer::Keys ap = peer_->aeKeys();
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(keys[i].keyKind, 0u);
-    EXPECT_EQ(keys[i].installStep, uint32_t(i + 1));
-    EXPECT_EQ(KeyHex(keys[i].encryptionKey), ToHex(ap.uek));
-    EXPECT_EQ(KeyHex(keys[i].integrityKey), ToHex(ap.uck));
+    EXPECT_EQ(keys[i].KeyKind, 0u);
+    EXPECT_EQ(keys[i].InstallStep, uint32_t(i + 1));
+    EXPECT_EQ(KeyHex(keys[i].EncryptionKey), ToHex(ap.uek));
+    EXPECT_EQ(KeyHex(keys[i].IntegrityKey), ToHex(ap.uck));
     EXPECT_EQ(ToHex(keys[i].first, 6), ToHex(kApMac));
     EXPECT_EQ(ToHex(keys[i].second, 6), ToHex(kStationMac));
   }
-  EXPECT_EQ(keys[2].keyKind, 1u);
-  EXPECT_EQ(KeyHex(keys[2].encryptionKey), ToHex(ap.mek));
-  EXPECT_EQ(KeyHex(keys[2].integrityKey), ToHex(ap.mck));
-  EXPECT_EQ(KeyHex(keys[2].dataSerialNumber), ToHex(ap.dataSerial));
+  EXPECT_EQ(keys[2].KeyKind, 1u);
+  EXPECT_EQ(KeyHex(keys[2].EncryptionKey), ToHex(ap.mek));
+  EXPECT_EQ(KeyHex(keys[2].IntegrityKey), ToHex(ap.mck));
+  EXPECT_EQ(KeyHex(keys[2].DataSerialNumber), ToHex(ap.dataSerial));
   EXPECT_EQ(PortStates(), (std::vector<uint32_t>{1, 0}));
   auto codes = Reports::Get().Codes();
   EXPECT_EQ(codes, (std::vector<uint32_t>{7, 8, 9, 11, 12, 13, 14, 15, 38}));
@@ -246,10 +246,10 @@ TEST_F(InfrastructureCertificate, AuthenticatesThenInstallsThePeersKeys) {
   auto keys = Keys();
   ASSERT_EQ(keys.size(), 3u);
   WaiTestPeer::Keys ap = peer_->aeKeys();
-  EXPECT_EQ(KeyHex(keys[1].encryptionKey), ToHex(ap.uek));
-  EXPECT_EQ(KeyHex(keys[1].integrityKey), ToHex(ap.uck));
-  EXPECT_EQ(KeyHex(keys[2].encryptionKey), ToHex(ap.mek));
-  EXPECT_EQ(KeyHex(keys[2].integrityKey), ToHex(ap.mck));
+  EXPECT_EQ(KeyHex(keys[1].EncryptionKey), ToHex(ap.uek));
+  EXPECT_EQ(KeyHex(keys[1].IntegrityKey), ToHex(ap.uck));
+  EXPECT_EQ(KeyHex(keys[2].EncryptionKey), ToHex(ap.mek));
+  EXPECT_EQ(KeyHex(keys[2].IntegrityKey), ToHex(ap.mck));
   EXPECT_TRUE(Reports::Get().Has(notifyEncryptFinished));
 }
 
@@ -270,7 +270,7 @@ TEST_F(InfrastructureCertificate, ANegotiationFromTheKeptBaseKeyNeedsNoNewAuthen
   auto keys = Keys();
   ASSERT_EQ(keys.size(), 6u);
   EXPECT_NE(ToHex(peer_->aeKeys().uek), first);
-  EXPECT_EQ(KeyHex(keys[4].encryptionKey), ToHex(peer_->aeKeys().uek));
+  EXPECT_EQ(KeyHex(keys[4].EncryptionKey), ToHex(peer_->aeKeys().uek));
   EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 2);
 
   // A request naming another base key is refused.
@@ -361,9 +361,9 @@ TEST_F(InfrastructurePsk, RekeyingReplacesTheUnicastKeyAndAlternatesItsId) {
   EXPECT_EQ(peer_->lastError(), "");
   auto keys = Keys();
   ASSERT_EQ(keys.size(), 5u);
-  EXPECT_EQ(keys[4].installStep, 2u);
-  EXPECT_EQ(keys[4].keyId, 1);
-  EXPECT_EQ(KeyHex(keys[4].encryptionKey), ToHex(peer_->aeKeys().uek));
+  EXPECT_EQ(keys[4].InstallStep, 2u);
+  EXPECT_EQ(keys[4].KeyId, 1);
+  EXPECT_EQ(KeyHex(keys[4].EncryptionKey), ToHex(peer_->aeKeys().uek));
   EXPECT_FALSE(Reports::Get().Has(notifyWaitingGroupKeyNotify));
   // The same id again is refused.
   peer_->SendRekey(1);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "platform/sim/Adapter.h"
 #include "platform/sim/Disk.h"
@@ -182,17 +183,19 @@ TEST_F(DriverExports, BssidListClassifiesAndBoundsTheScan) {
   for (const Bytes& item : {BssItem(Hex("02AA00000001"), 1, 0, ibss), BssItem(Hex("02AA00000002"), 1, 1, infra)})
     answer.insert(answer.end(), item.begin(), item.end());
   host_->machine().Get<sim::Adapters>().First()->SetValue(OID_802_11_BSSID_LIST, answer);
-  std::vector<uint8_t> list(4 + 128 * 568);
-  ASSERT_EQ(WAPIAPIGetWAPIBSSIDList(list.data()), 0u);
-  EXPECT_EQ(list[0], 2);
-  const uint8_t* first = list.data() + 4;
-  const uint8_t* second = first + 568;
-  EXPECT_EQ(first[112], 3);   // pre-shared key only
-  EXPECT_EQ(first[116 + 144], 0);   // an IBSS gets the standard element
-  EXPECT_EQ(second[116 + 144], 1);  // an access point keeps its own
-  EXPECT_EQ(second[560], 7);
-  EXPECT_EQ(second[564], 9);
-  EXPECT_EQ(ToHex(second + 4, 6), "02aa00000002");
+  auto list = std::make_unique<_WAPIPROTOCOL_BSSID_LIST>();
+  ASSERT_EQ(WAPIAPIGetWAPIBSSIDList(list.get()), 0u);
+  EXPECT_EQ(list->count, 2u);
+  const _WAPIPROTOCOL_BSSID_INFO& first = list->entries[0];
+  const _WAPIPROTOCOL_BSSID_INFO& second = list->entries[1];
+  EXPECT_EQ(first.wapiNetworkType, 3u);  // pre-shared key only
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&first.wie)[144], 0);   // an IBSS gets the standard element
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&second.wie)[144], 1);  // an access point keeps its own
+  EXPECT_EQ(second.f0First, 7u);
+  EXPECT_EQ(second.f0Second, 9u);
+  EXPECT_EQ(ToHex(second.bssid, 6), "02aa00000002");
+  EXPECT_EQ(second.infrastructureMode, 1u);
+  EXPECT_EQ(first.infrastructureMode, 0u);
   // An item that claims more bytes than the answer holds ends the walk.
   Bytes broken = U32s({200});
   Bytes item = BssItem(Hex("02AA00000003"), 0, 1, elements);
@@ -200,8 +203,8 @@ TEST_F(DriverExports, BssidListClassifiesAndBoundsTheScan) {
   item[1] = 0xFF;
   broken.insert(broken.end(), item.begin(), item.end());
   host_->machine().Get<sim::Adapters>().First()->SetValue(OID_802_11_BSSID_LIST, broken);
-  ASSERT_EQ(WAPIAPIGetWAPIBSSIDList(list.data()), 0u);
-  EXPECT_EQ(list[0], 0);
+  ASSERT_EQ(WAPIAPIGetWAPIBSSIDList(list.get()), 0u);
+  EXPECT_EQ(list->count, 0u);
   EXPECT_EQ(driver_->SetsOf(OID_802_11_BSSID_LIST_SCAN).size(), 2u);
 }
 

@@ -253,8 +253,8 @@ TEST(WapiTabWithTheLibrary, CertificatesPickedOnTheTabAreStoredInstalledAndJoinT
   ASSERT_EQ(sets[0].size(), sizeof(unicast));
   std::memcpy(&unicast, sets[1].data(), sizeof(unicast));
   std::memcpy(&multicast, sets[2].data(), sizeof(multicast));
-  EXPECT_EQ(wapitest::ToHex(unicast.encryptionKey, 16), wapitest::ToHex(peer->aeKeys().uek));
-  EXPECT_EQ(wapitest::ToHex(multicast.encryptionKey, 16), wapitest::ToHex(peer->aeKeys().mek));
+  EXPECT_EQ(wapitest::ToHex(unicast.EncryptionKey, 16), wapitest::ToHex(peer->aeKeys().uek));
+  EXPECT_EQ(wapitest::ToHex(multicast.EncryptionKey, 16), wapitest::ToHex(peer->aeKeys().mek));
 }
 
 TEST(WapiTabWithTheLibrary, AProfileWithAUserCertificateOfAnotherIssuerIsRefusedByTheLibrary) {
