@@ -46,6 +46,32 @@ void CALLBACK ApPendingSetTimerProc(HWND, UINT, UINT_PTR timerId, DWORD) { Reque
 
 void FlushApPendingSets() { Requester().Flush(); }
 
+BOOL QueryDriverVersion() {
+  g_DriverVersion = 0;
+  WORD version = 0;
+  DWORD returned = 0;
+  const BOOL ok = QueryApOid(OID_GEN_DRIVER_VERSION, &version, sizeof version, &returned);
+  g_DriverVersion = version;
+  return ok;
+}
+
+BOOL QueryApStationTable(bool wide, _AP_STATION_TABLE* table) {
+  *table = {};
+  DWORD returned = 0;
+  return QueryApOid(OID_KX_AP_MAC_TABLE, table, wide ? sizeof(*table) : 4 + kApStationMax * 8, &returned);
+}
+
+DWORD ApStationCount(const _AP_STATION_TABLE& table) {
+  return table.count > kApStationMax ? kApStationMax : table.count;
+}
+
+_AP_STATION_ENTRY ApStationEntry(const _AP_STATION_TABLE& table, DWORD index, bool wide) {
+  _AP_STATION_ENTRY entry{};
+  const size_t size = wide ? sizeof entry : 8;
+  if (index < kApStationMax) std::memcpy(&entry, table.entries + size * index, size);
+  return entry;
+}
+
 int IsAdapterPresent() { return Requester().DeviceOpens() ? 1 : 0; }
 
 BOOL IsApModeActive() {

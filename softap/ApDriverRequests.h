@@ -32,6 +32,8 @@ struct ApDriverRequestsGlobals {
   int g_bIeee80211h_ = 0;
   int g_bBw40In24GHz_ = 0;  // AllowBW40InBGBand
   corvina::SetInfoQueue g_ApSetInfoQueue_;
+  // What the driver reported at the last start of the access point.
+  WORD g_DriverVersion_ = 0;
 };
 AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, DeviceIoPath)
 AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_AdapterClassKeyPath)
@@ -44,6 +46,7 @@ AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_b5GHzSupported)
 AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_bIeee80211h)
 AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_bBw40In24GHz)
 AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_ApSetInfoQueue)
+AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_DriverVersion)
 #define DeviceIoPath DeviceIoPath_()
 #define g_AdapterClassKeyPath g_AdapterClassKeyPath_()
 #define g_HardwareId g_HardwareId_()
@@ -55,6 +58,7 @@ AFX_PROCESS_GLOBAL(ApDriverRequestsGlobals, g_ApSetInfoQueue)
 #define g_bIeee80211h g_bIeee80211h_()
 #define g_bBw40In24GHz g_bBw40In24GHz_()
 #define g_ApSetInfoQueue g_ApSetInfoQueue_()
+#define g_DriverVersion g_DriverVersion_()
 
 // One query with the OID unchanged; TRUE when the driver answered.
 BOOL QueryApOid(DWORD oid, PVOID buffer, DWORD length, DWORD* bytesReturned);
@@ -72,6 +76,38 @@ int IsAdapterPresent();
 BOOL IsApModeActive();
 // 2 x count hexadecimal characters into count bytes.
 void ApHexToBytes(const char* hex, BYTE* out, int count);
+
+// Queries OID_GEN_DRIVER_VERSION (2 bytes) into g_DriverVersion, cleared
+// first; the query's result.
+BOOL QueryDriverVersion();
+
+// One associated station as OID_KX_AP_MAC_TABLE lists it; chips of kinds 0
+// to 5 give only the first 8 bytes.
+struct _AP_STATION_ENTRY {
+  BYTE mac[6];
+  BYTE aid;
+  BYTE powerSave;        // non-zero: the station is in power-save mode
+  WORD transmitSetting;  // bits 0-6 MCS or rate, 7 40 MHz, 8 short GI, 9-10 STBC, 14-15 PHY mode
+};
+static_assert(sizeof(_AP_STATION_ENTRY) == 10);
+
+constexpr DWORD kApStationMax = 32;
+// The answer of OID_KX_AP_MAC_TABLE: the count of valid entries, then the
+// entries back to back (8 or 10 bytes each).
+struct _AP_STATION_TABLE {
+  DWORD count;
+  BYTE entries[kApStationMax * sizeof(_AP_STATION_ENTRY)];
+};
+static_assert(sizeof(_AP_STATION_TABLE) == 324);
+
+// Queries the table in one form: `wide` asks for 324 bytes of 10-byte
+// entries, otherwise 260 bytes of 8-byte entries. FALSE when the query fails.
+BOOL QueryApStationTable(bool wide, _AP_STATION_TABLE* table);
+// The count, never above the 32 entries the table holds.
+DWORD ApStationCount(const _AP_STATION_TABLE& table);
+// Entry `index` of a table of that form; the 8-byte form leaves
+// transmitSetting 0.
+_AP_STATION_ENTRY ApStationEntry(const _AP_STATION_TABLE& table, DWORD index, bool wide);
 
 // The capability probes of the start-up sequence.
 void ProbeBandSupport();

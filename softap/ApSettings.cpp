@@ -220,9 +220,7 @@ void CHideDlg::StartAccessPoint(BOOL openSheet) {
   ProbeBandSupport();
   ReadIeee80211h();
   CheckChannel();
-  DWORD returned = 0;
-  WORD version = 0;
-  QueryApOid(OID_GEN_DRIVER_VERSION, &version, sizeof version, &returned);
+  QueryDriverVersion();
   m_bBusy = FALSE;
   ReadAllowBW40InBGBand();
   ApplyAllSettings();

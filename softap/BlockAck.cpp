@@ -306,12 +306,11 @@ BOOL CAddBlockAckDlg::OnInitDialog() {
   SetDialogTexts(*this, g_UiStr.IDS_TAB_ADD_BLOCK_ACK);
   FillTids(m_TidCombo);
   BssidColumn(m_List);
-  BYTE table[324] = {};
-  DWORD returned = 0;
-  if (QueryApOid(OID_KX_AP_MAC_TABLE, table, sizeof table, &returned)) {
-    DWORD count = 0;
-    std::memcpy(&count, table, 4);
-    for (DWORD i = 0; i < count && i < 32; ++i) m_List.InsertItem(static_cast<int>(i), MacText(table + 4 + 10 * i));
+  _AP_STATION_TABLE table;
+  if (QueryApStationTable(true, &table)) {
+    const DWORD count = ApStationCount(table);
+    for (DWORD i = 0; i < count; ++i)
+      m_List.InsertItem(static_cast<int>(i), MacText(ApStationEntry(table, i, true).mac));
   }
   SelectFirst(m_List);
   UpdateData(FALSE);

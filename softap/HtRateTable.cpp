@@ -19,16 +19,22 @@ const RateRow kRows[4] = {
     {"40,400", {15, 30, 45, 60, 90, 120, 135, 150, 30, 60, 90, 120, 180, 240, 270, 300}},
 };
 
+// The soft-AP's 68 rows: MCS 0-15 for each bandwidth and guard interval,
+// and MCS 32 and 33 at 40 MHz.
+void ApHtRateRows(std::map<std::string, double>& rates) {
+  for (const RateRow& row : kRows)
+    for (int mcs = 0; mcs < 16; ++mcs) rates[std::string(row.key) + "," + std::to_string(mcs)] = row.rates[mcs];
+  rates["40,800,32"] = 6;
+  rates["40,800,33"] = 39;
+  rates["40,400,32"] = 6.7;
+  rates["40,400,33"] = 43.3;
+}
+
 }  // namespace
 
 void CHTTable::BuildTables() {
   m_HtRates.clear();
-  for (const RateRow& row : kRows)
-    for (int mcs = 0; mcs < 16; ++mcs) m_HtRates[std::string(row.key) + "," + std::to_string(mcs)] = row.rates[mcs];
-  m_HtRates["40,800,32"] = 6;
-  m_HtRates["40,800,33"] = 39;
-  m_HtRates["40,400,32"] = 6.7;
-  m_HtRates["40,400,33"] = 43.3;
+  ApHtRateRows(m_HtRates);
 }
 
 BOOL CHTTable::GetDataRate(int bw40, int shortGi, int mcs, double* mbps) const {

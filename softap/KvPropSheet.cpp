@@ -48,7 +48,7 @@ CKvPropSheet::~CKvPropSheet() {
 BOOL CKvPropSheet::OnInitDialog() {
   BOOL result = CPropertySheet::OnInitDialog();
   if (HWND help = ::GetDlgItem(m_hWnd, IDHELP)) {
-    ::ShowWindow(help, corvina::CLangStrings::FileExists(m_HelpFile) ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(help, FindFileExists(m_HelpFile) ? SW_SHOW : SW_HIDE);
     ::EnableWindow(help, TRUE);
   }
   SetTabTexts();
@@ -105,7 +105,7 @@ BOOL CKvPropSheet::OnHelpInfo(HELPINFO*) {
 }
 
 void CKvPropSheet::OpenHelp(bool testExists) {
-  if (testExists && !corvina::CLangStrings::FileExists(m_HelpFile)) return;
+  if (testExists && !FindFileExists(m_HelpFile)) return;
   ShellExecuteA(m_hWnd, "open", m_HelpFile, nullptr, nullptr, SW_SHOWNORMAL);
 }
 

@@ -80,25 +80,20 @@ CString CMacTablePage::RateText(WORD setting) const {
 
 void CMacTablePage::OnTimer(UINT_PTR) {
   const bool wide = WideEntries();
-  BYTE table[324] = {};
-  const DWORD length = wide ? 324 : 260;
-  DWORD returned = 0;
-  if (!QueryApOid(OID_KX_AP_MAC_TABLE, table, length, &returned)) return;
+  _AP_STATION_TABLE table;
+  if (!QueryApStationTable(wide, &table)) return;
   m_List.DeleteAllItems();
-  DWORD count = 0;
-  std::memcpy(&count, table, 4);
-  if (count > 32) count = 32;
-  const size_t entry = wide ? 10 : 8;
+  const DWORD count = ApStationCount(table);
   for (DWORD i = 0; i < count; ++i) {
-    const BYTE* e = table + 4 + entry * i;
+    const _AP_STATION_ENTRY e = ApStationEntry(table, i, wide);
     CString mac;
-    mac.Format("%02X-%02X-%02X-%02X-%02X-%02X", e[0], e[1], e[2], e[3], e[4], e[5]);
+    mac.Format("%02X-%02X-%02X-%02X-%02X-%02X", e.mac[0], e.mac[1], e.mac[2], e.mac[3], e.mac[4], e.mac[5]);
     const int row = m_List.InsertItem(static_cast<int>(i), mac);
     CString aid;
-    aid.Format("%d", e[6]);
+    aid.Format("%d", e.aid);
     m_List.SetItemText(row, 1, aid);
-    m_List.SetItemText(row, 2, e[7] ? g_UiStr.IDS_YES : g_UiStr.IDS_NO);
-    if (wide) m_List.SetItemText(row, 3, RateText(static_cast<WORD>(e[8] | (e[9] << 8))));
+    m_List.SetItemText(row, 2, e.powerSave ? g_UiStr.IDS_YES : g_UiStr.IDS_NO);
+    if (wide) m_List.SetItemText(row, 3, RateText(e.transmitSetting));
   }
 }
 

@@ -33,6 +33,8 @@ CUISTR& g_UiStr_() { return ::AfxProcessLocal<UiStrGlobals>().g_UiStr_; }
 // the station table's own.
 BOOL CUISTR::FileExists(LPCSTR path) { return corvina::CLangStrings::FileExists(path); }
 
+BOOL FindFileExists(LPCSTR path) { return corvina::CLangStrings::FileExists(path); }
+
 CString& CUISTR::ReadString(CString& out, LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPCSTR path) {
   out = corvina::CLangStrings::ReadValue(section, key, defaultValue, path);
   return out;

@@ -38,6 +38,10 @@ class CUISTR {
 #undef UI_KEY
 };
 
+// 1 when the search finds something under that path (the search is closed
+// at once), else 0: the help button's test.
+BOOL FindFileExists(LPCSTR path);
+
 // This header's globals: one copy per process, each starting from the value
 // given here (platform/afx/ProcessLocal.h).
 struct UiStrGlobals {

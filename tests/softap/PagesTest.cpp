@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "softap/ApDriverRequests.h"
 #include "softap/KvPropSheet.h"
 #include "tests/softap/ApMachine.h"
 
@@ -77,6 +80,35 @@ TEST(MacTablePage, TheRateColumnByPhyMode) {
   belvane::CMacTablePage page;
   page.m_Rates.BuildTables();
   for (const Row& r : rows) EXPECT_EQ(std::string(page.RateText(r.setting).GetString()), r.text) << r.setting;
+}
+
+TEST(StationTable, EntriesAreReadInTheFormOfTheChip) {
+  // Two stations, and a count the driver got wrong: no more than 32 are read.
+  const uint8_t stations[2][10] = {{0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 3, 1, 0x8F, 0x81},
+                                   {0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x60, 4, 0, 0x07, 0x40}};
+  struct Form {
+    bool wide;
+    size_t size;
+    WORD settings[2];
+  };
+  for (const Form& form : {Form{false, 8, {0, 0}}, Form{true, 10, {0x818F, 0x4007}}}) {
+    SCOPED_TRACE(form.wide);
+    belvane::_AP_STATION_TABLE table{};
+    table.count = 40;
+    for (int i = 0; i < 2; ++i) std::memcpy(table.entries + form.size * i, stations[i], form.size);
+    EXPECT_EQ(belvane::ApStationCount(table), 32u);
+    for (DWORD i = 0; i < 2; ++i) {
+      const belvane::_AP_STATION_ENTRY e = belvane::ApStationEntry(table, i, form.wide);
+      EXPECT_EQ(e.mac[5], stations[i][5]);
+      EXPECT_EQ(e.aid, stations[i][6]);
+      EXPECT_EQ(e.powerSave, stations[i][7]);
+      EXPECT_EQ(e.transmitSetting, form.settings[i]);
+    }
+    EXPECT_EQ(belvane::ApStationEntry(table, 31, form.wide).aid, 0);
+  }
+  belvane::_AP_STATION_TABLE few{};
+  few.count = 3;
+  EXPECT_EQ(belvane::ApStationCount(few), 3u);
 }
 
 TEST(EventLogPage, ListsEachEventOnceAndClearEmptiesTheLog) {

@@ -8,6 +8,7 @@
 #include "platform/sim/Launcher.h"
 #include "platform/sim/Paint.h"
 #include "platform/sim/Poolgate.h"
+#include "softap/ApDriverRequests.h"
 #include "softap/ApOids.h"
 #include "tests/softap/ApMachine.h"
 
@@ -135,6 +136,24 @@ TEST(BelvaneStart, ASecondStartOpensTheSheetOfTheRunningCopyAndEnds) {
   EXPECT_NE(m.host().FindWindow("Korvel Soft AP Configuration"), nullptr);
   EXPECT_FALSE(m.host().HasExited(first));
   EXPECT_EQ(m.host().TrayIcons().size(), 1u);
+}
+
+TEST(BelvaneStart, KeepsTheDriverVersionAndClearsItWhenTheDriverDoesNotAnswer) {
+  {
+    ApMachine m;
+    auto p = m.Start("-s");
+    EXPECT_EQ(m.Read(p, [] { return belvane::g_DriverVersion; }), 0x0302);
+    EXPECT_EQ(m.QueryTimes(belvane::OID_GEN_DRIVER_VERSION).size(), 1u);
+  }
+  {
+    ApMachine m;
+    m.adapter()->Refuse(belvane::OID_GEN_DRIVER_VERSION, -1);
+    auto p = m.Start("-s");
+    EXPECT_EQ(m.Read(p, [] { return belvane::g_DriverVersion; }), 0);
+    m.adapter()->Refuse(belvane::OID_GEN_DRIVER_VERSION, 0);
+    EXPECT_EQ(m.Read(p, [] { return belvane::QueryDriverVersion(); }), TRUE);
+    EXPECT_EQ(m.Read(p, [] { return belvane::g_DriverVersion; }), 0x0302);
+  }
 }
 
 TEST(BelvaneStart, PollsTheAdapterEveryTwoSeconds) {
