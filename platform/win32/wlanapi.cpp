@@ -388,6 +388,16 @@ DWORD WlanDeleteProfile(HANDLE clientHandle, const GUID* iface, LPCWSTR profileN
   return r;
 }
 
+DWORD WlanSetProfilePosition(HANDLE clientHandle, const GUID* iface, LPCWSTR profileName, DWORD position, PVOID) {
+  return WithProfile(clientHandle, iface, profileName, [&](sim::WlanService::IfaceState& s, size_t i) -> DWORD {
+    if (position >= s.profiles.size()) return ERROR_INVALID_PARAMETER;
+    auto profile = std::move(s.profiles[i]);
+    s.profiles.erase(s.profiles.begin() + static_cast<long>(i));
+    s.profiles.insert(s.profiles.begin() + static_cast<long>(position), std::move(profile));
+    return ERROR_SUCCESS;
+  });
+}
+
 DWORD WlanGetProfileList(HANDLE clientHandle, const GUID* iface, PVOID, WLAN_PROFILE_INFO_LIST** list) {
   if (!list) return ERROR_INVALID_PARAMETER;
   std::string key;

@@ -413,6 +413,10 @@ DWORD WlanSetProfile(HANDLE clientHandle, const GUID* iface, DWORD flags, LPCWST
 DWORD WlanGetProfile(HANDLE clientHandle, const GUID* iface, LPCWSTR profileName, PVOID reserved, LPWSTR* profileXml,
                      DWORD* flags, DWORD* grantedAccess);
 DWORD WlanDeleteProfile(HANDLE clientHandle, const GUID* iface, LPCWSTR profileName, PVOID reserved);
+// Moves the profile to `position` of the interface's list (0 is tried
+// first); ERROR_INVALID_PARAMETER for a position past the last profile.
+DWORD WlanSetProfilePosition(HANDLE clientHandle, const GUID* iface, LPCWSTR profileName, DWORD position,
+                             PVOID reserved);
 DWORD WlanGetProfileList(HANDLE clientHandle, const GUID* iface, PVOID reserved, WLAN_PROFILE_INFO_LIST** list);
 DWORD WlanSetProfileCustomUserData(HANDLE clientHandle, const GUID* iface, LPCWSTR profileName, DWORD dataSize,
                                    const BYTE* data, PVOID reserved);

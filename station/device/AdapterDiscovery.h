@@ -84,6 +84,10 @@ AFX_PROCESS_GLOBAL(AdapterDiscoveryGlobals, g_bWpaSupported)
 #define g_bFirstGenChip g_bFirstGenChip_()
 #define g_bHtSettingSupported g_bHtSettingSupported_()
 #define g_bWpaSupported g_bWpaSupported_()
+// The settings pages' names: the adapter's row of the driver-file table is
+// its chip kind.
+#define g_DeviceFamilyIndex g_ChipKind
+inline const CHIP_KIND_INFO (&g_DriverFileTable)[11] = ChipKindTable;
 
 // Looks an upper-cased hardware id up in the built-in tables (USB first,
 // then PCI); a match sets g_ChipKind and g_bUsbAdapter or g_bPciAdapter.

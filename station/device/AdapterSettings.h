@@ -1,7 +1,7 @@
 // Values of the adapter's class key (HKLM) that the driver reads at start-up
 // and the station utility reads back at its own start.
 // The wireless mode with the channel check against the country region is
-// ReadWirelessModeAndRepairChannel (ClassKeySettings.h).
+// ReadWirelessModeAndChannel (ClassKeySettings.h).
 //
 // Present form: the Native WiFi radio switch is not in place yet.
 #pragma once
@@ -32,6 +32,8 @@ AFX_PROCESS_GLOBAL(AdapterSettingsGlobals, g_bARegionSettable)
 #define g_WirelessMode g_WirelessMode_()
 #define g_bBgRegionSettable g_bBgRegionSettable_()
 #define g_bARegionSettable g_bARegionSettable_()
+// The settings pages' name for the driver's region word.
+#define g_DriverCountryRegion g_CountryRegion
 
 // The decimal value of PSMode; 0 when missing.
 int ReadPSMode(CRegistryProxy& proxy);

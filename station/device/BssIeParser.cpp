@@ -470,3 +470,32 @@ BOOL IsAdhocSsidInScan(const BYTE* siteList, size_t listBytes, NDIS_802_11_SSID 
 }
 
 }  // namespace corvina
+
+namespace corvina {
+
+BOOL FindStrongestOpenNetwork(const BYTE* siteList, size_t listBytes, NDIS_802_11_SSID* ssid) {
+  const BYTE* best = nullptr;
+  LONG bestRssi = 0;
+  ForEachListEntry(siteList, listBytes, [&](const BYTE* e) {
+    if (Le32(e + kInfrastructureOffset) != Ndis802_11Infrastructure) return false;
+    // A network with the privacy bit wants a WEP key the fallback does not
+    // have: it is not open either.
+    if (Le32(e + offsetof(NDIS_WLAN_BSSID_EX, Privacy)) != 0) return false;
+    const BssIeFacts facts = WalkBssIEs(e, Le32(e + kLengthOffset));
+    if (facts.Wpa || facts.WpaPsk || facts.WpaNone || facts.Wpa2 || facts.Wpa2Psk) return false;
+    const LONG rssi = static_cast<LONG>(Le32(e + offsetof(NDIS_WLAN_BSSID_EX, Rssi)));
+    if (best == nullptr || rssi > bestRssi) {
+      best = e;
+      bestRssi = rssi;
+    }
+    return false;
+  });
+  if (best == nullptr || ssid == nullptr) return FALSE;
+  NDIS_802_11_SSID found = {};
+  found.SsidLength = std::min<ULONG>(Le32(best + kSsidOffset), sizeof found.Ssid);
+  std::memcpy(found.Ssid, best + kSsidOffset + 4, found.SsidLength);
+  *ssid = found;
+  return TRUE;
+}
+
+}  // namespace corvina

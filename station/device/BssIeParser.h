@@ -104,4 +104,9 @@ DWORD GetBssFrequency(const BYTE* siteList, size_t listBytes, const BYTE bssid[6
 // SSID is exactly `ssid`, else 0.
 BOOL IsAdhocSsidInScan(const BYTE* siteList, size_t listBytes, NDIS_802_11_SSID ssid);
 
+// The SSID of the strongest open infrastructure entry of the site list (no
+// privacy bit, no WPA or RSN element): the name a profile built for an empty
+// SSID falls back to. FALSE (ssid untouched) when the list has none.
+BOOL FindStrongestOpenNetwork(const BYTE* siteList, size_t listBytes, NDIS_802_11_SSID* ssid);
+
 }  // namespace corvina

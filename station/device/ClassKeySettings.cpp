@@ -112,7 +112,7 @@ int BuildRegionChannelList(int chipKind, int wirelessMode, DWORD countryRegion, 
   return l.count();
 }
 
-int ReadWirelessModeAndRepairChannel(CRegistryProxy& proxy, FitWirelessModeProc fit) {
+int ReadWirelessModeAndChannel(CRegistryProxy& proxy, FitWirelessModeProc fit) {
   DWORD region = 0;
   DWORD returned = 0;
   QueryOid(OID_KX_COUNTRY_REGION, &region, sizeof region, &returned);

@@ -23,7 +23,7 @@ typedef void (*FitWirelessModeProc)(int* mode);
 // the stored wireless mode into g_WirelessMode (fitted with `fit` when
 // given), and repairs a stored Channel that is not in the region's list
 // (also in the Default subkey). 0 when the class key cannot be opened.
-int ReadWirelessModeAndRepairChannel(CRegistryProxy& proxy, FitWirelessModeProc fit);
+int ReadWirelessModeAndChannel(CRegistryProxy& proxy, FitWirelessModeProc fit);
 
 // CountryRegion + 256 x CountryRegionABand; 0 when the key or CountryRegion
 // cannot be read.

@@ -143,7 +143,7 @@ void CWlanNotifier::Dispatch(const WLAN_NOTIFICATION_DATA* data) {
   }
   if (data->NotificationSource == WLAN_NOTIFICATION_SOURCE_IHV) {
     if (data->NotificationCode == 0x90007) {
-      Post(WM_USER + 19, 0, 0);
+      Post(UM_IHV_STATUS, 0, 0);
       return;
     }
     // A status report shorter than its code carries nothing to act on.

@@ -10,6 +10,10 @@
 
 namespace corvina {
 
+// Posted to the hidden window for the IHV extension's status notification
+// 0x90007; no window of the station utility acts on it.
+constexpr UINT UM_IHV_STATUS = WM_USER + 19;
+
 // Messages posted to the hidden window (WM_USER + n): 1 connected, 2 roaming
 // end, 3 interface arrival, 4 scan ready, 5 disconnected, 6 scan failed,
 // 8 radio on, 9 radio off, 10 ad hoc connect failed, 11 connect failed,

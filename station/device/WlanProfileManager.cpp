@@ -120,4 +120,69 @@ int CWlanProfileManager::IsIbssProfile(const WCHAR* profileName) {
   return GetXPathText(xml.c_str(), u"/WLANProfile/connectionType", text, 16) && std::u16string(text) == u"IBSS";
 }
 
+DWORD CWlanProfileManager::SetPosition(const WCHAR* profileName, DWORD position) {
+  if (IsInConnectQuietWindow()) return 0;
+  return WlanSetProfilePosition(*m_pClient, m_pInterface, profileName, position, nullptr);
+}
+
+namespace {
+
+// The span of the first element `tag` inside [begin, end) of `doc`: its
+// content's first and one-past-last character. False when either tag is
+// missing.
+bool FindElement(const std::u16string& doc, size_t begin, size_t end, const std::u16string& tag, size_t* from,
+                 size_t* to) {
+  const std::u16string open = u"<" + tag;
+  const std::u16string close = u"</" + tag + u">";
+  for (size_t p = doc.find(open, begin); p != std::u16string::npos && p < end; p = doc.find(open, p + 1)) {
+    const size_t after = p + open.size();
+    if (after >= end || (doc[after] != u'>' && doc[after] != u' ')) continue;  // a longer tag name
+    const size_t gt = doc.find(u'>', after);
+    if (gt == std::u16string::npos || gt >= end) return false;
+    const size_t c = doc.find(close, gt + 1);
+    if (c == std::u16string::npos || c + close.size() > end) return false;
+    *from = gt + 1;
+    *to = c;
+    return true;
+  }
+  return false;
+}
+
+// The text at the end of a path of elements, each found inside the last.
+std::u16string ElementText(const std::u16string& doc, std::initializer_list<const char16_t*> path) {
+  size_t from = 0, to = doc.size();
+  for (const char16_t* tag : path)
+    if (!FindElement(doc, from, to, tag, &from, &to)) return std::u16string();
+  return doc.substr(from, to - from);
+}
+
+}  // namespace
+
+std::vector<WLAN_PROFILE_SUMMARY> CWlanProfileManager::ListProfileSummaries() {
+  std::vector<WLAN_PROFILE_SUMMARY> out;
+  if (IsInConnectQuietWindow()) return out;
+  WLAN_PROFILE_INFO_LIST* list = nullptr;
+  if (WlanGetProfileList(*m_pClient, m_pInterface, nullptr, &list) != ERROR_SUCCESS || !list) return out;
+  for (DWORD i = 0; i < list->dwNumberOfItems; ++i) {
+    WCHAR* xml = nullptr;
+    DWORD flags = 0, access = 0;
+    if (WlanGetProfile(*m_pClient, m_pInterface, list->ProfileInfo[i].strProfileName, nullptr, &xml, &flags,
+                       &access) != ERROR_SUCCESS ||
+        !xml)
+      continue;
+    const std::u16string doc = xml;
+    WlanFreeMemory(xml);
+    WLAN_PROFILE_SUMMARY s;
+    s.Text[0] = ElementText(doc, {u"WLANProfile", u"name"});
+    s.Text[1] = ElementText(doc, {u"WLANProfile", u"SSIDConfig", u"SSID", u"name"});
+    s.Text[2] = ElementText(doc, {u"WLANProfile", u"connectionType"});
+    s.Text[3] = ElementText(doc, {u"WLANProfile", u"MSM", u"security", u"authEncryption", u"authentication"});
+    s.Text[4] = ElementText(doc, {u"WLANProfile", u"MSM", u"security", u"authEncryption", u"encryption"});
+    s.Text[5] = ElementText(doc, {u"WLANProfile", u"autoSwitch"});
+    out.push_back(std::move(s));
+  }
+  WlanFreeMemory(list);
+  return out;
+}
+
 }  // namespace corvina

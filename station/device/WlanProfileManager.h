@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Afx.h"
 
@@ -12,6 +13,13 @@ namespace corvina {
 class CWlanInterface;
 
 constexpr BYTE kMakerTag[6] = {'K', 'o', 'r', 'v', 'e', 'l'};
+
+// What the profile list shows of one stored profile; the seventh text is
+// not filled.
+struct WLAN_PROFILE_SUMMARY {
+  std::u16string Text[7];  // name, SSID name, connectionType, authentication,
+                           // encryption, autoSwitch, (empty)
+};
 
 class CWlanProfileManager {
  public:
@@ -33,6 +41,12 @@ class CWlanProfileManager {
   int GetXPathText(const WCHAR* xml, const WCHAR* xpath, WCHAR* out, size_t outChars);
   int GetDiagnosticsXml(const CString& profileName);
   int IsIbssProfile(const WCHAR* profileName);
+  // Moves the profile to `position` of the interface's list (0 first).
+  DWORD SetPosition(const WCHAR* profileName, DWORD position);
+  // Every profile of the interface, in list order. A text is the content
+  // between its start and end tags inside its parent element; empty when
+  // either tag is missing.
+  std::vector<WLAN_PROFILE_SUMMARY> ListProfileSummaries();
 
  private:
   BYTE m_bComInitialised = 1;

@@ -242,56 +242,82 @@ void CWlanProfileXmlBuilder::Build(std::u16string& profileName, std::u16string& 
   if (lockBssid != nullptr) *lockBssid = p.LockBssid;
 
   // 14. The document.
+  ProfileXmlFields f;
+  f.CdataName = cdata;
+  f.SsidHex = ssidHex;
+  f.SsidText = ssidText;
+  f.NonBroadcast = nonBroadcast;
+  f.ConnectionType = connectionType;
+  f.ConnectionMode = connectionMode;
+  f.Authentication = authentication;
+  f.Encryption = encryption;
+  f.UseOneX = useOneX;
+  f.KeyType = keyType;
+  f.Protected = protectedKey;
+  f.KeyMaterial = keyMaterial;
+  f.KeyIndex = keyIndex;
+  f.Wpa2 = wpa2;
+  f.SsoType = ssoType;
+  f.SsoAuthMode = ssoAuthMode;
+  f.EapConfig = eapConfig;
+  f.Ihv = ihv;
+  document = AnsiToUtf16(WriteProfile(f));
+}
+
+std::string CWlanProfileXmlBuilder::WriteProfileBody(const ProfileXmlFields& f) {
   std::string ssidElement, ssidConfig;
-  WriteElement("hex", nullptr, ssidHex, ssidElement);
-  WriteElement("name", nullptr, ssidText, ssidElement);
+  WriteElement("hex", nullptr, f.SsidHex, ssidElement);
+  WriteElement("name", nullptr, f.SsidText, ssidElement);
   WriteElement("SSID", nullptr, ssidElement, ssidConfig);
-  WriteElement("nonBroadcast", nullptr, nonBroadcast, ssidConfig);
+  WriteElement("nonBroadcast", nullptr, f.NonBroadcast, ssidConfig);
 
   std::string authEncryption, sharedKey, security;
-  WriteElement("authentication", nullptr, authentication, authEncryption);
-  WriteElement("encryption", nullptr, encryption, authEncryption);
-  WriteElement("useOneX", nullptr, useOneX, authEncryption);
+  WriteElement("authentication", nullptr, f.Authentication, authEncryption);
+  WriteElement("encryption", nullptr, f.Encryption, authEncryption);
+  WriteElement("useOneX", nullptr, f.UseOneX, authEncryption);
   WriteElement("authEncryption", nullptr, authEncryption, security);
-  WriteElement("keyType", nullptr, keyType, sharedKey);
-  WriteElement("protected", nullptr, protectedKey, sharedKey);
-  WriteElement("keyMaterial", nullptr, keyMaterial, sharedKey);
+  WriteElement("keyType", nullptr, f.KeyType, sharedKey);
+  WriteElement("protected", nullptr, f.Protected, sharedKey);
+  WriteElement("keyMaterial", nullptr, f.KeyMaterial, sharedKey);
   WriteElement("sharedKey", nullptr, sharedKey, security);
-  WriteElement("keyIndex", nullptr, keyIndex, security);
-  WriteElement("PMKCacheMode", nullptr, wpa2 ? "enabled" : "", security);
-  WriteElement("PMKCacheTTL", nullptr, wpa2 ? "720" : "", security);
-  WriteElement("PMKCacheSize", nullptr, wpa2 ? "128" : "", security);
-  WriteElement("preAuthMode", nullptr, wpa2 ? "enabled" : "", security);
-  WriteElement("preAuthThrottle", nullptr, wpa2 ? "3" : "", security);
+  WriteElement("keyIndex", nullptr, f.KeyIndex, security);
+  WriteElement("PMKCacheMode", nullptr, f.Wpa2 ? "enabled" : "", security);
+  WriteElement("PMKCacheTTL", nullptr, f.Wpa2 ? "720" : "", security);
+  WriteElement("PMKCacheSize", nullptr, f.Wpa2 ? "128" : "", security);
+  WriteElement("preAuthMode", nullptr, f.Wpa2 ? "enabled" : "", security);
+  WriteElement("preAuthThrottle", nullptr, f.Wpa2 ? "3" : "", security);
 
   std::string oneX;
-  if (!ssoType.empty()) {
+  if (!f.SsoType.empty()) {
     WriteElement("cacheUserData", nullptr, "true", oneX);
     WriteElement("maxAuthFailures", nullptr, "3", oneX);
-    WriteElement("authMode", nullptr, ssoAuthMode, oneX);
+    WriteElement("authMode", nullptr, f.SsoAuthMode, oneX);
     std::string singleSignOn;
-    WriteElement("type", nullptr, ssoType, singleSignOn);
+    WriteElement("type", nullptr, f.SsoType, singleSignOn);
     WriteElement("maxDelay", nullptr, "10", singleSignOn);
     WriteElement("singleSignOn", nullptr, singleSignOn, oneX);
   }
-  oneX += eapConfig;
+  oneX += f.EapConfig;
   const std::string oneXNs = std::string("xmlns=\"") + xmlns::kOneX + "\"";
   WriteElement("OneX", oneXNs.c_str(), oneX, security);
 
   std::string msm, body;
   WriteElement("security", nullptr, security, msm);
-  WriteElement("name", nullptr, cdata, body);
+  WriteElement("name", nullptr, f.CdataName, body);
   WriteElement("SSIDConfig", nullptr, ssidConfig, body);
-  WriteElement("connectionType", nullptr, connectionType, body);
-  WriteElement("connectionMode", nullptr, connectionMode, body);
+  WriteElement("connectionType", nullptr, f.ConnectionType, body);
+  WriteElement("connectionMode", nullptr, f.ConnectionMode, body);
   WriteElement("autoSwitch", nullptr, "false", body);
   WriteElement("MSM", nullptr, msm, body);
-  WriteElement("IHV", nullptr, ihv, body);
+  WriteElement("IHV", nullptr, f.Ihv, body);
+  return body;
+}
 
+std::string CWlanProfileXmlBuilder::WriteProfile(const ProfileXmlFields& fields) {
   std::string text = "<?xml version=\"1.0\"?>";
   const std::string profileNs = std::string("xmlns=\"") + xmlns::kWlanProfile + "\"";
-  WriteElement("WLANProfile", profileNs.c_str(), body, text);
-  document = AnsiToUtf16(text);
+  WriteElement("WLANProfile", profileNs.c_str(), WriteProfileBody(fields), text);
+  return text;
 }
 
 }  // namespace corvina

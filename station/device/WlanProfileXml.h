@@ -56,6 +56,18 @@ struct RegistryForwarder {
       SetValue;
 };
 
+// The texts of one profile document, as Build derives them from a record;
+// an empty one leaves its element out.
+struct ProfileXmlFields {
+  std::string CdataName, SsidHex, SsidText, NonBroadcast;
+  std::string ConnectionType, ConnectionMode;
+  std::string Authentication, Encryption, UseOneX;
+  std::string KeyType, Protected, KeyMaterial, KeyIndex;
+  bool Wpa2 = false;  // key caching and pre-authentication
+  std::string SsoType, SsoAuthMode;
+  std::string EapConfig, Ihv;
+};
+
 class CWlanProfileXmlBuilder {
  public:
   CWlanProfileXmlBuilder() = default;
@@ -76,6 +88,10 @@ class CWlanProfileXmlBuilder {
   // Appends <tag attributes>value</tag>; nothing at all when value is empty
   // or holds a control character XML cannot hold.
   static void WriteElement(const char* tag, const char* attributes, const std::string& value, std::string& buffer);
+  // The children of WLANProfile, in document order.
+  static std::string WriteProfileBody(const ProfileXmlFields& fields);
+  // The whole document: the XML declaration and WLANProfile around the body.
+  static std::string WriteProfile(const ProfileXmlFields& fields);
 
   // The EAP configuration and user credentials of an 802.1X profile (see
   // EapXml.h), in UTF-16.

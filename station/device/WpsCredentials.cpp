@@ -1,21 +1,23 @@
 #include "station/device/WpsCredentials.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "station/device/ProfileStore.h"
+#include "station/device/RegistryProxy.h"
 #include "station/device/WlanProfileManager.h"
 
 namespace corvina {
 
-ULONG WscCredentialCount(const WSC_CREDENTIAL_TABLE& table) {
+ULONG WscCredentialCount(const _WSC_CREDENTIAL_TABLE& table) {
   ULONG count = 0;
   std::memcpy(&count, table.Raw, 4);
   return count;
 }
 
-_WSC_CREDENTIAL WscCredentialAt(const WSC_CREDENTIAL_TABLE& table, int slot) {
+_WSC_CREDENTIAL WscCredentialAt(const _WSC_CREDENTIAL_TABLE& table, int slot) {
   _WSC_CREDENTIAL c{};
   if (slot >= 0 && slot < kWscCredentialSlots) std::memcpy(&c, table.Raw + 4 + slot * sizeof c, sizeof c);
   return c;
@@ -33,7 +35,7 @@ void Write(const char* base, int role, const char* section, const char* key, con
 
 }  // namespace
 
-BOOL WriteWscProfiles(int deleteOld, const char* baseName, const WSC_CREDENTIAL_TABLE& table,
+BOOL WriteWscProfiles(int deleteOld, const char* baseName, const _WSC_CREDENTIAL_TABLE& table,
                       const WpsRunSettings& settings, CWlanProfileManager* manager) {
   BOOL ok = TRUE;
   Write(baseName, ROLE_WSC, "Common", "NumberofProfile", Number(WscCredentialCount(table)), &ok);
@@ -79,6 +81,73 @@ BOOL SaveWscSettings(const char* baseName, int wscMode, int channel) {
   BOOL ok = TRUE;
   Write(baseName, ROLE_STA, "Config", "WSC", Number(wscMode), &ok);
   Write(baseName, ROLE_WSC, "Common", "Channel", Number(channel), &ok);
+  return ok;
+}
+
+namespace {
+
+// Marks a key that could not be created (a null key is a write the registry
+// service may still carry).
+const HKEY kNoWscKey = reinterpret_cast<HKEY>(static_cast<intptr_t>(-1));
+
+// Creates HKLM\path for writing; a key that cannot be made is said on the
+// debug output.
+HKEY CreateWscKey(CRegistryProxy& proxy, const std::string& path) {
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  if (proxy.CreateKey(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
+      ERROR_SUCCESS) {
+    char text[300];
+    std::snprintf(text, sizeof text, "RegCreateKeyEx '%s' failed\n", path.c_str());
+    OutputDebugStringA(text);
+    return kNoWscKey;
+  }
+  return key;
+}
+
+}  // namespace
+
+BOOL WriteWscProfilesToRegistry(CRegistryProxy& proxy, const char* classKeyPath, const _WSC_CREDENTIAL_TABLE& table,
+                                const WpsRunSettings& settings, const BYTE bssid[6]) {
+  const std::string base = std::string(classKeyPath ? classKeyPath : "") + "\\WscProfile";
+  BOOL ok = TRUE;
+  auto text = [&](HKEY key, const std::string& path, const char* name, const std::string& value) {
+    if (proxy.SetValue(key, name, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>(value.size() + 1), path.c_str(), HKEY_LOCAL_MACHINE, 1) != ERROR_SUCCESS)
+      ok = FALSE;
+  };
+  auto binary = [&](HKEY key, const std::string& path, const char* name, const BYTE* value) {
+    if (proxy.SetValue(key, name, REG_BINARY, value, 6, path.c_str(), HKEY_LOCAL_MACHINE, 1) != ERROR_SUCCESS)
+      ok = FALSE;
+  };
+  HKEY common = CreateWscKey(proxy, base);
+  if (common == kNoWscKey) return FALSE;
+  text(common, base, "NumberofProfile", Number(WscCredentialCount(table)));
+  text(common, base, "ConfigMode", Number(settings.ConfigMode));
+  text(common, base, "Wireless Mode", Number(settings.ModeSetting));
+  text(common, base, "PinCode", Number(settings.PinCode));
+  text(common, base, "Channel", Number(settings.Channel));
+  binary(common, base, "Bssid", bssid);
+  for (int slot = 0; slot < kWscCredentialSlots; ++slot) {
+    const std::string path = base + "\\Profile" + std::to_string(slot);
+    HKEY key = CreateWscKey(proxy, path);
+    if (key == kNoWscKey) {
+      if (common) proxy.CloseKey(common);
+      return FALSE;
+    }
+    const _WSC_CREDENTIAL c = WscCredentialAt(table, slot);
+    const size_t ssidLength = c.SsidLength > 32 ? 32 : c.SsidLength;
+    const size_t keyLength = c.KeyLength > 64 ? 64 : c.KeyLength;
+    text(key, path, "SSID", std::string(reinterpret_cast<const char*>(c.Ssid), ssidLength));
+    text(key, path, "AuthType", Number(c.AuthType));
+    text(key, path, "EncryType", Number(c.EncryType));
+    text(key, path, "KeyIndex", Number(c.KeyIndex));
+    text(key, path, "KeyLength", Number(c.KeyLength));
+    text(key, path, "Key", std::string(reinterpret_cast<const char*>(c.Key), keyLength));
+    binary(key, path, "MacAddress", c.MacAddress);
+    if (key) proxy.CloseKey(key);
+  }
+  if (common) proxy.CloseKey(common);
   return ok;
 }
 

@@ -8,6 +8,7 @@
 namespace corvina {
 
 class CWlanProfileManager;
+class CRegistryProxy;
 
 #pragma pack(push, 4)
 struct _WSC_CREDENTIAL {
@@ -29,8 +30,8 @@ static_assert(offsetof(_WSC_CREDENTIAL, MacAddress) == 116);
 
 constexpr int kWscCredentialSlots = 8;
 // The count and slot i of the table's raw block.
-ULONG WscCredentialCount(const WSC_CREDENTIAL_TABLE& table);
-_WSC_CREDENTIAL WscCredentialAt(const WSC_CREDENTIAL_TABLE& table, int slot);
+ULONG WscCredentialCount(const _WSC_CREDENTIAL_TABLE& table);
+_WSC_CREDENTIAL WscCredentialAt(const _WSC_CREDENTIAL_TABLE& table, int slot);
 
 // The WPS settings written beside the credentials (the WPS page's and the
 // monitor's globals).
@@ -46,10 +47,17 @@ struct WpsRunSettings {
 // SSID is deleted first, but only when it is one of the utility's own
 // (tagged) profiles. Returns 1, or 0 when a write failed (the disk is full,
 // the file read-only).
-BOOL WriteWscProfiles(int deleteOld, const char* baseName, const WSC_CREDENTIAL_TABLE& table,
+BOOL WriteWscProfiles(int deleteOld, const char* baseName, const _WSC_CREDENTIAL_TABLE& table,
                       const WpsRunSettings& settings, CWlanProfileManager* manager);
 // [Config] WSC of the "_sta" file and [Common] Channel of the "_wsc" file;
 // 0 when a write failed.
 BOOL SaveWscSettings(const char* baseName, int wscMode, int channel);
+// The same credentials and settings as registry values: the class key's
+// subkey WscProfile (`classKeyPath` under HKLM) gets the five settings and
+// `bssid`, and its subkeys Profile0 to Profile7 one credential each (Key
+// encrypted, SSID and key as long as their fields allow). Writes go through
+// the proxy; 0 when a key cannot be created or a write failed.
+BOOL WriteWscProfilesToRegistry(CRegistryProxy& proxy, const char* classKeyPath, const _WSC_CREDENTIAL_TABLE& table,
+                                const WpsRunSettings& settings, const BYTE bssid[6]);
 
 }  // namespace corvina

@@ -7,16 +7,16 @@
 
 namespace corvina {
 
-struct WSC_CREDENTIAL_TABLE {
+struct _WSC_CREDENTIAL_TABLE {
   BYTE Raw[996];
 };
-static_assert(sizeof(WSC_CREDENTIAL_TABLE) == 996);
+static_assert(sizeof(_WSC_CREDENTIAL_TABLE) == 996);
 
 // This header's globals: one copy per process, each starting from the value
 // given here (platform/afx/ProcessLocal.h).
 struct WscCredentialsGlobals {
   static constexpr char kProgram[] = "Corvina";
-  WSC_CREDENTIAL_TABLE WscCredentialTable_ = {};
+  _WSC_CREDENTIAL_TABLE WscCredentialTable_ = {};
   BYTE g_WpsBssid_[6] = {};
   int g_WpsChannel_ = 1;
 };

@@ -176,7 +176,7 @@ int FillAdapterSettings(_STATION_PROFILE* record, int includeAdapterSettings, in
       record->Configuration[2] = (g_WirelessMode == 0 || g_WirelessMode == 3) ? static_cast<DWORD>(v) : 0;
     if (QueryClassNumber(key, "ShortSlot", &v)) record->Configuration[3] = static_cast<DWORD>(v);
     if (QueryClassNumber(key, "TransRate", &v)) ChooseRates(record, g_WirelessMode, v);
-    std::memcpy(g_AdapterConfiguration, record->Configuration, sizeof g_AdapterConfiguration);
+    std::memcpy(g_ConfigurationBlock, record->Configuration, sizeof g_ConfigurationBlock);
   } else {
     record->AdapterSettingsValid = 0;
   }

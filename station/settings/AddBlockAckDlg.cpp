@@ -18,20 +18,17 @@ namespace corvina {
 
 namespace {
 
-constexpr size_t kAvailableTableSize = 324;
 constexpr int kMaxPeers = 32;
 
 }  // namespace
 
 void FillPeerList(CListCtrl& list) {
   list.DeleteAllItems();
-  BYTE table[kAvailableTableSize] = {};
+  _AVAILABLE_BSSID_TABLE table = {};
   DWORD returned = 0;
-  if (!QueryOid(OID_KX_AVAILABLE_BSSIDS, table, sizeof table, &returned)) return;
-  DWORD count = 0;
-  std::memcpy(&count, table, 4);
+  if (!QueryOid(OID_KX_AVAILABLE_BSSIDS, &table, sizeof table, &returned)) return;
   std::vector<const BYTE*> peers;
-  for (DWORD i = 0; i < count && i < kMaxPeers; ++i) peers.push_back(table + 4 + 10 * i);
+  for (DWORD i = 0; i < table.Count && i < kMaxPeers; ++i) peers.push_back(table.Entry[i].MacAddress);
   // The current connection's peer comes first; the others keep the
   // driver's order.
   auto current = std::find_if(peers.begin(), peers.end(), [](const BYTE* p) { return std::memcmp(p, g_CurrentBssid, 6) == 0; });

@@ -65,6 +65,34 @@ constexpr size_t kBaEntrySize = 48;
 constexpr size_t kBaOriginatorCountOffset = 3072;
 constexpr size_t kBaRecipientCountOffset = 3073;
 
+// One block-ack table entry; it is in use when its TID bitmap is not zero.
+#pragma pack(push, 1)
+struct _BA_TABLE_ENTRY {
+  BYTE PeerMac[6];
+  BYTE TidBitmap;       // bit i: a session on TID i
+  BYTE Reserved;
+  BYTE WindowSize[8];   // per TID
+  DWORD TidValue[8];    // per TID; the page does not show them
+};
+#pragma pack(pop)
+static_assert(sizeof(_BA_TABLE_ENTRY) == kBaEntrySize);
+static_assert(offsetof(_BA_TABLE_ENTRY, WindowSize) == 8);
+
+// The driver's answer to OID_KX_AVAILABLE_BSSIDS: the peers a block-ack
+// session can be added with. At most 32 entries are read, whatever the
+// count says.
+#pragma pack(push, 1)
+struct _AVAILABLE_BSSID_ENTRY {
+  BYTE MacAddress[6];
+  BYTE Reserved[4];
+};
+struct _AVAILABLE_BSSID_TABLE {
+  DWORD Count;
+  _AVAILABLE_BSSID_ENTRY Entry[32];
+};
+#pragma pack(pop)
+static_assert(sizeof(_AVAILABLE_BSSID_TABLE) == 324);
+
 // Removes every '-' and turns the first 12 hexadecimal digits into six
 // bytes (zero when the text is shorter).
 void MacTextToBytes(const char* text, BYTE out[6]);

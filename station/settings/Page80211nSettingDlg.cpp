@@ -208,14 +208,16 @@ void CPage80211nSettingDlg::RefreshBaLists() {
     const int count = table[side == 0 ? kBaOriginatorCountOffset : kBaRecipientCountOffset];
     if (count == 0) continue;
     for (int i = 0; i < 32; ++i) {
-      const BYTE* e = &table[(static_cast<size_t>(side) * 32 + static_cast<size_t>(i)) * kBaEntrySize];
-      const BYTE tids = e[6];
+      _BA_TABLE_ENTRY e;
+      std::memcpy(&e, &table[(static_cast<size_t>(side) * 32 + static_cast<size_t>(i)) * kBaEntrySize], sizeof e);
+      const BYTE tids = e.TidBitmap;
       if (tids == 0) continue;
       std::vector<CString> row(9);
-      row[0].Format("%02X-%02X-%02X-%02X-%02X-%02X", e[0], e[1], e[2], e[3], e[4], e[5]);
+      const BYTE* mac = e.PeerMac;
+      row[0].Format("%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
       for (int tid = 0; tid < 8; ++tid) {
         if (tids & (1u << tid))
-          row[static_cast<size_t>(tid) + 1].Format("%d", e[8 + tid]);
+          row[static_cast<size_t>(tid) + 1].Format("%d", e.WindowSize[tid]);
         else
           row[static_cast<size_t>(tid) + 1] = "-";
       }

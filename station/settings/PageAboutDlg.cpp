@@ -44,7 +44,7 @@ void ShowRow(CWnd* page, int label, int value, bool show) {
 CString DriverFilePath(int family, int osKind, int wow64) {
   // Without a family there is no row of the driver-file table to read.
   if (family < 0 || family > 10) return CString();
-  const CHIP_KIND_INFO& row = ChipKindTable[family];
+  const CHIP_KIND_INFO& row = g_DriverFileTable[family];
   const char* file = nullptr;
   const char* format = "%s\\drivers\\%s";
   if (osKind == OS_KIND_VISTA)
@@ -151,7 +151,7 @@ void CPageAboutDlg::RefreshInfo() {
   }
 
   // No family found means no row of the driver-file table: nothing to show.
-  const int family = (g_bUsbAdapter || g_bPciAdapter) ? g_ChipKind : -1;
+  const int family = (g_bUsbAdapter || g_bPciAdapter) ? g_DeviceFamilyIndex : -1;
   const CString driver = DriverFilePath(family, g_OsKind, g_bWow64);
   if (!driver.IsEmpty()) {
     const bool redirected = g_bWow64 && (g_OsKind == OS_KIND_XP64 || g_OsKind == OS_KIND_VISTA);

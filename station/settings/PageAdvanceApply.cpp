@@ -238,7 +238,7 @@ bool CPageAdvanceDlg::SaveSettings() {
   if (g_bHtSettingSupported) {
     const DWORD word = BuildTransmitSetting();
     WriteDword(key, "TransmitSetting", word, g_AdapterClassKey);
-    g_TransmitSetting = word;
+    g_HtSettingWord = word;
   }
   if (key) RegCloseKey(key);
   return true;
@@ -280,7 +280,7 @@ bool CPageAdvanceDlg::SetOid() {
     block[6] = 0;
     if (std::memcmp(before, block, sizeof block) != 0) {
       SetOidWithRetry(kOidConfigurationSet, block, sizeof block, &returned, 3);
-      std::memcpy(g_AdapterConfiguration, block, sizeof block);
+      std::memcpy(g_ConfigurationBlock, block, sizeof block);
     }
   }
 
@@ -289,7 +289,7 @@ bool CPageAdvanceDlg::SetOid() {
                    static_cast<DWORD>(m_Region24List.GetCurSel() & 0xFF);
     SetOidWithRetry(kOidCountryRegionSet, &region, sizeof region, &returned, 3);
     if (g_pHideDlg && g_pHideDlg->m_pRegistryProxy)
-      ReadWirelessModeAndRepairChannel(*g_pHideDlg->m_pRegistryProxy, &FitWirelessMode);
+      ReadWirelessModeAndChannel(*g_pHideDlg->m_pRegistryProxy, &FitWirelessMode);
   }
 
   BYTE rates[8];

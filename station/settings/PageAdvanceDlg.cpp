@@ -246,8 +246,8 @@ void CPageAdvanceDlg::TakeMcsText() {
 }
 
 int CPageAdvanceDlg::Is40MHzAllowed(int code) {
-  if ((code == 9 || code == 7) && !g_EepromBit8) return 0;
-  if (code == 8 && !g_EepromBit9) return 0;
+  if ((code == 9 || code == 7) && !g_bHt40Allowed24G) return 0;
+  if (code == 8 && !g_bHt40Allowed5G) return 0;
   return 1;
 }
 
@@ -366,7 +366,7 @@ void CPageAdvanceDlg::LoadSettings() {
     m_McsText = McsToText((word >> 4) & 0x7F);
     m_ExtChannel = (word >> 17) & 3;
     m_HtMode = (word & (1u << 20)) ? (word >> 19) & 3 : (word >> 16) & 1;
-    g_TransmitSetting = word;
+    g_HtSettingWord = word;
   }
   if (ReadText(key, "TXBurst", text)) m_TxBurst = std::atoi(text);
   if (ReadText(key, "BGProtection", text)) {
@@ -376,12 +376,12 @@ void CPageAdvanceDlg::LoadSettings() {
   if (g_bBgRegionSettable) {
     if (ReadText(key, "CountryRegion", text)) m_Region24 = std::atoi(text) & 0x7F;
   } else {
-    m_Region24 = static_cast<int>(g_CountryRegion & 0x7F);
+    m_Region24 = static_cast<int>(g_DriverCountryRegion & 0x7F);
   }
   if (g_bARegionSettable) {
     if (ReadText(key, "CountryRegionABand", text)) m_Region5 = std::atoi(text) & 0x7F;
   } else {
-    m_Region5 = static_cast<int>((g_CountryRegion >> 8) & 0x7F);
+    m_Region5 = static_cast<int>((g_DriverCountryRegion >> 8) & 0x7F);
   }
   if (ReadText(key, "TransRate", text)) {
     m_TxRateIndex = std::max(0, std::atoi(text));

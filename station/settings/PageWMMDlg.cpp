@@ -196,26 +196,29 @@ void CPageWMMDlg::UpdateQosControls() {
   }
 }
 
+void CPageWMMDlg::ReadQosCapabilities() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  const struct {
+    const char* name;
+    BOOL* flag;
+  } values[] = {{"WMMCapable", &m_Wmm}, {"APSDCapable", &m_PowerSave}, {"DLSCapable", &m_Dls}};
+  for (const auto& v : values) {
+    char text[32] = {};
+    DWORD size = sizeof text - 1;
+    if (RegQueryValueExA(key, v.name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS)
+      *v.flag = std::atoi(text);
+  }
+  RegCloseKey(key);
+}
+
 void CPageWMMDlg::OnShowWindow(BOOL show, UINT status) {
   CResizeDlg::OnShowWindow(show, status);
   if (!show) {
     KillTimer(kDlsTimer);
     return;
   }
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-    const struct {
-      const char* name;
-      BOOL* flag;
-    } values[] = {{"WMMCapable", &m_Wmm}, {"APSDCapable", &m_PowerSave}, {"DLSCapable", &m_Dls}};
-    for (const auto& v : values) {
-      char text[32] = {};
-      DWORD size = sizeof text - 1;
-      if (RegQueryValueExA(key, v.name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS)
-        *v.flag = std::atoi(text);
-    }
-    RegCloseKey(key);
-  }
+  ReadQosCapabilities();
   // The categories follow what the driver answers: a category it turned off
   // (power save goes with WMM) shows off.
   DWORD bitmap = 0;

@@ -82,6 +82,9 @@ class CPageWMMDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   void DoDataExchange(CDataExchange* dx) override;
 
   void UpdateQosControls();
+  // WMMCapable, APSDCapable and DLSCapable of the class key into the WMM,
+  // power-save and DLS flags; a value that cannot be read leaves its flag.
+  void ReadQosCapabilities();
   void LoadDlsMac();
   void SaveDlsMac(const BYTE mac[6]);
   void RefreshDlsList();

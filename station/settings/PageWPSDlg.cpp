@@ -164,7 +164,7 @@ BOOL GenerateWpsPin(DWORD* pin) {
   return TRUE;
 }
 
-BOOL WriteWscProfilesFromGlobals(int deleteOld) {
+BOOL SaveWscProfilesNow(int deleteOld) {
   WpsRunSettings settings;
   settings.ConfigMode = g_WpsConfigMode;
   settings.ModeSetting = g_WpsModeSetting;
@@ -584,7 +584,7 @@ void CPageWPSDlg::OnBtnPbc() {
   SetWpsMode();
   if (g_WpsConfigMode == 0) {
     ClearCredentials();
-    WriteWscProfilesFromGlobals(1);
+    SaveWscProfilesNow(1);
     FillCredentialList();
   }
   m_StatusText = "Start PBC connection";
@@ -640,7 +640,7 @@ void CPageWPSDlg::OnBtnPin() {
   SetWpsMode();
   if (g_WpsConfigMode == 0) {
     ClearCredentials();
-    WriteWscProfilesFromGlobals(1);
+    SaveWscProfilesNow(1);
     FillCredentialList();
   }
   NDIS_WLAN_BSSID_EX e{};
@@ -684,7 +684,7 @@ BOOL CPageWPSDlg::ValidatePinEntry() {
     return FALSE;
   }
   g_WpsPinCode = n;
-  WriteWscProfilesFromGlobals(0);
+  SaveWscProfilesNow(0);
   return TRUE;
 }
 
@@ -772,7 +772,7 @@ void CPageWPSDlg::OnStatusTick() {
       DWORD channel = 0;
       if (QueryOid(OID_KX_WPS_CHANNEL, &channel, sizeof channel, &returned))
         g_WpsChannel = static_cast<int>(channel);
-      WriteWscProfilesFromGlobals(1);
+      SaveWscProfilesNow(1);
       FillCredentialList();
       MarkSelected(1);
       SaveWscSettings(g_AdapterInstanceId, g_bWscMode, g_WpsChannel);
@@ -880,7 +880,7 @@ void CPageWPSDlg::OnHardwareButton() {
   ResetAfterRun();
   ClearCredentials();
   DisconnectAndDeleteProfiles();
-  WriteWscProfilesFromGlobals(1);
+  SaveWscProfilesNow(1);
   FillCredentialList();
   m_StatusText = "Start PBC connection";
   UpdateData(FALSE);
@@ -969,7 +969,7 @@ void CPageWPSDlg::OnBtnDelete() {
     std::memset(g_WpsBssid, 0, sizeof g_WpsBssid);
     g_WpsChannel = 1;
   }
-  WriteWscProfilesFromGlobals(0);
+  SaveWscProfilesNow(0);
   FillCredentialList();
   UpdateButtons();
 }
@@ -1086,7 +1086,7 @@ void CPageWPSDlg::OnSelchangeBand() {
   if (sel >= 0) g_WpsModeSetting = static_cast<DWORD>(sel);
   OnBtnRescan();
   SetWpsMode();
-  WriteWscProfilesFromGlobals(0);
+  SaveWscProfilesNow(0);
 }
 
 void CPageWPSDlg::OnBtnRenew() {
@@ -1094,7 +1094,7 @@ void CPageWPSDlg::OnBtnRenew() {
   GenerateWpsPin(&m_GeneratedPin);
   g_WpsPinCode = m_GeneratedPin;
   m_PinText.Format("%08d", static_cast<int>(g_WpsPinCode));
-  WriteWscProfilesFromGlobals(0);
+  SaveWscProfilesNow(0);
   UpdateData(FALSE);
 }
 
@@ -1112,7 +1112,7 @@ void CPageWPSDlg::OnSelchangeConfigMode() {
   ClearCredentials();
   if (sel == 1) {
     MakeRegistrarCredential();
-    WriteWscProfilesFromGlobals(0);
+    SaveWscProfilesNow(0);
     FillCredentialList();
     m_PinEdit.SetReadOnly(FALSE);
     GetDlgItem(IDC_DELETE)->ShowWindow(SW_HIDE);
@@ -1121,7 +1121,7 @@ void CPageWPSDlg::OnSelchangeConfigMode() {
   } else {
     m_PinEdit.SetReadOnly(TRUE);
     g_WpsPinCode = m_GeneratedPin;
-    WriteWscProfilesFromGlobals(0);
+    SaveWscProfilesNow(0);
     FillCredentialList();
     m_PinText.Format("%08d", static_cast<int>(g_WpsPinCode));
     UpdateData(FALSE);

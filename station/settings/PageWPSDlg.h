@@ -70,7 +70,7 @@ BOOL GenerateWpsPin(DWORD* pin);
 BOOL FillRandomBytes(BYTE* out, DWORD count);
 // Writes the WPS store from the globals; `deleteOld` also removes the own
 // Native WiFi profiles named by the stored credentials.
-BOOL WriteWscProfilesFromGlobals(int deleteOld);
+BOOL SaveWscProfilesNow(int deleteOld);
 
 class CPageWPSDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
  public:

@@ -420,7 +420,7 @@ void CPageWPSProfile::OnBtnOk() {
   g_WscCredentialIndex = 0;
   g_WscCyclePosition = 0;
   SaveWscSettings(g_AdapterInstanceId, g_bWscMode, g_WpsChannel);
-  WriteWscProfilesFromGlobals(0);
+  SaveWscProfilesNow(0);
   CCorvinaDlg* main = g_pHideDlg && g_pHideDlg->IsMainDlgOpen() ? g_pHideDlg->m_pMainDlg : nullptr;
   if (main && main->m_pWpsPage) main->m_pWpsPage->FillCredentialList();
   if (g_pHideDlg) g_pHideDlg->ShowMainPage(0);

@@ -77,7 +77,7 @@ void SendCountryRegion(CRegistryProxy* proxy) {
   DWORD region = ReadCountryRegion(*proxy);
   DWORD returned = 0;
   SetOidWithRetry(OID_KX_COUNTRY_REGION, &region, sizeof region, &returned, 3);
-  ReadWirelessModeAndRepairChannel(*proxy, &FitWirelessMode);
+  ReadWirelessModeAndChannel(*proxy, &FitWirelessMode);
 }
 
 void SendDesiredRates(const BYTE rates[8]) {
@@ -115,7 +115,7 @@ void SendAdapterSettings(_STATION_PROFILE& record, CRegistryProxy* proxy) {
     DWORD wpsMode = g_WpsModeSetting;
     SetOidWithRetry(OID_KX_WPS_MODE, &wpsMode, sizeof wpsMode, &returned, 3);
   } else {
-    SendConfiguration(g_AdapterConfiguration);
+    SendConfiguration(g_ConfigurationBlock);
     SendCountryRegion(proxy);
     BYTE rates[8] = {};
     DesiredRatesForMode(g_WirelessMode, g_TransmitSetting, rates);

@@ -27,7 +27,7 @@ struct ActionQueueGlobals {
   // The shell's copy of the driver's configuration block: the last one profile
   // activation built from the adapter; sent by the executor for a record that
   // carries no adapter settings.
-  DWORD g_AdapterConfiguration_[8] = {};
+  DWORD g_ConfigurationBlock_[8] = {};
   // The WPS credential cycle: the next credential tried, and whether the last
   // WPS run ended with credentials.
   int g_WscCyclePosition_ = 0;
@@ -36,11 +36,11 @@ struct ActionQueueGlobals {
   // network: the associate actions then read the statistics again.
   int g_bWepStatisticsArmed_ = 0;
 };
-AFX_PROCESS_GLOBAL(ActionQueueGlobals, g_AdapterConfiguration)
+AFX_PROCESS_GLOBAL(ActionQueueGlobals, g_ConfigurationBlock)
 AFX_PROCESS_GLOBAL(ActionQueueGlobals, g_WscCyclePosition)
 AFX_PROCESS_GLOBAL(ActionQueueGlobals, g_bWscDone)
 AFX_PROCESS_GLOBAL(ActionQueueGlobals, g_bWepStatisticsArmed)
-#define g_AdapterConfiguration g_AdapterConfiguration_()
+#define g_ConfigurationBlock g_ConfigurationBlock_()
 #define g_WscCyclePosition g_WscCyclePosition_()
 #define g_bWscDone g_bWscDone_()
 #define g_bWepStatisticsArmed g_bWepStatisticsArmed_()

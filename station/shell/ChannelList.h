@@ -18,6 +18,8 @@ struct ChannelListGlobals {
 };
 AFX_PROCESS_GLOBAL(ChannelListGlobals, g_TransmitSetting)
 #define g_TransmitSetting g_TransmitSetting_()
+// The settings pages' name for the same word: the TransmitSetting in force.
+#define g_HtSettingWord g_TransmitSetting
 
 // 0 when the class key's Adhoc5GDisable reads as the number 1; 1 otherwise,
 // also when the key or the value cannot be read.

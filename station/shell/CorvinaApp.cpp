@@ -116,18 +116,28 @@ void CCorvinaApp::ReadSettingsFolder(char* out, size_t outSize) {
         fallBack();
         return;
       }
-      // The folder keeps the profile files and their secrets: it takes the
-      // default security of its parent rather than granting access to
-      // guests and anonymous users.
+      SECURITY_ATTRIBUTES security = {};
+      if (!CreateFolderSecurity(&security)) {
+        fallBack();
+        return;
+      }
       // A folder that cannot be made gives the executable folder, which
       // still gets the separator: the doubled one names the same folder.
-      if (!IsDirectory(out) && !CreateDirectoryA(out, nullptr)) fallBack();
+      if (!IsDirectory(out) && !CreateDirectoryA(out, &security)) fallBack();
       if (!AppendWhole(out, outSize, "\\")) fallBack();
       return;
     }
     default:
       return;
   }
+}
+
+BOOL CCorvinaApp::CreateFolderSecurity(SECURITY_ATTRIBUTES* attributes) {
+  if (!attributes) return FALSE;
+  attributes->nLength = sizeof(SECURITY_ATTRIBUTES);
+  attributes->bInheritHandle = FALSE;
+  attributes->lpSecurityDescriptor = nullptr;
+  return TRUE;
 }
 
 BOOL CCorvinaApp::IsDirectory(const CString& path) {

@@ -34,6 +34,12 @@ class CCorvinaApp : public CWinApp {
   // and sets the folder mode from ".\setting" in the current directory.
   void ReadSettingsFolder(char* out, size_t outSize);
   static BOOL IsDirectory(const CString& path);
+  // The attributes the shared settings folder is made with: their own
+  // length, not inheritable, and no descriptor, so the folder keeps the
+  // rights its parent hands down. The folder holds the profile files and
+  // their secrets; rights of its own would open it to guests and anonymous
+  // users. FALSE (nothing written) for a null pointer.
+  static BOOL CreateFolderSecurity(SECURITY_ATTRIBUTES* attributes);
 
   // The buffer the settings folder is resolved in: large enough for any
   // path SHGetFolderPath returns plus "\Korvel\".

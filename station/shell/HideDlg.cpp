@@ -193,7 +193,7 @@ void CHideDlg::StartDevice(int showMainWindow) {
   WriteApDefaultProfile(proxy);
 
   m_bBusy = 1;
-  ReadWirelessModeAndRepairChannel(proxy, &FitWirelessMode);
+  ReadWirelessModeAndChannel(proxy, &FitWirelessMode);
   DWORD returned = 0;
   WORD version = 0;
   if (QueryOid(OID_GEN_DRIVER_VERSION, &version, sizeof(version), &returned)) g_DriverVersion = version;

@@ -14,6 +14,7 @@
 #include "station/device/WpsCredentials.h"
 #include "station/resources/Resources.h"
 #include "station/settings/PageCCXConfigDlg.h"
+#include "station/settings/PageWPSDlg.h"
 #include "station/settings/SettingsGlobals.h"
 #include "station/shell/ActionQueue.h"
 #include "station/shell/CorvinaApp.h"
@@ -280,12 +281,7 @@ void CHideDlg::OnTimer(UINT_PTR id) {
         QueryOid(OID_KX_WPS_PROFILE_TABLE, &WscCredentialTable, sizeof WscCredentialTable, &returned);
         DWORD channel = 0;
         if (QueryOid(OID_KX_WPS_CHANNEL, &channel, sizeof channel, &returned)) g_WpsChannel = static_cast<int>(channel);
-        WpsRunSettings settings;
-        settings.ConfigMode = g_WpsConfigMode;
-        settings.ModeSetting = g_WpsModeSetting;
-        settings.PinCode = g_WpsPinCode;
-        settings.Channel = g_WpsChannel;
-        WriteWscProfiles(1, g_AdapterInstanceId, WscCredentialTable, settings, m_Wlan.ProfileManager());
+        SaveWscProfilesNow(1);
         SaveWscSettings(g_AdapterInstanceId, g_bWscMode, g_WpsChannel);
         if (WscCredentialCount(WscCredentialTable) != 0) {
           g_WscCredentialIndex = 0;

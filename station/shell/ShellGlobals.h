@@ -126,6 +126,10 @@ AFX_PROCESS_GLOBAL(ShellGlobals, g_pCurrentProfile)
 #define g_DriverVersion g_DriverVersion_()
 #define g_EepromBit8 g_EepromBit8_()
 #define g_EepromBit9 g_EepromBit9_()
+// The settings pages' names for the two bits: 1 where 40 MHz is allowed in
+// the 2.4 GHz and the 5 GHz band.
+#define g_bHt40Allowed24G g_EepromBit8
+#define g_bHt40Allowed5G g_EepromBit9
 #define g_CurrentSsid g_CurrentSsid_()
 #define g_CurrentBssid g_CurrentBssid_()
 #define g_bWepKeyError g_bWepKeyError_()

@@ -480,4 +480,55 @@ TEST(IsAdhocSsidInScan, MatchesOnlyAnAdHocEntryWithExactlyThatSsid) {
   EXPECT_FALSE(IsAdhocSsidInScan(nullptr, 0, Ssid("party-net")));
 }
 
+struct OpenCase {
+  std::string ssid;
+  LONG rssi;
+  DWORD privacy;
+  DWORD infrastructure;
+  Bytes ies;
+};
+
+Bytes RankedList(const std::vector<OpenCase>& entries) {
+  Bytes list(4, 0);
+  Put32(&list[0], DWORD(entries.size()));
+  for (const auto& c : entries) {
+    Bytes e = Entry(c.ies, c.infrastructure);
+    Put32(&e[12], DWORD(c.ssid.size()));
+    std::memcpy(&e[16], c.ssid.data(), std::min<size_t>(c.ssid.size(), 32));
+    Put32(&e[48], c.privacy);
+    Put32(&e[52], DWORD(c.rssi));
+    list.insert(list.end(), e.begin(), e.end());
+  }
+  return list;
+}
+
+TEST(FindStrongestOpenNetwork, TakesTheStrongestInfrastructureEntryWithoutSecurity) {
+  const Bytes wpa2 = Cat({kSsid, Rsn(kRsnCcmp, {kRsnCcmp}, {kRsnPsk})});
+  const Bytes wpa = Cat({kSsid, Wpa(kWpaTkip, {kWpaTkip}, {kWpaPsk})});
+  const Bytes list = RankedList({{"cafe", -70, 0, 1, kSsid},
+                                 {"secured", -30, 0, 1, wpa2},
+                                 {"legacy", -35, 0, 1, wpa},
+                                 {"wep", -40, 1, 1, kSsid},
+                                 {"party", -20, 0, 0, kSsid},
+                                 {"library", -55, 0, 1, kSsid},
+                                 {"hall", -60, 0, 1, kSsid}});
+  NDIS_802_11_SSID found = Ssid("untouched");
+  ASSERT_TRUE(FindStrongestOpenNetwork(list.data(), list.size(), &found));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(found.Ssid), found.SsidLength), "library");
+}
+
+TEST(FindStrongestOpenNetwork, ANetworkWithoutAnOpenEntryLeavesTheSsid) {
+  const Bytes wpa2 = Cat({kSsid, Rsn(kRsnCcmp, {kRsnCcmp}, {kRsnPsk})});
+  const Bytes list = RankedList({{"secured", -30, 0, 1, wpa2}, {"party", -20, 0, 0, kSsid}, {"wep", -40, 1, 1, kSsid}});
+  NDIS_802_11_SSID found = Ssid("untouched");
+  EXPECT_FALSE(FindStrongestOpenNetwork(list.data(), list.size(), &found));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(found.Ssid), found.SsidLength), "untouched");
+  EXPECT_FALSE(FindStrongestOpenNetwork(nullptr, 0, &found));
+  // An SSID length past the field is cut to the field.
+  Bytes bad = RankedList({{"cafe", -50, 0, 1, kSsid}});
+  Put32(&bad[4 + 12], 200);
+  ASSERT_TRUE(FindStrongestOpenNetwork(bad.data(), bad.size(), &found));
+  EXPECT_EQ(found.SsidLength, 32u);
+}
+
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(ClassKey, ChannelOutsideTheRegionIsRepairedHereAndInDefault) {
   Reg().SetString(kHklm, "Channel", "6", false);
   Reg().CreateKey(kHklm + "\\Default");
   CRegistryProxy proxy(0, 0);
-  EXPECT_EQ(ReadWirelessModeAndRepairChannel(proxy, nullptr), 1);
+  EXPECT_EQ(ReadWirelessModeAndChannel(proxy, nullptr), 1);
   EXPECT_EQ(g_bBgRegionSettable, 0);
   EXPECT_EQ(g_bARegionSettable, 1);
   EXPECT_EQ(g_CountryRegion, 0x0201u);
@@ -107,13 +107,13 @@ TEST_F(ClassKey, AChannelInTheListStandsAndAnEmptyListWritesZero) {
   Reg().SetString(kHklm, "WirelessMode", "0", false);
   Reg().SetString(kHklm, "Channel", "13", false);
   CRegistryProxy proxy(0, 0);
-  ReadWirelessModeAndRepairChannel(proxy, nullptr);
+  ReadWirelessModeAndChannel(proxy, nullptr);
   EXPECT_EQ(Value(kHklm, "Channel"), "13");
 
   g_ChipKind = 4;
   m.adapter()->SetU32(OID_KX_COUNTRY_REGION, 0x0B00);
   Reg().SetString(kHklm, "WirelessMode", "2", false);
-  ReadWirelessModeAndRepairChannel(proxy, nullptr);
+  ReadWirelessModeAndChannel(proxy, nullptr);
   EXPECT_EQ(Value(kHklm, "Channel"), "0");
 }
 
@@ -127,7 +127,7 @@ TEST_F(ClassKey, WithoutAStoredWirelessModeTheDualBandStartKeepsA5GHzChannel) {
   Reg().DeleteValue(kHklm, "WirelessMode");
   Reg().SetString(kHklm, "Channel", "36", false);
   CRegistryProxy proxy(0, 0);
-  ReadWirelessModeAndRepairChannel(proxy, nullptr);
+  ReadWirelessModeAndChannel(proxy, nullptr);
   EXPECT_EQ(g_WirelessMode, 5);
   EXPECT_EQ(Value(kHklm, "Channel"), "36");
 }

@@ -11,6 +11,7 @@
 #include "station/device/OsHelpers.h"
 #include "station/device/ProfileStore.h"
 #include "station/device/RegistryProxy.h"
+#include "station/device/WpsCredentials.h"
 #include "tests/station/device/DeviceMachine.h"
 
 using namespace corvina;
@@ -189,12 +190,14 @@ TEST(RegistryProxy, SecretNamesAreEncryptedExactlyAndDecryptedOnlyWhenRead) {
   CRegistryProxy proxy(0, 0);
   HKEY key = nullptr;
   ASSERT_EQ(proxy.OpenKey(HKEY_LOCAL_MACHINE, kClassKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  // The registry does not tell the two names apart, the secret list does:
+  // the value is stored in the clear under the one, encrypted under the other.
+  SetText(proxy, key, "wepkey1", "abcde", kClassKey);
+  EXPECT_EQ(m.Stored(kHklmClassKey, "wepkey1"), "abcde");
   SetText(proxy, key, "WEPKey1", "abcde", kClassKey);
-  SetText(proxy, key, "wepkey2", "abcde", kClassKey);
   SetText(proxy, key, "WEPKey3", "abcde", kClassKey, HKEY_LOCAL_MACHINE, 0);
   const std::string encrypted = sim::TheMachine().Get<sim::KvEncrypt>().Encrypt("abcde");
   EXPECT_EQ(m.Stored(kHklmClassKey, "WEPKey1"), encrypted);
-  EXPECT_EQ(m.Stored(kHklmClassKey, "wepkey2"), "abcde");
   EXPECT_EQ(m.Stored(kHklmClassKey, "WEPKey3"), "abcde");
 
   char out[256] = {};
@@ -270,6 +273,55 @@ TEST(RegistryProxy, SetAdapterEnabledWithoutAServiceReportsTheListeningStatus) {
   ProxyMachine m(true, "[registry_service]\nstate=stopped\n");
   CRegistryProxy proxy(1, 0);
   EXPECT_EQ(proxy.SetAdapterEnabled("{4D36E972-E325-11CE-BFC1-08002BE10318}\\0007", 0), RPC_S_NOT_LISTENING);
+}
+
+_WSC_CREDENTIAL_TABLE OneCredential() {
+  _WSC_CREDENTIAL_TABLE table{};
+  const ULONG count = 1;
+  std::memcpy(table.Raw, &count, 4);
+  _WSC_CREDENTIAL c{};
+  c.SsidLength = 200;  // past the field: cut to 32
+  std::memset(c.Ssid, 'S', sizeof c.Ssid);
+  c.AuthType = 0x20;
+  c.EncryType = 8;
+  c.KeyLength = 8;
+  std::memcpy(c.Key, "12345678", 8);
+  const BYTE mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0xAB};
+  std::memcpy(c.MacAddress, mac, 6);
+  std::memcpy(table.Raw + 4, &c, sizeof c);
+  return table;
+}
+
+TEST(WscProfilesInTheRegistry, EveryCredentialSlotGetsItsSubkeyAndTheKeyIsEncrypted) {
+  ProxyMachine m(true);
+  CRegistryProxy proxy(0, 0);
+  const BYTE bssid[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x07};
+  ASSERT_TRUE(WriteWscProfilesToRegistry(proxy, kClassKey, OneCredential(), WpsRunSettings{1, 2, 12345670, 6}, bssid));
+  const std::string wsc = kHklmClassKey + "\\WscProfile";
+  EXPECT_STREQ(m.Stored(wsc, "NumberofProfile").c_str(), "1");
+  EXPECT_STREQ(m.Stored(wsc, "ConfigMode").c_str(), "1");
+  EXPECT_STREQ(m.Stored(wsc, "Wireless Mode").c_str(), "2");
+  EXPECT_STREQ(m.Stored(wsc, "PinCode").c_str(), "12345670");
+  EXPECT_STREQ(m.Stored(wsc, "Channel").c_str(), "6");
+  EXPECT_EQ(m.Stored(wsc, "Bssid"), std::string(reinterpret_cast<const char*>(bssid), 6));
+  const std::string first = wsc + "\\Profile0";
+  EXPECT_STREQ(m.Stored(first, "SSID").c_str(), std::string(32, 'S').c_str());
+  EXPECT_STREQ(m.Stored(first, "AuthType").c_str(), "32");
+  EXPECT_STREQ(m.Stored(first, "EncryType").c_str(), "8");
+  EXPECT_STREQ(m.Stored(first, "KeyLength").c_str(), "8");
+  EXPECT_EQ(m.Stored(first, "Key"), sim::TheMachine().Get<sim::KvEncrypt>().Encrypt("12345678"));
+  EXPECT_EQ(m.Stored(first, "MacAddress"), std::string("\x00\x11\x22\x33\x44\xAB", 6));
+  // The empty slots are written too.
+  EXPECT_STREQ(m.Stored(wsc + "\\Profile7", "KeyLength").c_str(), "0");
+  EXPECT_EQ(m.Stored(wsc + "\\Profile7", "MacAddress"), std::string(6, '\0'));
+}
+
+TEST(WscProfilesInTheRegistry, AKeyThatCannotBeCreatedEndsTheWriteWithAFailure) {
+  ProxyMachine m(false);  // a standard user, and no service to carry the writes
+  CRegistryProxy proxy(0, 0);
+  const BYTE bssid[6] = {};
+  EXPECT_FALSE(WriteWscProfilesToRegistry(proxy, kClassKey, OneCredential(), WpsRunSettings{}, bssid));
+  EXPECT_FALSE(m.Registry().KeyExists(kHklmClassKey + "\\WscProfile"));
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ std::vector<Case> Cases() {
       {"Export", [] { return CopyProfileSection(kBase, "Office", kExportFile) != FALSE; }},
       {"WpsStore",
        [] {
-         WSC_CREDENTIAL_TABLE table{};
+         _WSC_CREDENTIAL_TABLE table{};
          return WriteWscProfiles(0, kBase, table, WpsRunSettings{}, nullptr) != FALSE;
        }},
       {"WpsSettings", [] { return SaveWscSettings(kBase, 1, 6) != FALSE; }},

@@ -217,4 +217,42 @@ TEST_F(WlanConnectTest, ProfileXmlIsBoundedAndXPathReadsIt) {
   EXPECT_EQ(m->GetXPathText(u"<broken", u"/a", text, 3), 0);
 }
 
+TEST_F(WlanConnectTest, ProfilesAreListedWithTheirSummaryAndCanBeReordered) {
+  auto store = [&](const std::string& xml) {
+    DWORD reason = 0;
+    ASSERT_EQ(WlanSetProfile(wlan_.ClientHandle(), &wlan_.InterfaceGuid(), 0, W(xml).c_str(), nullptr, TRUE, nullptr,
+                             &reason),
+              0u);
+  };
+  store(ProfileXml("Cafe", "open", "none", ""));
+  // The profile's own name differs from its SSID's, autoSwitch is there, and
+  // an element with a longer tag name comes before the one asked for.
+  store("<?xml version=\"1.0\"?><WLANProfile xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v1\">"
+        "<name>Lobby</name><SSIDConfig><SSID><hex>4C6F6262792D3547</hex><name>Lobby-5G</name></SSID>"
+        "</SSIDConfig><connectionTypeHint>x</connectionTypeHint><connectionType>ESS</connectionType>"
+        "<autoSwitch>true</autoSwitch><MSM><security><authEncryption><authentication>WPA2PSK</authentication>"
+        "<encryption>AES</encryption><useOneX>false</useOneX></authEncryption>" +
+        Key("passPhrase", "lobby-pass") + "</security></MSM></WLANProfile>");
+  corvina::CWlanProfileManager* m = wlan_.ProfileManager();
+  auto names = [&] {
+    std::vector<std::u16string> out;
+    for (const auto& s : m->ListProfileSummaries()) out.push_back(s.Text[0]);
+    return out;
+  };
+  auto summaries = m->ListProfileSummaries();
+  ASSERT_EQ(summaries.size(), 2u);
+  const std::u16string lobby[7] = {u"Lobby", u"Lobby-5G", u"ESS", u"WPA2PSK", u"AES", u"true", u""};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(summaries[1].Text[i], lobby[i]) << i;
+  EXPECT_EQ(summaries[0].Text[1], u"Cafe");
+  EXPECT_EQ(summaries[0].Text[5], u"");  // no autoSwitch element
+
+  EXPECT_EQ(m->SetPosition(u"Lobby", 0), 0u);
+  EXPECT_EQ(names(), (std::vector<std::u16string>{u"Lobby", u"Cafe"}));
+  EXPECT_EQ(m->SetPosition(u"Lobby", 2), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(m->SetPosition(u"Missing", 0), static_cast<DWORD>(ERROR_NOT_FOUND));
+  EXPECT_EQ(names(), (std::vector<std::u16string>{u"Lobby", u"Cafe"}));
+  EXPECT_EQ(m->SetPosition(u"Lobby", 1), 0u);
+  EXPECT_EQ(names(), (std::vector<std::u16string>{u"Cafe", u"Lobby"}));
+}
+
 }  // namespace

@@ -55,7 +55,7 @@ class WpsCredentialsTest : public wlantest::WlanFixture {
   }
 
   CWlanInterface wlan_;
-  WSC_CREDENTIAL_TABLE table_{};
+  _WSC_CREDENTIAL_TABLE table_{};
 };
 
 TEST_F(WpsCredentialsTest, WritesAllEightSlotsAndBoundsTheSsid) {

@@ -229,8 +229,8 @@ TEST_F(ActionQueue, RecordWithoutAdapterSettingsSendsTheShellsCopies) {
     g_WirelessMode = 2;
     g_bBgRegionSettable = 0;
     g_bARegionSettable = 0;
-    g_AdapterConfiguration[0] = 0x77;
-    g_AdapterConfiguration[6] = 0x99;
+    g_ConfigurationBlock[0] = 0x77;
+    g_ConfigurationBlock[6] = 0x99;
     return 0;
   });
   m_.adapter()->ClearLog();

@@ -2,9 +2,12 @@
 // current directory, and its folder mode.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/sim/Disk.h"
 #include "station/device/ProfileStore.h"
 #include "station/profiles/ProfileActivation.h"
+#include "station/shell/CorvinaApp.h"
 #include "tests/platform/SysFixture.h"
 #include "tests/station/shell/ShellMachine.h"
 
@@ -141,4 +144,18 @@ TEST(SettingsFolderShared, KeepsTheStoredProfilesFromGuestsAndOtherUsers) {
     return std::string(ssid);
   }),
             "Office");
+}
+
+TEST(SettingsFolderShared, FolderSecurityKeepsWhatTheParentHandsDown) {
+  ShellMachine m;
+  SECURITY_ATTRIBUTES security;
+  std::memset(&security, 0xCD, sizeof security);
+  ASSERT_TRUE(corvina::CCorvinaApp::CreateFolderSecurity(&security));
+  EXPECT_EQ(security.nLength, sizeof(SECURITY_ATTRIBUTES));
+  EXPECT_FALSE(security.bInheritHandle);
+  EXPECT_EQ(security.lpSecurityDescriptor, nullptr);
+  // A folder made with them has no rights of its own.
+  ASSERT_TRUE(CreateDirectoryA("C:\\ProgramData\\Fenwick", &security));
+  EXPECT_EQ(m.disk().Rights(m.disk().HostPath("C:\\ProgramData\\Fenwick")), "");
+  EXPECT_FALSE(corvina::CCorvinaApp::CreateFolderSecurity(nullptr));
 }
