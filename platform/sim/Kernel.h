@@ -468,6 +468,7 @@ class Kernel : public Component {
   std::map<std::string, std::weak_ptr<Waitable>> named;
   std::map<std::string, std::function<std::string(HWND)>> describers;
   HWND foreground = nullptr;
+  HWND updateLocked = nullptr;  // LockWindowUpdate
   UINT_PTR nextThreadTimer = 0x1000;
   UINT nextMmTimer = 1;
   uintptr_t nextHook = 0x5000;

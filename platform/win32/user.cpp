@@ -1033,6 +1033,12 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
 BOOL UpdateWindow(HWND hwnd) {
   auto w = FindOrFail(hwnd);
   if (!w) return FALSE;
+  HWND locked;
+  {
+    std::lock_guard<std::mutex> lk(TheKernel().mu);
+    locked = TheKernel().updateLocked;
+  }
+  if (locked && (locked == hwnd || IsChild(locked, hwnd))) return TRUE;
   bool invalid;
   {
     std::lock_guard<std::mutex> lk(TheKernel().mu);
@@ -1040,6 +1046,31 @@ BOOL UpdateWindow(HWND hwnd) {
     w->invalid = false;
   }
   if (invalid) SendMessageA(hwnd, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+BOOL LockWindowUpdate(HWND hwnd) {
+  Kernel& k = TheKernel();
+  if (!hwnd) {
+    HWND was;
+    {
+      std::lock_guard<std::mutex> lk(k.mu);
+      was = k.updateLocked;
+      k.updateLocked = nullptr;
+    }
+    if (was && IsWindow(was)) InvalidateRect(was, nullptr, TRUE);
+    return TRUE;
+  }
+  if (!IsWindow(hwnd)) return FALSE;
+  HWND held;
+  {
+    std::lock_guard<std::mutex> lk(k.mu);
+    held = k.updateLocked;
+  }
+  // A window destroyed while it held the lock holds it no more.
+  if (held && IsWindow(held)) return FALSE;
+  std::lock_guard<std::mutex> lk(k.mu);
+  k.updateLocked = hwnd;
   return TRUE;
 }
 

@@ -729,8 +729,13 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase);
-// Sends WM_PAINT at once when the window is invalid.
+// Sends WM_PAINT at once when the window is invalid (not while its drawing
+// or its parent's is locked).
 BOOL UpdateWindow(HWND hwnd);
+// Locks the drawing of one window of the machine: FALSE when a window already
+// holds the lock or hwnd is none. NULL ends the lock, and the window that
+// held it is invalidated whole so that it is drawn again.
+BOOL LockWindowUpdate(HWND hwnd);
 #define RDW_INVALIDATE 0x0001
 #define RDW_ERASE 0x0004
 #define RDW_ALLCHILDREN 0x0080

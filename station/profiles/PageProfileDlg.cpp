@@ -219,7 +219,10 @@ void CPageProfileDlg::RefreshList() {
     EnableRowButtons(FALSE);
   }
   if (m_List.m_hWnd) {
+    // The list is not drawn half-counted: its drawing waits for the new count.
+    const BOOL locked = m_List.LockWindowUpdate();
     m_List.SetItemCount(static_cast<int>(m_Items.size()));
+    if (locked) m_List.UnlockWindowUpdate();
     RedrawRows();
   }
 }

@@ -379,3 +379,26 @@ TEST(ProfilePanels, ImportPanelReportsAndStillRefreshesTheList) {
   m.Click(panel, 1144);
   EXPECT_EQ(m.ListText(), "Lab|Lab\n");
 }
+
+TEST(ProfileListPage, ARefreshLeavesNoWindowLockedAndAnotherWindowsLockAlone) {
+  ProfileMachine m;
+  m.PutProfiles(kThree);
+  m.Open();
+  CPageProfileDlg* page = m.Page();
+  const HWND list = page->m_List.m_hWnd;
+  page->RefreshList();
+  ASSERT_TRUE(LockWindowUpdate(list));  // the refresh released its lock
+  LockWindowUpdate(nullptr);
+
+  // Another window holds the lock: the refresh still shows every row and
+  // does not take that window's lock away.
+  const HWND other = page->GetParent()->m_hWnd;
+  ASSERT_TRUE(LockWindowUpdate(other));
+  m.PutProfiles("[Office]\nSSID=4F6666696365\nSSID_inHex=1\n");
+  page->RefreshList();
+  EXPECT_EQ(m.ListText(), "Office|Office\n");
+  EXPECT_FALSE(LockWindowUpdate(list));
+  LockWindowUpdate(nullptr);
+  EXPECT_TRUE(LockWindowUpdate(list));
+  LockWindowUpdate(nullptr);
+}
