@@ -39,9 +39,8 @@ struct Key {
   ecc_public_key key;
 };
 
-// The form the library uses on this processor (the fastest it has); the
-// label names it.
-void Sms4Block(benchmark::State& state) {
+// One fixed block encrypted into another buffer, in the form now in use.
+void EncryptFixedBlock(benchmark::State& state) {
   uint32_t rk[32];
   Sms4KeySchedule(kKey.data(), rk);
   uint8_t block[16] = {}, out[16];
@@ -49,6 +48,12 @@ void Sms4Block(benchmark::State& state) {
     Sms4EncryptBlock(block, out, rk);
     benchmark::DoNotOptimize(out);
   }
+}
+
+// The form the library uses on this processor (the fastest it has); the
+// label names it.
+void Sms4Block(benchmark::State& state) {
+  EncryptFixedBlock(state);
   state.SetLabel(Sms4CurrentForm() == Sms4Form::GaloisFieldInstructions ? "Galois-field instructions"
                  : Sms4CurrentForm() == Sms4Form::AesInstructions       ? "AES instructions"
                                                                          : "tables");
@@ -78,13 +83,7 @@ void Sms4BlockLimited(benchmark::State& state, Sms4Form limit) {
     state.SkipWithError("this processor lacks the form's instructions");
     return;
   }
-  uint32_t rk[32];
-  Sms4KeySchedule(kKey.data(), rk);
-  uint8_t block[16] = {}, out[16];
-  for (auto _ : state) {
-    Sms4EncryptBlock(block, out, rk);
-    benchmark::DoNotOptimize(out);
-  }
+  EncryptFixedBlock(state);
   Sms4LimitForm(previous);
 }
 BENCHMARK_CAPTURE(Sms4BlockLimited, AesInstructions, Sms4Form::AesInstructions);
