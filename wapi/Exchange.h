@@ -30,9 +30,14 @@ int32_t WAPIProtocolGenerateChallenge(uint8_t out[16]);
 uint16_t BuildFrame(const uint8_t destination[6], const uint8_t* message, uint16_t messageLength,
                     uint8_t frame[kWaiFrameMax]);
 
-// Whether a frame from an unknown source may re-point the AE address: only
-// a message that opens an exchange, while none is in progress.
+// Whether a frame from an unknown source is heard at all: only a message
+// that opens an exchange, while none is in progress.
 bool MayRepointAccessPoint(const uint8_t* frame, uint16_t length);
+// A whole message from an address other than the AE's. Its sender becomes
+// the AE (a roam: notification 40, then the handler's reports) only when
+// the message passes its handler's checks and starts an exchange; else it is
+// dropped without a report. Always 0: no sender but the AE ends the thread.
+uint32_t DispatchWAIFromNewAddress(const uint8_t* frame, uint16_t length);
 
 // Reports `code` with `text` and returns it: the handlers' way out.
 uint32_t Fail(uint32_t code, const char* text);

@@ -20,6 +20,9 @@ namespace pellam {
 namespace {
 
 constexpr uint32_t kBody = 26;
+// A signature attribute's type byte and u16 length field, which its length
+// does not count.
+constexpr uint32_t kSignatureAttributeHead = 3;
 
 void Log(const char* text) { WAPIDebugReport(0, 0, text); }
 
@@ -206,8 +209,15 @@ PELLAM_API uint32_t WAPIAPIAcquireAccessAPConfigParam(const _WAPIPROTOCOL_ACCESS
   }
   std::memcpy(lib.tracking.aeAddress, config->bssid, 6);
   lib.tracking.mayRepoint = MayRepointAccessPoint;
+  // A roam belongs to the association it happened in: a new one starts
+  // with no roam to report.
+  lib.tracking.roaming = 0;
   std::memcpy(lib.apConfig.get(), config, sizeof(*config));
-  lib.apConfig->psk.key[sizeof(lib.apConfig->psk.key) - 1] = 0;
+  // The key fields and the certificate fields share their bytes: only the
+  // key text of a pre-shared-key network is cut to its room. In certificate
+  // mode that byte belongs to the user certificate, which must go out as
+  // issued.
+  if (config->securityMode == 1) lib.apConfig->psk.key[sizeof(lib.apConfig->psk.key) - 1] = 0;
   lib.UserCancelFlag = 0;
   for (auto& c : lib.associationCounters) c = 0;
   StopWatcherThread();
@@ -263,6 +273,35 @@ uint32_t DispatchWAIInfrastructure(const uint8_t* frame, uint16_t length) {
     default:
       return 0;
   }
+}
+
+uint32_t DispatchWAIFromNewAddress(const uint8_t* frame, uint16_t length) {
+  Library& lib = Lib();
+  if (!MayRepointAccessPoint(frame, length)) return 0;
+  const uint8_t* source = frame + 6;
+  uint8_t previous[6];
+  std::memcpy(previous, lib.tracking.aeAddress, 6);
+  // The handler answers the sender and derives its keys with its address;
+  // the address stays only if the message passes.
+  std::memcpy(lib.tracking.aeAddress, source, 6);
+  ReportHold hold;
+  const uint32_t result = DispatchWAIInfrastructure(frame, length);
+  std::vector<HeldReport> held = hold.Release();
+  if (result != 0 || lib.WAIState == WAI_STATE_IDLE) {
+    // Refused or dropped: anyone in range could have sent it, so it neither
+    // re-points the station nor ends its receive thread, and is not
+    // reported. A new configuration taken meanwhile keeps its address.
+    if (std::memcmp(lib.tracking.aeAddress, source, 6) == 0) std::memcpy(lib.tracking.aeAddress, previous, 6);
+    if (result != 0) Log("message from an unknown sender refused");
+    return 0;
+  }
+  TakeNewAccessPoint(&lib.tracking, frame);
+  char text[64];
+  std::snprintf(text, sizeof(text), "Is88B4Packet(): %02x%02x%02x%02x%02x%02x", source[0], source[1], source[2],
+                source[3], source[4], source[5]);
+  Notify(notifyNewPeerMac, text);
+  IndicateHeld(held);
+  return 0;
 }
 
 // -------------------------------------------------------- certificate phase
@@ -364,23 +403,28 @@ uint32_t ProcessWAPIProtocolAccessAuthResp(const uint8_t* frame, uint16_t length
       std::memcmp(response->asueKeyData.data, lib.asueKeyData + 1, lib.asueKeyData[0]) != 0)
     return Fail(errorASUEKeyDataMisMatch, "ProcessWAPIProtocolAccessAuthResp(): errorASUEKeyDataMisMatch!");
 
-  // The AE signature covers the body up to its own attribute; the decoder
-  // found where that is, so the range lies inside the message.
+  // The AE signature covers the body up to its own attribute, which ends
+  // the message: the attribute's length field says where that is. A length
+  // the frame cannot hold signs nothing.
   _WAPIPROTOCOL_CERT_STRING aeKey{};
   if (get_certificate_public_key(&lib.aeCertificate, &aeKey) != 0) Log("AE public key not taken");
-  uint32_t signedLength = response->aeSignatureOffset;
-  if (uint32_t(length) < kBody + signedLength ||
-      !WAIVerifySignature(frame + kBody, uint16_t(signedLength), &response->aeSignature.value, &aeKey))
+  const uint32_t attributeLength = kSignatureAttributeHead + uint32_t(response->aeSignature.length);
+  if (uint32_t(length) < kBody + attributeLength ||
+      !WAIVerifySignature(frame + kBody, uint16_t(length - kBody - attributeLength), &response->aeSignature.value,
+                          &aeKey))
     return Fail(errorVerifyAESignFailure, "ProcessWAPIProtocolAccessAuthResp(): errorVerifyAESignFailure!");
   if (response->accessResult != 0) {
     if (WAPIAPIDisAssociate() != 0) Log("disassociate failed");
     return Fail(errorVerifyAccessResultFailure, "ProcessWAPIProtocolAccessAuthResp(): errorVerifyAccessResultFailure!");
   }
   // The AE's certificate counts only with the ASU's verdict on it, signed
-  // by the ASU and tied to this exchange: our challenge and the two
-  // certificates this exchange used.
+  // by the ASU and tied to this exchange: both challenges and the two
+  // certificates this exchange used. The verdict carries the AE's challenge
+  // (the one this response gives, which the base key is derived from) first
+  // and ours second.
   const WaiCertVerifyResult& result = response->certResult;
-  if (!(response->flag & 0x08) || std::memcmp(result.challenge2, lib.asueChallenge, 32) != 0 ||
+  if (!(response->flag & 0x08) || std::memcmp(result.challenge1, response->aeChallenge, 32) != 0 ||
+      std::memcmp(result.challenge2, lib.asueChallenge, 32) != 0 ||
       !SameCertificate(result.asueCertificate, lib.userCertificate) ||
       !SameCertificate(result.aeCertificate, lib.aeCertificate)) {
     if (WAPIAPIDisAssociate() != 0) Log("disassociate failed");

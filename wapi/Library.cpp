@@ -11,10 +11,39 @@ Library& Lib() {
   return library;
 }
 
-void Indicate(uint32_t kind, uint32_t code, const char* text) {
-  WAPIDebugReport(kind, code, text);
+namespace {
+
+thread_local std::vector<HeldReport>* t_held = nullptr;
+
+void Callback(uint32_t kind, uint32_t code, const char* text) {
   IndicateProc proc = Lib().indicate.load();
   if (proc) proc(kind, code, text, uint32_t(std::strlen(text)));
+}
+
+}  // namespace
+
+void Indicate(uint32_t kind, uint32_t code, const char* text) {
+  WAPIDebugReport(kind, code, text);
+  if (t_held) {
+    t_held->push_back({kind, code, text});
+    return;
+  }
+  Callback(kind, code, text);
+}
+
+ReportHold::ReportHold() : outer_(t_held) { t_held = &held_; }
+
+ReportHold::~ReportHold() { Release(); }
+
+std::vector<HeldReport> ReportHold::Release() {
+  if (!active_) return {};
+  active_ = false;
+  t_held = outer_;
+  return std::move(held_);
+}
+
+void IndicateHeld(const std::vector<HeldReport>& reports) {
+  for (const HeldReport& r : reports) Callback(r.kind, r.code, r.text.c_str());
 }
 
 void Notify(uint32_t code, const char* text) { Indicate(INDICATE_NOTIFY, code, text); }

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/Win32.h"
 #include "wapi/ProtocolRecords.h"
@@ -133,6 +135,33 @@ Library& Lib();
 void Indicate(uint32_t kind, uint32_t code, const char* text);
 void Notify(uint32_t code, const char* text);
 void ReportError(uint32_t code, const char* text);
+
+struct HeldReport {
+  uint32_t kind;
+  uint32_t code;
+  std::string text;
+};
+
+// While one lives, the reports of the thread that made it are kept back
+// from the caller's callback (the log still has them at once): a message
+// from an unknown sender is reported only once it has been taken, and
+// otherwise not at all.
+class ReportHold {
+ public:
+  ReportHold();
+  ~ReportHold();
+  ReportHold(const ReportHold&) = delete;
+  ReportHold& operator=(const ReportHold&) = delete;
+  // Ends the hold; what it kept, in order.
+  std::vector<HeldReport> Release();
+
+ private:
+  std::vector<HeldReport> held_;
+  std::vector<HeldReport>* outer_;
+  bool active_ = true;
+};
+// Hands kept reports to the caller's callback.
+void IndicateHeld(const std::vector<HeldReport>& reports);
 
 void SetWaiState(uint32_t state);
 // Writes AdhocInitiatorState under WAIStateLock.

@@ -265,9 +265,12 @@ int Is88B4Packet(const uint8_t* frame, uint16_t length, const uint8_t own[6], Wa
   if (!Is88B4PacketAdhoc(frame, length, own)) return 0;
   if (std::memcmp(frame + 6, tracking->aeAddress, 6) == 0) return 1;
   if (tracking->mayRepoint && !tracking->mayRepoint(frame, length)) return 0;
+  return 2;
+}
+
+void TakeNewAccessPoint(WaiPeerTracking* tracking, const uint8_t* frame) {
   std::memcpy(tracking->aeAddress, frame + 6, 6);
   tracking->roaming = 1;
-  return 2;
 }
 
 int Is88B4PacketAdhoc(const uint8_t* frame, uint16_t length, const uint8_t own[6]) {
@@ -491,12 +494,10 @@ uint16_t UnpackAccessAuthResp(WaiAccessAuthResp* out, const uint8_t* message, ui
   if (out->flag & 0x08) {
     auto second = std::make_unique<_WAPIPROTOCOL_SIGNATURE>();
     if (!ReadCertResult(r, &out->certResult) || !ReadSignature(r, &out->asuSignature[1])) return kWaiFailed;
-    uint32_t secondAt = r.at();
     if (!ReadSignature(r, second.get())) return kWaiFailed;
     if (r.remaining() == 0) {
       // One ASU signature: it sits in the second slot, the first stays empty.
       out->aeSignature = *second;
-      out->aeSignatureOffset = secondAt - kWaiHeader;
       out->asuSignatureCount = 1;
       return Consumed(r, true);
     }
@@ -504,7 +505,6 @@ uint16_t UnpackAccessAuthResp(WaiAccessAuthResp* out, const uint8_t* message, ui
     out->asuSignature[1] = *second;
     out->asuSignatureCount = 2;
   }
-  out->aeSignatureOffset = r.at() - kWaiHeader;
   ok = ReadSignature(r, &out->aeSignature);
   return Consumed(r, ok);
 }

@@ -133,9 +133,6 @@ struct WaiAccessAuthResp {
   _WAPIPROTOCOL_SIGNATURE asuSignature[2];
   uint32_t asuSignatureCount;
   _WAPIPROTOCOL_SIGNATURE aeSignature;
-  // Where the AE signature attribute begins, counted from the first byte of
-  // the body: the signature covers the body up to there.
-  uint32_t aeSignatureOffset;
 };
 
 struct WaiSessNegRequ {
@@ -215,17 +212,22 @@ struct WAIReassembly {
 
 // ---- Frames.
 // The address the infrastructure filter tracks as the access point's, and
-// the roaming flag it raises when that address changes.
+// the roaming flag raised when a new one is taken.
 struct WaiPeerTracking {
   uint8_t aeAddress[6];
-  // Only a frame of the exchange in progress may re-point the AE address;
-  // null accepts any (as the filter of an idle station does).
+  // Which frames from another address are heard at all: only a message that
+  // may open an exchange of its own; null hears any.
   bool (*mayRepoint)(const uint8_t* frame, uint16_t length);
   int roaming;
 };
 
-// `own` is the station's address. 1 accept, 0 drop.
+// `own` is the station's address. 0 drop, 1 from the AE, 2 from another
+// address whose message may open an exchange. The filter takes no address
+// itself: anyone in range can send, so a new address is taken only once
+// its message has passed its checks (TakeNewAccessPoint).
 int Is88B4Packet(const uint8_t* frame, uint16_t length, const uint8_t own[6], WaiPeerTracking* tracking);
+// The frame's source becomes the AE address, and the roaming flag is raised.
+void TakeNewAccessPoint(WaiPeerTracking* tracking, const uint8_t* frame);
 int Is88B4PacketAdhoc(const uint8_t* frame, uint16_t length, const uint8_t own[6]);
 // The subtype (1-5, 8-12) of the message 14 bytes into the frame, or 0.
 uint8_t CheckWAIHeader(const uint8_t* frame, uint16_t length);

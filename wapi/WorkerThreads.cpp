@@ -60,9 +60,13 @@ DWORD WINAPI WAPIProtocolReceive88B4PacketThread(LPVOID) {
     if (!WAPIProtocolReceivePacket(lib.device, packet, 1, &length, lib.infraReceive.stopEvent)) break;
     if (lib.infraReceive.stop) break;
     uint16_t n = uint16_t(length > kWaiFrameMax ? kWaiFrameMax : length);
-    if (!FilterInfrastructureFrame(lib.WAIReceiveBuffer.get(), n)) continue;
+    if (!Is88B4Packet(lib.WAIReceiveBuffer.get(), n, lib.ownMac, &lib.tracking)) continue;
     if (!ReassembleWAIMessage(reassembly.get(), lib.WAIReceiveBuffer.get(), n)) continue;
-    uint32_t result = DispatchWAIInfrastructure(reassembly->buffer, uint16_t(reassembly->length));
+    const uint8_t* message = reassembly->buffer;
+    const uint16_t messageLength = uint16_t(reassembly->length);
+    uint32_t result = std::memcmp(message + 6, lib.tracking.aeAddress, 6) == 0
+                          ? DispatchWAIInfrastructure(message, messageLength)
+                          : DispatchWAIFromNewAddress(message, messageLength);
     if (result != 0 && !IsMalformedFrameResult(result)) {
       SetWaiState(WAI_STATE_IDLE);
       ClearAssociationCounters();
@@ -496,18 +500,6 @@ int SendFromSlot(FrameSlot& slot, const uint8_t* frame, uint16_t length) {
   slot.length = length;
   LeaveCriticalSection(&lib.sendLock);
   return WAPIProtocolSend88B4Packet(frame, length);
-}
-
-int FilterInfrastructureFrame(const uint8_t* frame, uint16_t length) {
-  Library& lib = Lib();
-  int r = Is88B4Packet(frame, length, lib.ownMac, &lib.tracking);
-  if (r == 2) {
-    char text[64];
-    std::snprintf(text, sizeof(text), "Is88B4Packet(): %02x%02x%02x%02x%02x%02x", frame[6], frame[7], frame[8],
-                  frame[9], frame[10], frame[11]);
-    Notify(notifyNewPeerMac, text);
-  }
-  return r != 0;
 }
 
 void StopAllWorkers() {

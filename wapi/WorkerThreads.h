@@ -54,10 +54,6 @@ void KillResendTimer(ResendTimer& timer, bool zero);
 // Writes a frame into a slot and sends it, under the send lock.
 int SendFromSlot(FrameSlot& slot, const uint8_t* frame, uint16_t length);
 
-// The frame filter of the infrastructure receive thread: reports a new
-// access-point address (notification 40).
-int FilterInfrastructureFrame(const uint8_t* frame, uint16_t length);
-
 // Ends every worker (WAPIAPIUnInitialize).
 void StopAllWorkers();
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -13,7 +14,44 @@ using namespace wapitest;
 namespace {
 
 const Bytes kApMac = Hex("002133445566");
+const Bytes kSecondApMac = Hex("00213344AA77");
+const Bytes kStrangerMac = Hex("0A0B0C0D0E0F");
 const char kKey[] = "swordfish-at-noon";
+
+// An ASU that issued the access point's certificate and the station's.
+struct CertificateSet {
+  Bytes asuKey = PrivateKeyFor(11), aeKey = PrivateKeyFor(12), userKey = PrivateKeyFor(13);
+  Bytes asuDer, aeDer, userDer;
+};
+
+CertificateSet MakeCertificates() {
+  CertificateSet c;
+  X509Draft asu;
+  asu.issuer = Cn("Harbor ASU");
+  asu.subject = Cn("Harbor ASU");
+  asu.serial = {0x01};
+  asu.privateKey = c.asuKey;
+  X509Draft ae = asu;
+  ae.subject = Cn("Harbor AP");
+  ae.serial = {0x02};
+  ae.privateKey = c.aeKey;
+  ae.signingKey = c.asuKey;
+  X509Draft user = ae;
+  user.subject = Cn("Deck Station");
+  user.serial = {0x03};
+  user.privateKey = c.userKey;
+  c.asuDer = MakeX509(asu);
+  c.aeDer = MakeX509(ae);
+  c.userDer = MakeX509(user);
+  return c;
+}
+
+// Whether every key the driver was given names `ap` as the access point.
+bool AllKeysName(const std::vector<_WAPIPROTOCOL_KEY_INFO>& keys, const Bytes& ap) {
+  for (const auto& k : keys)
+    if (ToHex(k.first, 6) != ToHex(ap)) return false;
+  return true;
+}
 
 
 Bytes WieBytes(uint32_t akm) {
@@ -158,11 +196,18 @@ TEST_F(InfrastructurePsk, AReplayedAckIsDropped) {
   ASSERT_TRUE(peer_->completed());
   size_t keys = Keys().size();
   Reports::Get().Clear();
-  // The ack again, now outside its state.
-  peer_->Deliver(10, 5, Bytes(1 + 16 + 1 + 12 + 32 + 22 + 20, 0));
+  // The genuine ack again, whole and with its valid MIC, now outside its state.
+  const Bytes ack = peer_->delivered(10);
+  ASSERT_FALSE(ack.empty());
+  peer_->DeliverRaw(ack);
   host_->PumpFor(100);
   EXPECT_EQ(Keys().size(), keys);
   EXPECT_TRUE(Reports::Get().All().empty());
+  // The station still answers its access point.
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 1);
+  EXPECT_EQ(Keys().size(), keys + 3);
 }
 
 TEST_F(InfrastructurePsk, AnotherStationCannotRepointTheAccessPointDuringTheExchange) {
@@ -171,12 +216,82 @@ TEST_F(InfrastructurePsk, AnotherStationCannotRepointTheAccessPointDuringTheExch
   peer_->SendSessNegRequ();
   host_->PumpFor(50);
   // A stranger's GroupKeyNotify: dropped without a new-peer report.
-  Bytes frame = Cat({kStationMac, Hex("0A0B0C0D0E0F"), {0x88, 0xB4}, {0, 1, 1, 11, 0, 0, 0, 12, 0, 6, 0, 0}});
+  Bytes frame = Cat({kStationMac, kStrangerMac, {0x88, 0xB4}, {0, 1, 1, 11, 0, 0, 0, 12, 0, 6, 0, 0}});
   frame.resize(frame.size() + 100, 0);
   peer_->DeliverRaw(frame);
   host_->PumpFor(50);
   EXPECT_FALSE(Reports::Get().Has(notifyNewPeerMac));
   EXPECT_FALSE(Reports::Get().Has(errorUnPackGroupKeyNotice));
+  // The response is resent to the access point, which completes the exchange.
+  host_->PumpFor(1300);
+  EXPECT_EQ(peer_->lastError(), "");
+  EXPECT_TRUE(peer_->completed());
+  EXPECT_EQ(Keys().size(), 3u);
+  EXPECT_TRUE(AllKeysName(Keys(), kApMac));
+}
+
+// A stranger in range (another address, without the network's key) sends
+// the messages that open an exchange. Before, during and after an exchange
+// the station drops them without a word and goes on answering its own
+// access point.
+TEST_F(InfrastructurePsk, AStrangersOpeningMessagesNeverStopTheStation) {
+  enum class When { Before, During, After };
+  struct Row {
+    const char* name;
+    When when;
+    uint8_t subtype;
+  };
+  const Row rows[] = {
+      {"AuthActive before the exchange", When::Before, 3},  {"SessNegRequ before the exchange", When::Before, 8},
+      {"AuthActive during the exchange", When::During, 3},  {"SessNegRequ during the exchange", When::During, 8},
+      {"AuthActive after the exchange", When::After, 3},    {"SessNegRequ after the exchange", When::After, 8},
+  };
+  const CertificateSet certs = MakeCertificates();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    Start();
+    WaiTestPeer stranger(*driver_, WaiTestPeer::Role::AccessPoint, kStrangerMac, kStationMac);
+    stranger.SetPsk("not-the-harbor-key");
+    stranger.SetCertificates({certs.aeDer, certs.aeKey}, {certs.asuDer, certs.asuKey});
+    auto strangerSpeaks = [&] {
+      Reports::Get().Clear();
+      if (row.subtype == 3)
+        stranger.SendAuthActive();
+      else
+        stranger.SendSessNegRequ();
+      host_->PumpFor(50);
+    };
+    int exchanges = 1;
+    if (row.when == When::After) {
+      peer_->SendSessNegRequ();
+      host_->PumpFor(100);
+      ASSERT_TRUE(peer_->completed());
+      exchanges = 2;
+    }
+    if (row.when == When::During) {
+      peer_->faults.silentFor = 1;  // the first response goes unanswered
+      peer_->SendSessNegRequ();
+      host_->PumpFor(50);
+      strangerSpeaks();
+      host_->PumpFor(1300);  // the response is resent and answered
+    } else {
+      strangerSpeaks();
+      EXPECT_TRUE(Reports::Get().All().empty());
+      peer_->SendSessNegRequ();
+      host_->PumpFor(100);
+    }
+    EXPECT_EQ(peer_->lastError(), "");
+    EXPECT_TRUE(peer_->completed());
+    EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 1);
+    EXPECT_FALSE(Reports::Get().Has(notifyNewPeerMac));
+    EXPECT_FALSE(Reports::Get().Has(notifyRoamingSuccess));
+    for (const auto& r : Reports::Get().All()) EXPECT_NE(r.kind, INDICATE_ERROR) << r.code;
+    EXPECT_TRUE(stranger.received().empty());
+    EXPECT_EQ(Keys().size(), 3u * exchanges);
+    EXPECT_TRUE(AllKeysName(Keys(), kApMac));
+  }
 }
 
 TEST_F(InfrastructurePsk, AFailedKeyInstallIsReportedNotFinished) {
@@ -193,24 +308,13 @@ TEST_F(InfrastructurePsk, AFailedKeyInstallIsReportedNotFinished) {
 class InfrastructureCertificate : public WaiStation {
  protected:
   void Start() {
-    Bytes asuKey = PrivateKeyFor(11), aeKey = PrivateKeyFor(12), userKey = PrivateKeyFor(13);
-    X509Draft asu;
-    asu.issuer = Cn("Harbor ASU");
-    asu.subject = Cn("Harbor ASU");
-    asu.serial = {0x01};
-    asu.privateKey = asuKey;
-    X509Draft ae = asu;
-    ae.subject = Cn("Harbor AP");
-    ae.serial = {0x02};
-    ae.privateKey = aeKey;
-    ae.signingKey = asuKey;
-    X509Draft user = ae;
-    user.subject = Cn("Deck Station");
-    user.serial = {0x03};
-    user.privateKey = userKey;
-    Bytes asuDer = MakeX509(asu), aeDer = MakeX509(ae), userDer = MakeX509(user);
+    const Bytes& userDer = certs_.userDer;
+    const Bytes& asuDer = certs_.asuDer;
+    const Bytes& userKey = certs_.userKey;
     peer_ = std::make_unique<WaiTestPeer>(*driver_, WaiTestPeer::Role::AccessPoint, kApMac, kStationMac);
-    peer_->SetCertificates({aeDer, aeKey}, {asuDer, asuKey});
+    peer_->SetCertificates({certs_.aeDer, certs_.aeKey}, {asuDer, certs_.asuKey});
+    // The ASU knows the station's certificate as it issued it.
+    peer_->SetIssuedUserCertificate({userDer, userKey});
     peer_->SetWie(WieBytes(1));
     config_ = std::make_unique<_WAPIPROTOCOL_ACCESSAP_CONFIG>();
     std::memset(config_.get(), 0, sizeof(*config_));
@@ -230,8 +334,30 @@ class InfrastructureCertificate : public WaiStation {
     ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config_.get()), 0u);
     host_->PumpFor(10);
   }
+  const CertificateSet certs_ = MakeCertificates();
   std::unique_ptr<_WAPIPROTOCOL_ACCESSAP_CONFIG> config_;
 };
+
+// The configuration's certificate fields share their bytes with the key
+// fields of a pre-shared-key network: none of them is cut as a key text.
+TEST_F(InfrastructureCertificate, TheUserCertificateGoesOutAsIssued) {
+  // Byte 127 of the DER is where the key text's last byte lies.
+  ASSERT_GT(certs_.userDer.size(), 128u);
+  ASSERT_NE(certs_.userDer[127], 0);
+  Start();
+  peer_->SendAuthActive();
+  host_->PumpFor(100);
+  auto frames = peer_->frames();
+  ASSERT_FALSE(frames.empty());
+  const Bytes& request = frames[0];
+  EXPECT_NE(std::search(request.begin(), request.end(), certs_.userDer.begin(), certs_.userDer.end()),
+            request.end());
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  EXPECT_EQ(peer_->lastError(), "");
+  EXPECT_TRUE(peer_->completed());
+  EXPECT_TRUE(Reports::Get().Has(notifyEncryptFinished));
+}
 
 TEST_F(InfrastructureCertificate, AuthenticatesThenInstallsThePeersKeys) {
   Start();
@@ -303,6 +429,12 @@ TEST_F(InfrastructureCertificate, MisbehavingAccessPointsAreRefused) {
        errorVerifyAECertificateAuthResult},
       {"result of another exchange", [](WaiTestPeer::Faults& f) { f.wrongCertResultChallenge = true; },
        errorVerifyAECertificateAuthResult},
+      {"result on another AE challenge", [](WaiTestPeer::Faults& f) { f.wrongCertResultAeChallenge = true; },
+       errorVerifyAECertificateAuthResult},
+      {"AE signature length 0", [](WaiTestPeer::Faults& f) { f.aeSignatureLengthField = 0; },
+       errorVerifyAESignFailure},
+      {"AE signature length past the frame", [](WaiTestPeer::Faults& f) { f.aeSignatureLengthField = 0xFFFF; },
+       errorVerifyAESignFailure},
       {"AE certificate rejected", [](WaiTestPeer::Faults& f) { f.aeCertResult = 1; },
        errorVerifyAECertificateAuthResult},
       {"access refused", [](WaiTestPeer::Faults& f) { f.accessResult = 1; }, errorVerifyAccessResultFailure},
@@ -325,24 +457,46 @@ TEST_F(InfrastructureCertificate, MisbehavingAccessPointsAreRefused) {
 namespace {
 
 // Random frames of every subtype the station takes: refused or dropped, never
-// a crash; a new exchange then completes.
+// a crash. Strangers' noise leaves the station answering its access point as
+// it was; a refusal of the access point's own noise ends the receive thread,
+// so after that the station has to be configured again.
 TEST_F(InfrastructurePsk, RandomFramesNeverBreakTheStation) {
   Start();
   std::mt19937 rng(23);
   const uint8_t subtypes[] = {3, 5, 8, 10, 11, 12, 1};
-  for (int i = 0; i < 400; ++i) {
-    Bytes body(rng() % 300);
-    for (auto& b : body) b = uint8_t(rng());
-    peer_->Deliver(subtypes[rng() % 7], uint16_t(rng() % 8), body);
-    if (i % 40 == 0) host_->PumpFor(5);
-  }
+  auto noise = [&](bool fromStrangers) {
+    for (int i = 0; i < 400; ++i) {
+      Bytes body(rng() % 300);
+      for (auto& b : body) b = uint8_t(rng());
+      const uint8_t subtype = subtypes[rng() % 7];
+      const uint16_t sequence = uint16_t(rng() % 8);
+      if (fromStrangers) {
+        Bytes source = {0x02, uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(i)};
+        const uint16_t total = uint16_t(12 + body.size());
+        Bytes header = {0, 1, 1, subtype, 0, 0, uint8_t(total >> 8), uint8_t(total), uint8_t(sequence >> 8),
+                        uint8_t(sequence), 0, 0};
+        peer_->DeliverRaw(Cat({kStationMac, source, {0x88, 0xB4}, header, body}));
+      } else {
+        peer_->Deliver(subtype, sequence, body);
+      }
+      if (i % 40 == 0) host_->PumpFor(5);
+    }
+    host_->PumpFor(100);
+  };
+  noise(true);
+  EXPECT_FALSE(Reports::Get().Has(notifyNewPeerMac));
+  peer_->SendSessNegRequ();
   host_->PumpFor(100);
+  EXPECT_TRUE(peer_->completed());
+  EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 1);
+
+  noise(false);
   auto config = PskConfig(kKey);
   ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config.get()), 0u);
   host_->PumpFor(10);
   peer_->SendSessNegRequ();
   host_->PumpFor(100);
-  EXPECT_TRUE(peer_->completed());
+  EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 2);
 }
 
 }  // namespace
@@ -376,8 +530,7 @@ TEST_F(InfrastructurePsk, ANewAccessPointIsReportedOnceItsExchangeCompletes) {
   peer_->SendSessNegRequ();
   host_->PumpFor(100);
   ASSERT_TRUE(peer_->completed());
-  const Bytes otherAp = Hex("00213344AA77");
-  WaiTestPeer second(*driver_, WaiTestPeer::Role::AccessPoint, otherAp, kStationMac);
+  WaiTestPeer second(*driver_, WaiTestPeer::Role::AccessPoint, kSecondApMac, kStationMac);
   second.SetPsk(kKey);
   second.SetWie(WieBytes(2));
   Reports::Get().Clear();
@@ -389,7 +542,42 @@ TEST_F(InfrastructurePsk, ANewAccessPointIsReportedOnceItsExchangeCompletes) {
     if (r.code == notifyNewPeerMac || r.code == notifyRoamingSuccess) texts.push_back(r.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"Is88B4Packet(): 00213344aa77",
                                              "ProcessWAPIProtocolGroupKeyNotice(): notifyRoamingSuccess 00213344aa77"}));
+  // The new access point's keys name it; it now holds the station.
+  auto keys = Keys();
+  ASSERT_EQ(keys.size(), 6u);
+  EXPECT_TRUE(AllKeysName({keys.begin() + 3, keys.end()}, kSecondApMac));
+  second.SendRekey(1);
+  host_->PumpFor(100);
+  EXPECT_EQ(second.lastError(), "");
+  EXPECT_EQ(Keys().size(), 8u);
+  EXPECT_EQ(Reports::Get().Count(notifyRoamingSuccess), 1);
   peer_.reset();  // both peers leave the air
+}
+
+// A roam that never completed belongs to its association: after the user
+// associates again, a normal exchange reports no roam.
+TEST_F(InfrastructurePsk, ANewAssociationReportsNoEarlierRoam) {
+  Start();
+  WaiTestPeer second(*driver_, WaiTestPeer::Role::AccessPoint, kSecondApMac, kStationMac);
+  second.SetPsk(kKey);
+  second.SetWie(WieBytes(2));
+  second.faults.silentFor = 100;  // opens a negotiation, then goes quiet
+  second.SendSessNegRequ();
+  host_->PumpFor(100);
+  ASSERT_TRUE(Reports::Get().Has(notifyNewPeerMac));
+  const size_t before = Keys().size();
+  auto config = PskConfig(kKey);
+  ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config.get()), 0u);
+  host_->PumpFor(10);
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  EXPECT_EQ(peer_->lastError(), "");
+  EXPECT_TRUE(peer_->completed());
+  auto keys = Keys();
+  ASSERT_EQ(keys.size(), before + 3);
+  EXPECT_TRUE(AllKeysName({keys.begin() + long(before), keys.end()}, kApMac));
+  EXPECT_FALSE(Reports::Get().Has(notifyRoamingSuccess));
+  peer_.reset();
 }
 
 }  // namespace

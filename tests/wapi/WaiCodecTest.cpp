@@ -66,9 +66,14 @@ TEST(WaiCodec, FrameFilterTracksTheAccessPointOnlyWhenAllowed) {
   std::memcpy(tracking.aeAddress, kAp, 6);
   const uint8_t other[6] = {2, 2, 2, 2, 2, 2};
   Bytes f = Frame(8, 1, 0, 0, {1}, other);
-  EXPECT_EQ(Is88B4Packet(f.data(), uint16_t(f.size()), kOwn, &tracking), 2);  // new address
+  // Another address is heard, but not taken until its message passed.
+  EXPECT_EQ(Is88B4Packet(f.data(), uint16_t(f.size()), kOwn, &tracking), 2);
+  EXPECT_EQ(tracking.roaming, 0);
+  EXPECT_EQ(ToHex(tracking.aeAddress, 6), ToHex(kAp, 6));
+  EXPECT_EQ(Is88B4Packet(f.data(), uint16_t(f.size()), kOwn, &tracking), 2);
+  TakeNewAccessPoint(&tracking, f.data());
   EXPECT_EQ(tracking.roaming, 1);
-  EXPECT_EQ(Is88B4Packet(f.data(), uint16_t(f.size()), kOwn, &tracking), 1);  // once
+  EXPECT_EQ(Is88B4Packet(f.data(), uint16_t(f.size()), kOwn, &tracking), 1);  // now the AE
   // A station that may not re-point the address is dropped and changes nothing.
   tracking.mayRepoint = [](const uint8_t*, uint16_t) { return false; };
   Bytes g = Frame(8, 1, 0, 0, {1}, kAp);
@@ -208,7 +213,7 @@ Bytes ResponseBody(int signatures) {
     b.insert(b.end(), {0, 1, 0, 1, 0xCC});
   }
   for (int s = 0; s < signatures; ++s) {
-    b.insert(b.end(), {1, 0, 0, 0, 1, 0, 1, uint8_t(0xD0 + s), 0, 0, 1, 1, 1, 0, 0, 0, 2, 0xEE, uint8_t(s)});
+    b.insert(b.end(), {1, 0, 16, 0, 1, 0, 1, uint8_t(0xD0 + s), 0, 0, 1, 1, 1, 0, 0, 0, 2, 0xEE, uint8_t(s)});
   }
   return b;
 }
@@ -221,7 +226,7 @@ TEST(WaiCodec, AccessAuthResponseSignatureSlots) {
   EXPECT_EQ(r->asuSignature[0].type, 0);  // first slot empty
   EXPECT_EQ(r->asuSignature[1].identity.data[0], 0xD0);
   EXPECT_EQ(r->aeSignature.identity.data[0], 0xD1);
-  EXPECT_EQ(r->aeSignatureOffset, ResponseBody(2).size() - 19);
+  EXPECT_EQ(r->aeSignature.length, 16);  // the signed range ends where this many bytes and the head begin
   Bytes three = Frame(5, 1, 0, 0, ResponseBody(3));
   ASSERT_NE(UnpackAccessAuthResp(r.get(), three.data() + 14, uint16_t(three.size() - 14)), kWaiFailed);
   EXPECT_EQ(r->asuSignatureCount, 2u);

@@ -231,7 +231,17 @@ void WaiTestPeer::Deliver(uint8_t subtype, uint16_t sequence, const Bytes& body)
     faults.truncateNext = false;
     f.resize(f.size() - 7);
   }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    delivered_[subtype] = f;
+  }
   driver_.Deliver(f);
+}
+
+Bytes WaiTestPeer::delivered(uint8_t subtype) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = delivered_.find(subtype);
+  return it == delivered_.end() ? Bytes() : it->second;
 }
 
 // ------------------------------------------------------------ infrastructure
@@ -304,8 +314,8 @@ void WaiTestPeer::OnAccessAuthRequ(const Bytes& m) {
   uint8_t keyLength = in.u8();
   Bytes keyData = in.raw(keyLength);
   Bytes aeIdentity = ReadIdentity(in);
-  const PeerCertificate asue{Bytes(), Bytes(), in.u16()};
-  Bytes asueCert = in.raw(in.u16());
+  const uint16_t receivedKind = in.u16();
+  const Bytes received = in.raw(in.u16());
   in.u8();
   in.raw(in.u16());
   if (flag & 0x08) {
@@ -320,8 +330,17 @@ void WaiTestPeer::OnAccessAuthRequ(const Bytes& m) {
   if (!in.ok || keyLength != 49 || keyData[0] != 0x04) return Error("AccessAuthRequ does not parse");
   if (authId != authId_) return Error("AccessAuthRequ carries another authentication identifier");
   if (aeIdentity != PeerIdentity(ae_.der, ae_.kind)) return Error("AccessAuthRequ names another AE");
+  // The certificate the ASU vouches for: as issued when the peer knows it,
+  // else as received. One that differs from its issue carries an issuer
+  // signature that no longer verifies.
+  const PeerCertificate asue = issued_ ? *issued_ : PeerCertificate{received, Bytes(), receivedKind};
+  uint8_t asueCertResult = faults.asueCertResult;
+  if (issued_ && (received != issued_->der || receivedKind != issued_->kind)) {
+    Error("the station sent a user certificate other than the one issued");
+    asueCertResult = 4;
+  }
   OsslCurve curve;
-  if (!curve.Verify(Slice(m, 0, signedEnd), signature, PeerPublicKey(asueCert, asue.kind)))
+  if (!curve.Verify(Slice(m, 0, signedEnd), signature, PeerPublicKey(asue.der, asue.kind)))
     return Error("ASUE signature does not verify");
 
   // The AE's temporary key and the base key.
@@ -332,12 +351,13 @@ void WaiTestPeer::OnAccessAuthRequ(const Bytes& m) {
   Bytes out = PeerKd(SharedKeyBytes(shared), Concat({nAe, nAsue_, Text(kBase)}), 48);
   bk_ = Slice(out, 0, 16);
 
+  // The verdict carries the AE's challenge first, then the ASUE's: the two
+  // of this exchange, as the AE put them to the ASU.
   Out result;
-  aeChallengeForAsu_ = Random(32);
+  Bytes challenge1 = faults.wrongCertResultAeChallenge ? Random(32) : nAe;
   Bytes challenge2 = faults.wrongCertResultChallenge ? Random(32) : nAsue_;
-  Bytes inner = Concat({aeChallengeForAsu_, challenge2, {faults.asueCertResult},
-                        CertificateAttribute(asueCert, asue.kind), {faults.aeCertResult},
-                        CertificateAttribute(ae_.der, ae_.kind)});
+  Bytes inner = Concat({challenge1, challenge2, {asueCertResult}, CertificateAttribute(asue.der, asue.kind),
+                        {faults.aeCertResult}, CertificateAttribute(ae_.der, ae_.kind)});
   result.u8(2).u16(uint16_t(inner.size())).raw(inner);
   Bytes asuSignature = curve.Sign(result.b, asu_.privateKey);
   if (faults.badAsuSignature) asuSignature[5] ^= 1;
@@ -346,11 +366,16 @@ void WaiTestPeer::OnAccessAuthRequ(const Bytes& m) {
   Out body;
   body.u8(responseFlag).raw(nAsue_).raw(nAe).u8(faults.accessResult).u8(49).raw(keyData);
   body.u8(49).u8(0x04).raw(aePublic);
-  body.raw(IdentityAttribute(ae_)).raw(IdentityAttribute(asueCert, asue.kind));
+  body.raw(IdentityAttribute(ae_)).raw(IdentityAttribute(asue));
   if (!faults.omitCertResult) body.raw(result.b).raw(SignatureAttribute(asu_, asuSignature));
   Bytes aeSignature = curve.Sign(body.b, ae_.privateKey);
   if (faults.badAeSignature) aeSignature[7] ^= 1;
-  body.raw(SignatureAttribute(ae_, aeSignature));
+  Bytes aeAttribute = SignatureAttribute(ae_, aeSignature);
+  if (faults.aeSignatureLengthField >= 0) {
+    aeAttribute[1] = uint8_t(faults.aeSignatureLengthField >> 8);
+    aeAttribute[2] = uint8_t(faults.aeSignatureLengthField);
+  }
+  body.raw(aeAttribute);
   Deliver(5, 1, body.b);
 }
 

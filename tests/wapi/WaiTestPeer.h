@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -87,6 +88,11 @@ class WaiTestPeer {
   void SetCertificates(const PeerCertificate& ae, const PeerCertificate& asu);
   // The WIE the AP advertises (SessNegAck carries it), without BKIDs.
   void SetWie(const Bytes& wieNoBkid) { wie_ = wieNoBkid; }
+  // The user certificate as its issuer made it: the ASU then names this one
+  // in its verdict and in the STA_ASUE identity, whatever the station sent,
+  // and rejects a certificate that differs from it. Without it the peer
+  // names the certificate it received.
+  void SetIssuedUserCertificate(const PeerCertificate& user) { issued_ = user; }
 
   // ---- Misbehaviour.
   struct Faults {
@@ -97,7 +103,9 @@ class WaiTestPeer {
     bool badAeSignature = false;
     bool badAsuSignature = false;
     bool omitCertResult = false;
-    bool wrongCertResultChallenge = false;
+    bool wrongCertResultChallenge = false;    // the ASUE's challenge in the verdict
+    bool wrongCertResultAeChallenge = false;  // the AE's challenge in the verdict
+    int aeSignatureLengthField = -1;          // 0..0xFFFF: written in place of the true length
     uint8_t accessResult = 0;
     uint8_t aeCertResult = 0;
     uint8_t asueCertResult = 0;
@@ -127,6 +135,8 @@ class WaiTestPeer {
   // Hands a frame to the station (addressed, 0x88B4).
   void Deliver(uint8_t subtype, uint16_t sequence, const Bytes& body);
   void DeliverRaw(const Bytes& frame);
+  // The last whole frame of a subtype this peer handed to the station.
+  Bytes delivered(uint8_t subtype) const;
 
   // ---- What the peer saw and derived.
   struct Keys {
@@ -174,9 +184,11 @@ class WaiTestPeer {
   std::vector<uint8_t> received_;
   std::vector<Bytes> frames_;
   std::vector<uint64_t> times_;
+  std::map<uint8_t, Bytes> delivered_;
   std::string error_;
   // Infrastructure exchange.
-  Bytes authId_, aeTempKey_, aeChallengeForAsu_, lastRequestBody_;
+  std::optional<PeerCertificate> issued_;
+  Bytes authId_, aeTempKey_, lastRequestBody_;
   Bytes nAe_, nAsue_;
   Keys keys_;
   bool completed_ = false;
