@@ -490,8 +490,10 @@ int DriverAPIUsbSoftReset() {
 }
 
 int ConfigureAdhocNetwork(const AdhocSetup* setup) {
+  // Above channel 14 the number names a 5 GHz channel, 5 MHz apart from
+  // 5000 MHz (36 is 5180 MHz).
   uint32_t mhz = setup->channel == 14 ? 2484 : setup->channel < 14 ? 2407 + 5 * setup->channel
-                                                                   : 2212 + 20 * setup->channel;
+                                                                   : 5000 + 5 * setup->channel;
   if (Lib().selectedType == 1) {
     _WAPIPROTOCOL_WLAN_CONFIG c;
     FillWlanConfig(&c, 2, setup->ssid, setup->ssidLength > 32 ? 32 : setup->ssidLength, uint8_t(setup->securityMode),
@@ -537,7 +539,15 @@ uint32_t GetWAPINetworkType(const uint8_t* elements, uint32_t length, uint32_t p
   WalkElements(elements, length, [&](uint8_t id, const uint8_t* value, uint8_t n) {
     if (id != 0x44) return false;
     // The decoder reads the element from its id on.
-    if (UnpackWIE(wie, false, value - 2, 0, uint16_t(n + 2)) == kWaiFailed) return false;
+    if (UnpackWIE(wie, false, value - 2, 0, uint16_t(n + 2)) == kWaiFailed) {
+      // A count other than one or two settles the type even where the
+      // record cannot hold the suites it announces.
+      if (n >= 4 && (value[2] | value[3] << 8) > 2) {
+        type = 0;
+        return true;
+      }
+      return false;
+    }
     bool psk = false, cert = false;
     for (int i = 0; i < wie->akmCount; ++i) {
       psk |= wie->akm[i] == kSuitePsk;

@@ -216,12 +216,18 @@ void CALLBACK TimerProcResendSessNegAckGroup(UINT, UINT, DWORD_PTR, DWORD_PTR, D
   Library& lib = Lib();
   if (lib.AdhocInitiatorState != ADHOC_STATE_WAIT_GROUP_KEY_RESP) return;
   static const char kText[] = "TimerProcResendSessNegAckGroup(): errorTimeOutGroupKeyResp!";
-  if (Count(lib.resendSessNegAckGroup, lib.resendSessNegAckGroup, kStepTickLimit, WM_WAI_RESEND_SESSNEGACK,
-            lib.AdhocRequestFrame.length, errorTimeOutGroupKeyResp, kText))
-    return;
-  if (lib.AdhocInitiatorState != ADHOC_STATE_WAIT_GROUP_KEY_RESP) return;
-  Count(lib.resendGroupNotifyCounters, lib.resendSessNegAckGroup, kStepTickLimit, WM_WAI_RESEND_GROUPKEYNOTIFY,
-        lib.AdhocGroupNotifyFrame.length, errorTimeOutGroupKeyResp, kText);
+  bool gaveUp = Count(lib.resendSessNegAckGroup, lib.resendSessNegAckGroup, kStepTickLimit, WM_WAI_RESEND_SESSNEGACK,
+                      lib.AdhocRequestFrame.length, errorTimeOutGroupKeyResp, kText);
+  if (!gaveUp && lib.AdhocInitiatorState == ADHOC_STATE_WAIT_GROUP_KEY_RESP)
+    gaveUp = Count(lib.resendGroupNotifyCounters, lib.resendSessNegAckGroup, kStepTickLimit,
+                   WM_WAI_RESEND_GROUPKEYNOTIFY, lib.AdhocGroupNotifyFrame.length, errorTimeOutGroupKeyResp, kText);
+  if (gaveUp) {
+    // One timer stops for both of its messages: the other message's count
+    // ran beside the one that gave up, and must not end the next
+    // negotiation at its first tick.
+    lib.resendSessNegAckGroup.resends = 0;
+    lib.resendGroupNotifyCounters.resends = 0;
+  }
 }
 
 void CALLBACK TimerProcResendGroupKeyResp(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
@@ -421,12 +427,10 @@ void KillResendTimer(ResendTimer& timer, bool zero) {
 
 void StartResendAccessAuthRequ() { StartTimer(Lib().resendAccessAuthRequ, TimerProcResendAccessAuthRequ); }
 void StartResendSessNegResp() { StartTimer(Lib().resendSessNegResp, TimerProcResendSessNegResp); }
-void StartResendSessNegAckGroup() {
-  Library& lib = Lib();
-  lib.resendGroupNotifyCounters.ticks = 0;
-  lib.resendGroupNotifyCounters.resends = 0;
-  StartTimer(lib.resendSessNegAckGroup, TimerProcResendSessNegAckGroup);
-}
+// Both counter sets go on from where the last negotiation of this network
+// left them: a timer stopped by its answer keeps its counts, and only a new
+// network or a time-out starts them again.
+void StartResendSessNegAckGroup() { StartTimer(Lib().resendSessNegAckGroup, TimerProcResendSessNegAckGroup); }
 void StartResendSessNegRequ() { StartTimer(Lib().resendSessNegRequ, TimerProcResendSessNegRequ); }
 void StartResendGroupKeyResp() { StartTimer(Lib().resendGroupKeyResp, TimerProcResendGroupKeyResp); }
 

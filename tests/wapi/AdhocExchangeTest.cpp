@@ -286,6 +286,46 @@ TEST_F(Adhoc, TheInitiatorResendsAckAndNotifyEvery1200msThenTimesOut) {
   EXPECT_EQ(Reports::Get().Count(notifyReSendGroupKeyNotify), 3);
 }
 
+// A negotiation as initiator that timed out leaves the next one of the same
+// network its three resends of each message.
+TEST_F(Adhoc, AfterATimeOutTheNextNegotiationResendsInFull) {
+  Start(kHigherPeer);
+  peer_->faults.ignoredSubtypes = {WAI_GROUP_KEY_NOTIFY};
+  peer_->InitiateAdhoc();
+  host_->PumpFor(8000);
+  ASSERT_EQ(Reports::Get().Count(errorTimeOutGroupKeyResp), 1);
+  // The peer answers the station's last GroupKeyNotify after all; the
+  // station's negotiation ends, and it waits for the next.
+  peer_->faults.ignoredSubtypes.clear();
+  Bytes notify;
+  for (const Bytes& f : peer_->frames())
+    if (f.size() > 17 && f[17] == WAI_GROUP_KEY_NOTIFY) notify = f;
+  ASSERT_FALSE(notify.empty());
+  peer_->Hear(notify);
+  host_->PumpFor(100);
+  ASSERT_TRUE(Reports::Get().Has(notifyEncryptFinished));
+  ASSERT_EQ(peer_->lastError(), "");
+
+  // The peer negotiates again; so does the station, whose group key the
+  // peer again leaves unanswered.
+  peer_->faults.ignoredSubtypes = {WAI_GROUP_KEY_NOTIFY};
+  Reports::Get().Clear();
+  const uint64_t from = host_->Now();
+  peer_->InitiateAdhoc();
+  host_->PumpFor(8000);
+  EXPECT_EQ(peer_->lastError(), "");
+  std::vector<uint64_t> acks, notifies;
+  for (uint64_t t : TimesOf(*peer_, WAI_SESS_NEG_ACK))
+    if (t >= from) acks.push_back(t);
+  for (uint64_t t : TimesOf(*peer_, WAI_GROUP_KEY_NOTIFY))
+    if (t >= from) notifies.push_back(t);
+  ASSERT_EQ(acks.size(), 4u);
+  ASSERT_EQ(notifies.size(), 4u);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(notifies[i] - notifies[i - 1], 1200u) << i;
+  EXPECT_EQ(Reports::Get().Count(notifyReSendGroupKeyNotify), 3);
+  EXPECT_EQ(Reports::Get().Count(errorTimeOutGroupKeyResp), 1);
+}
+
 TEST_F(Adhoc, DestroyRefusedByTheDriverKeepsTheNetworkAndItsThreads) {
   Start(Hex("02AA00000001"));
   driver_->Refuse(OID_KX_WLAN_CONFIG, 1);

@@ -160,8 +160,8 @@ TEST_F(AdhocSetUp, ThePciAdapterGetsOneWlanConfigurationWithTheChannelFrequency)
   struct Row {
     uint32_t channel, mhz;
   };
-  // Above 14 the set-up keeps its own rule, which names no 5 GHz channel.
-  for (const Row& row : {Row{1, 2412}, Row{14, 2484}, Row{36, 2212 + 20 * 36}}) {
+  // Above 14 a channel number is one of the 5 GHz band.
+  for (const Row& row : {Row{1, 2412}, Row{13, 2472}, Row{14, 2484}, Row{36, 5180}, Row{165, 5825}}) {
     SCOPED_TRACE(row.channel);
     driver_->ClearSets();
     setup_.channel = row.channel;

@@ -128,6 +128,10 @@ TEST_F(DriverExports, ScanElementsGiveTheNetworkType) {
   Bytes both = {0x44, 24, 1, 0, 2, 0, 0, 0x14, 0x72, 1, 0, 0x14, 0x72, 2, 1, 0, 0, 0x14, 0x72, 1, 0, 0x14, 0x72, 1, 0, 0};
   Bytes three = {0x44, 28, 1, 0, 3, 0, 0, 0x14, 0x72, 1, 0, 0x14, 0x72, 2, 0, 0x14, 0x72, 2,
                  1, 0, 0, 0x14, 0x72, 1, 0, 0x14, 0x72, 1, 0, 0};
+  // More AKM suites than the record holds (17).
+  Bytes seventeen = {0x44, 2 + 2 + 17 * 4 + 2 + 4 + 4 + 2, 1, 0, 17, 0};
+  for (int i = 0; i < 17; ++i) seventeen.insert(seventeen.end(), {0, 0x14, 0x72, 2});
+  seventeen.insert(seventeen.end(), {1, 0, 0, 0x14, 0x72, 1, 0, 0x14, 0x72, 1, 0, 0});
   struct Row {
     const char* name;
     Bytes e;
@@ -137,6 +141,8 @@ TEST_F(DriverExports, ScanElementsGiveTheNetworkType) {
       {"psk", elements({{0, 4, 'R', 'a', 'f', 't'}, psk}), 0, 3},
       {"both", elements({both}), 1, 1},
       {"three suites", elements({three}), 1, 0},
+      {"more suites than the record holds", elements({seventeen}), 1, 0},
+      {"a count of 3 with the suites cut off", elements({{0x44, 4, 1, 0, 3, 0}}), 1, 0},
       {"hidden SSID first", elements({{0, 0}, psk}), 1, 4},
       {"no WIE", elements({{0, 1, 'x'}}), 0, 0},
       {"element past the end", elements({{0x44, 200, 1, 0}}), 1, 4},

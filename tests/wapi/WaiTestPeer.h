@@ -137,6 +137,9 @@ class WaiTestPeer {
   void DeliverRaw(const Bytes& frame);
   // The last whole frame of a subtype this peer handed to the station.
   Bytes delivered(uint8_t subtype) const;
+  // Takes a frame of the station's as if it came over the air again (a
+  // late answer to one the peer had ignored).
+  void Hear(const Bytes& frame) { OnFrame(frame); }
 
   // ---- What the peer saw and derived.
   struct Keys {
