@@ -31,12 +31,18 @@ uint16_t BuildFrame(const uint8_t destination[6], const uint8_t* message, uint16
                     uint8_t frame[kWaiFrameMax]);
 
 // Whether a frame from an unknown source is heard at all: only a message
-// that opens an exchange, while none is in progress.
+// that opens an exchange, while none is in progress (or, while a new AE is
+// unproven, from the AE it replaced).
 bool MayRepointAccessPoint(const uint8_t* frame, uint16_t length);
+// A whole message of the infrastructure receive thread, to the handler its
+// sender may reach; the handler's result, which only the AE's own refusals
+// make nonzero.
+uint32_t DispatchWAIReceived(const uint8_t* frame, uint16_t length);
 // A whole message from an address other than the AE's. Its sender becomes
 // the AE (a roam: notification 40, then the handler's reports) only when
 // the message passes its handler's checks and starts an exchange; else it is
-// dropped without a report. Always 0: no sender but the AE ends the thread.
+// dropped without a report. After an AuthActive the new AE is unproven until
+// its AccessAuthResp verifies. Always 0: no sender but the AE ends the thread.
 uint32_t DispatchWAIFromNewAddress(const uint8_t* frame, uint16_t length);
 
 // Reports `code` with `text` and returns it: the handlers' way out.

@@ -154,9 +154,51 @@ uint16_t BuildFrame(const uint8_t destination[6], const uint8_t* message, uint16
   return uint16_t(messageLength + 14);
 }
 
-bool MayRepointAccessPoint(const uint8_t* frame, uint16_t length) {
+namespace {
+
+bool OpensExchange(const uint8_t* frame, uint16_t length) {
   uint8_t subtype = CheckWAIHeader(frame, length);
-  return Lib().WAIState == WAI_STATE_IDLE && (subtype == WAI_AUTH_ACTIVE || subtype == WAI_SESS_NEG_REQU);
+  return subtype == WAI_AUTH_ACTIVE || subtype == WAI_SESS_NEG_REQU;
+}
+
+// The unproven AE failed, or the one it replaced spoke again: the station
+// is back with that one, at rest, as if the unproven one had never spoken.
+void FallBackToProvenAe() {
+  Library& lib = Lib();
+  KillResendTimer(lib.resendAccessAuthRequ, true);
+  std::memcpy(lib.tracking.aeAddress, lib.provenAe, 6);
+  lib.tracking.roaming = lib.provenRoaming;
+  lib.aeUnproven = false;
+  SetWaiState(WAI_STATE_IDLE);
+}
+
+// A message of the AE that its AuthActive alone named: its reports reach
+// the caller only if it passes; a refusal or the end of the exchange
+// without a base key returns the station to the proven AE.
+uint32_t DispatchFromUnprovenAe(const uint8_t* frame, uint16_t length) {
+  Library& lib = Lib();
+  ReportHold hold;
+  const uint32_t result = DispatchWAIInfrastructure(frame, length);
+  std::vector<HeldReport> held = hold.Release();
+  if (result != 0 || lib.WAIState == WAI_STATE_IDLE) {
+    Log("the new access point was not proven");
+    FallBackToProvenAe();
+    return 0;
+  }
+  // Its signature and the ASU's verdict on its certificate verified.
+  if (lib.WAIState != WAI_STATE_WAIT_ACCESS_AUTH_RESP) lib.aeUnproven = false;
+  IndicateHeld(held);
+  return 0;
+}
+
+}  // namespace
+
+bool MayRepointAccessPoint(const uint8_t* frame, uint16_t length) {
+  Library& lib = Lib();
+  if (!OpensExchange(frame, length)) return false;
+  // While a new AE is unproven, the one it replaced may still open an
+  // exchange.
+  return lib.WAIState == WAI_STATE_IDLE || (lib.aeUnproven && std::memcmp(frame + 6, lib.provenAe, 6) == 0);
 }
 
 int32_t WAPIProtocolGenerateChallenge(uint8_t out[16]) {
@@ -212,6 +254,7 @@ PELLAM_API uint32_t WAPIAPIAcquireAccessAPConfigParam(const _WAPIPROTOCOL_ACCESS
   // A roam belongs to the association it happened in: a new one starts
   // with no roam to report.
   lib.tracking.roaming = 0;
+  lib.aeUnproven = false;
   std::memcpy(lib.apConfig.get(), config, sizeof(*config));
   // The key fields and the certificate fields share their bytes: only the
   // key text of a pre-shared-key network is cut to its room. In certificate
@@ -275,6 +318,19 @@ uint32_t DispatchWAIInfrastructure(const uint8_t* frame, uint16_t length) {
   }
 }
 
+uint32_t DispatchWAIReceived(const uint8_t* frame, uint16_t length) {
+  Library& lib = Lib();
+  const uint8_t* source = frame + 6;
+  if (std::memcmp(source, lib.tracking.aeAddress, 6) == 0)
+    return lib.aeUnproven ? DispatchFromUnprovenAe(frame, length) : DispatchWAIInfrastructure(frame, length);
+  if (lib.aeUnproven && std::memcmp(source, lib.provenAe, 6) == 0) {
+    if (!OpensExchange(frame, length)) return 0;
+    FallBackToProvenAe();
+    return DispatchWAIInfrastructure(frame, length);
+  }
+  return DispatchWAIFromNewAddress(frame, length);
+}
+
 uint32_t DispatchWAIFromNewAddress(const uint8_t* frame, uint16_t length) {
   Library& lib = Lib();
   if (!MayRepointAccessPoint(frame, length)) return 0;
@@ -295,6 +351,11 @@ uint32_t DispatchWAIFromNewAddress(const uint8_t* frame, uint16_t length) {
     if (result != 0) Log("message from an unknown sender refused");
     return 0;
   }
+  // An AuthActive proves nothing of its sender: it stays the AE only once
+  // the certificate phase has proven it.
+  lib.aeUnproven = lib.WAIState == WAI_STATE_WAIT_ACCESS_AUTH_RESP;
+  std::memcpy(lib.provenAe, previous, 6);
+  lib.provenRoaming = lib.tracking.roaming;
   TakeNewAccessPoint(&lib.tracking, frame);
   char text[64];
   std::snprintf(text, sizeof(text), "Is88B4Packet(): %02x%02x%02x%02x%02x%02x", source[0], source[1], source[2],

@@ -90,6 +90,12 @@ struct Library {
   // ---- The exchange in progress (station side).
   std::atomic<uint32_t> WAIState{WAI_STATE_IDLE};
   WaiPeerTracking tracking = {};
+  // An AE taken on its AuthActive alone: the certificate phase has yet to
+  // prove it. The AE it replaced, with that one's roaming flag, comes back
+  // if it fails.
+  bool aeUnproven = false;
+  uint8_t provenAe[6] = {};
+  int provenRoaming = 0;
   _WAPIPROTOCOL_CERTIFICATE userCertificate = {};
   _WAPIPROTOCOL_CERT_STRING userKey = {};
   _WAPIPROTOCOL_CERTIFICATE asCertificate = {};

@@ -62,11 +62,7 @@ DWORD WINAPI WAPIProtocolReceive88B4PacketThread(LPVOID) {
     uint16_t n = uint16_t(length > kWaiFrameMax ? kWaiFrameMax : length);
     if (!Is88B4Packet(lib.WAIReceiveBuffer.get(), n, lib.ownMac, &lib.tracking)) continue;
     if (!ReassembleWAIMessage(reassembly.get(), lib.WAIReceiveBuffer.get(), n)) continue;
-    const uint8_t* message = reassembly->buffer;
-    const uint16_t messageLength = uint16_t(reassembly->length);
-    uint32_t result = std::memcmp(message + 6, lib.tracking.aeAddress, 6) == 0
-                          ? DispatchWAIInfrastructure(message, messageLength)
-                          : DispatchWAIFromNewAddress(message, messageLength);
+    uint32_t result = DispatchWAIReceived(reassembly->buffer, uint16_t(reassembly->length));
     if (result != 0 && !IsMalformedFrameResult(result)) {
       SetWaiState(WAI_STATE_IDLE);
       ClearAssociationCounters();

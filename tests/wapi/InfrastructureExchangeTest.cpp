@@ -407,6 +407,102 @@ TEST_F(InfrastructureCertificate, ANegotiationFromTheKeptBaseKeyNeedsNoNewAuthen
   EXPECT_EQ(Keys().size(), 6u);
 }
 
+// A stranger in range copies the access point's certificate into an
+// AuthActive: the station answers it (nothing in an AuthActive proves its
+// sender), but stays with its access point unless the stranger's response
+// proves it, and goes back to it as soon as that one speaks again.
+TEST_F(InfrastructureCertificate, AStrangersAuthActiveLeavesTheStationWithItsAccessPoint) {
+  enum class Stranger { Silent, AnswersWithoutTheKey };
+  struct Row {
+    const char* name;
+    Stranger stranger;
+    bool afterAnExchange;  // the access point then renews from the kept base key
+  };
+  const Row rows[] = {
+      {"silent stranger at rest", Stranger::Silent, false},
+      {"stranger answering without the key", Stranger::AnswersWithoutTheKey, false},
+      {"silent stranger after an exchange", Stranger::Silent, true},
+      {"stranger answering after an exchange", Stranger::AnswersWithoutTheKey, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    Start();
+    int exchanges = 1;
+    if (row.afterAnExchange) {
+      peer_->SendAuthActive();
+      host_->PumpFor(100);
+      peer_->SendSessNegRequ();
+      host_->PumpFor(100);
+      ASSERT_TRUE(peer_->completed());
+      exchanges = 2;
+    }
+    WaiTestPeer stranger(*driver_, WaiTestPeer::Role::AccessPoint, kStrangerMac, kStationMac);
+    stranger.SetCertificates({certs_.aeDer, PrivateKeyFor(98)}, {certs_.asuDer, PrivateKeyFor(99)});
+    stranger.SetWie(WieBytes(1));
+    if (row.stranger == Stranger::Silent) stranger.faults.silentFor = 100;
+    stranger.SendAuthActive();
+    host_->PumpFor(100);
+    ASSERT_FALSE(stranger.received().empty());  // it was answered
+    const size_t keysBefore = Keys().size();
+
+    if (row.afterAnExchange) {
+      peer_->SendSessNegRequ();
+    } else {
+      peer_->SendAuthActive();
+      host_->PumpFor(100);
+      peer_->SendSessNegRequ();
+    }
+    host_->PumpFor(100);
+    EXPECT_EQ(peer_->lastError(), "");
+    EXPECT_TRUE(peer_->completed());
+    EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), exchanges);
+    EXPECT_FALSE(Reports::Get().Has(notifyRoamingSuccess));
+    for (const auto& r : Reports::Get().All()) EXPECT_NE(r.kind, INDICATE_ERROR) << r.code;
+    auto keys = Keys();
+    ASSERT_EQ(keys.size(), keysBefore + 3);
+    EXPECT_TRUE(AllKeysName(keys, kApMac));
+  }
+}
+
+// A second access point of the network, with a certificate of the same ASU:
+// its response proves it, and the roam completes and is reported once.
+TEST_F(InfrastructureCertificate, ARoamToAnAccessPointTheAsuVouchesForCompletes) {
+  Start();
+  peer_->SendAuthActive();
+  host_->PumpFor(100);
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  ASSERT_TRUE(peer_->completed());
+  X509Draft draft;
+  draft.issuer = Cn("Harbor ASU");
+  draft.subject = Cn("Harbor AP 2");
+  draft.serial = {0x04};
+  draft.privateKey = PrivateKeyFor(14);
+  draft.signingKey = certs_.asuKey;
+  WaiTestPeer second(*driver_, WaiTestPeer::Role::AccessPoint, kSecondApMac, kStationMac);
+  second.SetCertificates({MakeX509(draft), draft.privateKey}, {certs_.asuDer, certs_.asuKey});
+  second.SetIssuedUserCertificate({certs_.userDer, certs_.userKey});
+  second.SetWie(WieBytes(1));
+  Reports::Get().Clear();
+  second.SendAuthActive();
+  host_->PumpFor(100);
+  second.SendSessNegRequ();
+  host_->PumpFor(100);
+  EXPECT_EQ(second.lastError(), "");
+  EXPECT_TRUE(second.completed());
+  std::vector<std::string> texts;
+  for (auto& r : Reports::Get().All())
+    if (r.code == notifyNewPeerMac || r.code == notifyRoamingSuccess) texts.push_back(r.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Is88B4Packet(): 00213344aa77",
+                                             "ProcessWAPIProtocolGroupKeyNotice(): notifyRoamingSuccess 00213344aa77"}));
+  auto keys = Keys();
+  ASSERT_EQ(keys.size(), 6u);
+  EXPECT_TRUE(AllKeysName({keys.begin() + 3, keys.end()}, kSecondApMac));
+  peer_.reset();  // both peers leave the air
+}
+
 TEST_F(InfrastructureCertificate, ResendsTheRequestEvery312TicksThenTimesOut) {
   Start();
   peer_->faults.silentFor = 100;
