@@ -93,7 +93,7 @@ struct Library {
   // An AE taken on its AuthActive alone: the certificate phase has yet to
   // prove it. The AE it replaced, with that one's roaming flag, comes back
   // if it fails.
-  bool aeUnproven = false;
+  std::atomic<bool> aeUnproven{false};
   uint8_t provenAe[6] = {};
   int provenRoaming = 0;
   _WAPIPROTOCOL_CERTIFICATE userCertificate = {};

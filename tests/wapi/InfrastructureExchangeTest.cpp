@@ -638,14 +638,18 @@ TEST_F(InfrastructurePsk, ANewAccessPointIsReportedOnceItsExchangeCompletes) {
     if (r.code == notifyNewPeerMac || r.code == notifyRoamingSuccess) texts.push_back(r.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"Is88B4Packet(): 00213344aa77",
                                              "ProcessWAPIProtocolGroupKeyNotice(): notifyRoamingSuccess 00213344aa77"}));
-  // The new access point's keys name it; it now holds the station.
+  // The new access point's keys name it; it now holds the station, and its
+  // next negotiation is no roam.
   auto keys = Keys();
   ASSERT_EQ(keys.size(), 6u);
   EXPECT_TRUE(AllKeysName({keys.begin() + 3, keys.end()}, kSecondApMac));
-  second.SendRekey(1);
+  second.SendSessNegRequ();
   host_->PumpFor(100);
   EXPECT_EQ(second.lastError(), "");
-  EXPECT_EQ(Keys().size(), 8u);
+  keys = Keys();
+  ASSERT_EQ(keys.size(), 9u);
+  EXPECT_TRUE(AllKeysName({keys.begin() + 3, keys.end()}, kSecondApMac));
+  EXPECT_EQ(Reports::Get().Count(notifyNewPeerMac), 1);
   EXPECT_EQ(Reports::Get().Count(notifyRoamingSuccess), 1);
   peer_.reset();  // both peers leave the air
 }
