@@ -16,6 +16,12 @@ namespace render {
 
 namespace {
 
+// The dialogs are laid out for an 8-point dialog face; their texts are
+// drawn in a face of nearly the same widths (its alphabet averages half an
+// em, as the dialog face's does), so a label that fits on the machine fits
+// in the picture and one cut in the picture is cut there too.
+constexpr const char* kDialogFace = "Carlito";
+
 const char* FamilyOf(const std::string& face) {
   static const char* const kMono[] = {"Courier", "Courier New", "Fixedsys", "Terminal", "Lucida Console",
                                       "Consolas"};
@@ -24,7 +30,7 @@ const char* FamilyOf(const std::string& face) {
     if (strcasecmp(f, face.c_str()) == 0) return "monospace";
   for (const char* f : kSerif)
     if (strcasecmp(f, face.c_str()) == 0) return "serif";
-  return "sans-serif";
+  return kDialogFace;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -44,6 +50,8 @@ uint32_t Hash(const std::string& name, WORD id) {
   h = (h ^ id) * 16777619u;
   return h;
 }
+
+bool HasArea(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
 
 COLORREF Mix(COLORREF a, COLORREF b, int percentB) {
   auto part = [&](int shift) {
@@ -86,7 +94,7 @@ bool Canvas::FontsAvailable() {
     std::atexit(ReleaseFontCaches);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4);
     cairo_t* c = cairo_create(s);
-    cairo_select_font_face(c, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(c, kDialogFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(c, 11);
     cairo_text_extents_t e{};
     cairo_text_extents(c, "Mg", &e);
@@ -97,6 +105,27 @@ bool Canvas::FontsAvailable() {
     return found;
   }();
   return available;
+}
+
+std::string Canvas::DialogFace() { return kDialogFace; }
+
+bool Canvas::DialogFaceInstalled() {
+  static bool installed = [] {
+    FontsAvailable();  // which lets the font caches go at exit
+    FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(kDialogFace));
+    if (!want) return false;
+    FcConfigSubstitute(nullptr, want, FcMatchPattern);
+    FcDefaultSubstitute(want);
+    FcResult result = FcResultNoMatch;
+    FcPattern* got = FcFontMatch(nullptr, want, &result);
+    FcChar8* family = nullptr;
+    bool same = got && FcPatternGetString(got, FC_FAMILY, 0, &family) == FcResultMatch && family &&
+                strcasecmp(reinterpret_cast<const char*>(family), kDialogFace) == 0;
+    if (got) FcPatternDestroy(got);
+    FcPatternDestroy(want);
+    return same;
+  }();
+  return installed;
 }
 
 void Canvas::Save() { cairo_save(cr_); }
@@ -218,10 +247,10 @@ double Canvas::TextWidth(const std::string& text) {
   return e.x_advance;
 }
 
-void Canvas::ShowLine(double x, double baseline, const std::string& text, double scaleX, int height) {
+void Canvas::ShowLine(double x, double baseline, const std::string& text, int height) {
   if (text.empty()) return;
   if (bars_) {
-    double w = static_cast<double>(text.size()) * std::max(2.0, height * 0.55) * scaleX;
+    double w = static_cast<double>(text.size()) * std::max(2.0, height * 0.55);
     cairo_rectangle(cr_, std::round(x), std::round(baseline - height * 0.6), std::round(w), std::max(1, height / 3));
     cairo_fill(cr_);
     return;
@@ -229,32 +258,23 @@ void Canvas::ShowLine(double x, double baseline, const std::string& text, double
   cairo_save(cr_);
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
   cairo_translate(cr_, std::round(x), std::round(baseline));
-  cairo_scale(cr_, scaleX, 1.0);
   cairo_move_to(cr_, 0, 0);
   cairo_show_text(cr_, text.c_str());
   cairo_new_path(cr_);
   cairo_restore(cr_);
 }
 
-void Canvas::Text(const RECT& box, const std::string& text, UINT format, COLORREF color, const TextStyle& style) {
-  if (text.empty()) return;
-  cairo_save(cr_);
+std::vector<Canvas::Line> Canvas::LayOut(const RECT& box, const std::string& text, UINT format,
+                                         const TextStyle& style, int* lineHeightOut) {
+  std::vector<Line> laid;
   SelectFont(style);
-  SetColor(color);
   const int lineHeight = std::max(1, style.height) + 2;
+  if (lineHeightOut) *lineHeightOut = lineHeight;
+  if (text.empty()) return laid;
   const double boxWidth = box.right - box.left;
-  double ascent = style.height * 0.8;
-  if (!bars_) {
-    cairo_font_extents_t fe{};
-    cairo_font_extents(cr_, &fe);
-    ascent = fe.ascent;
-    // Faces differ in their vertical metrics: centre the real line in the
-    // line the layout measured.
-    ascent += (lineHeight - (fe.ascent + fe.descent)) / 2.0;
-  }
   // A recorded box is as large as the layout measured the text: one line
-  // high when the layout did not wrap it. Such a line is squeezed below
-  // rather than wrapped, so it stays one line as the layout laid it out.
+  // high when the layout did not wrap it. Such a line is not wrapped here
+  // either, so it stays one line as the layout laid it out.
   bool mayWrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && boxWidth > 0 &&
                  box.bottom - box.top >= 2 * lineHeight;
   std::vector<std::string> lines;
@@ -293,29 +313,49 @@ void Canvas::Text(const RECT& box, const std::string& text, UINT format, COLORRE
   else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
     top = box.bottom - total;
   for (size_t n = 0; n < lines.size(); ++n) {
-    std::string line = lines[n];
-    double width = TextWidth(line);
-    double scaleX = 1.0;
-    if (boxWidth > 0 && width > boxWidth) {
-      if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
-        while (!line.empty() && TextWidth(line + "...") > boxWidth) line.pop_back();
-        line += "...";
-        width = TextWidth(line);
-      } else if (width > boxWidth * 1.2) {
-        // The layout measures with average widths, a little narrower than
-        // this face draws; a text far wider than measured is squeezed
-        // rather than run over its neighbours.
-        scaleX = std::max(0.75, boxWidth * 1.2 / width);
-      }
+    Line line{lines[n], 0, top + static_cast<double>(n) * lineHeight, TextWidth(lines[n]), false};
+    if (boxWidth > 0 && line.width > boxWidth && (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))) {
+      while (!line.text.empty() && TextWidth(line.text + "...") > boxWidth) line.text.pop_back();
+      line.text += "...";
+      line.width = TextWidth(line.text);
+      line.shortened = true;
     }
-    double drawn = width * scaleX;
-    double x = box.left;
+    // A text wider than its box runs past it on the side its alignment
+    // leaves open, and the window's edge cuts it, as the controls draw it.
+    line.x = box.left;
     if (format & DT_CENTER)
-      x = box.left + (boxWidth - drawn) / 2;
+      line.x = box.left + (boxWidth - line.width) / 2;
     else if (format & DT_RIGHT)
-      x = box.right - drawn;
-    ShowLine(x, top + static_cast<double>(n) * lineHeight + ascent, line, scaleX, style.height);
+      line.x = box.right - line.width;
+    laid.push_back(std::move(line));
   }
+  return laid;
+}
+
+std::vector<Canvas::Line> Canvas::MeasureText(const RECT& box, const std::string& text, UINT format,
+                                              const TextStyle& style, int* lineHeight) {
+  cairo_save(cr_);
+  std::vector<Line> laid = LayOut(box, text, format, style, lineHeight);
+  cairo_restore(cr_);
+  return laid;
+}
+
+void Canvas::Text(const RECT& box, const std::string& text, UINT format, COLORREF color, const TextStyle& style) {
+  if (text.empty()) return;
+  cairo_save(cr_);
+  int lineHeight = 0;
+  std::vector<Line> laid = LayOut(box, text, format, style, &lineHeight);
+  SetColor(color);
+  double ascent = style.height * 0.8;
+  if (!bars_) {
+    cairo_font_extents_t fe{};
+    cairo_font_extents(cr_, &fe);
+    ascent = fe.ascent;
+    // Faces differ in their vertical metrics: centre the real line in the
+    // line the layout measured.
+    ascent += (lineHeight - (fe.ascent + fe.descent)) / 2.0;
+  }
+  for (const Line& line : laid) ShowLine(line.x, line.top + ascent, line.text, style.height);
   cairo_restore(cr_);
 }
 
@@ -401,9 +441,24 @@ void Canvas::Draw(const sim::PaintOp& op) {
       FrameControl(r, op.flags, op.extra);
       break;
     case sim::PaintOp::kText: {
-      if (op.opaque) Fill(r, op.back);
       TextStyle style{op.face, op.fontHeight > 0 ? op.fontHeight : 11, op.fontWeight ? op.fontWeight : 400};
-      Text(r, op.text, op.flags, op.color, style);
+      if (!HasArea(op.layout)) {
+        if (op.opaque) Fill(r, op.back);
+        Text(r, op.text, op.flags, op.color, style);
+        break;
+      }
+      // Laid out in the rectangle the program gave, by this face's widths.
+      cairo_save(cr_);
+      if (!(op.flags & DT_NOCLIP)) Clip(op.layout);
+      if (op.opaque) {
+        int lineHeight = 0;
+        for (const Line& line : MeasureText(op.layout, op.text, op.flags, style, &lineHeight))
+          Fill(RECT{static_cast<LONG>(std::floor(line.x)), static_cast<LONG>(line.top),
+                    static_cast<LONG>(std::ceil(line.x + line.width)), static_cast<LONG>(line.top) + lineHeight},
+               op.back);
+      }
+      Text(op.layout, op.text, op.flags, op.color, style);
+      cairo_restore(cr_);
       break;
     }
     case sim::PaintOp::kIcon:

@@ -2,10 +2,14 @@
 // (sim::PaintOp) are played back as pixels, in the classic Windows look.
 //
 // Deterministic: the same calls give the same pixels on the same machine.
-// Every face name maps to a generic family ("sans-serif", "monospace",
-// "serif") so the picture does not depend on which Windows faces an
-// installation happens to alias. When no font can be loaded at all, texts
-// are drawn as grey bars of their length, so the layout still shows.
+// Every proportional sans face a window names is drawn in one installed
+// face whose widths are close to the 8-point dialog font's (DialogFace),
+// and the fixed and serif faces in the generic families ("monospace",
+// "serif"), so the picture does not depend on which Windows faces an
+// installation happens to alias. A text drawn into a rectangle is laid out
+// there by the face's own widths, as the graphics layer on the machine
+// lays it out. When no font can be loaded at all, texts are drawn as grey
+// bars of their length, so the layout still shows.
 #pragma once
 
 #include <string>
@@ -51,6 +55,19 @@ class Canvas {
   // DT_VCENTER, DT_BOTTOM, DT_WORDBREAK, DT_END_ELLIPSIS); a line is the
   // character height plus 2 pixels, as the graphics layer measures it.
   void Text(const RECT& box, const std::string& text, UINT format, COLORREF color, const TextStyle& style);
+  // One line of a text as Text lays it out: where it starts, its top, its
+  // width in the drawing face, and whether an ellipsis shortened it.
+  struct Line {
+    std::string text;
+    double x = 0;
+    double top = 0;
+    double width = 0;
+    bool shortened = false;
+  };
+  // The lines Text would draw, without drawing them; `lineHeight` gets the
+  // height of one line.
+  std::vector<Line> MeasureText(const RECT& box, const std::string& text, UINT format, const TextStyle& style,
+                                int* lineHeight = nullptr);
   // A stand-in for an icon or a bitmap: its box, tinted by its name or id.
   void Image(const RECT& r, WORD resourceId, const std::string& name, bool icon);
   // One recorded call; a whole recording in order.
@@ -63,6 +80,10 @@ class Canvas {
 
   // True when a font could be loaded; texts are drawn as bars otherwise.
   static bool FontsAvailable();
+  // The face the dialogs' texts are drawn in, and whether it is installed
+  // (scripts/setup.sh installs it; without it a wider face stands in).
+  static std::string DialogFace();
+  static bool DialogFaceInstalled();
   // Draws texts as bars whatever fonts exist (for tests of the fallback);
   // without a font they are bars anyway.
   void SetTextAsBars(bool bars) { bars_ = bars || !FontsAvailable(); }
@@ -74,7 +95,9 @@ class Canvas {
   void FillAndStrokePath(const sim::PaintOp& op, bool fill);
   void SelectFont(const TextStyle& style);
   double TextWidth(const std::string& text);
-  void ShowLine(double x, double baseline, const std::string& text, double scaleX, int height);
+  void ShowLine(double x, double baseline, const std::string& text, int height);
+  std::vector<Line> LayOut(const RECT& box, const std::string& text, UINT format, const TextStyle& style,
+                           int* lineHeight);
 
   int width_;
   int height_;

@@ -34,6 +34,7 @@ class Ops {
     sim::PaintOp op;
     op.kind = sim::PaintOp::kText;
     op.rect = r;
+    op.layout = r;
     op.text = (format & DT_NOPREFIX) ? text : StripPrefix(text);
     op.flags = format;
     op.color = (shot_.style & WS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : color;

@@ -41,7 +41,9 @@ std::string ButtonKind(DWORD style) {
   }
 }
 
-std::string Kind(const WindowShot& w) {
+}  // namespace
+
+std::string KindName(const WindowShot& w) {
   switch (w.kind) {
     case ControlKind::kStatic: {
       DWORD type = w.style & SS_TYPEMASK;
@@ -62,6 +64,8 @@ std::string Kind(const WindowShot& w) {
   return w.isDialog ? "dialog" : w.className;
 }
 
+namespace {
+
 // What a window of the program's own (or a dialog) drew as text: the
 // user reads it as well as any control's.
 void WritePainted(const WindowShot& w, const std::string& indent, std::ostringstream& out) {
@@ -80,7 +84,7 @@ void WriteControl(const WindowShot& w, bool parentDisabled, int depth, std::ostr
   const ControlState& s = w.control;
   out << indent;
   if (w.id != 0 && w.id != -1) out << "[" << w.id << "] ";
-  const std::string kind = Kind(w);
+  const std::string kind = KindName(w);
   out << kind;
   std::string text = w.text;
   if (w.kind == ControlKind::kEdit && s.passwordChar) text.assign(text.size(), '*');
@@ -121,8 +125,11 @@ void WriteControl(const WindowShot& w, bool parentDisabled, int depth, std::ostr
   // Children in the order they were made: the shot holds the bottom of the
   // z-order first, which is the last one made.
   const RECT client = w.ClientRect();
-  for (auto it = w.children.rbegin(); it != w.children.rend(); ++it)
+  for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+    // A list view's header is its own: its columns are on the header line.
+    if (w.kind == ControlKind::kListView && it->kind == ControlKind::kHeader) continue;
     if (Overlaps(it->rect, client)) WriteControl(*it, disabled, depth + 1, out);
+  }
 }
 
 }  // namespace
@@ -141,7 +148,7 @@ std::string TextView(const WindowShot& shot) {
     return out.str();
   }
   if (!shot.visible) {
-    out << (shot.id != 0 && shot.id != -1 ? "[" + std::to_string(shot.id) + "] " : "") << Kind(shot) << " hidden\n";
+    out << (shot.id != 0 && shot.id != -1 ? "[" + std::to_string(shot.id) + "] " : "") << KindName(shot) << " hidden\n";
     return out.str();
   }
   WriteControl(shot, false, 0, out);

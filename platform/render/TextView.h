@@ -41,5 +41,7 @@ namespace render {
 std::string TextView(sim::Kernel& kernel, HWND window);
 // The same, from a shot already taken.
 std::string TextView(const WindowShot& shot);
+// The kind word of a control's line ("static", "checkbox", "tabs", ...).
+std::string KindName(const WindowShot& shot);
 
 }  // namespace render

@@ -30,6 +30,11 @@ struct PaintOp {
   };
   Kind kind = kFill;
   RECT rect{0, 0, 0, 0};
+  // A text drawn into a rectangle (DrawText): the rectangle, in which the
+  // text is laid out by the face it is drawn in and which clips it unless
+  // DT_NOCLIP is given; `rect` is then the box the graphics layer measured.
+  // Empty for a text placed at a point (TextOut).
+  RECT layout{0, 0, 0, 0};
   std::vector<POINT> points;
   COLORREF color = 0;       // fill / pen / text colour
   COLORREF back = 0;        // brush inside a rectangle, or the text background

@@ -143,6 +143,10 @@ class Host {
   std::string TextView(HWND window);
   // The same for the top-level window with this title ("" when none).
   std::string TextView(const std::string& title);
+  // Each visible static, button and tab caption of the window that its
+  // picture shows cut (platform/render/CutTexts.h), as `[id] kind "text"
+  // W > R`: the text's width and the pixels it has. Changes nothing.
+  std::vector<std::string> CutTexts(HWND window);
 
   // ---- pictures (HostPictures.cpp) -----------------------------------------
   // A PNG of the window (frame, caption, controls and recorded painting) or

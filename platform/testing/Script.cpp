@@ -143,6 +143,14 @@ int RunScript(Host& host, std::istream& script, std::ostream& out, std::ostream&
         if (!NextToken(in, &title)) return fail("view needs a window title (or active)");
         if (!windowOf(title, &w)) return fail("no window \"" + title + "\"");
         out << "--- view \"" << title << "\" at " << host.Now() << " ms\n" << host.TextView(w);
+      } else if (command == "cut") {
+        std::string title;
+        HWND w;
+        if (!NextToken(in, &title)) return fail("cut needs a window title (or active)");
+        if (!windowOf(title, &w)) return fail("no window \"" + title + "\"");
+        std::vector<std::string> cut = host.CutTexts(w);
+        out << "--- cut \"" << title << "\" at " << host.Now() << " ms: " << cut.size() << "\n";
+        for (const std::string& line : cut) out << "  " << line << "\n";
       } else if (command == "expect") {
         std::string topic, title, text;
         if (!NextToken(in, &topic)) return fail("expect needs a topic and a text");

@@ -11,6 +11,8 @@
 //   view "Title"                print what a user sees of the window
 //                               "Title" (or of the active one): its text
 //                               view, platform/render/TextView.h
+//   cut "Title"                 print each caption of the window that its
+//                               picture shows cut (Host::CutTexts)
 //   expect tray "Corvina"       fail unless the view contains the text
 //   expect view "Title" "OK"    ... unless the window's text view does
 //   png "Title" main.png        write a PNG picture of the window "Title",

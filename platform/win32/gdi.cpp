@@ -1172,6 +1172,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
   sim::PaintOp op;
   TextOp(s, *dc, op, t, box);
   op.flags = format;
+  op.layout = *rect;
   Record(s, *dc, std::move(op));
   return e.cy;
 }

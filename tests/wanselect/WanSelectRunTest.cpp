@@ -369,5 +369,15 @@ TEST_F(WanpickTest, WithoutTheLibraryTheProgramDoesNotRun) {
   EXPECT_THAT(CallTexts(), IsEmpty());
 }
 
+TEST_F(WanpickTest, EveryCaptionOfTheSelectorReadsWhole) {
+  Boot(Connection(kLan, "Korvel Wireless LAN Card") + Connection("Local Area Connection", "Fast Ethernet Adapter") +
+       Connection("Mobile Broadband", "Broadband Modem"));
+  auto p = Start(kLan);
+  HWND selector = SelectorWindow();
+  ASSERT_NE(selector, nullptr);
+  EXPECT_THAT(host().TextView(selector), HasSubstr("Korvel Wireless LAN Card"));
+  EXPECT_THAT(host().CutTexts(selector), IsEmpty());
+}
+
 }  // namespace
 }  // namespace wanpicktest

@@ -1,0 +1,48 @@
+// Every caption of the soft-AP utility's property sheet can be read whole:
+// each of its pages is brought up by a click on its tab, and each visible
+// static, button and tab caption the picture shows cut is listed.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "platform/render/Canvas.h"
+#include "platform/sim/UserInput.h"
+#include "tests/softap/ApMachine.h"
+
+using aptest::ApMachine;
+
+namespace {
+
+const char kStation[] = "[ap_station]\nmac=00:1B:2C:3D:4E:5F\nssid=SoftAP-56\nsecurity=open\n";
+
+std::string IniWith11n() {
+  std::string ini = kvtest::DefaultBelvaneIni();
+  ini.replace(ini.find("11n Setting=0"), 13, "11n Setting=1");
+  return ini;
+}
+
+TEST(SheetCaptionsFit, EveryPageOfTheSheetReadsWhole) {
+  ASSERT_TRUE(render::Canvas::DialogFaceInstalled()) << render::Canvas::DialogFace();
+  ApMachine m(kStation, IniWith11n());
+  auto p = m.Start("");
+  m.host().RunFor(2000);  // the sheet's refresh adds the 802.11n page
+  HWND sheet = m.host().FindWindow("Korvel Soft AP Configuration");
+  ASSERT_NE(sheet, nullptr);
+  HWND tabs = FindWindowExA(sheet, nullptr, "SysTabControl32", nullptr);
+  ASSERT_NE(tabs, nullptr);
+  const int pages = static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0));
+  EXPECT_EQ(pages, 8);
+  std::set<std::string> cut;
+  for (int i = 0; i < pages; ++i) {
+    sim::PickTab(tabs, i);
+    m.host().RunFor(500);
+    ASSERT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), i);
+    for (const std::string& line : m.host().CutTexts(sheet)) cut.insert(line.substr(0, line.rfind('"') + 1));
+  }
+  // The eighth tab runs past the tab control's edge.
+  EXPECT_THAT(cut, ::testing::ElementsAre("[12320] tabs \"11n Setting\""));
+}
+
+}  // namespace
