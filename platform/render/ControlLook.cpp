@@ -275,13 +275,28 @@ void PaintTab(const WindowShot& w, RECT c, Ops& ops) {
   for (int pass = 0; pass < 2; ++pass) {
     for (size_t i = 0; i < s.items.size() && i < s.itemRects.size(); ++i) {
       bool selected = static_cast<int>(i) == s.current;
-      if (selected != (pass == 1)) continue;
+      if (selected != (pass == 1) || !s.TabInView(i)) continue;
       RECT r = s.itemRects[i];
       if (selected) r = RECT{r.left - 2, r.top - 2, r.right + 2, r.bottom + 1};
       ops.Fill(r, Sys(COLOR_BTNFACE));
       ops.Edge(r, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
       ops.Text(s.items[i], r, DT_SINGLELINE | DT_VCENTER | DT_CENTER,
                Sys(selected ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    }
+  }
+  const RECT& a = s.tabArrows;
+  if (a.right > a.left) {
+    // The scroll arrows stand over the tabs they cover.
+    LONG half = (a.right - a.left) / 2;
+    for (int right = 0; right < 2; ++right) {
+      RECT b{a.left + right * half, a.top, a.left + (right + 1) * half, a.bottom};
+      ops.Fill(b, Sys(COLOR_BTNFACE));
+      ops.FrameControl(b, DFCS_BUTTONPUSH);
+      LONG cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+      if (right)
+        ops.Triangle(POINT{cx - 1, cy - 3}, POINT{cx - 1, cy + 3}, POINT{cx + 2, cy}, Sys(COLOR_BTNTEXT));
+      else
+        ops.Triangle(POINT{cx + 1, cy - 3}, POINT{cx + 1, cy + 3}, POINT{cx - 2, cy}, Sys(COLOR_BTNTEXT));
     }
   }
 }

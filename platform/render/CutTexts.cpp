@@ -40,6 +40,26 @@ void Walk(Canvas& canvas, const WindowShot& w, POINT origin, RECT clip, std::vec
   if (ShowsCaption(w)) {
     bool fresh = !w.painting.empty() && !w.invalid;
     std::vector<sim::PaintOp> ops = fresh ? w.painting : ControlPainting(w);
+    if (w.kind == ControlKind::kTab) {
+      // Each tab's caption in its own tab. A tab the scroll arrows cover in
+      // part, or that the row's end cuts, comes whole into view with the
+      // arrows: only tabs wholly in view are judged.
+      const ControlState& s = w.control;
+      ops.clear();
+      LONG viewRight = s.tabArrows.right > s.tabArrows.left ? s.tabArrows.left : w.ClientRect().right;
+      for (size_t i = 0; i < s.items.size() && i < s.itemRects.size(); ++i) {
+        if (!s.TabInView(i) || s.itemRects[i].right > viewRight) continue;
+        sim::PaintOp op;
+        op.kind = sim::PaintOp::kText;
+        op.text = s.items[i];
+        op.layout = op.rect = s.itemRects[i];
+        op.flags = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+        op.face = w.fontFace;
+        op.fontHeight = w.fontHeight;
+        op.fontWeight = w.fontWeight;
+        ops.push_back(op);
+      }
+    }
     for (const sim::PaintOp& op : ops) {
       if (op.kind != sim::PaintOp::kText || op.text.find_first_not_of(" \t\r\n") == std::string::npos) continue;
       TextStyle style{op.face, op.fontHeight > 0 ? op.fontHeight : 11, op.fontWeight ? op.fontWeight : 400};

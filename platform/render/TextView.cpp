@@ -102,10 +102,12 @@ void WriteControl(const WindowShot& w, bool parentDisabled, int depth, std::ostr
   }
   if (w.kind == ControlKind::kTrackbar || w.kind == ControlKind::kProgress)
     out << " " << s.pos << " of " << s.low << ".." << s.high;
+  if (w.kind == ControlKind::kTab && s.tabArrows.right > s.tabArrows.left) out << " scroll arrows";
   out << "\n";
   if (w.kind == ControlKind::kTab)
     for (size_t i = 0; i < s.items.size(); ++i)
-      out << indent << "  | " << Quoted(s.items[i]) << (static_cast<int>(i) == s.current ? " current" : "") << "\n";
+      out << indent << "  | " << Quoted(s.items[i]) << (static_cast<int>(i) == s.current ? " current" : "")
+          << (i < s.itemRects.size() && !s.TabInView(i) ? " out of view" : "") << "\n";
   if (w.kind == ControlKind::kComboBox && s.dropped)
     for (size_t i = 0; i < s.items.size(); ++i)
       out << indent << "  | " << Quoted(s.items[i]) << (static_cast<int>(i) == s.current ? " selected" : "") << "\n";

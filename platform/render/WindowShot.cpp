@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "platform/win32/controls.h"
+#include "platform/win32/controls_internal.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/user.h"
 
@@ -212,6 +213,7 @@ void ReadControl(WindowShot* shot) {
         s.items.emplace_back(text, strnlen(text, sizeof text));
         s.itemRects.push_back(r);
       }
+      send(kvctl::kvctl_TabArrows, 0, reinterpret_cast<LPARAM>(&s.tabArrows));
       break;
     }
     case ControlKind::kTrackbar:

@@ -69,6 +69,15 @@ struct ControlState {
   std::vector<std::string> items;
   std::vector<RECT> itemRects;
   int current = -1;
+  // Tab controls: the scroll arrows of a row wider than the control (empty
+  // while every tab fits); a tab left of the view or under the arrows is
+  // out of a user's sight.
+  RECT tabArrows{0, 0, 0, 0};
+  bool TabInView(size_t i) const {
+    if (i >= itemRects.size()) return false;
+    const RECT& r = itemRects[i];
+    return r.left >= 0 && (tabArrows.right <= tabArrows.left || r.left < tabArrows.left);
+  }
   // Trackbars and progress bars.
   int low = 0;
   int high = 100;

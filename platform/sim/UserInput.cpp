@@ -19,6 +19,14 @@ bool DragSlider(HWND slider, const std::vector<int>& positions) {
 
 bool PickTab(HWND tab, int index) { return PostMessageA(tab, kvctl::kvctl_TabPick, static_cast<WPARAM>(index), 0); }
 
+bool ClickTabArrow(HWND tab, bool right) {
+  RECT arrows{};
+  if (!SendMessageA(tab, kvctl::kvctl_TabArrows, 0, reinterpret_cast<LPARAM>(&arrows))) return false;
+  LONG half = (arrows.right - arrows.left) / 2;
+  LPARAM at = MAKELPARAM(arrows.left + half / 2 + (right ? half : 0), (arrows.top + arrows.bottom) / 2);
+  return PostMessageA(tab, WM_LBUTTONDOWN, MK_LBUTTON, at) && PostMessageA(tab, WM_LBUTTONUP, 0, at);
+}
+
 bool ClickListItem(HWND list, int item, int subItem, bool doubleClick) {
   RECT r{};
   r.top = subItem;

@@ -17,8 +17,13 @@ bool PickComboItem(HWND combo, int index);
 // Drags the thumb through `positions` (SB_THUMBTRACK each) and releases it
 // at the last one (SB_THUMBPOSITION, SB_ENDSCROLL).
 bool DragSlider(HWND slider, const std::vector<int>& positions);
-// Clicks tab `index` (TCN_SELCHANGING, TCN_SELCHANGE).
+// Clicks tab `index` (TCN_SELCHANGING, TCN_SELCHANGE). A tab out of view
+// (a row wider than the control, scrolled past it) cannot be clicked: the
+// click changes nothing, and the scroll arrows bring the tab into view.
 bool PickTab(HWND tab, int index);
+// Clicks the left or the right scroll arrow of a tab control whose row is
+// wider than the control; false when no arrows show.
+bool ClickTabArrow(HWND tab, bool right);
 // Clicks (or double-clicks) the cell of a report-view list control.
 bool ClickListItem(HWND list, int item, int subItem = 0, bool doubleClick = false);
 

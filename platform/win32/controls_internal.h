@@ -17,6 +17,10 @@ namespace kvctl {
 constexpr UINT kvctl_ComboPick = 0x7F00;     // wParam: index chosen from the open list
 constexpr UINT kvctl_TabPick = 0x7F03;       // wParam: tab index
 constexpr UINT kvctl_TrackTo = 0x7F04;       // wParam: position, lParam: final (TB_THUMBPOSITION) or not
+// A tab control's scroll arrows, which Windows draws as an up-down control:
+// lParam a RECT* that gets the pair's rectangle; returns FALSE while every
+// tab fits and no arrows show.
+constexpr UINT kvctl_TabArrows = 0x7F05;
 
 struct StateBase {
   virtual ~StateBase() = default;

@@ -354,24 +354,86 @@ struct TabState : StateBase {
   int focus = -1;
   HIMAGELIST images = nullptr;
   int fixedWidth = 0, fixedHeight = 0;
+  int first = 0;  // the first tab in view while the row scrolls
 };
 
 namespace {
 constexpr int kTabHeight = 20;
+constexpr int kArrowWidth = 17;  // each of the two scroll arrows
 std::shared_ptr<TabState> Tb(HWND h) { return States::Get<TabState>(h); }
 
+int TabWidth(const TabState& s, int i) {
+  return s.fixedWidth ? s.fixedWidth : static_cast<int>(s.items[static_cast<size_t>(i)].text.size()) * 6 + 12;
+}
+
+LONG ClientWidth(HWND h) {
+  RECT c{};
+  GetClientRect(h, &c);
+  return c.right;
+}
+
+// A row of tabs wider than the control gets the two scroll arrows at its
+// right end, as Windows gives a single-line tab control an up-down control.
+bool Scrolls(const TabState& s, LONG width) {
+  int right = 2;
+  for (int k = 0; k < static_cast<int>(s.items.size()); ++k) right += TabWidth(s, k);
+  return right > width - 2;
+}
+
+RECT ArrowsRect(const TabState& s, LONG width) {
+  int height = s.fixedHeight ? s.fixedHeight : kTabHeight;
+  return RECT{width - 2 * kArrowWidth - 2, 2, width - 2, 2 + std::min(height, kArrowWidth + 1)};
+}
+
+// The tabs start at the first one in view; those before it lie left of the
+// control and those past the arrows under them, out of a user's sight.
 RECT TabRect(const TabState& s, int i) {
   int x = 2;
-  for (int k = 0; k < i; ++k)
-    x += s.fixedWidth ? s.fixedWidth : static_cast<int>(s.items[static_cast<size_t>(k)].text.size()) * 6 + 12;
-  int w = s.fixedWidth ? s.fixedWidth : static_cast<int>(s.items[static_cast<size_t>(i)].text.size()) * 6 + 12;
-  return RECT{x, 2, x + w, 2 + (s.fixedHeight ? s.fixedHeight : kTabHeight)};
+  for (int k = 0; k < i; ++k) x += TabWidth(s, k);
+  for (int k = 0; k < s.first && k < static_cast<int>(s.items.size()); ++k) x -= TabWidth(s, k);
+  return RECT{x, 2, x + TabWidth(s, i), 2 + (s.fixedHeight ? s.fixedHeight : kTabHeight)};
+}
+
+// The part of the row a user sees: left of the arrows when they show.
+LONG ViewRight(const TabState& s, LONG width) { return Scrolls(s, width) ? ArrowsRect(s, width).left : width; }
+
+bool InView(const TabState& s, int i, LONG width) {
+  RECT r = TabRect(s, i);
+  return r.left >= 0 && r.left < ViewRight(s, width);
+}
+
+// Scrolls the row so that tab i shows whole, or as much of it as the view holds.
+void BringIntoView(TabState& s, int i, LONG width) {
+  if (i < 0 || i >= static_cast<int>(s.items.size())) return;
+  if (!Scrolls(s, width)) {
+    s.first = 0;
+    return;
+  }
+  if (i < s.first) s.first = i;
+  while (s.first < i && TabRect(s, i).right > ViewRight(s, width)) ++s.first;
+}
+
+// A click on one of the arrows: one tab to the left, or one to the right
+// while the last tab is not yet whole in view.
+bool ScrollByArrow(HWND h, POINT pt) {
+  auto s = Tb(h);
+  LONG width = ClientWidth(h);
+  if (!Scrolls(*s, width)) return false;
+  RECT arrows = ArrowsRect(*s, width);
+  if (!PtInRect(&arrows, pt)) return false;
+  bool right = pt.x >= arrows.left + kArrowWidth;
+  int last = static_cast<int>(s->items.size()) - 1;
+  if (!right && s->first > 0) --s->first;
+  if (right && s->first < last && TabRect(*s, last).right > arrows.left) ++s->first;
+  return true;
 }
 
 void UserPick(HWND h, int i) {
   {
     auto s = Tb(h);
     if (i < 0 || i >= static_cast<int>(s->items.size()) || i == s->cursel) return;
+    // A user picks only a tab in sight; the arrows bring the others.
+    if (!InView(*s, i, ClientWidth(h))) return;
   }
   NMHDR nm{};
   nm.code = TCN_SELCHANGING;
@@ -379,6 +441,7 @@ void UserPick(HWND h, int i) {
   {
     auto s = Tb(h);
     s->cursel = s->focus = i;
+    BringIntoView(*s, i, ClientWidth(h));
   }
   InvalidateRect(h, nullptr, TRUE);
   nm.code = TCN_SELCHANGE;
@@ -460,6 +523,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       int old = s->cursel;
       if (wParam >= s->items.size()) return -1;
       s->cursel = s->focus = static_cast<int>(wParam);
+      BringIntoView(*s, s->cursel, ClientWidth(h));
       InvalidateRect(h, nullptr, TRUE);
       return old;
     }
@@ -500,9 +564,10 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       auto* info = reinterpret_cast<HitInfo*>(lParam);
       if (!info) return -1;
       auto s = Tb(h);
+      LONG right = ViewRight(*s, ClientWidth(h));
       for (int i = 0; i < static_cast<int>(s->items.size()); ++i) {
         RECT r = TabRect(*s, i);
-        if (PtInRect(&r, info->pt)) {
+        if (PtInRect(&r, info->pt) && info->pt.x < right) {
           info->flags = 6;  // TCHT_ONITEM
           return i;
         }
@@ -530,15 +595,28 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kvctl_TabPick:
       UserPick(h, static_cast<int>(static_cast<LONG>(wParam)));
       return 0;
+    case kvctl_TabArrows: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      auto s = Tb(h);
+      LONG width = ClientWidth(h);
+      if (!r || !Scrolls(*s, width)) return FALSE;
+      *r = ArrowsRect(*s, width);
+      return TRUE;
+    }
     case WM_LBUTTONDOWN: {
       if (!IsWindowEnabled(h)) return 0;
       POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+      if (ScrollByArrow(h, pt)) {
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+      }
       int hit = -1;
       {
         auto s = Tb(h);
+        LONG right = ViewRight(*s, ClientWidth(h));
         for (int i = 0; i < static_cast<int>(s->items.size()); ++i) {
           RECT r = TabRect(*s, i);
-          if (PtInRect(&r, pt)) hit = i;
+          if (PtInRect(&r, pt) && pt.x < right) hit = i;
         }
       }
       if (hit >= 0) UserPick(h, hit);
@@ -560,19 +638,39 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       std::vector<TabItem> items;
       int cur;
       std::vector<RECT> rects;
+      bool scrolls;
+      RECT arrows{};
       {
         auto s = Tb(h);
         items = s->items;
         cur = s->cursel;
         for (int i = 0; i < static_cast<int>(items.size()); ++i) rects.push_back(TabRect(*s, i));
+        scrolls = Scrolls(*s, c.right);
+        arrows = ArrowsRect(*s, c.right);
       }
       RECT body{c.left, c.top + kTabHeight + 2, c.right, c.bottom};
       DrawEdge(dc, &body, EDGE_RAISED, BF_RECT);
       for (size_t i = 0; i < items.size(); ++i) {
         RECT r = rects[i];
+        if (r.left < 0 || (scrolls && r.left >= arrows.left)) continue;
         DrawEdge(dc, &r, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
         PaintText(dc, h, items[i].text, r, DT_SINGLELINE | DT_VCENTER | DT_CENTER,
                   GetSysColor(static_cast<int>(i) == cur ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+      }
+      if (scrolls) {
+        HBRUSH ink = CreateSolidBrush(GetSysColor(COLOR_BTNTEXT));
+        for (int right = 0; right < 2; ++right) {
+          RECT a{arrows.left + right * kArrowWidth, arrows.top, arrows.left + (right + 1) * kArrowWidth, arrows.bottom};
+          DrawFrameControl(dc, &a, DFC_BUTTON, DFCS_BUTTONPUSH);
+          // The arrow: columns of 1, 3, 5 and 7 pixels, its point outwards.
+          LONG cx = (a.left + a.right) / 2, cy = (a.top + a.bottom) / 2;
+          for (int k = 0; k < 4; ++k) {
+            LONG x = right ? cx + 1 - k : cx - 2 + k;
+            RECT col{x, cy - k, x + 1, cy + k + 1};
+            FillRect(dc, &col, ink);
+          }
+        }
+        DeleteObject(ink);
       }
       EndPaint(h, &ps);
       return 0;

@@ -23,6 +23,14 @@ std::string IniWith11n() {
   return ini;
 }
 
+// Line `index` of the tab control's items in a text view.
+std::string TabLine(const std::string& view, int index) {
+  size_t at = view.find("[12320] tabs");
+  for (int i = 0; at != std::string::npos && i <= index; ++i) at = view.find("| ", at + 1);
+  if (at == std::string::npos) return std::string();
+  return view.substr(at, view.find('\n', at) - at);
+}
+
 TEST(SheetCaptionsFit, EveryPageOfTheSheetReadsWhole) {
   ASSERT_TRUE(render::Canvas::DialogFaceInstalled()) << render::Canvas::DialogFace();
   ApMachine m(kStation, IniWith11n());
@@ -36,13 +44,18 @@ TEST(SheetCaptionsFit, EveryPageOfTheSheetReadsWhole) {
   EXPECT_EQ(pages, 8);
   std::set<std::string> cut;
   for (int i = 0; i < pages; ++i) {
+    // A tab out of view comes in with the right scroll arrow, a tab a click.
+    for (int clicks = 0; TabLine(m.host().TextView(sheet), i).find("out of view") != std::string::npos; ++clicks) {
+      ASSERT_LT(clicks, pages) << m.host().TextView(sheet);
+      ASSERT_TRUE(sim::ClickTabArrow(tabs, true));
+      m.host().RunUntilIdle();
+    }
     sim::PickTab(tabs, i);
     m.host().RunFor(500);
-    ASSERT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), i);
+    ASSERT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), i) << m.host().TextView(sheet);
     for (const std::string& line : m.host().CutTexts(sheet)) cut.insert(line.substr(0, line.rfind('"') + 1));
   }
-  // The eighth tab runs past the tab control's edge.
-  EXPECT_THAT(cut, ::testing::ElementsAre("[12320] tabs \"11n Setting\""));
+  EXPECT_THAT(cut, ::testing::IsEmpty());
 }
 
 }  // namespace
