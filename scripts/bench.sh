@@ -23,6 +23,9 @@ targets = {
     "ReadWholeProfile": ("real", 5.0, "at most 5 ms"),
     "ActivateProfile": ("real", 5.0, "at most 5 ms"),
     "ListNames": ("real", 5.0, "at most 5 ms"),
+    "SaveProfile": ("real", 5.0, "at most 5 ms"),
+    "ImportProfile": ("real", 5.0, "at most 5 ms"),
+    "DeleteProfile": ("real", 5.0, "at most 5 ms"),
 }
 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 def short(ms):  # a figure in the unit that suits it
@@ -47,7 +50,7 @@ for path in sys.argv[1:]:
             continue
         ms = b["cpu_time"] * scale[b["time_unit"]]
         real = b["real_time"] * scale[b["time_unit"]]
-        kind, limit, text = targets.get(name, (None, None, "linear in the file's size" if "Import" in name or "Export" in name else ""))
+        kind, limit, text = targets.get(name, (None, None, "linear in the file's size" if any(w in name for w in ("Import", "Export", "Save", "Delete")) else ""))
         figure = ms if kind == "cpu" else real
         verdict = ""
         if limit is not None:

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -209,13 +211,21 @@ class IniText {
     return at;
   }
 
-  void Insert(size_t at, const std::string& text) {
+  void Insert(size_t at, const std::string& text) { Insert(at, std::vector<std::string>{text}); }
+
+  // Lines inserted together move the lines after them once, not once each.
+  void Insert(size_t at, const std::vector<std::string>& texts) {
+    if (texts.empty()) return;
     // The line before a new one must end.
     if (at > 0 && lines[at - 1].eol.empty()) {
       lines[at - 1].eol = "\r\n";
       lines[at - 1].raw.clear();
     }
-    lines.insert(lines.begin() + static_cast<long>(at), ParseLine(text, "\r\n"));
+    std::vector<Line> made;
+    made.reserve(texts.size());
+    for (const std::string& text : texts) made.push_back(ParseLine(text, "\r\n"));
+    lines.insert(lines.begin() + static_cast<long>(at), std::make_move_iterator(made.begin()),
+                 std::make_move_iterator(made.end()));
     indexed_ = false;
   }
 
@@ -227,8 +237,21 @@ class IniText {
   }
 
   void Replace(size_t at, Line line) {
+    // The index holds where sections begin and end: a key line rewritten in
+    // place moves neither.
+    if (lines[at].kind == Line::kSection || line.kind == Line::kSection) indexed_ = false;
     lines[at] = std::move(line);
-    indexed_ = false;
+  }
+
+  // The lines [from, to) become `texts`: rewritten in place as far as both
+  // go, so that the lines after them move only by the difference.
+  void ReplaceRange(size_t from, size_t to, const std::vector<std::string>& texts) {
+    const size_t common = std::min(to - from, texts.size());
+    for (size_t i = 0; i < common; ++i) Replace(from + i, ParseLine(texts[i], "\r\n"));
+    if (texts.size() > common)
+      Insert(from + common, std::vector<std::string>(texts.begin() + static_cast<long>(common), texts.end()));
+    else if (to - from > common)
+      Erase(from + common, to);
   }
 
   std::vector<Line> lines;
@@ -727,11 +750,6 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
     SetString(ini, section, nullptr, nullptr, &changed);
   } else {
     // Empty every section of that name, then refill the first one.
-    auto found = ini.Find(section);
-    for (auto it = found.rbegin(); it != found.rend(); ++it) {
-      if (it->end > it->begin) changed = true;
-      ini.Erase(it->begin, it->end);
-    }
     std::vector<std::string> entries;
     for (const char* p = lpString; *p; p += std::strlen(p) + 1) {
       std::string e = p;
@@ -742,16 +760,20 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
       while (b < v.size() && IsBlank(v[b])) ++b;
       entries.push_back(Trim(e.substr(0, eq)) + "=" + v.substr(b));
     }
-    auto s = ini.First(section);
-    if (!s) {
+    auto found = ini.Find(section);
+    if (found.empty()) {
       ini.Append("[" + section + "]");
+      ini.Insert(ini.lines.size(), entries);
       changed = true;
-      s = ini.First(section);
-    }
-    size_t at = s->begin;
-    for (const auto& e : entries) {
-      ini.Insert(at++, e);
-      changed = true;
+    } else {
+      // From the last, so that the earlier ranges stay where they are.
+      for (auto it = found.rbegin(); it + 1 != found.rend(); ++it) {
+        if (it->end > it->begin) changed = true;
+        ini.Erase(it->begin, it->end);
+      }
+      const SectionRange& first = found.front();
+      if (first.end > first.begin || !entries.empty()) changed = true;
+      ini.ReplaceRange(first.begin, first.end, entries);
     }
   }
   if (!changed) return TRUE;

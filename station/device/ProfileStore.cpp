@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/OsHelpers.h"
@@ -42,7 +43,6 @@ const RoleSuffix ProfileFileRoles[6] = {{0, "_sta"},           {1, "_ap"},
                                         {4, "_STAconfigBlob"}, {5, "_PROFconfigBlob"}};
 
 constexpr DWORD kKeyBufferSize = 256;
-constexpr size_t kBlobTextLimit = 8000;  // characters of blob text a profile may carry
 
 bool IsEncryptedKey(const char* key) {
   for (const char* name : EncryptedProfileKeyNames)
@@ -121,8 +121,16 @@ CString Transform(const char* text, const char* exportName) {
 size_t BlobTextLength(const char* lengthText) {
   char* end = nullptr;
   long n = std::strtol(lengthText, &end, 10);
-  if (end == lengthText || n <= 0 || static_cast<size_t>(n) * 2 >= kBlobTextLimit) return 0;
+  if (end == lengthText || n <= 0 || n > kEapConfigBlobMax) return 0;
   return static_cast<size_t>(n) * 2;
+}
+
+// A stored length that names a blob no profile may carry: the blob is not
+// read, and the length must not be passed on without it.
+bool BlobTooLarge(const char* lengthText) {
+  char* end = nullptr;
+  const long n = std::strtol(lengthText, &end, 10);
+  return end != lengthText && n > kEapConfigBlobMax;
 }
 
 // Reads the raw block `block` of a file as exactly `textLength` characters
@@ -260,33 +268,189 @@ bool ProfileExists(const char* baseName, const char* name) {
   return false;
 }
 
-BOOL ClearProfileKeys(const char* baseName, const char* name, int clearActiveTime) {
-  BOOL ok = TRUE;
+namespace {
+
+bool SameKey(const std::string& a, const std::string& b) { return CString(a.c_str()).CompareNoCase(b.c_str()) == 0; }
+
+std::string TrimBlanks(const std::string& s) {
+  const char* blanks = " \t\r\n\v\f";
+  const size_t b = s.find_first_not_of(blanks);
+  if (b == std::string::npos) return std::string();
+  return s.substr(b, s.find_last_not_of(blanks) + 1 - b);
+}
+
+// A blob file's new text, written beside it and given its name only once
+// the section that names the blob is written: the two files change
+// together, and a failure of either leaves both as they were without a
+// write to undo the other (which a full disk would refuse as well).
+class CStagedBlobFile {
+ public:
+  // Stages the file `path` with `block` in place of the block of the same
+  // name (`replaceWhole`: the block alone). False when the old file cannot
+  // be read or the new one not written.
+  bool Stage(const std::string& path, const std::string& name, const std::string& block, bool replaceWhole) {
+    std::string text;
+    if (!replaceWhole && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        !ReadWholeFile(path.c_str(), &text))
+      return false;
+    return Stage(path, replaceWhole ? block : WithoutBlock(text, name.c_str()) + block);
+  }
+  bool Stage(const std::string& path, const std::string& text) {
+    // A read-only file would refuse its new text only at the commit, after
+    // the section naming it was written.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+    m_staged = m_file.Open(path.c_str()) && m_file.Write(text);
+    return m_staged;
+  }
+  // Gives the staged text the file's name; true when nothing was staged.
+  bool Commit() { return !m_staged || m_file.Commit(); }
+
+ private:
+  CWholeFile m_file;  // thrown away unless committed
+  bool m_staged = false;
+};
+
+std::string BlobBlock(const std::string& name, const std::string& hex) { return "<" + name + ">" + hex + "}"; }
+
+}  // namespace
+
+CProfileSection::CProfileSection(std::string path, std::string section)
+    : m_path(std::move(path)), m_section(std::move(section)) {
+  // The section's lines as "key=value" items; a list that fills the buffer
+  // may have been cut, so the buffer grows until it holds all of it.
+  std::vector<char> buffer(8192);
+  DWORD got = 0;
+  for (;;) {
+    got = GetPrivateProfileSectionA(m_section.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                    m_path.c_str());
+    if (got + 2 < buffer.size() || buffer.size() >= (1u << 24)) break;
+    buffer.assign(buffer.size() * 4, 0);
+  }
+  // A file that is there but cannot be read is not written from nothing.
+  if (got == 0 && GetFileAttributesA(m_path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    std::string ignored;
+    m_readable = ReadWholeFile(m_path.c_str(), &ignored);
+  }
+  for (const char* p = buffer.data(); p < buffer.data() + got && *p; p += std::strlen(p) + 1) {
+    const std::string line = p;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;  // not a key: the section write drops it
+    m_lines.emplace_back(TrimBlanks(line.substr(0, eq)), line.substr(eq + 1));
+  }
+}
+
+CProfileSection::CProfileSection(const char* baseName, int role, const char* section)
+    : CProfileSection(GetProfileFileName(baseName, role), section ? section : "") {}
+
+void CProfileSection::Put(const std::string& key, std::string stored) {
+  // The INI write drops a value's leading blanks; the comparison must too.
+  const size_t b = stored.find_first_not_of(" \t\r\n\v\f");
+  stored = b == std::string::npos ? std::string() : stored.substr(b);
+  for (auto& line : m_lines) {
+    if (!SameKey(line.first, key)) continue;
+    if (line.second == stored) return;
+    line.second = std::move(stored);
+    m_changed = true;
+    return;
+  }
+  m_lines.emplace_back(key, std::move(stored));
+  m_changed = true;
+}
+
+bool CProfileSection::Set(const char* key, const char* value) {
+  if (!key || std::strcmp(key, "EapConfigBlob") == 0) return false;
+  if (!value) value = "";
+  if (std::strcmp(key, "SSID") == 0 || std::strcmp(key, "DiagnosticSSID") == 0) {
+    Put(key, ToHex(value));
+    Put("SSID_inHex", "1");
+  } else if (IsEncryptedKey(key)) {
+    Put(key, EncryptProfileSecret(value).str());
+  } else {
+    Put(key, value);
+  }
+  return true;
+}
+
+void CProfileSection::Set(const ProfileValues& values) {
+  for (const auto& [key, value] : values) Set(key.c_str(), value.c_str());
+}
+
+std::string CProfileSection::Body() const {
+  std::string body;
+  for (const auto& [key, value] : m_lines) body += key + "=" + value + "\r\n";
+  return body;
+}
+
+BOOL CProfileSection::Commit() {
+  if (!m_readable) return FALSE;
+  if (!m_changed) return TRUE;
+  std::string list;
+  for (const auto& [key, value] : m_lines) {
+    list += key + "=" + value;
+    list += '\0';
+  }
+  list += '\0';
+  if (!WritePrivateProfileSectionA(m_section.c_str(), list.data(), m_path.c_str())) return FALSE;
+  m_changed = false;
+  return TRUE;
+}
+
+void ClearProfileKeys(CProfileSection* section, int clearActiveTime) {
   for (const char* key : ProfileKeyNames) {
     if (std::strcmp(key, "EapConfigBlob") == 0 || std::strcmp(key, "EapConfigBlobLen") == 0) continue;
     if (std::strcmp(key, "ActiveTime") == 0 && clearActiveTime != 1) continue;
-    if (!ProfileSetString(baseName, ROLE_PROF, name, key, "")) ok = FALSE;
+    section->Set(key, "");
   }
-  return ok;
 }
 
-BOOL CopyProfile(const char* baseName, const char* name) {
-  BOOL ok = TRUE;
+BOOL ClearProfileKeys(const char* baseName, const char* name, int clearActiveTime) {
+  CProfileSection section(baseName, ROLE_PROF, name);
+  ClearProfileKeys(&section, clearActiveTime);
+  return section.Commit();
+}
+
+BOOL CopyProfile(const char* baseName, const char* name, const ProfileValues& first,
+                 const std::function<bool()>& andThen) {
+  CProfileSection config(baseName, ROLE_STA, "Config");
+  config.Set(first);
+  std::string blob;
   for (const char* key : ProfileKeyNames) {
     if (std::strcmp(key, "EapConfigBlob") == 0) {
       char length[kKeyBufferSize] = {};
       ProfileGetString(baseName, ROLE_PROF, name, "EapConfigBlobLen", length, sizeof length);
-      size_t textLength = BlobTextLength(length);
-      if (textLength == 0) continue;
-      std::string blob = ReadBlobText(GetProfileFileName(baseName, ROLE_PROF_BLOB).c_str(), name, textLength);
-      if (!ProfileSetString(baseName, ROLE_STA_BLOB, "Config", "EapConfigBlob", blob.c_str())) ok = FALSE;
+      if (BlobTooLarge(length)) return FALSE;
+      const size_t textLength = BlobTextLength(length);
+      if (textLength != 0) blob = ReadBlobText(GetProfileFileName(baseName, ROLE_PROF_BLOB).c_str(), name, textLength);
       continue;
     }
     char value[kKeyBufferSize] = {};
     ProfileGetString(baseName, ROLE_PROF, name, key, value, sizeof value);
-    if (!ProfileSetString(baseName, ROLE_STA, "Config", key, value)) ok = FALSE;
+    config.Set(key, value);
   }
-  return ok;
+  // "Config" names the blob's length: the two change together.
+  CStagedBlobFile blobFile;
+  if (!blob.empty() &&
+      !blobFile.Stage(GetProfileFileName(baseName, ROLE_STA_BLOB), "Config", BlobBlock("Config", blob), true))
+    return FALSE;
+  // The configuration as it was, staged beside it before it changes, puts
+  // it back without a write should the caller's own write fail after it.
+  const std::string configPath = GetProfileFileName(baseName, ROLE_STA);
+  const bool configExisted = GetFileAttributesA(configPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+  CStagedBlobFile configBefore;
+  if (andThen && configExisted) {
+    std::string text;
+    if (!ReadWholeFile(configPath.c_str(), &text) || !configBefore.Stage(configPath, text)) return FALSE;
+  }
+  if (!config.Commit()) return FALSE;
+  if (andThen && !andThen()) {
+    if (configExisted)
+      configBefore.Commit();
+    else
+      DeleteFileA(configPath.c_str());
+    return FALSE;
+  }
+  return blobFile.Commit() ? TRUE : FALSE;
 }
 
 int RemoveConfigBlobBlock(const char* baseName, const char* name) {
@@ -326,26 +490,73 @@ std::string BlockName(const std::string& block) {
 
 }  // namespace
 
+namespace {
+
+// The file's first byte, or nothing for an empty file; false when the file
+// cannot be read.
+bool ReadFirstByte(const char* path, std::string* first) {
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  char c = 0;
+  DWORD got = 0;
+  const bool ok = ReadFile(h, &c, 1, &got, nullptr) != FALSE;
+  CloseHandle(h);
+  first->assign(got == 1 ? 1 : 0, c);
+  return ok;
+}
+
+}  // namespace
+
 int DeleteStoredProfile(const char* baseName, const char* name) {
-  std::string path = GetProfileFileName(baseName, ROLE_PROF);
-  std::string text;
+  if (!name) name = "";
+  const std::string path = GetProfileFileName(baseName, ROLE_PROF);
+  const bool exists = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  std::string first;
   // A file that is there but cannot be read is not rewritten from nothing.
-  if (!ReadWholeFile(path.c_str(), &text) && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return 0;
+  if (exists && !ReadFirstByte(path.c_str(), &first)) return 0;
+  // Lines before the first section go with a delete. A file that has none
+  // (every file the store writes) loses the section through the INI
+  // functions, which keep what they read of the file for the reads that
+  // follow; a 1,000-profile store is not read again after each delete.
+  const bool leadingLines = !first.empty() && first[0] != '[';
   std::string kept;
-  std::string storedName = name ? name : "";
-  for (const std::string& block : SplitIniSections(text)) {
-    std::string blockName = BlockName(block);
-    if (CString(blockName.c_str()).CompareNoCase(name ? name : "") == 0) {
-      storedName = blockName;
-      continue;
+  std::string storedName = name;
+  if (leadingLines) {
+    std::string text;
+    if (!ReadWholeFile(path.c_str(), &text)) return 0;
+    for (const std::string& block : SplitIniSections(text)) {
+      std::string blockName = BlockName(block);
+      if (CString(blockName.c_str()).CompareNoCase(name) == 0) {
+        storedName = blockName;
+        continue;
+      }
+      kept += block;
     }
-    kept += block;
+  } else {
+    for (const CString& n : ListSectionNames(path.c_str()))
+      if (n.CompareNoCase(name) == 0) {
+        storedName = n.str();
+        break;
+      }
   }
-  if (!RecreateFile(path.c_str(), kept)) return 0;
   // The blob block carries the name as the profile was stored, which may
-  // differ in case from the name the caller gave.
-  RemoveConfigBlobBlock(baseName, storedName.c_str());
-  return 1;
+  // differ in case from the name the caller gave. It goes with the profile:
+  // the blob file without it is staged first and takes its place once the
+  // profile file is written, so neither outlives the other.
+  const std::string blobPath = GetProfileFileName(baseName, ROLE_PROF_BLOB);
+  std::string blobText;
+  CStagedBlobFile blobFile;
+  if (ReadWholeFile(blobPath.c_str(), &blobText)) {
+    const std::string without = WithoutBlock(blobText, storedName.c_str());
+    if (without != blobText && !blobFile.Stage(blobPath, without)) return 0;
+  } else if (GetFileAttributesA(blobPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return 0;
+  }
+  const bool written = leadingLines ? RecreateFile(path.c_str(), kept)
+                                    : !exists || WritePrivateProfileStringA(name, nullptr, nullptr, path.c_str());
+  if (!written) return 0;
+  return blobFile.Commit() ? 1 : 0;
 }
 
 BOOL CopyProfileSection(const char* baseName, const char* name, const char* path) {
@@ -358,6 +569,7 @@ BOOL CopyProfileSection(const char* baseName, const char* name, const char* path
       // is found by its name wherever it stands.
       char length[kKeyBufferSize] = {};
       ProfileGetString(baseName, ROLE_PROF, name, "EapConfigBlobLen", length, sizeof length);
+      if (BlobTooLarge(length)) ok = FALSE;
       size_t textLength = BlobTextLength(length);
       std::string blob;
       if (textLength != 0)
@@ -377,16 +589,15 @@ BOOL CopyProfileSection(const char* baseName, const char* name, const char* path
   return ok;
 }
 
-namespace {
-
-// An import whose write failed: what it stored of the profile goes again (as
-// far as the disk lets it), and the caller learns that nothing was imported.
-int AbandonImport(const char* baseName, const char* name) {
-  if (ProfileExists(baseName, name)) DeleteStoredProfile(baseName, name);
-  return kImportNotStored;
+BOOL StoreProfileBlob(const char* baseName, const char* name, const std::string& hex) {
+  const size_t bytes = hex.size() / 2;
+  if (!name || hex.size() % 2 != 0 || bytes > static_cast<size_t>(kEapConfigBlobMax)) return FALSE;
+  CStagedBlobFile blobFile;
+  if (!blobFile.Stage(GetProfileFileName(baseName, ROLE_PROF_BLOB), name, BlobBlock(name, hex), false)) return FALSE;
+  CProfileSection section(baseName, ROLE_PROF, name);
+  section.Set("EapConfigBlobLen", std::to_string(bytes).c_str());
+  return section.Commit() && blobFile.Commit() ? TRUE : FALSE;
 }
-
-}  // namespace
 
 int ImportProfileFile(const char* baseName, const char* path) {
   std::vector<CString> sections = ListSectionNames(path);
@@ -394,25 +605,85 @@ int ImportProfileFile(const char* baseName, const char* path) {
   if (sections.size() > 1) return 1;
   const CString name = sections[0];
   if (ProfileExists(baseName, name)) return 3;
+  CProfileSection section(baseName, ROLE_PROF, name);
+  std::string blob;
   for (const char* key : ProfileKeyNames) {
     if (std::strcmp(key, "EapConfigBlob") == 0) {
       char length[kKeyBufferSize] = {};
       GetPrivateProfileStringA(name, "EapConfigBlobLen", "", length, sizeof length, path);
-      // A length beyond what a profile's blob may hold is not read: the
-      // block is left out rather than read past its buffer.
-      size_t textLength = BlobTextLength(length);
+      // A length beyond what a profile's blob may hold is refused: the
+      // profile would be stored with a length and without its block.
+      if (BlobTooLarge(length)) return kImportNotStored;
+      const size_t textLength = BlobTextLength(length);
       if (textLength == 0) continue;
-      std::string blockName = name.str() + "_ConfigBlob";
-      std::string blob = ReadBlobText(path, blockName.c_str(), textLength);
-      if (!blob.empty() && !ProfileSetString(baseName, ROLE_PROF_BLOB, name, "EapConfigBlob", blob.c_str()))
-        return AbandonImport(baseName, name);
+      const std::string blockName = name.str() + "_ConfigBlob";
+      blob = ReadBlobText(path, blockName.c_str(), textLength);
       continue;
     }
     char value[kKeyBufferSize] = {};
     ReadProfileKey(path, name, key, value, sizeof value);
-    if (!ProfileSetString(baseName, ROLE_PROF, name, key, value)) return AbandonImport(baseName, name);
+    section.Set(key, value);
   }
-  return 0;
+  // The profile and its blob are stored together or not at all.
+  CStagedBlobFile blobFile;
+  if (!blob.empty() &&
+      !blobFile.Stage(GetProfileFileName(baseName, ROLE_PROF_BLOB), name.str(), BlobBlock(name.str(), blob), false))
+    return kImportNotStored;
+  return section.Commit() && blobFile.Commit() ? 0 : kImportNotStored;
+}
+
+namespace {
+
+// The "_prof" file with the section stored as `storedName` named `newName`
+// (the two differ only in case) and holding `body`, and the profile's blob
+// block renamed with it: each file replaced whole, the blob file only once
+// the profile file is written.
+BOOL RenameSection(const char* baseName, const std::string& storedName, const char* newName, const std::string& body) {
+  const std::string path = GetProfileFileName(baseName, ROLE_PROF);
+  std::string text;
+  if (!ReadWholeFile(path.c_str(), &text)) return FALSE;
+  std::string renamed;
+  bool done = false;
+  for (const std::string& block : SplitIniSections(text)) {
+    if (!done && TrimBlanks(BlockName(block)) == storedName) {
+      renamed += "[" + std::string(newName) + "]\r\n" + body;
+      done = true;
+      continue;
+    }
+    renamed += block;
+  }
+  if (!done) return FALSE;
+  const std::string blobPath = GetProfileFileName(baseName, ROLE_PROF_BLOB);
+  std::string blobText;
+  if (GetFileAttributesA(blobPath.c_str()) != INVALID_FILE_ATTRIBUTES && !ReadWholeFile(blobPath.c_str(), &blobText))
+    return FALSE;
+  const std::string oldTag = "<" + storedName + ">";
+  const size_t at = blobText.find(oldTag);
+  CStagedBlobFile blobFile;
+  if (at != std::string::npos &&
+      !blobFile.Stage(blobPath, blobText.replace(at, oldTag.size(), "<" + std::string(newName) + ">")))
+    return FALSE;
+  return RecreateFile(path.c_str(), renamed) && blobFile.Commit() ? TRUE : FALSE;
+}
+
+}  // namespace
+
+BOOL SaveProfile(const char* baseName, const char* name, int clearActiveTime, const ProfileValues& values) {
+  if (!name) return FALSE;
+  CProfileSection section(baseName, ROLE_PROF, name);
+  ClearProfileKeys(&section, clearActiveTime);
+  section.Set(values);
+  // INI section names ignore case: a stored profile whose name differs
+  // from this one only in case is this profile, and takes the name as
+  // given.
+  std::string storedName;
+  for (const CString& n : ListSectionNames(GetProfileFileName(baseName, ROLE_PROF).c_str()))
+    if (n.CompareNoCase(name) == 0) {
+      storedName = n.str();
+      break;
+    }
+  if (storedName.empty() || storedName == name) return section.Commit();
+  return RenameSection(baseName, storedName, name, section.Body());
 }
 
 }  // namespace corvina

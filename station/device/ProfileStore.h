@@ -5,7 +5,9 @@
 // and import from a `.prof` file).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Afx.h"
@@ -35,6 +37,13 @@ AFX_PROCESS_GLOBAL(ProfileStoreGlobals, g_bProfileSecretsEncrypted)
 AFX_PROCESS_GLOBAL(ProfileStoreGlobals, g_pfnGetSettingsFolder)
 #define g_bProfileSecretsEncrypted g_bProfileSecretsEncrypted_()
 #define g_pfnGetSettingsFolder g_pfnGetSettingsFolder_()
+
+// The largest EAP configuration blob a profile carries, in bytes: its hex
+// text and the terminating zero fill the 8000-character buffers that read
+// it back. A larger one is refused where it would be stored, and a stored
+// length beyond it (a file edited by hand) is refused by the activation,
+// the export and the import rather than kept without its block.
+constexpr int kEapConfigBlobMax = 3999;
 
 // Settings folder + chip-family prefix + base name + role suffix.
 std::string GetProfileFileName(const char* baseName, int role);
@@ -70,23 +79,80 @@ void ListProfileNames(const char* baseName, std::vector<CString>* names);
 // Whether a profile of that name exists; INI section names ignore case, so
 // "OFFICE" and "Office" are the same profile.
 bool ProfileExists(const char* baseName, const char* name);
+// Keys with their values as callers mean them (SSIDs as text, secrets in
+// the clear), in the order they are written.
+using ProfileValues = std::vector<std::pair<std::string, std::string>>;
+
+// A batch of key writes to one section that reaches the file in one
+// replacement of it: a profile written key by key would leave half of it
+// stored when the disk fills part-way, and would rewrite the whole file
+// once a key. Each Set acts as WriteProfileKey would on the section as it
+// stands (a key rewritten where it stands, a new one after the section's
+// last; SSIDs as hex with SSID_inHex, secrets through the transform);
+// lines of the section that are not keys are not kept. "EapConfigBlob" is
+// not a key of the section and is refused.
+class CProfileSection {
+ public:
+  // The section as the file holds it now.
+  CProfileSection(std::string path, std::string section);
+  CProfileSection(const char* baseName, int role, const char* section);
+
+  bool Set(const char* key, const char* value);
+  void Set(const ProfileValues& values);
+  // The section's lines as they would be written ("key=value", CR LF).
+  std::string Body() const;
+  // Writes the section, whole or not at all; TRUE (and nothing written)
+  // when no key changed. FALSE when the file could not be read or written.
+  BOOL Commit();
+
+ private:
+  void Put(const std::string& key, std::string stored);
+
+  std::string m_path;
+  std::string m_section;
+  std::vector<std::pair<std::string, std::string>> m_lines;  // key, value as stored
+  bool m_readable = true;
+  bool m_changed = false;
+};
+
 // Empties every key of the profile except the blob keys, and "ActiveTime"
-// unless clearActiveTime is 1. FALSE when a write failed.
+// unless clearActiveTime is 1. FALSE when the write failed.
 BOOL ClearProfileKeys(const char* baseName, const char* name, int clearActiveTime);
-// Makes the profile the active configuration ("Config" of the "_sta" file).
-// FALSE when a write failed.
-BOOL CopyProfile(const char* baseName, const char* name);
+void ClearProfileKeys(CProfileSection* section, int clearActiveTime);
+// The profile editor's save: every key of the profile emptied as
+// ClearProfileKeys does, then `values` written, in one replacement of the
+// "_prof" file. A stored profile whose name differs from `name` only in
+// case (INI names ignore case, so it is this profile) takes `name`, its
+// blob block too. FALSE when it failed: the store holds what it held.
+BOOL SaveProfile(const char* baseName, const char* name, int clearActiveTime, const ProfileValues& values);
+// Makes the profile the active configuration ("Config" of the "_sta" file):
+// `first` and then the profile's keys go into "Config" in one replacement
+// of the file; the profile's blob, when it has one, replaces the
+// "_STAconfigBlob" file with it. `andThen`, the caller's own write that
+// belongs to the activation, runs once "Config" is written; when it fails
+// "Config" is put back as it was. FALSE when a write failed or the
+// profile's blob length is beyond kEapConfigBlobMax: the active
+// configuration and its blob are as they were.
+BOOL CopyProfile(const char* baseName, const char* name, const ProfileValues& first = {},
+                 const std::function<bool()>& andThen = {});
 // Cuts the profile's raw block out of the "_PROFconfigBlob" file; 0 when the
 // file cannot be read or written back.
 int RemoveConfigBlobBlock(const char* baseName, const char* name);
 // Removes the profile (its name compared without case) and its blob; 1 when
 // the "_prof" file could be rewritten, else 0.
 int DeleteStoredProfile(const char* baseName, const char* name);
-// Exports the profile into a `.prof` file. FALSE when a write failed.
+// Stores a profile's EAP configuration blob (bytes as hex text) and its
+// length: the blob block first, the length after it, the block put back
+// when the length cannot be written. FALSE, with nothing stored, for a blob
+// over kEapConfigBlobMax bytes or when a write failed.
+BOOL StoreProfileBlob(const char* baseName, const char* name, const std::string& hex);
+// Exports the profile into a `.prof` file. FALSE when a write failed or the
+// profile's blob length is beyond kEapConfigBlobMax.
 BOOL CopyProfileSection(const char* baseName, const char* name, const char* path);
 // 0 imported, 1 the file holds more than one section, 2 none, 3 a profile
 // of that name exists already, kImportNotStored: a write failed (the disk is
-// full or the file read-only) and the store keeps what it held before.
+// full or the file read-only) or the file's blob length is beyond
+// kEapConfigBlobMax, and the store keeps what it held before.
 constexpr int kImportNotStored = 4;
 int ImportProfileFile(const char* baseName, const char* path);
 

@@ -313,8 +313,9 @@ DWORD WINAPI EapFastEditThreadProc(LPVOID param) {
   char lengthText[256] = {};
   ProfileGetString(base, ROLE_PROF, section, "EapConfigBlobLen", lengthText, sizeof lengthText);
   const long n = std::strtol(lengthText, nullptr, 10);
-  // A stored length beyond what a configuration can be is not trusted.
-  if (lengthText[0] && n > 0 && n <= 65536) {
+  // A stored length beyond what a profile's configuration can be is not
+  // trusted.
+  if (lengthText[0] && n > 0 && n <= kEapConfigBlobMax) {
     std::vector<char> hex(2 * static_cast<size_t>(n) + 1, '\0');
     // 2n characters into the 2n+1-byte buffer: the store copies exactly the
     // count it is given, so one more would find the block too short.
@@ -342,10 +343,10 @@ DWORD WINAPI EapFastEditThreadProc(LPVOID param) {
       std::snprintf(digits, sizeof digits, "%02X", out[i]);
       hex += digits;
     }
-    char count[16];
-    std::snprintf(count, sizeof count, "%d", out ? static_cast<int>(outSize) : 0);
-    ProfileSetString(base, ROLE_PROF_BLOB, section, "EapConfigBlob", hex.c_str());
-    ProfileSetString(base, ROLE_PROF, section, "EapConfigBlobLen", count);
+    // The store takes the blob and its length together or neither; one it
+    // cannot carry is refused where the user hears of it, not kept as a
+    // length without its block.
+    if (!StoreProfileBlob(base, section, hex)) PostMessageA(p.Owner, UM_EAP_CONFIG_NOT_STORED, 0, 0);
   }
   FreeOutputs(e, out, error);
   if (SUCCEEDED(com)) CoUninitialize();

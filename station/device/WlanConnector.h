@@ -15,6 +15,9 @@ class CWlanProfileManager;
 
 constexpr UINT UM_ENABLE_UI = WM_USER + 7;
 constexpr UINT UM_EAP_CONFIG_DONE = WM_USER + 18;
+// Posted by the edit of a profile's EAP-FAST settings when the store could
+// not take the edited configuration (too large, or a failed write).
+constexpr UINT UM_EAP_CONFIG_NOT_STORED = WM_USER + 20;
 
 class CWlanConnector {
  public:

@@ -314,9 +314,14 @@ void CPage8021XDlg::ShowSubPagesForMethod(int method) {
 }
 
 void CPage8021XDlg::SelectMethod() {
+  // The method's own command resets the inner method to its default (as a
+  // user's choice of the method must); the inner method the tab holds is
+  // taken first, so that a stored one survives the load.
+  const int peapInner = m_PeapInner >= 0 && m_PeapInner <= 2 ? m_PeapInner : 0;
+  const int ttlsInner = m_TtlsInner >= 0 && m_TtlsInner <= 4 ? m_TtlsInner : 0;
   OnMethod(kEapMethodCommands[m_Method >= 0 && m_Method <= 5 ? m_Method : 0]);
-  if (m_Method == EAP_PEAP) OnInner(kPeapInnerCommands[m_PeapInner >= 0 && m_PeapInner <= 2 ? m_PeapInner : 0]);
-  if (m_Method == EAP_TTLS) OnInner(kTtlsInnerCommands[m_TtlsInner >= 0 && m_TtlsInner <= 4 ? m_TtlsInner : 0]);
+  if (m_Method == EAP_PEAP) OnInner(kPeapInnerCommands[peapInner]);
+  if (m_Method == EAP_TTLS) OnInner(kTtlsInnerCommands[ttlsInner]);
 }
 
 void CPage8021XDlg::ResetSettings() {

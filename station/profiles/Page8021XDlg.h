@@ -8,6 +8,7 @@
 #include "station/profiles/EapSettings.h"
 #include "station/profiles/PageClientCertificationDlg.h"
 #include "station/profiles/PageEAPFastDlg.h"
+#include "station/profiles/PageProfileSSODlg.h"
 #include "station/profiles/PageNamePasswordDlg.h"
 #include "station/profiles/SecurityTabs.h"
 #include "station/shell/ResizeDlg.h"

@@ -82,6 +82,9 @@ void CPageImportProfile::OnOkClicked() {
     case 3:
       ShowMessageBox(t.IDS_IM_EXPORT_PROFILE_PROFILE_EXIST);
       break;
+    case kImportNotStored:
+      ShowMessageBox(t.IDS_IM_EXPORT_PROFILE_NOT_STORED);
+      break;
     default:
       break;
   }

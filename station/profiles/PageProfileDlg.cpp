@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/OsHelpers.h"
@@ -466,8 +467,15 @@ void CPageProfileDlg::OnDelete() {
   }
   const _PROFILE_LIST_ITEM item = m_Items[static_cast<size_t>(row)];
   const bool active = item.Name.CompareNoCase(ActiveName()) == 0;
-  if (active && g_bConnectFromProfile) {
-    if (ShowMessageBox(g_LangStrings.IDS_DELCURRENTPROF) != 1) return;
+  const bool disconnects = active && g_bConnectFromProfile;
+  if (disconnects && ShowMessageBox(g_LangStrings.IDS_DELCURRENTPROF) != 1) return;
+  // The stored profile goes first: when the store cannot be rewritten the
+  // profile stays listed, active and connected as it was.
+  if (!DeleteStoredProfile(g_AdapterInstanceId, item.Name)) {
+    ShowMessageBox(g_LangStrings.IDS_PROFILE_NOT_DELETED);
+    return;
+  }
+  if (disconnects) {
     g_bConnectFromProfile = 0;
     g_ConnectOrigin = 0;
     ClearActiveConfig();
@@ -493,7 +501,6 @@ void CPageProfileDlg::OnDelete() {
       manager->DeleteProfile(wide);
     }
   }
-  DeleteStoredProfile(g_AdapterInstanceId, item.Name);
   RefreshList();
 
   if (g_bWscMode == 0 && active && row < static_cast<int>(m_Items.size()) &&
@@ -528,6 +535,10 @@ void CPageProfileDlg::OnImport() {
       break;
     case 3:
       ShowMessageBox(g_LangStrings.IDS_IM_EXPORT_PROFILE_PROFILE_EXIST);
+      break;
+    case kImportNotStored:
+      // Nothing of the profile was stored; the list stays as it is.
+      ShowMessageBox(g_LangStrings.IDS_IM_EXPORT_PROFILE_NOT_STORED);
       break;
     default:
       RefreshList();
@@ -577,20 +588,53 @@ void CPageProfileDlg::OnExport() {
   ExportProfileTo(m_Items[static_cast<size_t>(row)].Name, dialog.GetPathName(), true);
 }
 
+namespace {
+
+// The decimal number at the start of `text` as strtol reads it (leading
+// blanks, a sign, digits), as its digits without leading zeros; empty for
+// none, zero or a negative number. Kept as text, a stored name's number of
+// any length neither overflows nor wraps.
+std::string LeadingNumber(const char* text) {
+  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  while (*text == '0') ++text;
+  std::string digits;
+  while (std::isdigit(static_cast<unsigned char>(*text))) digits += *text++;
+  return negative ? std::string() : digits;
+}
+
+bool Larger(const std::string& a, const std::string& b) {
+  return a.size() != b.size() ? a.size() > b.size() : a > b;
+}
+
+std::string PlusOne(std::string digits) {
+  for (size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return digits;
+    }
+    digits[i] = '0';
+  }
+  return "1" + digits;
+}
+
+}  // namespace
+
 void CPageProfileDlg::NextDefaultProfileName(CString& name) const {
   const CString prefix = g_LangStrings.IDS_PROF;
   CString upperPrefix = prefix;
   upperPrefix.MakeUpper();
-  long largest = 0;
+  std::string largest;
   for (const _PROFILE_LIST_ITEM& item : m_Items) {
     CString upper = item.Name;
     upper.MakeUpper();
     if (upperPrefix.IsEmpty() || upper.Find(upperPrefix) != 0) continue;
     // The number follows the language's own word, whatever its length.
-    const long n = std::strtol(upper.Mid(upperPrefix.GetLength()), nullptr, 10);
-    if (n > largest) largest = n;
+    const std::string n = LeadingNumber(upper.Mid(upperPrefix.GetLength()));
+    if (Larger(n, largest)) largest = n;
   }
-  name.Format("%s%ld", prefix.GetString(), largest + 1);
+  name.Format("%s%s", prefix.GetString(), PlusOne(largest).c_str());
   name.Trim();
 }
 

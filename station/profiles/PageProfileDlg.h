@@ -53,9 +53,11 @@ class CPageProfileDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true>, public CR
 
   void RefreshList();
   void ShowDetails();
-  // Activation of a row (ProfileActivation.cpp); returns 1.
+  // Activation of a row (ProfileActivation.cpp); returns 1, or 0 (the user
+  // told, nothing changed) when the store refused the activation.
   int ActivateProfile(int row);
-  static void ClearActiveConfig();
+  // FALSE when the store refused the write (the configuration as it was).
+  static BOOL ClearActiveConfig();
   void NextDefaultProfileName(CString& name) const;
   // The active-row marker of timer 2.
   void MarkActiveRow();

@@ -204,8 +204,9 @@ void CPageSSODlg::ShowSelectedProfile() {
     RegCloseKey(key);
   }
   // The stored name must match a listed profile exactly: "Lab" is not
-  // "Lab 2".
-  const int index = ok ? m_Profiles.FindStringExact(-1, current.c_str()) : 0;
+  // "Lab 2". Turning single sign-on off empties the name; the page then
+  // offers the first profile again, as when no name was ever stored.
+  const int index = ok && !current.empty() ? m_Profiles.FindStringExact(-1, current.c_str()) : 0;
   m_Profiles.SetCurSel(index);
   const int selected = m_Profiles.GetCurSel();
   CString name;
@@ -215,8 +216,10 @@ void CPageSSODlg::ShowSelectedProfile() {
   if (CWnd* c = GetDlgItem(IDC_SSO_APPLY)) c->EnableWindow(on);
   for (int id : kChoiceControls)
     if (CWnd* c = GetDlgItem(id)) c->EnableWindow(m_EnableSso ? TRUE : FALSE);
+  // While single sign-on is off every control but its check box stays
+  // disabled, the selected profile's information too.
   for (int id : kInfoControls)
-    if (CWnd* c = GetDlgItem(id)) c->EnableWindow(selected >= 0 ? TRUE : FALSE);
+    if (CWnd* c = GetDlgItem(id)) c->EnableWindow(on);
 }
 
 void CPageSSODlg::OnSelectProfile() {

@@ -20,7 +20,9 @@
 #include "station/shell/ChannelList.h"
 #include "station/shell/HideDlg.h"
 #include "station/shell/ScanLists.h"
+#include "station/shell/LangStrings.h"
 #include "station/shell/ShellGlobals.h"
+#include "station/shell/ShowMessageBox.h"
 
 namespace corvina {
 
@@ -438,16 +440,27 @@ int CPageProfileDlg::ActivateProfile(int row) {
   if (row < 0 || row >= static_cast<int>(m_Items.size())) return 1;
   const CString name = m_Items[static_cast<size_t>(row)].Name;
   if (AllowedUser()) {
-    ProfileSetString(g_AdapterInstanceId, ROLE_STA, "Config", "CurProfile", m_CurrentProfileName);
-    CString wsc;
-    wsc.Format("%d", g_bWscMode);
-    ProfileSetString(g_AdapterInstanceId, ROLE_STA, "Config", "WSC", wsc);
-    CopyProfile(g_AdapterInstanceId, name);
     SYSTEMTIME t = {};
     GetLocalTime(&t);
     CString when;
     when.Format("%d, %d, %d, %d, %d, %d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
-    ProfileSetString(g_AdapterInstanceId, ROLE_PROF, name, "ActiveTime", when);
+    CString wsc;
+    wsc.Format("%d", g_bWscMode);
+    // The choice, its WPS flag, the profile's keys and its activation time
+    // are stored together: when the store refuses any of them, the active
+    // configuration, the list and the adapter all stay on the previous
+    // profile, and the user learns that this one was not activated.
+    const bool stored =
+        CopyProfile(g_AdapterInstanceId, name, {{"CurProfile", m_CurrentProfileName.str()}, {"WSC", wsc.str()}},
+                    [&] { return ProfileSetString(g_AdapterInstanceId, ROLE_PROF, name, "ActiveTime", when) != FALSE; });
+    if (!stored) {
+      char current[kValueBuffer] = {};
+      ProfileGetString(g_AdapterInstanceId, ROLE_STA, "Config", "CurProfile", current, sizeof current);
+      m_CurrentProfileName = current;
+      RefreshList();
+      ShowMessageBox(g_LangStrings.IDS_PROFILE_NOT_ACTIVATED);
+      return 0;
+    }
   } else {
     g_UserCurProfile = name;
   }
@@ -459,7 +472,7 @@ int CPageProfileDlg::ActivateProfile(int row) {
   return 1;
 }
 
-void CPageProfileDlg::ClearActiveConfig() {
+BOOL CPageProfileDlg::ClearActiveConfig() {
   static const char* const kKeys[][2] = {
       {"SSID", ""},          {"NetworkType", "1"},     {"AuthMode", "0"},       {"CipherMode", "1"},
       {"WAPIPSK_KEYTYPE", ""}, {"WEPKey1Type", ""},    {"WEPKey2Type", ""},     {"WEPKey3Type", ""},
@@ -467,7 +480,10 @@ void CPageProfileDlg::ClearActiveConfig() {
       {"LeapPassword", ""},  {"TunnelID", ""},         {"TunnelProtocol", ""},  {"Use8021X", "0"},
       {"ServerCertLen", "0"}, {"ServerCertData", ""},  {"ClientCertLen", "0"},  {"ClientCertData", ""},
   };
-  for (const auto& kv : kKeys) ProfileSetString(g_AdapterInstanceId, ROLE_STA, "Config", kv[0], kv[1]);
+  // One write: a neutral configuration is never left half-made.
+  CProfileSection config(g_AdapterInstanceId, ROLE_STA, "Config");
+  for (const auto& kv : kKeys) config.Set(kv[0], kv[1]);
+  return config.Commit();
 }
 
 int CopyRegValues(HKEY source, HKEY destination, const CString& path, bool secretsThroughTransform) {

@@ -229,6 +229,9 @@ void CProfileEditorDlg::OnOK() {
       if (CShadeButtonST* b = main->TabButton(IDC_TAB_ADVANCE)) b->SendMessage(BM_CLICK);
     return;
   }
+  // The single-sign-on choices are stored for every profile: they are read
+  // from the sub-page as the user left it.
+  if (m_p8021X && m_p8021X->m_pSso && m_p8021X->m_pSso->m_hWnd) m_p8021X->m_pSso->UpdateData(TRUE);
   const bool eap = Uses8021X();
   if (eap && !m_p8021X->ValidateCredentials()) return;
   if (!auth.ValidateKeys()) return;
@@ -252,7 +255,7 @@ void CProfileEditorDlg::OnOK() {
   }
   if (!WriteProfile()) {
     // The editor stays open with what the user typed.
-    ShowMessageBox(kProfileNotSaved);
+    ShowMessageBox(t.IDS_PROFILE_NOT_SAVED);
     return;
   }
   ShowMainPanel(PANEL_LINK_STATUS);
@@ -278,13 +281,16 @@ void CProfileEditorDlg::Take8021XValues() {
 
 int CProfileEditorDlg::WriteProfile() {
   const CString name = m_pSystemConfig->m_ProfileName;
-  // A profile the store could not take (a full disk, a read-only file) must
-  // not pass for saved.
-  bool ok = ClearProfileKeys(g_AdapterInstanceId, name, m_bNewProfile == 1 ? 1 : 0) != FALSE;
-  ok = WriteProfileKeys([&](const char* key, const CString& value) {
-         return ProfileSetString(g_AdapterInstanceId, ROLE_PROF, name, key, value) != FALSE;
-       }) && ok;
-  if (!ok) return 0;
+  ProfileValues values;
+  WriteProfileKeys([&values](const char* key, const CString& value) {
+    values.emplace_back(key, value.str());
+    return true;
+  });
+  // The whole profile in one write: a full disk leaves the stored profile
+  // as it was, and a profile the store could not take does not pass for
+  // saved. An edit that changes only the case of the name renames it.
+  if (!SaveProfile(g_AdapterInstanceId, name, m_bNewProfile == 1 ? 1 : 0, values)) return 0;
+  m_EditedName = name;
   StartEapFastEdit();
   return 1;
 }

@@ -20,9 +20,6 @@ class CPageAuthEncryDlg;
 class CPage8021XDlg;
 class CPageWAPIDlg;
 
-// What OK shows when the profile store refused the profile.
-constexpr const char* kProfileNotSaved = "The profile cannot be saved.";
-
 constexpr int IDC_EDITOR_OK = 1144;
 constexpr int IDC_EDITOR_CANCEL = 1145;
 

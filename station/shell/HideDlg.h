@@ -156,6 +156,8 @@ class CHideDlg : public CDialog {
   afx_msg LRESULT OnConnectStart(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCcxEvent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnEapConfigDone(WPARAM wParam, LPARAM lParam);
+  // The edited EAP-FAST settings of a profile could not be stored.
+  afx_msg LRESULT OnEapConfigNotStored(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnWmiEvent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnIgnoredMessage(WPARAM wParam, LPARAM lParam);
 

@@ -21,6 +21,7 @@
 #include "station/shell/CorvinaDlg.h"
 #include "station/shell/HideDlg.h"
 #include "station/shell/LangStrings.h"
+#include "station/shell/ShowMessageBox.h"
 #include "station/shell/MainPages.h"
 #include "station/shell/ScanLists.h"
 
@@ -369,6 +370,11 @@ LRESULT CHideDlg::OnCcxEvent(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CHideDlg::OnEapConfigDone(WPARAM, LPARAM) {
   if (IsMainDlgOpen()) PostToWindow(m_pMainDlg->m_pSiteSurveyPage, UM_EAP_CONFIG_DONE);
+  return 0;
+}
+
+LRESULT CHideDlg::OnEapConfigNotStored(WPARAM, LPARAM) {
+  ShowMessageBox(g_LangStrings.IDS_PROFILE_NOT_SAVED);
   return 0;
 }
 

@@ -19,6 +19,12 @@ const KeyEntry kKeys[] = {
 };
 static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == 601);
 
+const KeyEntry kOwnKeys[] = {
+#define LANG_KEY(name) {#name, &CLangStrings::name},
+#include "station/shell/LangOwnKeys.inc"
+#undef LANG_KEY
+};
+
 struct CharSetName {
   const char* name;
   int value;
@@ -87,10 +93,13 @@ void CLangStrings::Load() {
   m_CharSet = ReadCharSet(file);
   m_FaceName = ReadFaceName(file);
   for (const KeyEntry& k : kKeys) this->*(k.member) = ReadValue("Strings", k.name, "", file);
+  for (const KeyEntry& k : kOwnKeys) this->*(k.member) = ReadValue("Strings", k.name, "", file);
 }
 
 const CString* CLangStrings::Find(const char* key) const {
   for (const KeyEntry& k : kKeys)
+    if (std::strcmp(k.name, key) == 0) return &(this->*(k.member));
+  for (const KeyEntry& k : kOwnKeys)
     if (std::strcmp(k.name, key) == 0) return &(this->*(k.member));
   return nullptr;
 }
@@ -99,6 +108,12 @@ int CLangStrings::KeyCount() { return static_cast<int>(sizeof(kKeys) / sizeof(kK
 
 const char* CLangStrings::KeyName(int index) {
   return index >= 0 && index < KeyCount() ? kKeys[index].name : nullptr;
+}
+
+int CLangStrings::OwnKeyCount() { return static_cast<int>(sizeof(kOwnKeys) / sizeof(kOwnKeys[0])); }
+
+const char* CLangStrings::OwnKeyName(int index) {
+  return index >= 0 && index < OwnKeyCount() ? kOwnKeys[index].name : nullptr;
 }
 
 }  // namespace corvina

@@ -29,8 +29,12 @@ class CLangStrings {
 
   // The text of a key by name (for tables of keys); null for an unknown key.
   const CString* Find(const char* key) const;
+  // The shipped key list, in member order.
   static int KeyCount();
   static const char* KeyName(int index);
+  // The keys this utility adds after them (LangOwnKeys.inc).
+  static int OwnKeyCount();
+  static const char* OwnKeyName(int index);
 
   // The file Load read from (empty before Load).
   CString m_File;
@@ -39,6 +43,7 @@ class CLangStrings {
   CString m_FaceName;
 #define LANG_KEY(name) CString name;
 #include "station/shell/LangKeys.inc"
+#include "station/shell/LangOwnKeys.inc"
 #undef LANG_KEY
 };
 

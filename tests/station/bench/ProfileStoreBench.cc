@@ -1,7 +1,8 @@
 // The profile store with 1,000 stored profiles: reading one whole profile
-// (every key, as the profile editor does), activating one, listing the
-// names, and importing and exporting a `.prof` file. Secrets go through the
-// transform library's stand-in as on a station.
+// (every key, as the profile editor does), saving one as the editor's OK
+// does, activating one, listing the names, deleting one, and importing and
+// exporting a `.prof` file. Secrets go through the transform library's
+// stand-in as on a station.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -128,6 +129,42 @@ void ListNames(benchmark::State& state) {
 }
 BENCHMARK(ListNames)->Unit(benchmark::kMillisecond);
 
+// The keys the profile editor's OK writes, each a different value at each
+// save so that every save changes the stored profile.
+ProfileValues EditorValues(int serial) {
+  ProfileValues values;
+  for (const char* key : ProfileKeyNames) {
+    const std::string k = key;
+    if (k == "EapConfigBlob" || k == "EapConfigBlobLen" || k == "ActiveTime" || k == "SSID_inHex") continue;
+    values.emplace_back(k, k == "SSID" ? "Office network" : k == "WPAPSK" ? "pass phrase " + std::to_string(serial)
+                                                                           : std::to_string(serial % 7));
+  }
+  return values;
+}
+
+void SaveProfile(benchmark::State& state) {
+  TheStore();
+  int i = 0;
+  for (auto _ : state) {
+    if (!corvina::SaveProfile(kBase, Name(i % 1000).c_str(), 0, EditorValues(i))) state.SkipWithError("the save failed");
+    ++i;
+  }
+}
+BENCHMARK(SaveProfile)->Unit(benchmark::kMillisecond);
+
+void DeleteProfile(benchmark::State& state) {
+  TheStore();
+  int i = 0;
+  for (auto _ : state) {
+    const std::string name = Name(i++ % 1000);
+    if (!DeleteStoredProfile(kBase, name.c_str())) state.SkipWithError("the delete failed");
+    state.PauseTiming();
+    corvina::SaveProfile(kBase, name.c_str(), 1, EditorValues(i));
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(DeleteProfile)->Unit(benchmark::kMillisecond);
+
 void ExportProfile(benchmark::State& state) {
   Store& store = TheStore();
   int i = 0;
@@ -151,9 +188,8 @@ void ImportProfile(benchmark::State& state) {
 }
 BENCHMARK(ImportProfile)->Unit(benchmark::kMillisecond);
 
-// Import and export as the store grows: each key an import writes is on the
-// disk when its call returns, so the store's file is written once per key;
-// the time must grow with the file's size, not faster.
+// Import and export as the store grows: an import writes the store's file
+// once, so the time must grow with the file's size, not faster.
 void ImportByStoreSize(benchmark::State& state) {
   Store& store = TheStore();
   const int count = static_cast<int>(state.range(0));
@@ -168,6 +204,41 @@ void ImportByStoreSize(benchmark::State& state) {
   store.Fill(1000);
 }
 BENCHMARK(ImportByStoreSize)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// Saving and deleting one profile as the store grows: one write of the
+// store's file each, so the time grows with the file's size, not faster.
+void SaveByStoreSize(benchmark::State& state) {
+  Store& store = TheStore();
+  const int count = static_cast<int>(state.range(0));
+  store.Fill(count);
+  int i = 0;
+  for (auto _ : state) {
+    if (!corvina::SaveProfile(kBase, Name(i % count).c_str(), 0, EditorValues(i))) state.SkipWithError("the save failed");
+    ++i;
+  }
+  state.SetComplexityN(count);
+  store.Fill(1000);
+}
+BENCHMARK(SaveByStoreSize)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+void DeleteByStoreSize(benchmark::State& state) {
+  Store& store = TheStore();
+  const int count = static_cast<int>(state.range(0));
+  store.Fill(count);
+  int i = 0;
+  for (auto _ : state) {
+    const std::string name = Name(i++ % count);
+    if (!DeleteStoredProfile(kBase, name.c_str())) state.SkipWithError("the delete failed");
+    state.PauseTiming();
+    corvina::SaveProfile(kBase, name.c_str(), 1, EditorValues(i));
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(count);
+  store.Fill(1000);
+}
+BENCHMARK(DeleteByStoreSize)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
 void ExportByStoreSize(benchmark::State& state) {

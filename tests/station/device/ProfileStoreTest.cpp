@@ -259,12 +259,14 @@ TEST_F(ProfileStoreTest, ImportRefusals) {
   }
 }
 
-TEST_F(ProfileStoreTest, ImportWithAnOversizedBlobLengthSkipsTheBlob) {
+TEST_F(ProfileStoreTest, ImportWithAnOversizedBlobLengthIsRefused) {
+  // A profile stored with the length and without its block would pass a
+  // blob on that is not there; the import says it could not store it.
   const std::string path = "C:\\Program Files\\Korvel\\big.prof";
   std::string blob(10000, 'A');
   Put(path, "[Big]\r\nAuthMode=0\r\nEapConfigBlobLen=5000\r\n<Big_ConfigBlob>" + blob + "}");
-  EXPECT_EQ(ImportProfileFile(kBase, path.c_str()), 0);
-  EXPECT_EQ(Get(ROLE_PROF, "Big", "AuthMode"), "0");
+  EXPECT_EQ(ImportProfileFile(kBase, path.c_str()), kImportNotStored);
+  EXPECT_EQ(Bytes(File(ROLE_PROF)), "<missing>");
   EXPECT_EQ(Bytes(File(ROLE_PROF_BLOB)), "<missing>");
 }
 

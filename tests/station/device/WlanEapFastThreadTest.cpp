@@ -129,4 +129,29 @@ TEST_F(WlanEapFastThreadTest, ACancelledEditKeepsWhatWasStored) {
   EXPECT_EQ(Stored(ROLE_PROF, "EapConfigBlobLen"), "2");
 }
 
+TEST_F(WlanEapFastThreadTest, AConfigurationTooLargeForTheStoreIsRefusedWhereTheUserHearsOfIt) {
+  ProfileSetString(kBase, ROLE_PROF, "Office", "EapConfigBlobLen", "2");
+  ProfileSetString(kBase, ROLE_PROF_BLOB, "Office", "EapConfigBlob", "A1B2");
+  struct Case {
+    size_t bytes;
+    bool stored;
+  };
+  for (const Case& c : {Case{static_cast<size_t>(kEapConfigBlobMax) + 1, false}, Case{4000, false},
+                        Case{static_cast<size_t>(kEapConfigBlobMax), true}}) {
+    ClearMessages();
+    method().SetDialog(0, std::vector<uint8_t>(c.bytes, 0x5A));
+    if (!module_) Load();
+    StartEapConfigEditThread(window_, "Office", kBase, &module_);
+    ExpectUiGivenBack(false);
+    EXPECT_EQ(Messages(UM_EAP_CONFIG_NOT_STORED).size(), c.stored ? 0u : 1u) << c.bytes;
+    if (c.stored) {
+      EXPECT_EQ(Stored(ROLE_PROF, "EapConfigBlobLen"), std::to_string(c.bytes));
+    } else {
+      // Neither the blob nor its length moved.
+      EXPECT_EQ(Stored(ROLE_PROF, "EapConfigBlobLen"), "2") << c.bytes;
+      EXPECT_EQ(StoredBlob(4), "A1B2") << c.bytes;
+    }
+  }
+}
+
 }  // namespace

@@ -57,10 +57,31 @@ class EditorUser {
     return text.str();
   }
   void AuthTab() { m_.Click(Editor()->m_pTabDlg, IDC_TAB_AUTH_ENCRY); }
+  // A click on a button wherever it stands (tab buttons, sub-tab buttons).
+  void Press(CWnd* button) {
+    m_.host().Click(button->GetParent()->m_hWnd, button->GetDlgCtrlID());
+    m_.host().PumpFor(0);
+  }
+  // The single-sign-on sub-page of the 802.1X tab, in front.
+  CPageProfileSSODlg* SsoPage() {
+    Press(Editor()->m_Tabs.eapButton);
+    Press(Eap()->m_pSubButtons[CPage8021XDlg::SUBTAB_SSO]);
+    return Eap()->m_pSso;
+  }
 
  private:
   ProfileMachine& m_;
 };
+
+// The stored text of one profile's section, from its name line up to the
+// next section.
+std::string SectionText(ProfileMachine& m, const std::string& name) {
+  const std::string file = *m.disk().ReadFile(m.File(ROLE_PROF));
+  const size_t at = file.find("[" + name + "]");
+  if (at == std::string::npos) return "<missing>";
+  const size_t next = file.find("\n[", at);
+  return file.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+}
 
 std::vector<BYTE> MakeCertificate(const std::string& subject) {
   const std::string der = proftest::MakeCertificateDer(subject, subject);
@@ -299,7 +320,7 @@ TEST(ProfileEditor, AProfileTheStoreRefusesIsReportedAndTheEditorStaysOpen) {
   ASSERT_TRUE(m.disk().SetReadOnly(m.File(ROLE_PROF), true));
   u.Ok();
   ASSERT_EQ(m.boxes().size(), 1u);
-  EXPECT_EQ(m.boxes()[0], kProfileNotSaved);
+  EXPECT_EQ(m.boxes()[0], g_LangStrings.IDS_PROFILE_NOT_SAVED.str());
   EXPECT_TRUE(u.Editor()->IsWindowVisible());
   EXPECT_EQ(m.Text(u.Auth(), IDC_AE_PSK), "new-office-key");
   EXPECT_EQ(*m.disk().ReadFile(m.File(ROLE_PROF)), before);
@@ -318,7 +339,7 @@ TEST(ProfileEditor, AProfileTheStoreRefusesIsReportedAndTheEditorStaysOpen) {
   u.Ok();
   m.disk().SetFreeSpace(std::nullopt);
   ASSERT_EQ(m.boxes().size(), 2u);
-  EXPECT_EQ(m.boxes()[1], kProfileNotSaved);
+  EXPECT_EQ(m.boxes()[1], g_LangStrings.IDS_PROFILE_NOT_SAVED.str());
   EXPECT_TRUE(u.Editor()->IsWindowVisible());
   EXPECT_EQ(m.ListText(), "Office|Office\n");
 }
@@ -471,4 +492,158 @@ TEST(PeapPrompt, AsksForTheTunnelPasswordOfAPeapConnection) {
   EXPECT_FALSE(panel->IsWindowVisible());
   g_pCurrentProfile = nullptr;
   ReleaseConnectRecord(record);
+}
+
+TEST(ProfileEditor, AnOkThatFillsTheDiskPartWayStoresNothingAndSaysSo) {
+  struct Case {
+    const char* name;
+    bool add;  // a new profile, else an edit of Office
+  };
+  for (const Case& c : {Case{"edit", false}, Case{"new profile", true}}) {
+    ProfileMachine m;
+    m.PutProfiles("[Office]\r\nSSID=4F6666696365\r\nSSID_inHex=1\r\nNetworkType=1\r\nAuthMode=4\r\nCipherMode=4\r\n"
+                  "WPAPSK=office-key\r\n[Lab]\r\nSSID=4C6162\r\nSSID_inHex=1\r\nNetworkType=1\r\n");
+    const std::string before = *m.disk().ReadFile(m.File(ROLE_PROF));
+    m.Open();
+    EditorUser u(m);
+    if (c.add) {
+      u.Add();
+      u.Set(u.Sys(), IDC_SC_PROFILE_NAME, "Home");
+      u.Set(u.Sys(), IDC_SC_SSID, "Home");
+    } else {
+      u.Edit(0);
+      u.Set(u.Auth(), IDC_AE_PSK, "new-office-key");
+    }
+    // Room for the file a few keys longer, not for the whole profile.
+    m.disk().SetFreeSpace(before.size() + 120);
+    u.Ok();
+    m.disk().SetFreeSpace(std::nullopt);
+    ASSERT_EQ(m.boxes().size(), 1u) << c.name;
+    EXPECT_EQ(m.boxes()[0], g_LangStrings.IDS_PROFILE_NOT_SAVED.str()) << c.name;
+    EXPECT_TRUE(u.Editor()->IsWindowVisible()) << c.name;
+    EXPECT_EQ(*m.disk().ReadFile(m.File(ROLE_PROF)), before) << c.name;
+    EXPECT_EQ(m.ListText(), "Office|Office\nLab|Lab\n") << c.name;
+    // With room, the same OK stores it; a new name is not blocked by a
+    // half-written one.
+    u.Ok();
+    EXPECT_EQ(m.boxes().size(), 1u) << c.name;
+    EXPECT_EQ(m.ListText(), c.add ? "Office|Office\nLab|Lab\nHome|Home\n" : "Office|Office\nLab|Lab\n") << c.name;
+    if (!c.add) {
+      EXPECT_EQ(m.Get(ROLE_PROF, "Office", "WPAPSK"), "new-office-key");
+    }
+  }
+}
+
+TEST(ProfileEditor, EditThenOkKeepsEveryEapMethodInnerMethodAndSingleSignOnChoice) {
+  const std::vector<BYTE> cert = MakeCertificate("Alice Laptop");
+  struct Case {
+    const char* name;
+    int method;  // AuthenProtocol
+    int inner;   // TunnelProtocol
+    int sso;     // SSOInfoInProf
+  };
+  std::vector<Case> cases = {
+      {"PEAP MS-CHAP v2", 0, 26, 0}, {"PEAP EAP-TLS", 0, 13, 0}, {"PEAP GTC", 0, 6, 0},
+      {"TLS", 1, 26, 0},             {"TTLS CHAP", 2, 1, 0},     {"TTLS MS-CHAP", 2, 2, 0},
+      {"TTLS MS-CHAP v2", 2, 3, 0},  {"TTLS PAP", 2, 4, 0},      {"TTLS EAP-MD5", 2, 5, 0},
+      {"MD5-Challenge", 4, 26, 0},   {"LEAP", 5, 26, 0},
+  };
+  for (int bits = 1; bits < 8; ++bits) cases.push_back({"PEAP with single sign-on", 0, 26, bits});
+  for (const Case& c : cases) {
+    ProfileMachine m("[certificate]\nstore=MY\nder=" + Hex(cert, true) + "\n");
+    const bool clientCert = c.method == 1 || (c.method == 0 && c.inner == 13);
+    m.PutProfiles("[Corp]\r\nSSID=436F7270\r\nSSID_inHex=1\r\nNetworkType=1\r\nAuthMode=6\r\nCipherMode=6\r\n"
+                  "Use8021X=0\r\nAuthenProtocol=" + std::to_string(c.method) +
+                  "\r\nTunnelProtocol=" + std::to_string(c.inner) + "\r\nPasswordMode=1\r\n"
+                  "ID=alice\r\nPassword=pw\r\nTunnelID=alice-t\r\nTunnelPassword=tpw\r\nSSOInfoInProf=" +
+                  std::to_string(c.sso) + "\r\nUseClientCert=" + (clientCert ? "1" : "0") +
+                  "\r\nClientCertLen=" + (clientCert ? "20" : "0") + "\r\nClientCertData=" +
+                  (clientCert ? Sha1Hex(cert) : "") + "\r\n");
+    m.Open();
+    EditorUser u(m);
+    const std::string what = std::string(c.name) + " " + std::to_string(c.sso);
+    // The tab shows what is stored...
+    u.Edit(0);
+    EXPECT_EQ(u.Eap()->m_Method, c.method) << what;
+    u.Ok();
+    ASSERT_TRUE(m.boxes().empty()) << what << ": " << (m.boxes().empty() ? "" : m.boxes()[0]);
+    // ...and OK stores what the tab shows.
+    EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "AuthenProtocol"), std::to_string(c.method)) << what;
+    EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "TunnelProtocol"), std::to_string(c.inner)) << what;
+    EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "SSOInfoInProf"), std::to_string(c.sso)) << what;
+    // A second round changes nothing at all.
+    const std::string saved = SectionText(m, "Corp");
+    u.Edit(0);
+    u.Ok();
+    EXPECT_EQ(SectionText(m, "Corp"), saved) << what;
+  }
+}
+
+TEST(ProfileEditor, SingleSignOnChoicesAreStoredAsTheUserTicksThem) {
+  ProfileMachine m;
+  m.Open();
+  EditorUser u(m);
+  u.Add();
+  u.Set(u.Sys(), IDC_SC_PROFILE_NAME, "Corp");
+  u.Set(u.Sys(), IDC_SC_SSID, "CorpNet");
+  u.Menu(u.Auth(), kAuthCommands[AUTH_WPA2]);
+  CPageNamePasswordDlg* c = u.Eap()->m_pCredentials;
+  u.Set(c, IDC_NP_USER, "alice");
+  u.Set(c, IDC_NP_TUNNEL_ID, "alice-t");
+  u.Set(c, IDC_NP_TUNNEL_PASSWORD, "pw");
+  CPageProfileSSODlg* sso = u.SsoPage();
+  ASSERT_TRUE(sso->IsWindowVisible());
+  EXPECT_FALSE(m.Enabled(sso, 1350));
+  m.Click(sso, 1330);  // enable, which enables the other choices
+  m.Click(sso, 1350);  // machine authentication
+  m.Click(sso, 1348);  // post-logon
+  u.Ok();
+  ASSERT_TRUE(m.boxes().empty());
+  EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "SSOInfoInProf"), "7");
+
+  // Single sign-on off keeps the other two choices, disabled.
+  u.Edit(0);
+  sso = u.SsoPage();
+  m.Click(sso, 1330);
+  EXPECT_FALSE(m.Enabled(sso, 1350));
+  u.Ok();
+  EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "SSOInfoInProf"), "6");
+}
+
+TEST(ProfileEditor, ARenameThatChangesOnlyTheCaseIsStored) {
+  ProfileMachine m;
+  m.PutProfiles("[Office]\r\nSSID=4F6666696365\r\nSSID_inHex=1\r\nNetworkType=1\r\nAuthMode=4\r\nCipherMode=4\r\n"
+                "WPAPSK=office-key\r\n[Lab]\r\nSSID=4C6162\r\nSSID_inHex=1\r\nNetworkType=1\r\n");
+  m.Open();
+  EditorUser u(m);
+  u.Edit(0);
+  u.Set(u.Sys(), IDC_SC_PROFILE_NAME, "OFFICE");
+  u.Ok();
+  EXPECT_TRUE(m.boxes().empty());
+  EXPECT_EQ(m.ListText(), "OFFICE|Office\nLab|Lab\n");
+  EXPECT_EQ(m.Get(ROLE_PROF, "OFFICE", "WPAPSK"), "office-key");
+}
+
+TEST(ProfileEditor, PasswordsShowOnlyWhereTheProgramSettingsAllowIt) {
+  struct Case {
+    const char* setting;
+    bool shown;
+  };
+  for (const Case& c : {Case{"0", false}, Case{"1", true}}) {
+    std::string ini = kvtest::DefaultCorvinaIni();
+    const std::string shipped = "ShowPassword=0";
+    ini.replace(ini.find(shipped), shipped.size(), std::string("ShowPassword=") + c.setting);
+    ProfileMachine m("", ini);
+    m.Open();
+    EditorUser u(m);
+    u.Add();
+    u.AuthTab();
+    u.Menu(u.Auth(), kAuthCommands[AUTH_WPA2_PSK]);
+    u.Set(u.Auth(), IDC_AE_PSK, "home-secret");
+    EXPECT_EQ(m.Visible(u.Auth(), IDC_AE_SHOW_PASSWORD), c.shown) << c.setting;
+    if (c.shown) m.Click(u.Auth(), IDC_AE_SHOW_PASSWORD);
+    const std::string view = m.host().TextView(u.Auth()->m_hWnd);
+    EXPECT_EQ(view.find("\"home-secret\"") != std::string::npos, c.shown) << view;
+    EXPECT_EQ(view.find("\"***********\"") != std::string::npos, !c.shown) << view;
+  }
 }

@@ -76,6 +76,8 @@ class ProfileMachine {
     corvina::g_bProfileSecretsEncrypted = 0;
     corvina::g_bWpaSupported = 1;
     corvina::g_bAdministrator = 1;
+    // The program reads at start-up whether passwords may be shown.
+    m_.hide().ReadShowPassword();
     disk().MakeDirectories("C:\\Data");
     boxes_.Answer(true);
   }

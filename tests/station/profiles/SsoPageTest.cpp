@@ -61,6 +61,40 @@ TEST(SsoPage, FirstShowTurnsTheFeatureOffAndListsLeapAndEapFastProfiles) {
   EXPECT_TRUE(m.Enabled(page, IDC_SSO_ENABLE));
 }
 
+TEST(SsoPage, WhileOffEveryControlButItsCheckBoxIsDisabled) {
+  SsoMachine m;
+  m.Open();
+  m.ShowPage();
+  CPageSSODlg* page = m.Page();
+  ASSERT_GE(page->m_Profiles.GetCurSel(), 0);  // a profile is selected and shown
+  EXPECT_EQ(m.Text(page, 1345), "Both");
+  for (int id : {1332, 1333, 1334, 1335, 1336, 1337, 1339, static_cast<int>(IDC_SSO_PROFILES), 1341, 1342, 1343, 1344,
+                 1345, 1346, 1347, static_cast<int>(IDC_SSO_APPLY)})
+    EXPECT_FALSE(m.Enabled(page, id)) << id;
+  EXPECT_TRUE(m.Enabled(page, IDC_SSO_ENABLE));
+  m.Click(page, IDC_SSO_ENABLE);
+  for (int id : {1332, 1345, static_cast<int>(IDC_SSO_APPLY)}) EXPECT_TRUE(m.Enabled(page, id)) << id;
+}
+
+TEST(SsoPage, TurnedOffAndShownAgainItOffersTheFirstProfile) {
+  SsoMachine m;
+  m.ui().WriteHklm(kSsoKey, "CurProfile", "Corp");
+  m.Open();
+  m.ShowPage();
+  CPageSSODlg* page = m.Page();
+  EXPECT_EQ(m.Text(page, 1345), "Corp");
+  m.Click(page, IDC_SSO_ENABLE);
+  m.Click(page, IDC_SSO_APPLY);
+  m.Click(page, IDC_SSO_ENABLE);  // off: the stored profile choice is emptied
+  EXPECT_EQ(m.Sso("CurProfile"), "");
+  m.ui().ClickTab(IDC_TAB_PROFILE);
+  m.ShowPage();
+  EXPECT_EQ(page->m_Profiles.GetCurSel(), 0);
+  EXPECT_EQ(m.Text(page, 1345), "Both");
+  m.Click(page, IDC_SSO_ENABLE);
+  EXPECT_TRUE(m.Enabled(page, IDC_SSO_APPLY));
+}
+
 TEST(SsoPage, ApplyRegistersTheLogonLibraryAndCopiesTheProfile) {
   SsoMachine m;
   m.ui().WriteHklm(kSsoKey, "CurProfile", "Corp");

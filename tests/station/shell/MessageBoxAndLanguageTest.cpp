@@ -121,6 +121,14 @@ TEST(LanguageFile, ShipsEveryKeyWithAnEnglishText) {
     if (key == "IDS_EMPTY") continue;
     EXPECT_FALSE(g_LangStrings.Find(key.c_str())->IsEmpty()) << key;
   }
+  // The texts the utility adds come from the same file.
+  ASSERT_GT(CLangStrings::OwnKeyCount(), 0);
+  for (int i = 0; i < CLangStrings::OwnKeyCount(); ++i) {
+    const char* key = CLangStrings::OwnKeyName(i);
+    ASSERT_NE(g_LangStrings.Find(key), nullptr) << key;
+    EXPECT_FALSE(g_LangStrings.Find(key)->IsEmpty()) << key;
+  }
+  EXPECT_EQ(g_LangStrings.IDS_PROFILE_NOT_SAVED.str(), "The profile cannot be saved.");
   EXPECT_EQ(g_LangStrings.IDS_TAB_SITESURVEY.str(), "Network");
 }
 
