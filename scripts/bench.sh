@@ -12,7 +12,12 @@ out="$build/results"
 mkdir -p "$out"
 "$build/tests/station/bench/bench_monitor_tick" --benchmark_format=console \
   --benchmark_out="$out/monitor_tick.json" --benchmark_out_format=json
-"$build/tests/station/bench/bench_profile_store" --benchmark_format=console \
+# The profile store's machine keeps its disk in a host folder; in memory,
+# the figures are the store's own work and not the host file system's
+# flush of each replaced file.
+shm=""
+[ -d /dev/shm ] && shm=/dev/shm
+TMPDIR="${shm:-${TMPDIR:-/tmp}}" "$build/tests/station/bench/bench_profile_store" --benchmark_format=console \
   --benchmark_out="$out/profile_store.json" --benchmark_out_format=json
 "$build/tests/wapi/bench_wapi" --benchmark_format=console \
   --benchmark_out="$out/wapi.json" --benchmark_out_format=json

@@ -223,16 +223,52 @@ class IniText {
     }
     std::vector<Line> made;
     made.reserve(texts.size());
-    for (const std::string& text : texts) made.push_back(ParseLine(text, "\r\n"));
+    bool sectionLines = false;
+    for (const std::string& text : texts) {
+      made.push_back(ParseLine(text, "\r\n"));
+      sectionLines = sectionLines || made.back().kind == Line::kSection;
+    }
+    const size_t before = lines.size();
     lines.insert(lines.begin() + static_cast<long>(at), std::make_move_iterator(made.begin()),
                  std::make_move_iterator(made.end()));
-    indexed_ = false;
+    // The index follows the change rather than read every line again, which
+    // in a large file costs more than the change itself.
+    if (!indexed_) return;
+    if (!sectionLines) {
+      Moved(at, static_cast<long>(texts.size()));
+    } else if (at == before) {
+      for (size_t i = at; i < lines.size(); ++i) {
+        if (lines[i].kind != Line::kSection) continue;
+        sections_.back().end = i;
+        sections_.push_back(SectionRange{lines[i].name, static_cast<int>(i), i + 1, 0});
+        byName_[sim::Upper(lines[i].name)].push_back(sections_.size() - 1);
+      }
+      sections_.back().end = lines.size();
+    } else {
+      indexed_ = false;
+    }
   }
 
   void Append(const std::string& text) { Insert(lines.size(), text); }
 
   void Erase(size_t from, size_t to) {
     lines.erase(lines.begin() + static_cast<long>(from), lines.begin() + static_cast<long>(to));
+    if (!indexed_ || to <= from) return;
+    const long n = static_cast<long>(to - from);
+    for (size_t k = 0; k < sections_.size(); ++k) {
+      SectionRange& s = sections_[k];
+      if (s.begin <= from && to <= s.end) {  // lines of one section's body
+        Moved(to, -n);
+        return;
+      }
+      if (s.header >= 0 && static_cast<size_t>(s.header) == from && s.end == to) {  // one whole section
+        sections_.erase(sections_.begin() + static_cast<long>(k));
+        Moved(to, -n);
+        byName_.clear();
+        for (size_t i = 0; i < sections_.size(); ++i) byName_[sim::Upper(sections_[i].name)].push_back(i);
+        return;
+      }
+    }
     indexed_ = false;
   }
 
@@ -285,6 +321,21 @@ class IniText {
       l.raw = raw.substr(2 + 2 * i, 2 * (j - i + eol.size()));
       lines.push_back(std::move(l));
       i = j + eol.size();
+    }
+  }
+
+  // After `n` lines were added (or -n removed) at line `at`, none of them a
+  // section line: the section that ends at or after `at` grows or shrinks,
+  // the sections after it move.
+  void Moved(size_t at, long n) {
+    for (SectionRange& s : sections_) {
+      if (s.header >= 0 && static_cast<size_t>(s.header) >= at) {
+        s.header = static_cast<int>(s.header + n);
+        s.begin = static_cast<size_t>(static_cast<long>(s.begin) + n);
+        s.end = static_cast<size_t>(static_cast<long>(s.end) + n);
+      } else if (s.begin <= at && at <= s.end) {
+        s.end = static_cast<size_t>(static_cast<long>(s.end) + n);
+      }
     }
   }
 

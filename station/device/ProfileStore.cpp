@@ -242,9 +242,9 @@ CString DecryptProfileSecret(const char* text) {
 
 std::vector<CString> ListSectionNames(const char* path) {
   // A fixed buffer would drop the profiles listed past its end; grow it
-  // until the list fits.
+  // until the list fits (one call for a store of a few thousand profiles).
   std::vector<CString> names;
-  std::vector<char> buffer(1000);
+  std::vector<char> buffer(1 << 16);
   for (;;) {
     DWORD got = GetPrivateProfileSectionNamesA(buffer.data(), static_cast<DWORD>(buffer.size()), path);
     if (got + 2 < buffer.size() || buffer.size() >= (1u << 24)) break;

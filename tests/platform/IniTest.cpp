@@ -210,6 +210,59 @@ TEST_F(Ini, SectionWritesReplaceTheLines) {
   EXPECT_EQ(Text(), "[a]\r\np=1\r\nq=2\r\n[new]\r\nk=v\r\n");
 }
 
+// What every section of a file reads as: its name and its lines.
+std::string EveryRead(const char* file) {
+  std::vector<char> names(1 << 16);
+  const DWORD n = GetPrivateProfileSectionNamesA(names.data(), static_cast<DWORD>(names.size()), file);
+  std::string out;
+  for (const char* p = names.data(); p < names.data() + n && *p; p += std::strlen(p) + 1) {
+    std::vector<char> lines(1 << 16);
+    const DWORD got = GetPrivateProfileSectionA(p, lines.data(), static_cast<DWORD>(lines.size()), file);
+    out += std::string("[") + p + "]" + std::string(lines.data(), got) + "|";
+  }
+  return out;
+}
+
+TEST_F(Ini, AFileKeptBetweenWritesReadsAsTheSameFileReadAfresh) {
+  // Writes of every kind, each followed by reads of the kept file that must
+  // match a copy of its bytes read for the first time.
+  Put(std::string("; lead\r\n[s0]\r\na=1\r\n\r\n[s1]\r\nb=2\r\n[S1]\r\nc=3\r\n[s2]\r\n"));
+  const char* kCopy = "C:\\Korvel\\copy.ini";
+  unsigned seed = 7;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 300; ++step) {
+    const std::string section = "s" + std::to_string(next(6));
+    const std::string key = "k" + std::to_string(next(4));
+    switch (next(6)) {
+      case 0: {
+        std::string list;
+        for (unsigned i = 0, count = next(4); i < count; ++i) list += "k" + std::to_string(i) + "=" + std::to_string(step) + '\0';
+        list += '\0';
+        WritePrivateProfileSectionA(section.c_str(), list.data(), kFile);
+        break;
+      }
+      case 1:
+        WritePrivateProfileSectionA(section.c_str(), nullptr, kFile);
+        break;
+      case 2:
+        WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, kFile);
+        break;
+      case 3:
+        WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, kFile);
+        break;
+      default:
+        WritePrivateProfileStringA(section.c_str(), key.c_str(), std::to_string(step).c_str(), kFile);
+        break;
+    }
+    const std::string kept = EveryRead(kFile);
+    ASSERT_TRUE(disk().WriteFile(kCopy, *Text()));
+    ASSERT_EQ(kept, EveryRead(kCopy)) << "step " << step << "\n" << *Text();
+  }
+}
+
 TEST_F(Ini, WhereTheFileIs) {
   systest::RunAs corvina("User", true);  // current directory C:\Program Files\Korvel
   // A bare name is in the Windows folder; ".\" is the current directory.
