@@ -29,9 +29,6 @@ namespace corvina {
 namespace {
 
 constexpr DWORD kValueBuffer = 256;
-// What a profile's stored configuration blob may hold (its text limit in
-// the profile store is twice this).
-constexpr int kEapBlobMax = 4000;
 
 bool AllowedUser() {
   return g_bAdministrator || (g_pHideDlg && g_pHideDlg->GetAllowStandardUserSetProfile() == 1);
@@ -214,13 +211,16 @@ void FillProfileSettings(_STATION_PROFILE* record) {
         return CString(value);
       },
       [allowed](size_t chars) {
+        // `chars` characters into a buffer one longer: the store copies
+        // exactly the count it is asked for, and asked for one more it finds
+        // the block too short and gives nothing.
         std::vector<char> hex(chars + 1, 0);
         if (allowed)
           ProfileGetString(g_AdapterInstanceId, ROLE_STA_BLOB, "Config", "EapConfigBlob", hex.data(),
-                           static_cast<DWORD>(hex.size()));
+                           static_cast<DWORD>(chars));
         else
           ProfileGetString(g_AdapterInstanceId, ROLE_PROF_BLOB, g_UserCurProfile, "EapConfigBlob", hex.data(),
-                           static_cast<DWORD>(hex.size()));
+                           static_cast<DWORD>(chars));
         return std::string(hex.data());
       });
 }
@@ -324,7 +324,7 @@ void FillProfileSettingsFrom(_STATION_PROFILE* record, const ProfileKeyReader& r
     int n = 0;
     if (c.Number("EapConfigBlobLen", &n)) {
       // A length the store could never have written is refused: no blob.
-      if (n < 0 || n > kEapBlobMax) n = 0;
+      if (n < 0 || n > kEapConfigBlobMax) n = 0;
       record->EapConfigBlobLen = n;
     }
     if (n > 0) {

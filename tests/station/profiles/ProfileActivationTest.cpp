@@ -135,6 +135,21 @@ TEST(ProfileActivation, StoredLengthsAreBounded) {
   EXPECT_EQ(r->EapConfigBlob, nullptr);
 }
 
+TEST(ProfileActivation, TheRecordTakesABlobUpToTheStoresLimitAndNoLarger) {
+  for (int n : {kEapConfigBlobMax, kEapConfigBlobMax + 1}) {
+    ProfileMachine m;
+    ASSERT_TRUE(m.disk().WriteFile(m.File(ROLE_STA_BLOB), "<Config>" + std::string(2 * n, 'A') + "}"));
+    Record r = FromActiveConfig(m, "[Config]\nSSID=50\nSSID_inHex=1\nNetworkType=1\nAuthMode=3\nCipherMode=4\n"
+                                   "EapConfigBlobLen=" + std::to_string(n) + "\n");
+    const bool taken = n <= kEapConfigBlobMax;
+    EXPECT_EQ(r->EapConfigBlobLen, taken ? n : 0) << n;
+    ASSERT_EQ(r->EapConfigBlob != nullptr, taken) << n;
+    if (taken) {
+      EXPECT_EQ(r->EapConfigBlob[n - 1], 0xAA) << n;
+    }
+  }
+}
+
 TEST(ProfileActivation, BlobLengthWithoutBlobLeavesNoConfiguration) {
   ProfileMachine m;
   Record r = FromActiveConfig(m, "[Config]\nSSID=50\nSSID_inHex=1\nNetworkType=1\nAuthMode=3\nCipherMode=4\n"
