@@ -10,6 +10,7 @@
 #include "platform/afx/Gdi.h"
 #include "platform/afx/WinApp.h"
 #include "platform/sim/Machine.h"
+#include "platform/sim/Kernel.h"
 #include "platform/win32/kernel.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
@@ -551,6 +552,7 @@ void CWnd::EndModalLoop(int result) {
 int CWnd::RunModalLoop(DWORD) {
   m_bInModalLoop = TRUE;
   HWND self = m_hWnd;
+  sim::ModalLoopScope modal(self);
   while (ContinueModal()) {
     INT_PTR ended = 0;
     if (::IsDialogEnded(self, &ended)) {

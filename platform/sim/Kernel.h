@@ -233,6 +233,9 @@ struct Window {
   WORD fontPoints = 0;
   WORD defId = 0;
   int messageBox = 0;  // index+1 of its MessageBoxRecord
+  // While the window runs a modal loop (a modal dialog, a message box): when
+  // the loop began, in the kernel's modal order (the newest is highest).
+  uint64_t modalSince = 0;
 };
 
 struct Timer {
@@ -476,6 +479,7 @@ class Kernel : public Component {
   std::string defaultUser = "User";
   bool defaultAdmin = true;
   uint64_t serial = 0;
+  uint64_t modalLoops = 0;  // modal loops begun (Window::modalSince)
   bool shuttingDown = false;
   UINT mmRunning = 0;  // id of the multimedia callback running now
 
@@ -516,6 +520,21 @@ class Kernel : public Component {
 
 // The kernel of the current machine.
 Kernel& TheKernel();
+
+// Marks a window as running a modal loop for the scope's life: until it
+// ends, the window covers every other window of its process for the user.
+class ModalLoopScope {
+ public:
+  explicit ModalLoopScope(HWND hwnd);
+  ~ModalLoopScope();
+  ModalLoopScope(const ModalLoopScope&) = delete;
+  ModalLoopScope& operator=(const ModalLoopScope&) = delete;
+
+ private:
+  Kernel& kernel_;
+  HWND hwnd_;
+  uint64_t previous_ = 0;
+};
 
 // Set by the dialog manager right before it creates a dialog window: run on
 // the new record (under the kernel lock) before any message reaches it.

@@ -140,6 +140,19 @@ void Kernel::DestroyProcessWindowsLocked(uint32_t processId) {
   for (const auto& w : mine) RemoveWindowLocked(w->hwnd);
 }
 
+ModalLoopScope::ModalLoopScope(HWND hwnd) : kernel_(TheKernel()), hwnd_(hwnd) {
+  std::lock_guard<std::mutex> lk(kernel_.mu);
+  if (auto w = kernel_.FindWindowLocked(hwnd)) {
+    previous_ = w->modalSince;
+    w->modalSince = ++kernel_.modalLoops;
+  }
+}
+
+ModalLoopScope::~ModalLoopScope() {
+  std::lock_guard<std::mutex> lk(kernel_.mu);
+  if (auto w = kernel_.FindWindowLocked(hwnd_)) w->modalSince = previous_;
+}
+
 std::vector<HWND> Kernel::TopLevelWindows() {
   std::lock_guard<std::mutex> lk(mu);
   return topLevel;

@@ -175,19 +175,6 @@ void Host::AnswerNextMessageBoxes(std::vector<int> answers) {
 
 HWND Host::FindWindow(const std::string& title) { return FindWindowA(nullptr, title.c_str()); }
 
-bool Host::Click(HWND window, int controlId) {
-  HWND c = GetDlgItem(window, controlId);
-  return c && PostMessageA(c, BM_CLICK, 0, 0);
-}
-
-bool Host::Type(HWND window, int controlId, const std::string& text) {
-  HWND c = GetDlgItem(window, controlId);
-  if (!c) return false;
-  for (char ch : text)
-    if (!PostMessageA(c, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 1)) return false;
-  return true;
-}
-
 bool Host::Key(HWND window, UINT virtualKey) {
   if (!PostMessageA(window, WM_KEYDOWN, virtualKey, 1)) return false;
   // The window's thread runs beside us and may close the window on the key

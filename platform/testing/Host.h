@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ std::string DefaultMachine();
 std::string SourceRoot();
 
 using ProcessRef = std::shared_ptr<sim::ProcessState>;
+
+// Thrown by Host::Click and Host::Type for a control no user could reach.
+class UserCannotReach : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class Host {
  public:
@@ -110,10 +117,27 @@ class Host {
   // fits, or when several still do (the error lists their paths).
   HWND FindControl(HWND window, const std::string& path, std::string* error);
 
-  // Posts what a click on a button does (BM_CLICK to the control).
+  // A click on the window's child control `controlId` as a user makes it
+  // (BM_CLICK to the control), and typing into it (WM_CHAR for each
+  // character). A user reaches only a control they can see and use: these
+  // throw UserCannotReach, naming the control and why, when there is no such
+  // control, when it or a window it sits in is hidden or disabled, or when a
+  // modal dialog of its process (a dialog or message box running its modal
+  // loop) covers its window. False when the control went before the message
+  // was posted.
   bool Click(HWND window, int controlId);
-  // Posts WM_CHAR for each character to the control.
   bool Type(HWND window, int controlId, const std::string& text);
+  // The same for a control found by handle (e.g. with FindControl).
+  bool Click(HWND control);
+  bool Type(HWND control, const std::string& text);
+  // Why a user cannot reach the control now ("it is disabled", ...), or ""
+  // when they can.
+  std::string WhyUnreachable(HWND control);
+  // Posts BM_CLICK / WM_CHAR to the control whatever a user could do: for a
+  // test that must send what no user can (another program's message, say).
+  // Where a test uses these it says why.
+  bool PostClickMessage(HWND window, int controlId);
+  bool PostCharMessages(HWND window, int controlId, const std::string& text);
   // Posts WM_KEYDOWN / WM_KEYUP of a virtual key to the window; false when the
   // key-down cannot be posted.
   bool Key(HWND window, UINT virtualKey);

@@ -1,11 +1,12 @@
 // Reaching a control inside a window's tree, for scripts and tests that
-// name controls by id: the main window's tab buttons, for instance, sit in
-// an untitled child dialog.
+// name controls by id (the main window's tab buttons, for instance, sit in
+// an untitled child dialog), and acting on it only as far as a user could.
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include "platform/Win32.h"
 #include "platform/testing/Host.h"
 
 namespace kvtest {
@@ -126,6 +127,126 @@ HWND Host::FindControl(HWND window, const std::string& path, std::string* error)
   *error = "control " + path + " is ambiguous; name it by its path:";
   for (const Found& f : candidates) *error += " " + f.path;
   return nullptr;
+}
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// "control 1124 (Button "Apply") of "Advanced"" (kernel lock held).
+std::string ControlName(sim::Kernel& k, const sim::Window& c) {
+  std::string name = "control " + IdText(c.id) + " (" + (c.cls ? c.cls->name : std::string("window"));
+  if (!c.text.empty()) name += " " + Quoted(c.text);
+  name += ")";
+  auto root = k.FindWindowLocked(c.parent);
+  while (root && root->parent) root = k.FindWindowLocked(root->parent);
+  return root ? name + " of " + Quoted(root->text) : name;
+}
+
+// A window the reason names: a top-level one by its title, a child by its
+// kind and id.
+std::string WindowName(const sim::Window& w) {
+  if (!w.parent) return "window " + Quoted(w.text);
+  return std::string(w.isDialog ? "dialog " : "window ") + IdText(w.id);
+}
+
+bool OwnedBy(sim::Kernel& k, std::shared_ptr<sim::Window> w, HWND owner) {
+  for (int depth = 0; w && depth < 64; ++depth) {
+    if (w->hwnd == owner) return true;
+    w = w->owner ? k.FindWindowLocked(w->owner) : nullptr;
+  }
+  return false;
+}
+
+// Why a user cannot reach the window now, or "" (kernel lock held).
+std::string WhyUnreachableLocked(sim::Kernel& k, HWND control) {
+  auto c = k.FindWindowLocked(control);
+  if (!c || c->destroying) return "there is no such control";
+  std::vector<std::shared_ptr<sim::Window>> chain{c};
+  while (chain.back()->parent) {
+    auto parent = k.FindWindowLocked(chain.back()->parent);
+    if (!parent) break;
+    chain.push_back(parent);
+  }
+  if (!(c->style & WS_VISIBLE)) return "it is hidden";
+  for (size_t i = 1; i < chain.size(); ++i)
+    if (!(chain[i]->style & WS_VISIBLE)) return "it sits in the hidden " + WindowName(*chain[i]);
+  // The newest modal loop of the process that shows its window covers every
+  // window of the process but itself and the windows it owns.
+  const sim::Window& root = *chain.back();
+  std::shared_ptr<sim::Window> modal;
+  for (const auto& [hwnd, w] : k.windows)
+    if (w->processId == root.processId && w->modalSince && (w->style & WS_VISIBLE) && !w->destroying &&
+        (!modal || w->modalSince > modal->modalSince))
+      modal = w;
+  if (modal && !OwnedBy(k, chain.back(), modal->hwnd))
+    return std::string(modal->messageBox ? "the message box " : "the modal dialog ") + Quoted(modal->text) +
+           " of its process covers its window";
+  if (c->style & WS_DISABLED) return "it is disabled";
+  for (size_t i = 1; i < chain.size(); ++i)
+    if (chain[i]->style & WS_DISABLED) return "it sits in the disabled " + WindowName(*chain[i]);
+  return "";
+}
+
+HWND ChildOrThrow(HWND window, int controlId, const char* act) {
+  HWND c = window ? GetDlgItem(window, controlId) : nullptr;
+  if (c) return c;
+  std::string title(256, '\0');
+  if (!window || !IsWindow(window)) throw UserCannotReach(std::string("cannot ") + act + ": there is no such window");
+  title.resize(static_cast<size_t>(GetWindowTextA(window, title.data(), static_cast<int>(title.size()))));
+  throw UserCannotReach(std::string("cannot ") + act + ": window " + Quoted(title) + " has no control " +
+                        std::to_string(controlId));
+}
+
+bool PostChars(HWND control, const std::string& text) {
+  for (char ch : text)
+    if (!PostMessageA(control, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 1)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string Host::WhyUnreachable(HWND control) {
+  std::lock_guard<std::mutex> lk(kernel_->mu);
+  return WhyUnreachableLocked(*kernel_, control);
+}
+
+namespace {
+
+void ThrowUnlessReachable(sim::Kernel& k, HWND control, const std::string& act) {
+  std::lock_guard<std::mutex> lk(k.mu);
+  const std::string why = WhyUnreachableLocked(k, control);
+  if (why.empty()) return;
+  auto c = k.FindWindowLocked(control);
+  throw UserCannotReach("cannot " + act + " " + (c ? ControlName(k, *c) : std::string("the control")) + ": " + why);
+}
+
+}  // namespace
+
+bool Host::Click(HWND control) {
+  ThrowUnlessReachable(*kernel_, control, "click");
+  return PostMessageA(control, BM_CLICK, 0, 0) != FALSE;
+}
+
+bool Host::Type(HWND control, const std::string& text) {
+  ThrowUnlessReachable(*kernel_, control, "type into");
+  return PostChars(control, text);
+}
+
+bool Host::Click(HWND window, int controlId) { return Click(ChildOrThrow(window, controlId, "click")); }
+
+bool Host::Type(HWND window, int controlId, const std::string& text) {
+  return Type(ChildOrThrow(window, controlId, "type"), text);
+}
+
+bool Host::PostClickMessage(HWND window, int controlId) {
+  HWND c = GetDlgItem(window, controlId);
+  return c && PostMessageA(c, BM_CLICK, 0, 0);
+}
+
+bool Host::PostCharMessages(HWND window, int controlId, const std::string& text) {
+  HWND c = GetDlgItem(window, controlId);
+  return c && PostChars(c, text);
 }
 
 }  // namespace kvtest

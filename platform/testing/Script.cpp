@@ -184,12 +184,10 @@ int RunScript(Host& host, std::istream& script, std::ostream& out, std::ostream&
         if (!windowOf(title, &w)) return fail("no window \"" + title + "\"");
         HWND control = host.FindControl(w, id, &error);
         if (!control) return fail("window \"" + title + "\": " + error);
-        // A user reaches only what the window shows.
-        if (!IsWindowVisible(control)) return fail("window \"" + title + "\": control " + id + " is hidden");
-        HWND parent = GetParent(control);
-        const int controlId = GetDlgCtrlID(control);
-        bool ok = command == "click" ? host.Click(parent, controlId) : host.Type(parent, controlId, RestOfLine(in));
-        if (!ok) return fail("window \"" + title + "\" has no control " + id);
+        // A user reaches only what the window shows and lets them use: the
+        // host refuses the rest, saying why.
+        bool ok = command == "click" ? host.Click(control) : host.Type(control, RestOfLine(in));
+        if (!ok) return fail("window \"" + title + "\": control " + id + " went before the " + command);
         host.RunUntilIdle();
       } else if (command == "key") {
         std::string title, key;

@@ -25,7 +25,8 @@
 //                               the control may sit in a child dialog:
 //                               a lone id is searched in the whole tree,
 //                               "0/1124" is a path of ids (Host::FindControl);
-//                               a hidden control cannot be clicked
+//                               a control no user could reach (hidden,
+//                               disabled, under a modal dialog) is refused
 //   type "Title" 1002 some text type into the control 1002
 //   key "Title" enter           press enter, escape, tab or a key number
 //   command "Title" 32771       send WM_COMMAND 32771 to the window (to the

@@ -109,6 +109,7 @@ HWND CreateDialogImpl(HINSTANCE instance, LPCDLGTEMPLATEA t, HWND parent, DLGPRO
 }
 
 INT_PTR RunModal(HWND h) {
+  sim::ModalLoopScope modal(h);
   for (;;) {
     INT_PTR result;
     if (IsDialogEnded(h, &result)) return result;

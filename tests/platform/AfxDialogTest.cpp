@@ -20,30 +20,30 @@ namespace {
 enum : WORD { kFormDlg = 9001, kHostDlg = 9002, kPageDlg = 9003 };
 
 const DLGITEMTEMPLATEDATA kFormItems[] = {
-    {1001, "Button", "Apply", BS_PUSHBUTTON | WS_TABSTOP, 0, 10, 10, 50, 14},
-    {1002, "Edit", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 30, 60, 12},
-    {1003, "Edit", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 46, 60, 12},
-    {1004, "Button", "Check", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 10, 62, 60, 10},
-    {1005, "Button", "A", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, 10, 76, 30, 10},
-    {1006, "Button", "B", BS_AUTORADIOBUTTON, 0, 10, 88, 30, 10},
-    {1007, "Button", "C", BS_AUTORADIOBUTTON, 0, 10, 100, 30, 10},
-    {1008, "Static", "after the group", WS_GROUP, 0, 10, 112, 60, 8},
-    {1009, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, 0, 80, 30, 60, 60},
-    {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 80, 100, 40, 14},
-    {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 124, 100, 40, 14},
+    {1001, "Button", "Apply", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 10, 10, 50, 14},
+    {1002, "Edit", "", WS_VISIBLE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 30, 60, 12},
+    {1003, "Edit", "", WS_VISIBLE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 46, 60, 12},
+    {1004, "Button", "Check", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 10, 62, 60, 10},
+    {1005, "Button", "A", WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, 10, 76, 30, 10},
+    {1006, "Button", "B", WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 10, 88, 30, 10},
+    {1007, "Button", "C", WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 10, 100, 30, 10},
+    {1008, "Static", "after the group", WS_VISIBLE | WS_GROUP, 0, 10, 112, 60, 8},
+    {1009, "ComboBox", "", WS_VISIBLE | CBS_DROPDOWNLIST | WS_TABSTOP, 0, 80, 30, 60, 60},
+    {IDOK, "Button", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 80, 100, 40, 14},
+    {IDCANCEL, "Button", "Cancel", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 124, 100, 40, 14},
 };
-const DLGTEMPLATEDATA kForm = {WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 180, 130, "Form", "MS Shell Dlg", 8,
+const DLGTEMPLATEDATA kForm = {WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT, 0, 0, 0, 180, 130, "Form", "MS Shell Dlg", 8,
                                kFormItems, static_cast<int>(std::size(kFormItems))};
 
 const DLGITEMTEMPLATEDATA kHostItems[] = {
-    {1201, "Edit", "", WS_BORDER | WS_TABSTOP, 0, 10, 10, 60, 12},
+    {1201, "Edit", "", WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0, 10, 10, 60, 12},
 };
 const DLGTEMPLATEDATA kHost = {WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT, 0, 0, 0, 200, 150, "Page Host",
                                "MS Shell Dlg", 8, kHostItems, 1};
 
 const DLGITEMTEMPLATEDATA kPageItems[] = {
-    {1101, "Edit", "", WS_BORDER | WS_TABSTOP, 0, 5, 5, 60, 12},
-    {IDOK, "Button", "OK", BS_PUSHBUTTON | WS_TABSTOP, 0, 5, 25, 40, 14},
+    {1101, "Edit", "", WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0, 5, 5, 60, 12},
+    {IDOK, "Button", "OK", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 5, 25, 40, 14},
 };
 const DLGTEMPLATEDATA kPage = {WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 30, 150, 80, "", "MS Shell Dlg", 8,
                                kPageItems, 2};
@@ -182,7 +182,9 @@ TEST_F(AfxDialogTest, AClickReachesTheMessageMapAndADisabledButtonIgnoresIt) {
   host.PumpFor(0);
   EXPECT_EQ(dlg.applies, 1);
   dlg.GetDlgItem(1001)->EnableWindow(FALSE);
-  host.Click(dlg.m_hWnd, 1001);
+  // No user can click it now; a program's click message is what the button
+  // must ignore.
+  host.PostClickMessage(dlg.m_hWnd, 1001);
   host.PumpFor(0);
   EXPECT_EQ(dlg.applies, 1);
 }

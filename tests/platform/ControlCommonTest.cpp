@@ -26,7 +26,7 @@ const DLGITEMTEMPLATEDATA kProbeItems[] = {
     {kSlider, "msctls_trackbar32", "", TBS_HORZ, 0, 5, 130, 100, 15},
     {kProgress, "msctls_progress32", "", 0, 0, 110, 130, 100, 10},
     {kTab, "SysTabControl32", "", 0, 0, 5, 150, 150, 40},
-    {kIp, "SysIPAddress32", "", WS_TABSTOP, 0, 160, 150, 80, 12},
+    {kIp, "SysIPAddress32", "", WS_VISIBLE | WS_TABSTOP, 0, 160, 150, 80, 12},
     {kCombo, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, 0, 250, 150, 60, 60},
 };
 const DLGTEMPLATEDATA kProbe = {WS_POPUP | WS_VISIBLE | DS_SETFONT, 0, 0, 0, 340, 200, "Probe", "MS Shell Dlg", 8,

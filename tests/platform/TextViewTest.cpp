@@ -168,7 +168,7 @@ TEST_F(TextViewTest, AScriptClicksAButtonInsideAChildDialogAndReadsTheView) {
   ASSERT_EQ(Run("view active\nexpect view active checked\n"), 0) << err.str();
   EXPECT_THAT(out.str(), HasSubstr("--- view \"active\" at 0 ms\n\"Viewed"));
   EXPECT_EQ(Run("click active 0#2/2004\n"), 1);  // the page's hidden button
-  EXPECT_THAT(err.str(), HasSubstr("control 0#2/2004 is hidden"));
+  EXPECT_THAT(err.str(), HasSubstr("cannot click control 2004 (Button \"Hidden one\") of \"Viewed 1124\": it is hidden"));
   EXPECT_EQ(Run("click active 1124\n"), 1);
   EXPECT_THAT(err.str(), HasSubstr("script line 1: window \"active\": control 1124 is ambiguous; name it by its path: 0#1/1124 0#2/1124"));
   EXPECT_EQ(out.str(), "");  // failures go to the error stream

@@ -99,6 +99,13 @@ struct ConfigBench {
   std::string Stored(const std::string& name) { return m.Value(m.apDefault(), name); }
 };
 
+// The settings file with the 802.11n choices on the page.
+std::string WithHtSetting() {
+  std::string ini = kvtest::DefaultBelvaneIni();
+  ini.insert(ini.find("[Advance]\r\n") + 11, "HT Setting=1\r\n");
+  return ini;
+}
+
 }  // namespace
 
 TEST(ConfigPage, ShowsTheStoredSettingsAndRepairsValuesOutOfRange) {
@@ -390,7 +397,7 @@ TEST(ConfigPage, ApplyAndRestartGiveTheDriverTheSameEncryptionAndBandwidth) {
   };
   const Case cases[] = {{"8", "1", 4}, {"8", "6", 6}, {"4", "1", 4}, {"0", "6", 1}};
   for (const Case& c : cases) {
-    ConfigBench b("", kvtest::DefaultBelvaneIni() + "[Advance]\r\nHT Setting=1\r\n", [&](ApMachine& m) {
+    ConfigBench b("", WithHtSetting(), [&](ApMachine& m) {
       m.registry().SetString(m.classKey(), "AllowBW40InBGBand", "1", false);
       m.registry().CreateKey(m.apDefault());
       m.registry().SetString(m.apDefault(), "AuthenType", c.auth, false);

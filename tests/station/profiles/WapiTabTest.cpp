@@ -46,6 +46,10 @@ TEST(WapiTab, BrowseShowsTheCertificateAndRefusesOtherExtensions) {
   WapiMachine m;
   m.Open();
   m.LoadCertManager();
+  // A new profile with WAPI certificates: the WAPI tab shows the user page.
+  m.Click(m.Page(), IDC_PROF_ADD);
+  m.Command(m.Editor()->m_pAuthEncry, static_cast<int>(kAuthCommands[AUTH_WAPI_CA]));
+  m.Click(m.Editor()->m_pTabDlg, IDC_TAB_WAPI);
   CPageUserCertDlg* user = m.Wapi()->m_pUserPage;
   m.PlanFile("C:\\Certs\\User.CeR");
   m.Click(user, 1356);

@@ -124,7 +124,7 @@ TEST(HtSettingPage, ASessionAddedInThePanelIsListedAndDeleted) {
 TEST(HtSettingPage, AWindowSizeBeyondOneByteIsRefusedNotCut) {
   HtMachine m(std::string(kAir) + "[registry]\nkey=" + kClassKey + "\nBACapability=dword:0x00022020\n");
   m.Show();
-  m.Click(m.page, IDC_HT_ADD_RECIPIENT);
+  m.Click(m.page, IDC_HT_ADD_ORIGINATOR);
   m.Type(m.add, IDC_BA_WINDOW, "300");
   m.Mark();
   m.host().AnswerNextMessageBoxes({IDOK});
@@ -134,8 +134,17 @@ TEST(HtSettingPage, AWindowSizeBeyondOneByteIsRefusedNotCut) {
   EXPECT_TRUE(m.Requests({0xFF8C0025}).empty());
   EXPECT_TRUE(m.Shown(m.add));
 
-  // In range it goes out, as recipient.
+  // In range it goes out, as originator.
   m.Type(m.add, IDC_BA_WINDOW, "64");
+  m.Click(m.add, IDC_BA_OK);
+  EXPECT_THAT(m.Requests({0xFF8C0025}), ElementsAre("set 0xFF8C0025 00 00 1B 2C 00 00 01 00 40 00 00 00 00 00"));
+
+  // The recipient's "+" is hidden by the template, so no user clicks it; its
+  // command still opens the panel, and the session goes out as recipient.
+  m.host().Command(m.page, IDC_HT_ADD_RECIPIENT);
+  m.host().RunFor(10);
+  m.Type(m.add, IDC_BA_WINDOW, "64");
+  m.Mark();
   m.Click(m.add, IDC_BA_OK);
   EXPECT_THAT(m.Requests({0xFF8C0025}), ElementsAre("set 0xFF8C0025 01 00 1B 2C 00 00 01 00 40 00 00 00 00 00"));
 }

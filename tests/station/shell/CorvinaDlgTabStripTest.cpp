@@ -102,12 +102,13 @@ TEST(CorvinaDlgTabStrip, ElevenNTabHiddenByIniAndDisabledWithoutSupport) {
     MainWindowMachine m("", "[Page]\r\n11n Setting=0\r\n");
     m.OpenMain();
     m.ClickTab(IDC_TAB_SCROLL_RIGHT);
-    m.ClickTab(IDC_TAB_SCROLL_RIGHT);
     // Without the 802.11n tab the About tab is the last: one step brings it
-    // into slot 8 and the right scroll button then does nothing more.
+    // into slot 8 and the right scroll button can be clicked no more.
     EXPECT_FALSE(m.Visible(IDC_TAB_80211N));
     EXPECT_EQ(m.StripRect(IDC_TAB_ABOUT).left, SlotX(8));
     EXPECT_FALSE(m.Enabled(IDC_TAB_SCROLL_RIGHT));
+    EXPECT_THROW(m.ClickTab(IDC_TAB_SCROLL_RIGHT), kvtest::UserCannotReach);
+    EXPECT_EQ(m.StripRect(IDC_TAB_ABOUT).left, SlotX(8));
     EXPECT_EQ(m.main()->TabButton(IDC_TAB_80211N)->m_nIndex, 11);  // stored place kept
   }
   {

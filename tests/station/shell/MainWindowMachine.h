@@ -22,6 +22,7 @@
 #include "station/shell/HideDlg.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/ShellGlobals.h"
+#include "tests/station/shell/StripScroll.h"
 
 namespace uitest {
 
@@ -78,9 +79,11 @@ class MainWindowMachine {
     main_ = nullptr;
   }
 
-  // Clicks a strip button the way a user does: the click reaches the tab
-  // strip, which hands command buttons on to the main window.
+  // Clicks a strip button the way a user does, scrolling the strip to it
+  // first when it is out of sight: the click reaches the tab strip, which
+  // hands command buttons on to the main window.
   void ClickTab(int id) {
+    shelltest::ScrollStripTo(host_, main_->m_pTabDlg->m_hWnd, id, [this] { host_.PumpFor(0); });
     host_.Click(main_->m_pTabDlg->m_hWnd, id);
     host_.PumpFor(0);
   }

@@ -88,6 +88,7 @@ TEST_F(LinkStatus, ConnectedShowsTheLinkItsRatesAndSignal) {
             0x00FF00u);
 
   // With the survey's dBm box checked the captions carry the values.
+  m_.ClickTab(corvina::IDC_TAB_SITESURVEY);
   m_.host().Click(m_.SurveyHwnd(), corvina::CPageSiteSurveyDlg::IDC_SHOW_DBM);
   m_.host().RunFor(2000);
   EXPECT_THAT(Line(CLinkStatusDlg::IDC_STRENGTH0), HasSubstr("\"Signal Strength 1 (-55 dBm)\""));

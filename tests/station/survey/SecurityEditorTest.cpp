@@ -237,9 +237,9 @@ TEST_F(SecurityEditor, AddToProfilePresetsTheEditorFromTheNetwork) {
 
 TEST_F(SecurityEditor, AddToProfileStoresTheNetworkAsANewProfile) {
   AddToProfile("OldNet");
-  const HWND auth = m_.Read([this] {
-    return static_cast<CProfileEditorDlg*>(m_.Main()->Panel(PANEL_PROFILE_EDITOR))->m_pAuthEncry->m_hWnd;
-  });
+  auto* editor = m_.Read([this] { return static_cast<CProfileEditorDlg*>(m_.Main()->Panel(PANEL_PROFILE_EDITOR)); });
+  const HWND auth = m_.Read([editor] { return editor->m_pAuthEncry->m_hWnd; });
+  Click(m_.Read([editor] { return editor->m_pTabDlg->m_hWnd; }), IDC_TAB_AUTH_ENCRY);
   Type(auth, IDC_AE_PSK, "old secret");
   Click(m_.PanelHwnd(PANEL_PROFILE_EDITOR), IDC_EDITOR_OK);
   EXPECT_FALSE(PanelShown(PANEL_PROFILE_EDITOR));
@@ -299,6 +299,7 @@ TEST_F(SecurityEditor, OtherEapMethodsLeaveTheMethodsDialogAlone) {
   AddToProfile("Office");
   auto* editor = m_.Read([this] { return static_cast<CProfileEditorDlg*>(m_.Main()->Panel(PANEL_PROFILE_EDITOR)); });
   const HWND cred = m_.Read([editor] { return editor->m_p8021X->m_pCredentials->m_hWnd; });
+  Click(m_.Read([editor] { return editor->m_pTabDlg->m_hWnd; }), IDC_TAB_8021X);
   Type(cred, IDC_NP_USER, "guest");
   Type(cred, IDC_NP_TUNNEL_ID, "alice");
   Type(cred, IDC_NP_TUNNEL_PASSWORD, "wonderland");

@@ -16,6 +16,7 @@
 #include "station/shell/ShellGlobals.h"
 #include "station/survey/PageSiteSurveyDlg.h"
 #include "tests/station/shell/ShellMachine.h"
+#include "tests/station/shell/StripScroll.h"
 
 namespace surveytest {
 
@@ -55,9 +56,11 @@ class SurveyMachine {
   HWND ListHwnd() { return Read([this] { return Survey()->m_List.m_hWnd; }); }
   HWND PanelHwnd(int panel) { return Read([this, panel] { return Main()->Panel(panel)->m_hWnd; }); }
 
-  // A user's click on a tab of the main window's strip.
+  // A user's click on a tab of the main window's strip, scrolled into sight
+  // first when it is out of it.
   void ClickTab(int id) {
     HWND strip = Read([this] { return Main()->m_pTabDlg->m_hWnd; });
+    shelltest::ScrollStripTo(host(), strip, id, [this] { host().RunFor(10); });
     host().Click(strip, id);
     host().RunFor(10);
   }
