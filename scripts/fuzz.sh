@@ -3,6 +3,8 @@
 # UndefinedBehaviorSanitizer, and runs each for a chosen time over a copy of
 # its seed corpus (new inputs go to build/fuzz/corpus/<target>).
 #   scripts/fuzz.sh [SECONDS_EACH] [TARGET...]     default: 60 s, every target
+#   scripts/fuzz.sh build [TARGET...]              build them only (the test
+#                                                  command builds one this way)
 # FUZZ_JOBS (default 2) targets run at once; FUZZ_TMPDIR is where the targets'
 # machines live (default a memory file system). A target that finds a fault
 # stops and leaves its crash-* input in build/fuzz/; the script then fails.
@@ -19,6 +21,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=($(ls tests/fuzz/corpus))  # every target has its seed corpus there
 fi
 cmake --build "$build" -j3 --target $(printf 'fuzz_%s ' "${targets[@]}")
+if [ "$seconds" = build ]; then exit 0; fi
 # The targets' machines keep their disks in a host folder: on a memory file
 # system the stores' whole-file replacements cost a tenth of what they cost on
 # a disk. The folder, with what a target that stopped on a fault left in it,
