@@ -162,7 +162,7 @@ BOOL ConnectionNameToInstanceId(const char* connectionName, char* out, size_t ou
   return found;
 }
 
-BOOL CHideDlg::DiscoverAdapter() {
+BOOL CHideDlg::DiscoverAdapter(BOOL mayAsk) {
   GUID classes[4] = {};
   DWORD classCount = 0;
   if (!SetupDiClassGuidsFromNameA("Net", classes, 4, &classCount) || classCount == 0) return FALSE;
@@ -183,7 +183,9 @@ BOOL CHideDlg::DiscoverAdapter() {
 
   const int osKind = corvina::g_OsKind;
   std::vector<DWORD> candidates;
+  std::vector<std::string> paths;  // the device path of each candidate
   int preferred = -1;
+  int remembered = -1;
   SP_DEVINFO_DATA device{};
   device.cbSize = sizeof device;
   for (DWORD index = 0; SetupDiEnumDeviceInfo(set, index, &device); ++index) {
@@ -204,18 +206,30 @@ BOOL CHideDlg::DiscoverAdapter() {
     // named there but gone would otherwise win over every working card.
     if (!PathOpens(path.c_str())) continue;
     candidates.push_back(index);
+    paths.push_back(path);
     if (preferred < 0 && preferredId[0] && std::strcmp(instanceId, preferredId) == 0)
       preferred = static_cast<int>(index);
+    if (remembered < 0 && !m_ChosenCard.IsEmpty() && path == m_ChosenCard.GetString())
+      remembered = static_cast<int>(index);
   }
   if (candidates.empty()) {
     SetupDiDestroyDeviceInfoList(set);
     return FALSE;
   }
 
+  // The card this run was given keeps being its card: a discovery run
+  // again while its driver initialises neither asks again nor moves to
+  // another card.
   DWORD chosen = candidates[0];
-  if (preferred >= 0) {
+  if (remembered >= 0) {
+    chosen = static_cast<DWORD>(remembered);
+  } else if (preferred >= 0) {
     chosen = static_cast<DWORD>(preferred);
   } else if (candidates.size() > 1) {
+    if (!mayAsk) {
+      SetupDiDestroyDeviceInfoList(set);
+      return FALSE;
+    }
     m_bBusy = TRUE;
     CSelCardDlg dlg(this);
     dlg.SetDeviceInfoSet(set);
@@ -224,6 +238,8 @@ BOOL CHideDlg::DiscoverAdapter() {
     chosen = dlg.m_nChosen >= 0 ? static_cast<DWORD>(dlg.m_nChosen) : candidates[0];
     m_bBusy = FALSE;
   }
+  for (size_t i = 0; i < candidates.size(); ++i)
+    if (candidates[i] == chosen) m_ChosenCard = paths[i].c_str();
 
   if (!SetupDiEnumDeviceInfo(set, chosen, &device)) {
     SetupDiDestroyDeviceInfoList(set);

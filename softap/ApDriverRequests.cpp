@@ -17,20 +17,6 @@ corvina::COidRequester Requester() {
   return corvina::COidRequester(DeviceIoPath, OID_AP_SET_MARK, g_ApSetInfoQueue, ApPendingSetTimerProc);
 }
 
-// Reads a class-key value as the C library's decimal conversion sees it;
-// false when it does not read.
-bool ReadClassKeyNumber(const char* name, long* out) {
-  HKEY key = nullptr;
-  if (ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  char text[128] = {};
-  DWORD size = sizeof text - 1;
-  LSTATUS rc = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
-  RegCloseKey(key);
-  if (rc != ERROR_SUCCESS) return false;
-  *out = std::atol(text);
-  return true;
-}
-
 }  // namespace
 
 BOOL QueryApOid(DWORD oid, PVOID buffer, DWORD length, DWORD* bytesReturned) {

@@ -90,14 +90,17 @@ bool IsApHexText(const char* text, size_t count) {
   return true;
 }
 
-void SendApWpaKey(const CString& psk, const CString& ssid) {
+BOOL SendApWpaKey(const CString& psk, const CString& ssid) {
+  // 64 characters can only be the key's hexadecimal digits: no passphrase
+  // is that long, and the derivation would leave an all-zero key.
+  if (psk.GetLength() == 64 && !IsApHexText(psk, 64)) return FALSE;
   BYTE record[71] = {};
   NDIS_802_11_KEY* k = reinterpret_cast<NDIS_802_11_KEY*>(record);
   k->Length = sizeof record;
   k->KeyIndex = 0x80000000u;
   k->KeyLength = 32;
   BYTE* material = record + offsetof(NDIS_802_11_KEY, KeyMaterial);
-  if (psk.GetLength() == 64 && IsApHexText(psk, 64)) {
+  if (psk.GetLength() == 64) {
     ApHexToBytes(psk, material, 32);
   } else {
     BYTE pmk[40] = {};
@@ -107,6 +110,7 @@ void SendApWpaKey(const CString& psk, const CString& ssid) {
   }
   DWORD returned = 0;
   SetApOidWithRetry(OID_802_11_ADD_KEY, record, sizeof record, &returned, kApApplyAttempts);
+  return TRUE;
 }
 
 CString SendApWepKeys(const CString keys[4], int defaultIndex, unsigned slots) {
@@ -149,24 +153,26 @@ void SendApSsid(const CString& text) {
   SetApOidWithRetry(OID_802_11_SSID, &ssid, sizeof ssid, &returned, kApApplyAttempts);
 }
 
+void ApWdsLinkKey(const CString& passphrase, BYTE key[32]) {
+  BYTE pmk[40] = {};
+  static const char kSalt[] = "Mubedo";
+  corvina::WirelessWpaPskFromPassphrase(passphrase, reinterpret_cast<const BYTE*>(kSalt), 6, pmk);
+  std::memcpy(key, pmk, 32);
+}
+
 _AP_WDS_DATA ApWdsRecord(HKEY classKey, int authMode, int encryption, const CString& passphrase) {
   _AP_WDS_DATA wds = {};
-  char text[1024] = {};
-  if (classKey && ApRegReadText(classKey, "WdsEnable", text, sizeof text) == ERROR_SUCCESS && std::atol(text) == 0) {
-    char list[1024] = {};
-    if (ApRegReadText(classKey, "WdsList", list, sizeof list) == ERROR_SUCCESS) {
-      for (const char* p = list; *p && wds.PeerCount < 3 && p < list + sizeof list; p += std::strlen(p) + 1) {
-        // An entry that is not 12 hexadecimal digits is no peer address.
-        if (!IsApHexText(p, 12)) continue;
-        ApHexToBytes(p, wds.Peers[wds.PeerCount], 6);
-        ++wds.PeerCount;
-      }
+  long policy = 0;
+  if (ApRegReadNumber(classKey, "WdsEnable", &policy) && policy == 0) {
+    for (const std::string& peer : ApRegReadList(classKey, "WdsList")) {
+      if (wds.PeerCount == 3) break;
+      // An entry that is not 12 hexadecimal digits is no peer address.
+      if (!IsApHexText(peer.c_str(), 12)) continue;
+      ApHexToBytes(peer.c_str(), wds.Peers[wds.PeerCount], 6);
+      ++wds.PeerCount;
     }
     if (authMode == 4 || authMode == 7 || authMode == 9) {
-      BYTE pmk[40] = {};
-      static const char kSalt[] = "Mubedo";
-      corvina::WirelessWpaPskFromPassphrase(passphrase, reinterpret_cast<const BYTE*>(kSalt), 6, pmk);
-      std::memcpy(wds.Key, pmk, 32);
+      ApWdsLinkKey(passphrase, wds.Key);
       wds.KeyLength = 32;
     }
   }

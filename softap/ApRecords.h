@@ -47,8 +47,9 @@ void FillApRates(int mode, long index, BYTE rates[8]);
 _AP_TRANSMIT_SETTING_DATA ApTransmitSettingFromWord(DWORD word);
 
 // The pre-shared key (64 hexadecimal digits as the key itself, else the
-// passphrase run over the SSID) as the 71-byte add-key request.
-void SendApWpaKey(const CString& psk, const CString& ssid);
+// passphrase run over the SSID) as the 71-byte add-key request. FALSE, and
+// nothing sent, for 64 characters that are not all hexadecimal digits.
+BOOL SendApWpaKey(const CString& psk, const CString& ssid);
 // Adds each key of 10 or 26 hexadecimal digits (the default one marked as
 // transmit key) and removes every other slot. Returns the numbers ("2, 4")
 // of the non-empty keys the driver could not be given. Only the slots of
@@ -60,6 +61,9 @@ void SendApSsid(const CString& ssid);
 // WDS is enabled and no WPA cipher runs; the link key of the pre-shared-key
 // modes comes from the passphrase over the fixed salt.
 _AP_WDS_DATA ApWdsRecord(HKEY classKey, int authMode, int encryption, const CString& passphrase);
+// The WDS link key of the pre-shared-key modes: the passphrase run over the
+// fixed salt "Mubedo" that every peer uses in place of an SSID.
+void ApWdsLinkKey(const CString& passphrase, BYTE key[32]);
 
 // True when the first `count` characters are hexadecimal digits.
 bool IsApHexText(const char* text, size_t count);

@@ -1,8 +1,10 @@
 #include "softap/ApRegistry.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "softap/ApDriverRequests.h"
 #include "station/device/OsHelpers.h"
 #include "station/device/ProfileStore.h"
 
@@ -55,6 +57,43 @@ LSTATUS ApRegReadText(HKEY key, LPCSTR name, char* out, DWORD size) {
 
 void ApRegCloseKey(HKEY key) {
   if (key) RegCloseKey(key);
+}
+
+namespace {
+
+constexpr DWORD kValueBuffer = 1024;
+
+}  // namespace
+
+bool ApRegReadNumber(HKEY key, LPCSTR name, long* out) {
+  char text[kValueBuffer];
+  if (!key || ApRegReadText(key, name, text, sizeof text) != ERROR_SUCCESS) return false;
+  *out = std::atol(text);
+  return true;
+}
+
+bool ApRegReadString(HKEY key, LPCSTR name, CString* out) {
+  char text[kValueBuffer];
+  if (!key || ApRegReadText(key, name, text, sizeof text) != ERROR_SUCCESS) return false;
+  *out = text;
+  return true;
+}
+
+std::vector<std::string> ApRegReadList(HKEY key, LPCSTR name) {
+  std::vector<std::string> items;
+  char data[kValueBuffer];
+  if (!key || ApRegReadText(key, name, data, sizeof data) != ERROR_SUCCESS) return items;
+  // The buffer's last byte stays zero, so the walk ends inside it.
+  for (const char* p = data; p < data + sizeof data && *p; p += std::strlen(p) + 1) items.emplace_back(p);
+  return items;
+}
+
+bool ReadClassKeyNumber(LPCSTR name, long* out) {
+  HKEY key = nullptr;
+  if (ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  const bool read = ApRegReadNumber(key, name, out);
+  ApRegCloseKey(key);
+  return read;
 }
 
 namespace {

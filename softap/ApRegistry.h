@@ -7,6 +7,9 @@
 // service; a refused read open reports its error.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/Afx.h"
 #include "platform/Win32.h"
 #include "station/device/RegistryProxy.h"
@@ -31,6 +34,17 @@ LSTATUS ApRegSetNumber(HKEY key, LPCSTR name, long number, LPCSTR keyPath);
 // them are the value's); the result of RegQueryValueEx.
 LSTATUS ApRegReadText(HKEY key, LPCSTR name, char* out, DWORD size);
 void ApRegCloseKey(HKEY key);
+
+// The readers of the adapter's stored values. Each reads into a zeroed
+// 1024-byte buffer; false when the value does not read (a null key reads
+// nothing).
+// A number as the C library's decimal conversion sees the text.
+bool ApRegReadNumber(HKEY key, LPCSTR name, long* out);
+bool ApRegReadString(HKEY key, LPCSTR name, CString* out);
+// The strings of a REG_MULTI_SZ value, in order, up to the first empty one.
+std::vector<std::string> ApRegReadList(HKEY key, LPCSTR name);
+// A number of the adapter's class key, which it opens for reading itself.
+bool ReadClassKeyNumber(LPCSTR name, long* out);
 
 // This header's globals: one copy per process, each starting from the value
 // given here (platform/afx/ProcessLocal.h).

@@ -29,32 +29,6 @@ constexpr DWORD kReadBuffer = 1024;
 
 std::string SubKeyPath(const char* name) { return std::string(g_AdapterClassKeyPath) + "\\" + name; }
 
-// A value of the class key read as the C library's decimal conversion
-// sees it; false when it does not read.
-bool ReadNumber(HKEY key, const char* name, long* out) {
-  char text[kReadBuffer];
-  if (ApRegReadText(key, name, text, sizeof text) != ERROR_SUCCESS) return false;
-  *out = std::atol(text);
-  return true;
-}
-
-bool ReadText(HKEY key, const char* name, CString* out) {
-  char text[kReadBuffer];
-  if (ApRegReadText(key, name, text, sizeof text) != ERROR_SUCCESS) return false;
-  *out = text;
-  return true;
-}
-
-// The strings of a REG_MULTI_SZ value up to the first empty one or `limit`.
-std::vector<std::string> ReadList(HKEY key, const char* name, size_t limit) {
-  std::vector<std::string> items;
-  char data[kReadBuffer];
-  if (ApRegReadText(key, name, data, sizeof data) != ERROR_SUCCESS) return items;
-  for (const char* p = data; *p && items.size() < limit && p < data + sizeof data; p += std::strlen(p) + 1)
-    items.emplace_back(p);
-  return items;
-}
-
 CString DefaultSsid() {
   BYTE mac[6] = {};
   DWORD returned = 0;
@@ -205,6 +179,9 @@ BOOL CopyRegValues(HKEY source, HKEY destination, LPCSTR destinationPath) {
 }
 
 void CHideDlg::WriteOpMode(int mode) {
+  // Before discovery found the adapter's class key the path is empty, and
+  // the open would give the root of HKLM itself.
+  if (g_AdapterClassKeyPath[0] == 0) return;
   HKEY key = nullptr;
   ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kAllAccess, &key);
   ApRegSetNumber(key, "OpMode", mode, g_AdapterClassKeyPath);
@@ -311,6 +288,20 @@ BOOL CHideDlg::InitApDefault() {
     // with a whole configuration. Values already there are kept.
     for (const DefaultValue& v : defaults)
       if (missing(v.name)) write(completed, v);
+    // The station's own FragThresh "0" would reach the driver as a
+    // threshold no frame can keep to: a threshold the access point cannot
+    // use takes the soft-AP's default. Usable values the station wrote (its
+    // WdsEnable "1", WDS off) stay.
+    static const struct {
+      const char* name;
+      long low, high;
+      const char* fallback;
+    } kThresholds[] = {{"FragThresh", 256, 2346, "2346"}, {"RtsThresh", 0, 2347, "2347"}};
+    for (const auto& t : kThresholds) {
+      long value = 0;
+      if (ApRegReadNumber(existing, t.name, &value) && (value < t.low || value > t.high))
+        ApRegSetText(completed, t.name, t.fallback, apDefault.c_str());
+    }
     ApRegCloseKey(completed);
     RegCloseKey(existing);
     HKEY source = nullptr;
@@ -351,7 +342,7 @@ BOOL CHideDlg::CheckChannel() {
   word &= ~0x8080u;
 
   long number = 0;
-  if (ReadNumber(read, "WirelessMode", &number)) g_CurrentWirelessMode = static_cast<int>(number);
+  if (ApRegReadNumber(read, "WirelessMode", &number)) g_CurrentWirelessMode = static_cast<int>(number);
   g_CurrentWirelessMode = FitApWirelessMode(g_CurrentWirelessMode);
   const bool bothSettable = g_bRegion24Settable && g_bRegion5Settable;
 
@@ -361,8 +352,8 @@ BOOL CHideDlg::CheckChannel() {
   DWORD region24 = word & 0x7F;
   DWORD region5 = (word >> 8) & 0x7F;
   if (bothSettable) {
-    if (ReadNumber(read, "CountryRegion", &number)) region24 = static_cast<DWORD>(number) & 0x7F;
-    if (ReadNumber(read, "CountryRegionABand", &number)) region5 = static_cast<DWORD>(number) & 0x7F;
+    if (ApRegReadNumber(read, "CountryRegion", &number)) region24 = static_cast<DWORD>(number) & 0x7F;
+    if (ApRegReadNumber(read, "CountryRegionABand", &number)) region5 = static_cast<DWORD>(number) & 0x7F;
     g_CountryRegion = (region5 << 8) | region24;
   } else {
     g_CountryRegion = word;
@@ -371,7 +362,7 @@ BOOL CHideDlg::CheckChannel() {
 
   long channel = 0;
   char text[16];
-  if (ReadNumber(read, "Channel", &channel) &&
+  if (ApRegReadNumber(read, "Channel", &channel) &&
       std::find(list.begin(), list.end(), static_cast<int>(channel)) != list.end()) {
     std::snprintf(text, sizeof text, "%ld", channel);
   } else {
@@ -395,30 +386,30 @@ void CHideDlg::ApplyAllSettings() {
   DWORD returned = 0;
 
   // 1. Radio.
-  if (ReadNumber(key, "Radio", &n)) g_bRadioOn = n == 0 ? 1 : 0;
+  if (ApRegReadNumber(key, "Radio", &n)) g_bRadioOn = n == 0 ? 1 : 0;
   SendApU32(OID_KX_AP_RADIO, g_bRadioOn ? 1 : 0);
 
   // 2. SSID, sent last.
   m_Ssid = "";
-  ReadText(key, "SSID", &m_Ssid);
+  ApRegReadString(key, "SSID", &m_Ssid);
 
   // 3. Country region.
   DWORD part24 = g_CountryRegion & 0x7F;
   DWORD part5 = (g_CountryRegion >> 8) & 0x7F;
-  if (g_bRegion24Settable) part24 = ReadNumber(key, "CountryRegion", &n) ? static_cast<DWORD>(n) & 0x7F : 0;
-  if (g_bRegion5Settable) part5 = ReadNumber(key, "CountryRegionABand", &n) ? static_cast<DWORD>(n) & 0x7F : 0;
+  if (g_bRegion24Settable) part24 = ApRegReadNumber(key, "CountryRegion", &n) ? static_cast<DWORD>(n) & 0x7F : 0;
+  if (g_bRegion5Settable) part5 = ApRegReadNumber(key, "CountryRegionABand", &n) ? static_cast<DWORD>(n) & 0x7F : 0;
   if (g_bRegion24Settable || g_bRegion5Settable) SendApU32(OID_KX_AP_COUNTRY_REGION, (part5 << 8) | part24);
 
   // 4. Wireless mode.
-  if (ReadNumber(key, "WirelessMode", &n)) g_CurrentWirelessMode = static_cast<int>(n);
+  if (ApRegReadNumber(key, "WirelessMode", &n)) g_CurrentWirelessMode = static_cast<int>(n);
   g_CurrentWirelessMode = FitApWirelessMode(g_CurrentWirelessMode);
   SendApU32(OID_KX_AP_WIRELESS_MODE, static_cast<DWORD>(g_CurrentWirelessMode));
 
   // 5. Transmit power.
-  if (ReadNumber(key, "TXPower", &n)) SendApU32(OID_KX_AP_TX_POWER, ApTxPowerPercent(n));
+  if (ApRegReadNumber(key, "TXPower", &n)) SendApU32(OID_KX_AP_TX_POWER, ApTxPowerPercent(n));
 
   // 6. Rates.
-  if (g_CurrentWirelessMode != 6 && ReadNumber(key, "TransRate", &n)) {
+  if (g_CurrentWirelessMode != 6 && ApRegReadNumber(key, "TransRate", &n)) {
     BYTE rates[8];
     FillApRates(g_CurrentWirelessMode, n, rates);
     SetApOidWithRetry(OID_802_11_DESIRED_RATES, rates, sizeof rates, &returned, kAttempts);
@@ -428,11 +419,11 @@ void CHideDlg::ApplyAllSettings() {
   NDIS_802_11_CONFIGURATION config = {};
   if (QueryApOid(OID_802_11_CONFIGURATION, &config, sizeof config, &returned)) {
     const NDIS_802_11_CONFIGURATION before = config;
-    if (!ReadNumber(key, "AutoChannelSelect", &n) || n == 0) {
-      if (ReadNumber(key, "Channel", &n) && ApChannelToKhz(static_cast<int>(n)) != 0)
+    if (!ApRegReadNumber(key, "AutoChannelSelect", &n) || n == 0) {
+      if (ApRegReadNumber(key, "Channel", &n) && ApChannelToKhz(static_cast<int>(n)) != 0)
         config.DSConfig = ApChannelToKhz(static_cast<int>(n));
     }
-    if (ReadNumber(key, "BeaconPeriod", &n)) config.BeaconPeriod = static_cast<ULONG>(n);
+    if (ApRegReadNumber(key, "BeaconPeriod", &n)) config.BeaconPeriod = static_cast<ULONG>(n);
     SendApRecordIfChanged(OID_802_11_CONFIGURATION, config, before);
   }
 
@@ -448,29 +439,29 @@ void CHideDlg::ApplyAllSettings() {
   }
 
   // 9. Preamble.
-  if (ReadNumber(key, "PreambleType", &n)) SendApU32IfChanged(OID_KX_AP_PREAMBLE, n > 1 || n < 0 ? 0 : static_cast<DWORD>(n));
+  if (ApRegReadNumber(key, "PreambleType", &n)) SendApU32IfChanged(OID_KX_AP_PREAMBLE, n > 1 || n < 0 ? 0 : static_cast<DWORD>(n));
 
   // 10. Thresholds.
-  if (ReadNumber(key, "RtsThresh", &n)) SendApU32IfChanged(OID_802_11_RTS_THRESHOLD, static_cast<DWORD>(n));
-  if (ReadNumber(key, "FragThresh", &n)) SendApU32IfChanged(OID_802_11_FRAGMENTATION_THRESHOLD, static_cast<DWORD>(n));
+  if (ApRegReadNumber(key, "RtsThresh", &n)) SendApU32IfChanged(OID_802_11_RTS_THRESHOLD, static_cast<DWORD>(n));
+  if (ApRegReadNumber(key, "FragThresh", &n)) SendApU32IfChanged(OID_802_11_FRAGMENTATION_THRESHOLD, static_cast<DWORD>(n));
 
   // 11. The access point's own configuration.
   _AP_CONFIG_DATA apConfig = {};
   if (QueryApOid(OID_KX_AP_CONFIG, &apConfig, sizeof apConfig, &returned)) {
     const _AP_CONFIG_DATA before = apConfig;
-    if (ReadNumber(key, "BGProtection", &n))
+    if (ApRegReadNumber(key, "BGProtection", &n))
       apConfig.BgProtection = g_CurrentWirelessMode == 0 || g_CurrentWirelessMode == 3 ? static_cast<DWORD>(n) : 0;
-    if (ReadNumber(key, "TXBurst", &n)) apConfig.TxBurst = static_cast<DWORD>(n);
-    if (ReadNumber(key, "TurboRate", &n)) apConfig.TurboRate = static_cast<DWORD>(n);
-    if (ReadNumber(key, "NoForwarding", &n)) apConfig.NoForwarding = static_cast<DWORD>(n);
-    if (ReadNumber(key, "HideSSID", &n)) apConfig.HideSsid = static_cast<DWORD>(n);
-    if (ReadNumber(key, "ShortSlot", &n)) apConfig.ShortSlot = static_cast<DWORD>(n);
-    if (ReadNumber(key, "IdleTime", &n)) apConfig.IdleTime = static_cast<WORD>(n & 0xFFFF);
+    if (ApRegReadNumber(key, "TXBurst", &n)) apConfig.TxBurst = static_cast<DWORD>(n);
+    if (ApRegReadNumber(key, "TurboRate", &n)) apConfig.TurboRate = static_cast<DWORD>(n);
+    if (ApRegReadNumber(key, "NoForwarding", &n)) apConfig.NoForwarding = static_cast<DWORD>(n);
+    if (ApRegReadNumber(key, "HideSSID", &n)) apConfig.HideSsid = static_cast<DWORD>(n);
+    if (ApRegReadNumber(key, "ShortSlot", &n)) apConfig.ShortSlot = static_cast<DWORD>(n);
+    if (ApRegReadNumber(key, "IdleTime", &n)) apConfig.IdleTime = static_cast<WORD>(n & 0xFFFF);
     SendApRecordIfChanged(OID_KX_AP_CONFIG, apConfig, before);
   }
 
   // 12. Authentication.
-  if (ReadNumber(key, "AuthenType", &n)) {
+  if (ApRegReadNumber(key, "AuthenType", &n)) {
     m_AppliedAuthMode = MapAuthenType(n);
     g_AppliedAuthMode = m_AppliedAuthMode;
     SendApU32(OID_802_11_AUTHENTICATION_MODE, static_cast<DWORD>(m_AppliedAuthMode));
@@ -478,7 +469,7 @@ void CHideDlg::ApplyAllSettings() {
   const int auth = m_AppliedAuthMode;
 
   // 13. Encryption.
-  if (ReadNumber(key, "Encryption", &n)) {
+  if (ApRegReadNumber(key, "Encryption", &n)) {
     const int enc = ApEffectiveEncryption(auth, n);
     m_AppliedEncryption = enc;
     g_bWdsAllowed = enc < 4 ? 1 : 0;
@@ -487,21 +478,22 @@ void CHideDlg::ApplyAllSettings() {
   }
 
   // 14. Keys of the WPA modes.
+  bool badPsk = false;
   if (auth == 4 || auth == 7 || auth == 9) {
     CString stored;
-    ReadText(key, "WPAPSK", &stored);
+    ApRegReadString(key, "WPAPSK", &stored);
     m_WpaPassphrase = DecryptSecret(stored);
     g_WpaPassphrase = m_WpaPassphrase;
-    SendApWpaKey(m_WpaPassphrase, m_Ssid);
+    badPsk = !SendApWpaKey(m_WpaPassphrase, m_Ssid);
   }
   if (auth == 3 || auth == 6 || auth == 8) {
     _AP_RADIUS_DATA radius = {};
     CString text;
     // The address is the decimal text of its 32-bit number, written and
     // read in this one form; strtoul keeps addresses above 127.x.x.x.
-    if (ReadText(key, "RadiusIP", &text)) radius.ServerAddress = static_cast<DWORD>(std::strtoul(text, nullptr, 10));
-    if (ReadNumber(key, "RadiusPort", &n)) radius.ServerPort = static_cast<DWORD>(n);
-    if (ReadText(key, "RadiusKey", &text)) {
+    if (ApRegReadString(key, "RadiusIP", &text)) radius.ServerAddress = static_cast<DWORD>(std::strtoul(text, nullptr, 10));
+    if (ApRegReadNumber(key, "RadiusPort", &n)) radius.ServerPort = static_cast<DWORD>(n);
+    if (ApRegReadString(key, "RadiusKey", &text)) {
       CString secret = DecryptSecret(text);
       std::memcpy(radius.SharedSecret, secret.GetString(),
                   std::min<size_t>(static_cast<size_t>(secret.GetLength()), sizeof radius.SharedSecret));
@@ -512,8 +504,8 @@ void CHideDlg::ApplyAllSettings() {
   }
   if (auth == 3 || auth == 4 || auth == 6 || auth == 7 || auth == 8 || auth == 9) {
     _AP_REKEY_DATA rekey = {};
-    if (ReadNumber(key, "RekeyMethod", &n)) rekey.Method = static_cast<DWORD>(n);
-    if (ReadNumber(key, "RekeyInterval", &n)) rekey.Interval = static_cast<DWORD>(n);
+    if (ApRegReadNumber(key, "RekeyMethod", &n)) rekey.Method = static_cast<DWORD>(n);
+    if (ApRegReadNumber(key, "RekeyInterval", &n)) rekey.Interval = static_cast<DWORD>(n);
     _AP_REKEY_DATA current = {};
     QueryApOid(OID_KX_AP_REKEY, &current, sizeof current, &returned);
     SendApRecordIfChanged(OID_KX_AP_REKEY, rekey, current);
@@ -522,14 +514,14 @@ void CHideDlg::ApplyAllSettings() {
   // 15. WEP keys.
   CString badKeys;
   if (m_AppliedEncryption == 0 || auth == 1) {
-    if (ReadNumber(key, "WEPKeyUse", &n)) m_DefaultWepKey = static_cast<int>(n) - 1;
+    if (ApRegReadNumber(key, "WEPKeyUse", &n)) m_DefaultWepKey = static_cast<int>(n) - 1;
     unsigned readable = 0;
     for (int k = 1; k <= 4; ++k) {
       char name[24];
       std::snprintf(name, sizeof name, "WEPKey%d", k);
       CString stored;
       // A key that does not read is not sent at all.
-      if (!ReadText(key, name, &stored)) continue;
+      if (!ApRegReadString(key, name, &stored)) continue;
       m_WepKeys[k - 1] = DecryptSecret(stored);
       readable |= 1u << (k - 1);
     }
@@ -542,9 +534,10 @@ void CHideDlg::ApplyAllSettings() {
 
   // 17. Access control.
   _AP_ACCESS_CONTROL_DATA acl = {};
-  if (ReadNumber(key, "AccessControlPolicy", &n)) acl.Policy = static_cast<DWORD>(n);
+  if (ApRegReadNumber(key, "AccessControlPolicy", &n)) acl.Policy = static_cast<DWORD>(n);
   if (acl.Policy != 0) {
-    for (const std::string& mac : ReadList(key, "AccessControlList", 32)) {
+    for (const std::string& mac : ApRegReadList(key, "AccessControlList")) {
+      if (acl.Count == 32) break;
       if (!IsApHexText(mac.c_str(), 12)) continue;
       ApHexToBytes(mac.c_str(), acl.Entries[acl.Count].Mac, 6);
       ++acl.Count;
@@ -559,6 +552,7 @@ void CHideDlg::ApplyAllSettings() {
 
   ApRegCloseKey(key);
 
+  if (badPsk) ShowBox(g_UiStr.IDS_MSGPSKKEYINVALID, MB_OK | MB_ICONEXCLAMATION);
   if (!badKeys.IsEmpty()) {
     CString text;
     text.Format("%s (%s)", static_cast<LPCSTR>(g_UiStr.IDS_MSGWEPKEYINVALID), static_cast<LPCSTR>(badKeys));

@@ -231,7 +231,7 @@ BOOL CConfigPage::ApplySettings() {
     else
       SetApOidWithRetry(OID_KX_AP_RADIUS, &radius, sizeof radius, &returned, kApApplyAttempts);
   }
-  if (auth == 4 || auth == 7 || auth == 9) SendApWpaKey(sec.WPAPSK, m_Ssid);
+  const bool badPsk = (auth == 4 || auth == 7 || auth == 9) && !SendApWpaKey(sec.WPAPSK, m_Ssid);
   // 20. Group rekey.
   if (auth == 3 || auth == 4 || auth == 6 || auth == 7 || auth == 8 || auth == 9) {
     _AP_REKEY_DATA rekey = {};
@@ -260,6 +260,7 @@ BOOL CConfigPage::ApplySettings() {
 
   // 24. The driver has the settings now; what did not reach the registry
   // would be lost at the next start, so the user is told.
+  if (badPsk) ShowMessage(g_UiStr.IDS_MSGPSKKEYINVALID);
   if (!badKeys.IsEmpty()) {
     CString text;
     text.Format("%s (%s)", static_cast<LPCSTR>(g_UiStr.IDS_MSGWEPKEYINVALID), static_cast<LPCSTR>(badKeys));

@@ -90,7 +90,7 @@ BOOL CHideDlg::OnInitDialog() {
   corvina::g_bWow64 = corvina::IsWow64();
 
   if (!IsAdministrator()) {
-    ::MessageBoxA(m_hWnd, kNotAdministrator, nullptr, MB_OK);
+    AfxMessageBox(kNotAdministrator, MB_OK);
     EndDialog(2);
     return TRUE;
   }
@@ -204,7 +204,7 @@ void CHideDlg::Recover() {
   if (present && g_AdapterClassKeyPath[0] == 0) {
     // The driver was not ready when the program started, so nothing was
     // set up: find the adapter again and start the access point once it is.
-    m_bReady = DiscoverAdapter();
+    m_bReady = DiscoverAdapter(FALSE);
     if (m_bReady) {
       UpdateTrayIcon(IDI_AP_LOST);
       StartAccessPoint(FALSE);

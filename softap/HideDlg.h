@@ -55,8 +55,12 @@ class CHideDlg : public CDialog {
   void DoDataExchange(CDataExchange*) override {}
 
   // Adapter discovery (ApDiscovery.cpp): TRUE when an adapter was found,
-  // its globals are set and its driver reports ready.
-  BOOL DiscoverAdapter();
+  // its globals are set and its driver reports ready. The card chosen once
+  // (by the user, the sharing preference or as the only one) is taken again
+  // by later discoveries of this window. Without `mayAsk` several cards are
+  // never put to the user: the discovery then finds nothing (a modal
+  // dialog from a timer would come back on every tick).
+  BOOL DiscoverAdapter(BOOL mayAsk = TRUE);
 
   // The access-point start-up and apply sequence (ApSettings.cpp).
   void StartAccessPoint(BOOL openSheet);
@@ -109,6 +113,7 @@ class CHideDlg : public CDialog {
   UINT_PTR m_DriverWaitTimer = 0;
   int m_DriverWaitTicks = 0;
   int m_UnreadyDiscoveries = 0;
+  CString m_ChosenCard;  // device path of the card discovery chose
   int m_WaitForDriverInitialized = 5;
   HMODULE m_hSharingLibrary = nullptr;
   typedef int (*EnableDhcpProc)(void* buffer32, int flag);

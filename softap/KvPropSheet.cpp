@@ -1,7 +1,6 @@
 #include "softap/KvPropSheet.h"
 
 #include <cstring>
-#include <vector>
 
 #include "softap/ApDriverRequests.h"
 #include "softap/HideDlg.h"
@@ -131,16 +130,10 @@ void CKvPropSheet::RefreshWds() {
   if (!wanted && present) {
     RemovePage(&m_Wds);
   } else if (wanted && !present) {
-    // The page goes back to its place after Access Control: the pages
-    // behind it leave and come back after it.
-    const int after = GetPageIndex(&m_AccessControl) + 1;
-    std::vector<CPropertyPage*> behind;
-    while (GetPageCount() > after) {
-      behind.push_back(GetPage(after));
-      RemovePage(after);
-    }
-    AddPage(&m_Wds);
-    for (CPropertyPage* page : behind) AddPage(page);
+    // Back to its place after Access Control; the pages behind it keep
+    // their windows, so the event log keeps its rows and the 802.11n page
+    // does not send its settings again.
+    InsertPage(GetPageIndex(&m_AccessControl) + 1, &m_Wds);
     SetTabTexts();
   }
 }

@@ -6,11 +6,11 @@
 
 #include "softap/ApDriverRequests.h"
 #include "softap/ApOids.h"
+#include "softap/ApRecords.h"
 #include "softap/ApRegistry.h"
 #include "softap/HideDlg.h"
 #include "softap/UiStr.h"
 #include "softap/resources/BelvaneResources.h"
-#include "station/device/Sha1.h"
 
 namespace belvane {
 
@@ -104,10 +104,7 @@ void CWdsPage::ApplyList() {
     std::memset(record.Peers, 0, sizeof record.Peers);
     record.KeyLength = 0;
   } else if (g_AppliedAuthMode == 4 || g_AppliedAuthMode == 7 || g_AppliedAuthMode == 9) {
-    BYTE pmk[40] = {};
-    static const char kSalt[] = "Mubedo";
-    corvina::WirelessWpaPskFromPassphrase(g_WpaPassphrase, reinterpret_cast<const BYTE*>(kSalt), 6, pmk);
-    std::memcpy(record.Key, pmk, 32);
+    ApWdsLinkKey(g_WpaPassphrase, record.Key);
     record.KeyLength = 32;
   }
   DWORD returned = 0;

@@ -118,16 +118,23 @@ void CPropertySheet::Construct(LPCSTR caption, CWnd* parent, UINT selectPage) {
   m_pParentWnd = parent;
 }
 
-void CPropertySheet::AddPage(CPropertyPage* page) {
+void CPropertySheet::AddPage(CPropertyPage* page) { InsertPage(GetPageCount(), page); }
+
+void CPropertySheet::InsertPage(int index, CPropertyPage* page) {
   if (!page || GetPageIndex(page) >= 0) return;
+  index = std::clamp(index, 0, GetPageCount());
   page->m_pSheet = this;
-  pages_.push_back(page);
+  pages_.insert(pages_.begin() + index, page);
+  if (active_ >= index) ++active_;
   if (m_hWnd) {
     LPCDLGTEMPLATEA t = page->FindTemplate();
     LPCSTR title = (page->m_psp.dwFlags & PSP_USETITLE) && page->m_psp.pszTitle ? page->m_psp.pszTitle
                                                                                  : (t ? t->caption : "");
-    GetTabControl()->InsertItem(GetPageCount() - 1, title);
-    if (active_ < 0) ShowPage(0);
+    GetTabControl()->InsertItem(index, title);
+    if (active_ < 0)
+      ShowPage(0);
+    else
+      GetTabControl()->SetCurSel(active_);
   }
 }
 

@@ -108,6 +108,10 @@ class CPropertySheet : public CDialog {
 
   void Construct(LPCSTR caption, CWnd* parent = nullptr, UINT selectPage = 0);
   void AddPage(CPropertyPage* page);
+  // Puts the page in at `index` (at the end when the index is past it), as
+  // the sheet's PSM_INSERTPAGE does: the pages already in the sheet keep
+  // their windows and their contents, and the active page stays active.
+  void InsertPage(int index, CPropertyPage* page);
   void RemovePage(CPropertyPage* page);
   void RemovePage(int index);
   int GetPageCount() const { return static_cast<int>(pages_.size()); }

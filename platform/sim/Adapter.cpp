@@ -68,14 +68,6 @@ void PutU64(std::vector<uint8_t>& b, size_t offset, uint64_t v) {
   for (int i = 0; i < 8; ++i) b[offset + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// Traffic of an associated adapter, per second.
-constexpr uint64_t kSentFramesPerSecond = 50;
-constexpr uint64_t kSentFrameBytes = 600;
-constexpr uint64_t kReceivedFramesPerSecond = 80;
-constexpr uint64_t kReceivedFrameBytes = 1000;
-constexpr int32_t kNoiseDbm = -92;
-constexpr int32_t kNoChainRssi = -200;
-constexpr uint32_t kNoSnr = 44;
 
 // Query forms of the link OIDs.
 constexpr uint32_t kOidLinkSpeed = 0x00010107;
@@ -262,6 +254,16 @@ uint64_t Adapter::FramesReceived() const {
   return CountsNow().receivedFrames;
 }
 
+uint32_t Adapter::SnrOf(int rssi) {
+  const uint32_t snr = static_cast<uint32_t>(std::max(0, rssi - kNoiseDbm));
+  return snr == kNoSnr ? snr + 1 : snr;
+}
+
+uint32_t Adapter::QualityOf(int rssi) {
+  // The link panel shows it as 1.2 x q + 10 percent.
+  return static_cast<uint32_t>(std::clamp((2 * (rssi + 100) - 10) * 10 / 12, 0, 75));
+}
+
 bool Adapter::AnswerLink(uint32_t query, uint32_t length, std::vector<uint8_t>& data, uint32_t* error) {
   if (pinned_.count(query)) return false;
   *error = 0;
@@ -272,8 +274,7 @@ bool Adapter::AnswerLink(uint32_t query, uint32_t length, std::vector<uint8_t>& 
   const bool up = link.associated;
   const bool firstGen = FirstGeneration();
   const LinkRate rate = up ? RateOf(n, !firstGen) : LinkRate{};
-  // Signal quality 0-75: the link panel shows it as 1.2 x q + 10 percent.
-  const uint32_t quality = up ? static_cast<uint32_t>(std::clamp((2 * (n.rssi + 100) - 10) * 10 / 12, 0, 75)) : 0;
+  const uint32_t quality = up ? QualityOf(n.rssi) : 0;
   switch (query) {
     case kOidMediaConnectStatus:
       data = U32Bytes(up ? 0 : 1);
@@ -372,12 +373,7 @@ bool Adapter::AnswerLink(uint32_t query, uint32_t length, std::vector<uint8_t>& 
       return true;
     case kOidSnr0:
     case kOidSnr1: {
-      uint32_t v = kNoSnr;  // 44 means "no value"
-      if (up) {
-        v = static_cast<uint32_t>(std::max(0, n.rssi - (query == kOidSnr1 ? 3 : 0) - kNoiseDbm));
-        if (v == kNoSnr) ++v;
-      }
-      data = U32Bytes(v);
+      data = U32Bytes(up ? SnrOf(n.rssi - (query == kOidSnr1 ? 3 : 0)) : kNoSnr);
       return true;
     }
     case kOidPeerInfo:

@@ -42,8 +42,13 @@
 // link ends and start again from 0 after OID_KX_RESET_COUNTERS. Chips of the
 // first families (Aldane, Tovrin, Bricor, Cedrix) report the receive rate as
 // an index 0-11 and 16-byte link counters; later ones a rate word and 20
-// bytes. A value a test sets with SetValue/SetU32 pins that OID: it answers
-// the value from then on, whatever the link does.
+// bytes. In access-point mode the link requests of the soft-AP's link page
+// (media connect status, BSSID and the soft-AP's own link OIDs) describe
+// the access point's own link: up
+// while it beacons its SSID with the radio on, the adapter's address as
+// BSSID, the signal, rates and quality of the newest associated station.
+// A value a test sets with SetValue/SetU32 pins that OID: it answers the
+// value from then on, whatever the link does.
 #pragma once
 
 #include <cstdint>
@@ -212,6 +217,23 @@ class Adapter {
   // here; sets of the access point's state are also kept by the caller.
   bool AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<uint8_t>& data, uint32_t* error);
   void SetApDefaults();
+  // The link requests in access-point mode: the access point's own link,
+  // up while it beacons, with the newest station's signal and rates.
+  bool AnswerApLink(uint32_t query, std::vector<uint8_t>& data, uint32_t* error);
+  // What the station's and the access point's link answers share: the
+  // air's noise floor, the RSSI of a receive chain that is not fitted, the
+  // SNR that means "no value", and an associated peer's steady traffic.
+  static constexpr int32_t kNoiseDbm = -92;
+  static constexpr int32_t kNoChainRssi = -200;
+  static constexpr uint32_t kNoSnr = 44;
+  static constexpr uint64_t kSentFramesPerSecond = 50;
+  static constexpr uint64_t kSentFrameBytes = 600;
+  static constexpr uint64_t kReceivedFramesPerSecond = 80;
+  static constexpr uint64_t kReceivedFrameBytes = 1000;
+  // Link quality 0-75 of a signal in dBm (shown as 1.2 x q + 10 percent).
+  static uint32_t QualityOf(int rssi);
+  // The SNR of a chain's signal in dBm over the noise floor; never kNoSnr.
+  static uint32_t SnrOf(int rssi);
   bool InApMode() const;
   uint32_t JoinLocked(const ApClient& client);
   void TryPendingClients();

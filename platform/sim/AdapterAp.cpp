@@ -42,6 +42,27 @@ constexpr uint32_t kOidStatistics = 0x0D020212;
 constexpr uint32_t kOidRcvOk = 0x00020102;
 constexpr uint32_t kOidRcvNoBuffer = 0x00020105;
 constexpr uint32_t kOidApDriverReady = 0x0D710181;
+// The link requests, answered for the access point's own link.
+constexpr uint32_t kOidMediaConnectStatus = 0x00010114;
+constexpr uint32_t kOidBssid = 0x0D010101;
+constexpr uint32_t kOidConfiguration = 0x0D010211;
+constexpr uint32_t kOidApLinkInfo = 0x0D710102;
+constexpr uint32_t kOidApConfiguration = 0x0D710111;
+constexpr uint32_t kOidApNoise = 0x0D71011A;
+constexpr uint32_t kOidApRxRate = 0x0D71011B;
+constexpr uint32_t kOidApTxRate = 0x0D71011C;
+constexpr uint32_t kOidApLinkStatus = 0x0D71011D;
+constexpr uint32_t kOidApRssi1 = 0x0D710125;
+constexpr uint32_t kOidApRssi2 = 0x0D710134;
+constexpr uint32_t kOidApSnr0 = 0x0D710135;
+constexpr uint32_t kOidApSnr1 = 0x0D710136;
+
+// The newest station's traffic: 802.11n MCS 7 at 20 MHz with the long
+// guard interval on the later chips (the transmit-setting word of the MAC
+// table), 54 Mbit/s OFDM (rate index 11) on the first ones.
+constexpr uint16_t kStationRateWord = 0x8007;
+constexpr uint32_t kStationLegacyIndex = 11;
+constexpr uint32_t kStationLegacyRate = 108;  // 500 kbit/s units
 
 constexpr uint16_t kEventStarted = 0;
 constexpr uint16_t kEventAssociated = 1;
@@ -91,6 +112,14 @@ void AddEvent(ApState& ap, const uint8_t mac[6], uint16_t code) {
 
 bool SameMac(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 6) == 0; }
 
+// Whether the access list in force turns this station away.
+bool RefusedByAcl(const ApState& ap, const uint8_t mac[6]) {
+  bool listed = false;
+  for (const auto& entry : ap.aclList)
+    if (entry.size() == 6 && SameMac(entry.data(), mac)) listed = true;
+  return (ap.aclPolicy == 1 && !listed) || (ap.aclPolicy == 2 && listed);
+}
+
 // Folds the stations' associated time up to now.
 void FoldTraffic(ApState& ap) {
   const uint64_t now = NowMs();
@@ -108,6 +137,13 @@ std::vector<uint8_t> WepKeyBytes(const std::string& key) {
   if (key.size() != 10 && key.size() != 26) return {};
   if (!ParseHexBytes(key, &bytes)) return {};
   return bytes;
+}
+
+// The channel of a DSConfig frequency; 0 for none.
+uint32_t ChannelOfKhz(uint32_t khz) {
+  for (int c = 1; c <= 196; ++c)
+    if (ChannelToKhz(c) == khz) return static_cast<uint32_t>(c);
+  return 0;
 }
 
 }  // namespace
@@ -178,10 +214,7 @@ uint32_t Adapter::JoinLocked(const ApClient& client) {
   for (const auto& s : ap.stations)
     if (SameMac(s.mac, client.mac)) return kApJoined;
 
-  bool listed = false;
-  for (const auto& mac : ap.aclList)
-    if (mac.size() == 6 && SameMac(mac.data(), client.mac)) listed = true;
-  if ((ap.aclPolicy == 1 && !listed) || (ap.aclPolicy == 2 && listed)) {
+  if (RefusedByAcl(ap, client.mac)) {
     AddEvent(ap, client.mac, kEventRefused);
     return kApRefusedByAcl;
   }
@@ -304,6 +337,17 @@ bool Adapter::AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<ui
         ap.aclList.clear();
         for (uint32_t i = 0; i < count && data.size() >= 8 + 8 * (i + 1); ++i)
           ap.aclList.emplace_back(data.begin() + 8 + 8 * i, data.begin() + 8 + 8 * i + 6);
+        // The new list holds for the stations already associated too: those
+        // it refuses are deauthenticated.
+        auto& st = ap.stations;
+        for (auto it = st.begin(); it != st.end();) {
+          if (RefusedByAcl(ap, it->mac)) {
+            AddEvent(ap, it->mac, kEventDisassociated);
+            it = st.erase(it);
+          } else {
+            ++it;
+          }
+        }
         ++ap.version;
         break;
       }
@@ -353,8 +397,8 @@ bool Adapter::AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<ui
       return true;
     }
     case kOidStatistics: {
-      const uint64_t sent = ap.stationMs * 50 / 1000;
-      const uint64_t received = ap.stationMs * 80 / 1000;
+      const uint64_t sent = ap.stationMs * kSentFramesPerSecond / 1000;
+      const uint64_t received = ap.stationMs * kReceivedFramesPerSecond / 1000;
       data.assign(176, 0);
       PutU32(data, 0, 176);
       PutU64(data, 8, sent);              // transmitted
@@ -367,7 +411,7 @@ bool Adapter::AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<ui
       return true;
     }
     case kOidRcvOk:
-      data = U32Bytes(static_cast<uint32_t>(ap.stationMs * 80 / 1000));
+      data = U32Bytes(static_cast<uint32_t>(ap.stationMs * kReceivedFramesPerSecond / 1000));
       return true;
     case kOidRcvNoBuffer:
       data = U32Bytes(0);
@@ -384,13 +428,80 @@ bool Adapter::AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<ui
         data[at + 6] = s.aid;
         data[at + 7] = 0;
         if (wide) {
-          // An 802.11n station at MCS 7, 20 MHz, long guard interval.
-          data[at + 8] = 0x07;
-          data[at + 9] = 0x80;
+          data[at + 8] = static_cast<uint8_t>(kStationRateWord);
+          data[at + 9] = static_cast<uint8_t>(kStationRateWord >> 8);
         }
         ++n;
       }
       PutU32(data, 0, n);
+      return true;
+    }
+    default:
+      return AnswerApLink(query, data, error);
+  }
+}
+
+bool Adapter::AnswerApLink(uint32_t query, std::vector<uint8_t>& data, uint32_t* error) {
+  const ApState& ap = *ap_;
+  auto radio = values_.find(kOidApRadio);
+  const bool radioOn = radio == values_.end() || GetU32(radio->second, 0) == 1;
+  // The access point's link is up while it beacons its SSID.
+  const bool up = radioOn && !ap.ssid.empty();
+  const ApState::Station* newest = ap.stations.empty() ? nullptr : &ap.stations.back();
+  const bool firstGen = FirstGeneration();
+  switch (query) {
+    case kOidMediaConnectStatus:
+      data = U32Bytes(up ? 0 : 1);
+      return true;
+    case kOidBssid:
+      if (!up) {
+        *error = kErrorGenFailure;
+        return true;
+      }
+      data.assign(config_.mac, config_.mac + 6);
+      return true;
+    case kOidApConfiguration:
+      data.assign(32, 0);
+      PutU32(data, 20, radioOn ? 1 : 0);
+      return true;
+    case kOidApLinkStatus:
+      data = U32Bytes(up ? kLinkUp : radioOn ? kLinkDown : kLinkSoftwareRadioOff);
+      return true;
+    case kOidApLinkInfo: {
+      data.assign(firstGen ? 16 : 20, 0);
+      if (newest) {
+        PutU32(data, 0, kStationLegacyRate);
+        PutU32(data, 4, QualityOf(newest->rssi));
+      }
+      PutU32(data, 8, static_cast<uint32_t>(ap.stationMs * kSentFramesPerSecond / 1000 * kSentFrameBytes));
+      PutU32(data, 12,
+             static_cast<uint32_t>(ap.stationMs * kReceivedFramesPerSecond / 1000 * kReceivedFrameBytes));
+      if (!firstGen) {
+        auto config = values_.find(kOidConfiguration);
+        PutU32(data, 16, config == values_.end() ? 0 : ChannelOfKhz(GetU32(config->second, 12)));
+      }
+      return true;
+    }
+    case kOidApTxRate:
+    case kOidApRxRate: {
+      uint32_t word = newest ? kStationRateWord : 0;  // beacons go at 1 Mbit/s
+      if (query == kOidApRxRate && firstGen) word = newest ? kStationLegacyIndex : 0;
+      data = U32Bytes(word);
+      return true;
+    }
+    case kOidApNoise:
+      data = U32Bytes(static_cast<uint32_t>(kNoiseDbm + 143));
+      return true;
+    case kOidApRssi1:
+    case kOidApRssi2: {
+      // Two receive chains; the third is not fitted.
+      const int32_t v = newest && query == kOidApRssi1 ? newest->rssi - 3 : kNoChainRssi;
+      data = U32Bytes(static_cast<uint32_t>(v));
+      return true;
+    }
+    case kOidApSnr0:
+    case kOidApSnr1: {
+      data = U32Bytes(newest ? SnrOf(newest->rssi - (query == kOidApSnr1 ? 3 : 0)) : kNoSnr);
       return true;
     }
     default:

@@ -17,7 +17,10 @@
 //
 // A described station tries once for each state of the access point's
 // SSID, security and access list (so a station refused for a wrong key
-// tries again after the key changed); each try is an event of the driver's
+// tries again after the key changed). A new access list applies to the
+// associated stations too, as on a real access point: those it refuses are
+// deauthenticated (event 2) and, trying again, refused (event 5). Each try
+// is an event of the driver's
 // event log (OID_KX_AP_EVENT_LOG): 0 access point started, 1 associated,
 // 2 disassociated, 4 authentication failed, 5 refused by the access list.
 // Associated stations are the MAC table (OID_KX_AP_MAC_TABLE; the 8-byte

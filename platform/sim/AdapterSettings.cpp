@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/sim/Adapter.h"
@@ -23,6 +24,8 @@ constexpr uint32_t kErrorGenFailure = 31;
 constexpr uint32_t kOidRegisterAccess = 0xFF0C0008;
 constexpr uint32_t kOidBlockAck = 0xFF0C0025;
 constexpr uint32_t kOidBlockAckDelete = 0xFF0C0027;
+constexpr uint32_t kOidApBlockAck = 0x0D710138;
+constexpr uint32_t kOidApBlockAckDelete = 0x0D71013A;
 constexpr uint32_t kOidAvailableBssids = 0xFF0C0029;
 constexpr uint32_t kOidWirelessMode = 0xFF0C0002;
 constexpr uint32_t kOidCountryRegion = 0xFF0C0003;
@@ -132,6 +135,61 @@ std::vector<uint8_t> BlockAckTable(const SettingsState& s) {
   return t;
 }
 
+// The stations associated with the access point, its agreements' peers.
+std::vector<Mac> AssociatedPeers(Adapter& adapter) {
+  std::vector<Mac> peers;
+  for (const std::string& text : adapter.ApStations()) {
+    Mac m;
+    if (ParseMac(text, m.data())) peers.push_back(m);
+  }
+  return peers;
+}
+
+// A 14-byte session request {side, MAC, TID, window, ...} adding one TID's
+// session with a peer of `offered`.
+uint32_t AddSession(SettingsState& s, const std::vector<uint8_t>& data, const std::vector<Mac>& offered) {
+  if (data.size() < 14) return kErrorInvalidParameter;
+  const int side = data[0] ? 1 : 0;
+  Mac peer;
+  std::memcpy(peer.data(), &data[1], 6);
+  const uint8_t tid = data[7], window = data[8];
+  if (tid > 7 || window == 0 || window > 64) return kErrorInvalidParameter;
+  if (std::find(offered.begin(), offered.end(), peer) == offered.end()) return kErrorInvalidParameter;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto& list = s.sessions[side];
+  auto it = std::find_if(list.begin(), list.end(), [&](const BaEntry& e) { return e.peer == peer; });
+  if (it == list.end()) {
+    if (list.size() >= 32) return kErrorGenFailure;
+    list.push_back(BaEntry{peer, {}});
+    it = list.end() - 1;
+  }
+  it->window[tid] = window;
+  return 0;
+}
+
+// A session request deleting one TID's session or, with the all-sessions
+// byte, every session with the peer.
+uint32_t DeleteSession(SettingsState& s, const std::vector<uint8_t>& data) {
+  if (data.size() < 14) return kErrorInvalidParameter;
+  const int side = data[0] ? 1 : 0;
+  Mac peer;
+  std::memcpy(peer.data(), &data[1], 6);
+  const uint8_t tid = data[7];
+  const bool all = data[12] != 0;
+  if (!all && tid > 7) return kErrorInvalidParameter;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto& list = s.sessions[side];
+  for (BaEntry& e : list)
+    if (e.peer == peer) {
+      if (all)
+        std::fill(std::begin(e.window), std::end(e.window), 0);
+      else
+        e.window[tid] = 0;
+    }
+  list.erase(std::remove_if(list.begin(), list.end(), [](const BaEntry& e) { return !e.InUse(); }), list.end());
+  return 0;
+}
+
 }  // namespace
 
 void InstallSettingsOids(Adapter& adapter) {
@@ -188,44 +246,25 @@ void InstallSettingsOids(Adapter& adapter) {
       data = BlockAckTable(*state);
       return 0;
     }
-    if (data.size() < 14) return kErrorInvalidParameter;
-    const int side = data[0] ? 1 : 0;
-    Mac peer;
-    std::memcpy(peer.data(), &data[1], 6);
-    const uint8_t tid = data[7], window = data[8];
-    if (tid > 7 || window == 0 || window > 64) return kErrorInvalidParameter;
-    const std::vector<Mac> offered = OfferedPeers(*self);
-    if (std::find(offered.begin(), offered.end(), peer) == offered.end()) return kErrorInvalidParameter;
-    std::lock_guard<std::mutex> lock(state->mutex);
-    auto& list = state->sessions[side];
-    auto it = std::find_if(list.begin(), list.end(), [&](const BaEntry& e) { return e.peer == peer; });
-    if (it == list.end()) {
-      if (list.size() >= 32) return kErrorGenFailure;
-      list.push_back(BaEntry{peer, {}});
-      it = list.end() - 1;
-    }
-    it->window[tid] = window;
-    return 0;
+    return AddSession(*state, data, OfferedPeers(*self));
   });
   adapter.SetHandler(kOidBlockAckDelete, [state](bool set, std::vector<uint8_t>& data) -> uint32_t {
-    if (!set || data.size() < 14) return kErrorInvalidParameter;
-    const int side = data[0] ? 1 : 0;
-    Mac peer;
-    std::memcpy(peer.data(), &data[1], 6);
-    const uint8_t tid = data[7];
-    const bool all = data[12] != 0;
-    if (!all && tid > 7) return kErrorInvalidParameter;
-    std::lock_guard<std::mutex> lock(state->mutex);
-    auto& list = state->sessions[side];
-    for (BaEntry& e : list)
-      if (e.peer == peer) {
-        if (all)
-          std::fill(std::begin(e.window), std::end(e.window), 0);
-        else
-          e.window[tid] = 0;
-      }
-    list.erase(std::remove_if(list.begin(), list.end(), [](const BaEntry& e) { return !e.InUse(); }), list.end());
-    return 0;
+    if (!set) return kErrorInvalidParameter;
+    return DeleteSession(*state, data);
+  });
+  // The access point's own numbering of the same table; its agreements are
+  // with the stations associated with it.
+  adapter.SetHandler(kOidApBlockAck, [self, state](bool set, std::vector<uint8_t>& data) -> uint32_t {
+    if (!set) {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      data = BlockAckTable(*state);
+      return 0;
+    }
+    return AddSession(*state, data, AssociatedPeers(*self));
+  });
+  adapter.SetHandler(kOidApBlockAckDelete, [state](bool set, std::vector<uint8_t>& data) -> uint32_t {
+    if (!set) return kErrorInvalidParameter;
+    return DeleteSession(*state, data);
   });
 
   adapter.SetHandler(kOidApsd, [state](bool set, std::vector<uint8_t>& data) -> uint32_t {

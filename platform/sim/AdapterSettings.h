@@ -29,7 +29,10 @@
 // set 0xFF8C0027 deletes one TID's session or, with the all-sessions byte,
 // every session with the peer). A session is refused (ERROR_INVALID_PARAMETER)
 // for a TID above 7, a window size of 0 or above 64, or a peer that is not
-// offered; a delete of something that does not stand changes nothing.
+// offered; a delete of something that does not stand changes nothing. In
+// access-point mode the soft-AP's numbering reaches the same table (query
+// 0x0D710138, add 0x0DF10138, delete 0x0DF1013A), and the peers its
+// sessions may have are the stations associated with the access point.
 //
 // Offered peers (OID_KX_AVAILABLE_BSSIDS, query 0xFF0C0029, 324 bytes): the
 // 802.11n networks the adapter hears in its wireless mode, in the air's

@@ -150,4 +150,34 @@ TEST_F(AfxPropertySheetTest, RemovingTheActivePageShowsItsNeighbour) {
   EXPECT_EQ(sheet.GetPageIndex(&about), 1);
 }
 
+TEST_F(AfxPropertySheetTest, AnInsertedPageLeavesTheOthersAsTheyAre) {
+  sheet.SetActivePage(&about);
+  sheet.SetActivePage(&config);
+  config.SetDlgItemText(3001, "11");
+  const HWND configWindow = config.m_hWnd;
+  const HWND aboutWindow = about.m_hWnd;
+  CAboutPage inserted;
+  sheet.InsertPage(1, &inserted);
+  EXPECT_EQ(sheet.GetPageCount(), 3);
+  EXPECT_EQ(sheet.GetPageIndex(&inserted), 1);
+  EXPECT_EQ(sheet.GetPageIndex(&about), 2);
+  EXPECT_EQ(config.m_hWnd, configWindow) << "no page is made again";
+  EXPECT_EQ(about.m_hWnd, aboutWindow);
+  EXPECT_EQ(inserted.m_hWnd, nullptr) << "made when first shown";
+  CString value;
+  config.GetDlgItemText(3001, value);
+  EXPECT_STREQ(value, "11");
+  EXPECT_EQ(sheet.GetActivePage(), &config);
+  // Before the active page: the selection moves with it.
+  CAboutPage first;
+  sheet.InsertPage(0, &first);
+  EXPECT_EQ(sheet.GetActivePage(), &config);
+  EXPECT_EQ(sheet.GetActiveIndex(), 1);
+  EXPECT_EQ(sheet.GetTabControl()->GetCurSel(), 1);
+  EXPECT_EQ(sheet.GetTabControl()->GetItemCount(), 4);
+  EXPECT_THAT(g_log, ElementsAre("config active", "about active", "config active"));
+  sheet.RemovePage(&first);
+  sheet.RemovePage(&inserted);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/sim/Adapter.h"
 #include "platform/sim/Disk.h"
 #include "platform/sim/Registry.h"
+#include "platform/sim/UserInput.h"
 #include "platform/testing/BelvaneSetup.h"
 #include "platform/testing/Host.h"
 #include "softap/BelvaneApp.h"
@@ -89,6 +90,34 @@ inline HWND SheetPage(ApMachine& m, const std::string& caption) {
     if (caption == text) return c;
   }
   return nullptr;
+}
+
+// Clicks the open property sheet's tab with this text, as the user does;
+// false when there is no such tab.
+inline bool ClickSheetTab(ApMachine& m, const std::string& text) {
+  HWND sheet = m.host().FindWindow("Korvel Soft AP Configuration");
+  HWND tabs = sheet ? GetDlgItem(sheet, AFX_IDC_TAB_CONTROL) : nullptr;
+  const int count = tabs ? static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0)) : 0;
+  for (int i = 0; i < count; ++i) {
+    char label[64] = {};
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = label;
+    item.cchTextMax = sizeof label;
+    SendMessageA(tabs, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    if (text != label) continue;
+    // A tab past the row's end is first brought into view with the arrows.
+    const std::string hidden = "| \"" + text + "\" out of view";
+    for (bool right : {true, false})
+      for (int clicks = 0; clicks < count && m.host().TextView(sheet).find(hidden) != std::string::npos; ++clicks) {
+        if (!sim::ClickTabArrow(tabs, right)) break;
+        m.host().RunUntilIdle();
+      }
+    if (!sim::PickTab(tabs, i)) return false;
+    m.host().RunUntilIdle();
+    return true;
+  }
+  return false;
 }
 
 // The cells of one row of a list view, joined by '|', as the user reads them.

@@ -114,6 +114,20 @@ TEST(ApApply, SixtyFourHexDigitsAreTheKeyItself) {
   EXPECT_EQ(key[63], 0xFF);
 }
 
+TEST(ApApply, SixtyFourCharactersThatAreNotHexadecimalAreRefusedWithTheKeyMessage) {
+  // Mended: such a key reached the driver as 32 zero bytes without a word.
+  AttachedAp a;
+  a.m.host().AnswerNextMessageBoxes({IDOK});
+  const std::string notHex = std::string(63, 'a') + "g";
+  ApplyWith(a, {{"AuthenType", "7"}, {"Encryption", "6"}, {"WPAPSK", notHex}});
+  EXPECT_TRUE(a.m.LastSet(0x0D81011D).empty()) << "no key reaches the driver";
+  auto boxes = a.m.host().MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "The pre-shared key is 8 to 63 characters or 64 hexadecimal digits");
+  EXPECT_EQ(boxes[0].caption, "Belvane");
+  EXPECT_EQ(U32At(a.m.LastSet(0x0D81011B), 0), 6u) << "the rest of the apply goes on";
+}
+
 TEST(ApApply, AuthenticationTwoIsAppliedAsOpen) {
   AttachedAp a;
   ApplyWith(a, {{"AuthenType", "2"}, {"Encryption", "4"}});
@@ -168,25 +182,25 @@ TEST(ApApply, AnAllowPolicyWithoutEntriesIsSentAsNoPolicy) {
   EXPECT_EQ(U32At(acl, 4), 0u);
 }
 
-TEST(ApApply, AStationTheAccessListRefusesCannotAssociate) {
-  AttachedAp a;
-  belvane::CHideDlg dlg;
-  dlg.InitApDefault();
+TEST(ApApply, AStationTheStoredAccessListRefusesIsNotLeftAssociatedAfterTheStart) {
+  // The start-up names the SSID before it sends the access list, so the
+  // refused station of the air gets in before the list arrives; the list
+  // then applies to it as to any associated station. Mended: it stayed.
+  aptest::ApMachine m(
+      "[ap_station]\nmac=00:1B:2C:3D:4E:5F\nssid=SoftAP-56\nsecurity=open\n"
+      "[ap_station]\nmac=00:1B:2C:3D:4E:60\nssid=SoftAP-56\nsecurity=open\n");
+  m.registry().CreateKey(m.apDefault());
   const std::string list = std::string("001B2C3D4E5F") + '\0' + '\0';
-  a.m.registry().SetValue(a.m.classKey(), "AccessControlList", REG_MULTI_SZ, list.data(), list.size());
-  a.SetClassValue("AccessControlPolicy", "2");
-  dlg.ApplyAllSettings();
-  DWORD mode = 1;
-  DWORD returned = 0;
-  belvane::SetApOidWithRetry(belvane::OID_KX_AP_OP_MODE, &mode, 4, &returned, 3);
-  sim::ApClient listed;
-  sim::ParseMac("00:1B:2C:3D:4E:5F", listed.mac);
-  listed.ssid = "SoftAP-56";
-  sim::ApClient other = listed;
-  other.mac[5] = 0x60;
-  EXPECT_EQ(a.m.adapter()->ApJoin(listed), sim::kApRefusedByAcl);
-  EXPECT_EQ(a.m.adapter()->ApJoin(other), sim::kApJoined);
-  EXPECT_THAT(a.m.adapter()->ApStations(), ElementsAre("00:1B:2C:3D:4E:60"));
+  m.registry().SetValue(m.apDefault(), "AccessControlList", REG_MULTI_SZ, list.data(), list.size());
+  m.registry().SetString(m.apDefault(), "AccessControlPolicy", "2", false);
+  auto p = m.Start("-s");
+  m.host().RunFor(2100);
+  EXPECT_THAT(m.adapter()->ApStations(), ElementsAre("00:1B:2C:3D:4E:60"));
+  // What the driver reported of the refused station, in order.
+  std::vector<int> events;
+  for (const auto& e : m.Read(p, [] { return belvane::g_ApEventLog; }))
+    if (e.Mac[5] == 0x5F) events.push_back(e.Event);
+  EXPECT_THAT(events, ElementsAre(1, 2, 5)) << "associated in the window, dropped, refused";
 }
 
 TEST(ApApply, ARefusedSetIsSentAgainWithTheSoftApSetBits) {
@@ -241,19 +255,36 @@ TEST(ApDefaults, ASecondStartOnlyCompletesApDefaultAndCopiesItWhole) {
 
 TEST(ApDefaults, AnApDefaultTheStationUtilityMadeIsCompletedWithTheSoftApsOwnValues) {
   // Mended: the station utility's ApDefault has no AuthenType, Encryption or
-  // IdleTime, so the access point started without them.
-  AttachedAp a;
-  a.m.registry().CreateKey(a.m.apDefault());
-  a.m.registry().SetString(a.m.apDefault(), "AuthMode", "1", false);
-  a.m.registry().SetString(a.m.apDefault(), "FragThresh", "0", false);
-  a.m.registry().SetString(a.m.apDefault(), "SSID", "Garden", false);
-  belvane::CHideDlg dlg;
-  EXPECT_TRUE(dlg.InitApDefault());
-  for (auto [name, value] : std::vector<std::pair<std::string, std::string>>{
-           {"AuthenType", "0"}, {"Encryption", "1"}, {"IdleTime", "300"}, {"AllowBW40Capability", "1"},
-           {"SSID", "Garden"}, {"FragThresh", "0"}, {"AuthMode", "1"}}) {
-    EXPECT_EQ(a.m.Value(a.m.apDefault(), name), value) << name;
-    EXPECT_EQ(a.m.Value(a.m.classKey(), name), value) << name << " in the class key";
+  // IdleTime, so the access point started without them; and its FragThresh
+  // "0" reached the driver as the fragmentation threshold.
+  struct Row {
+    const char* fragThresh;
+    const char* stored;
+  };
+  for (Row r : {Row{"0", "2346"}, Row{"255", "2346"}, Row{"3000", "2346"}, Row{"1500", "1500"}}) {
+    AttachedAp a;
+    a.m.registry().CreateKey(a.m.apDefault());
+    a.m.registry().SetString(a.m.apDefault(), "AuthMode", "1", false);
+    a.m.registry().SetString(a.m.apDefault(), "FragThresh", r.fragThresh, false);
+    a.m.registry().SetString(a.m.apDefault(), "WdsEnable", "1", false);
+    const std::string peers = std::string("001122334455") + '\0' + '\0';
+    a.m.registry().SetValue(a.m.apDefault(), "WdsList", REG_MULTI_SZ, peers.data(), peers.size());
+    a.m.registry().SetString(a.m.apDefault(), "SSID", "Garden", false);
+    belvane::CHideDlg dlg;
+    EXPECT_TRUE(dlg.InitApDefault());
+    for (auto [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"AuthenType", "0"}, {"Encryption", "1"}, {"IdleTime", "300"}, {"AllowBW40Capability", "1"},
+             {"SSID", "Garden"}, {"FragThresh", r.stored}, {"WdsEnable", "1"}, {"AuthMode", "1"}}) {
+      EXPECT_EQ(a.m.Value(a.m.apDefault(), name), value) << name << ", stored " << r.fragThresh;
+      EXPECT_EQ(a.m.Value(a.m.classKey(), name), value) << name << " in the class key, stored " << r.fragThresh;
+    }
+    a.m.adapter()->ClearLog();
+    dlg.ApplyAllSettings();
+    EXPECT_EQ(a.m.adapter()->U32(0x0D010209), static_cast<uint32_t>(std::atoi(r.stored)))
+        << "the driver's fragmentation threshold, stored " << r.fragThresh;
+    auto wds = a.m.LastSet(0x0DF10112);
+    ASSERT_EQ(wds.size(), 60u);
+    EXPECT_EQ(U32At(wds, 0), 0u) << "the station's WDS off is kept: no peers";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/sim/UserInput.h"
 #include "softap/KvPropSheet.h"
 #include "station/settings/HtSettingFormat.h"
 #include "tests/softap/ApMachine.h"
@@ -116,30 +117,59 @@ TEST(BlockAckFormat, BaCapabilityPacksTheEightBytes) {
   EXPECT_EQ(mac[5], 0x5F);
 }
 
-TEST(BlockAckPage, TheDeleteDialogOffersTheListedStationsAndSendsTheChosenTid) {
+TEST(BlockAckPage, AnAgreementIsAddedListedAndDeletedAsTheUserSeesIt) {
   BlockAckBench b;
-  std::vector<uint8_t> table(3076, 0);
-  const uint8_t mac[6] = {0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
-  std::memcpy(&table[48], mac, 6);
-  table[48 + 6] = 0x21;
-  table[48 + 8] = 64;
-  table[48 + 8 + 5] = 32;
-  table[3072] = 1;
-  b.m.adapter()->SetValue(0x0D710138, table);
-  b.m.host().RunFor(1100);
+  ASSERT_NE(b.page, nullptr);
   b.m.host().Click(b.page, 1242);  // Manual
   b.m.host().RunFor(10);
-  b.m.host().Click(b.page, 1137);
-  b.m.host().RunFor(10);
-  HWND dlg = b.m.host().FindWindow("Delete MPDU Aggregation");
-  ASSERT_NE(dlg, nullptr);
-  ASSERT_EQ(SendDlgItemMessageA(dlg, 6242, LVM_GETITEMCOUNT, 0, 0), 1) << "the originator's station";
-  EXPECT_EQ(aptest::ListRow(GetDlgItem(dlg, 6242), 0, 1), "00-1B-2C-3D-4E-5F");
-  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, 6259))) << "DELETE chooses a TID";
-  SendDlgItemMessageA(dlg, 6259, CB_SETCURSEL, 5, 0);
-  b.m.host().Click(dlg, IDOK);
-  b.m.host().RunFor(10);
-  EXPECT_EQ(b.m.host().FindWindow("Delete MPDU Aggregation"), nullptr);
+  auto add = [&](int tid, const char* window) {
+    ASSERT_TRUE(b.m.host().Click(b.page, 1136));
+    b.m.host().RunFor(10);
+    HWND dlg = b.m.host().FindWindow("Add MPDU Aggregation");
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(aptest::ListRow(GetDlgItem(dlg, 6242), 0, 1), "00-1B-2C-3D-4E-5F") << "the associated station";
+    ASSERT_TRUE(sim::PickComboItem(GetDlgItem(dlg, 6259), tid));
+    SetDlgItemTextA(dlg, 6243, window);
+    b.m.host().RunUntilIdle();
+    ASSERT_TRUE(b.m.host().Click(dlg, IDOK));
+    b.m.host().RunFor(10);
+    ASSERT_EQ(b.m.host().FindWindow("Add MPDU Aggregation"), nullptr);
+  };
+  auto remove = [&](int tid) {
+    ASSERT_TRUE(b.m.host().Click(b.page, 1137));
+    b.m.host().RunFor(10);
+    HWND dlg = b.m.host().FindWindow("Delete MPDU Aggregation");
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(SendDlgItemMessageA(dlg, 6242, LVM_GETITEMCOUNT, 0, 0), 1) << "the originator's station";
+    EXPECT_EQ(aptest::ListRow(GetDlgItem(dlg, 6242), 0, 1), "00-1B-2C-3D-4E-5F");
+    ASSERT_TRUE(IsWindowVisible(GetDlgItem(dlg, 6259))) << "DELETE chooses a TID";
+    ASSERT_TRUE(sim::PickComboItem(GetDlgItem(dlg, 6259), tid));
+    b.m.host().RunUntilIdle();
+    ASSERT_TRUE(b.m.host().Click(dlg, IDOK));
+    b.m.host().RunFor(10);
+    ASSERT_EQ(b.m.host().FindWindow("Delete MPDU Aggregation"), nullptr);
+  };
+  auto originators = [&] {
+    const int rows = static_cast<int>(SendDlgItemMessageA(b.page, 1257, LVM_GETITEMCOUNT, 0, 0));
+    std::vector<std::string> out;
+    for (int r = 0; r < rows; ++r) out.push_back(b.Row(1257, r));
+    return out;
+  };
+
+  add(0, "64");
+  add(5, "32");
+  b.m.host().RunFor(1100);
+  EXPECT_THAT(originators(), ::testing::ElementsAre("00-1B-2C-3D-4E-5F|64|-|-|-|-|32|-|-"));
+  EXPECT_EQ(SendDlgItemMessageA(b.page, 1256, LVM_GETITEMCOUNT, 0, 0), 0) << "no recipient agreement";
+  EXPECT_THAT(b.m.LastSet(0x0DF10138),
+              ::testing::ElementsAre(0, 0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 5, 32, 0, 0, 0, 0, 0));
+
+  remove(5);
+  b.m.host().RunFor(1100);
+  EXPECT_THAT(originators(), ::testing::ElementsAre("00-1B-2C-3D-4E-5F|64|-|-|-|-|-|-|-"));
   EXPECT_THAT(b.m.LastSet(0x0DF1013A),
               ::testing::ElementsAre(0, 0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 5, 0, 0, 0, 0, 0, 0));
+  remove(0);
+  b.m.host().RunFor(1100);
+  EXPECT_TRUE(originators().empty());
 }

@@ -396,6 +396,8 @@ TEST(ConfigPage, ApplyAndRestartGiveTheDriverTheSameEncryptionAndBandwidth) {
     uint32_t expected;
   };
   const Case cases[] = {{"8", "1", 4}, {"8", "6", 6}, {"4", "1", 4}, {"0", "6", 1}};
+  // The settings file offers the 802.11n choices, so the bandwidth radios
+  // are on the page for the user.
   for (const Case& c : cases) {
     ConfigBench b("", WithHtSetting(), [&](ApMachine& m) {
       m.registry().SetString(m.classKey(), "AllowBW40InBGBand", "1", false);
@@ -408,8 +410,10 @@ TEST(ConfigPage, ApplyAndRestartGiveTheDriverTheSameEncryptionAndBandwidth) {
     ASSERT_NE(b.page, nullptr);
     const std::string label = std::string("AuthenType ") + c.auth + " Encryption " + c.encryption;
     // 20 MHz chosen while the Allow BW 40 MHz box stays checked.
-    b.m.host().Click(b.page, 1273);
+    ASSERT_THAT(b.m.host().TextView(b.page), HasSubstr("[1273] radio \"20\"")) << label;
+    ASSERT_TRUE(b.m.host().Click(b.page, 1273)) << label;
     b.m.host().RunFor(10);
+    EXPECT_THAT(b.m.host().TextView(b.page), HasSubstr("[1273] radio \"20\" checked")) << label;
     EXPECT_EQ(IsDlgButtonChecked(b.page, 1218), BST_CHECKED) << label;
     b.m.adapter()->ClearLog();
     b.Apply();
@@ -440,6 +444,22 @@ TEST(ConfigPage, AValueThatCannotBeStoredIsReportedAfterTheDriverGotIt) {
   EXPECT_THAT(b.Apply(), ElementsAre("The settings could not be stored"));
   EXPECT_NE(b.Stored("WPAPSK"), "lounge passphrase");
   EXPECT_FALSE(b.m.LastSet(kSetAddKey).empty()) << "the driver still has the key";
+}
+
+TEST(ConfigPage, AStoredKeyOfSixtyFourCharactersThatAreNotHexadecimalIsRefused) {
+  // Mended: APPLY sent such a key to the driver as 32 zero bytes.
+  ConfigBench b("", kvtest::DefaultBelvaneIni(), [](ApMachine& m) {
+    m.registry().CreateKey(m.apDefault());
+    m.registry().SetString(m.apDefault(), "AuthenType", "7", false);
+    m.registry().SetString(m.apDefault(), "Encryption", "6", false);
+    m.registry().SetString(m.apDefault(), "WPAPSK", std::string(63, 'a') + "g", false);
+    m.host().AnswerNextMessageBoxes({IDOK});  // the start-up's apply refuses it first
+  });
+  ASSERT_NE(b.page, nullptr);
+  b.m.adapter()->ClearLog();
+  EXPECT_THAT(b.Apply(), ElementsAre("The pre-shared key is 8 to 63 characters or 64 hexadecimal digits"));
+  EXPECT_TRUE(b.m.LastSet(kSetAddKey).empty());
+  EXPECT_EQ(U32At(b.m.LastSet(kSetAuthMode), 0), 7u) << "the rest of the settings reach the driver";
 }
 
 TEST(ConfigPage, ExtensionChannelsFollowTheChosenChannel) {
@@ -605,6 +625,51 @@ TEST(ConfigPage, AWpaCipherTakesTheWdsPageOutOfTheSheetAndOpenSystemBringsItBack
   EXPECT_TRUE(b.Apply().empty());
   const std::string view = tabs();
   EXPECT_THAT(view, HasSubstr("| \"Access Control\"\n    | \"WDS\"\n")) << "back after Access Control";
+}
+
+TEST(ConfigPage, TheWdsPageComesBackWithoutRebuildingThePagesBehindIt) {
+  // Mended: every page after Access Control was removed and added again, so
+  // the event log lost its rows and the 802.11n page sent its settings again.
+  std::string ini = kvtest::DefaultBelvaneIni();
+  ini.replace(ini.find("11n Setting=0"), 13, "11n Setting=1");
+  ConfigBench b("[ap_station]\nmac=00:1B:2C:3D:4E:5F\nssid=SoftAP-56\nsecurity=open\n", ini);
+  ASSERT_NE(b.page, nullptr);
+  b.m.host().RunFor(2000);  // the events are collected, the 802.11n tab added
+  ASSERT_TRUE(aptest::ClickSheetTab(b.m, "11n Setting"));
+  ASSERT_TRUE(aptest::ClickSheetTab(b.m, "Event Log"));
+  b.m.host().RunFor(2000);
+  HWND events = aptest::SheetPage(b.m, "Event Log");
+  ASSERT_NE(events, nullptr);
+  const LRESULT rows = SendDlgItemMessageA(events, 1107, LVM_GETITEMCOUNT, 0, 0);
+  ASSERT_GE(rows, 2) << "the start and the association";
+  auto htSets = [&] {
+    size_t n = 0;
+    for (const auto& r : b.m.adapter()->Log()) n += r.set && r.oid == 0x0DF10137 ? 1 : 0;
+    return n;
+  };
+  const size_t htSetsBefore = htSets();
+  ASSERT_EQ(htSetsBefore, 1u) << "the 802.11n page's first showing";
+
+  ASSERT_TRUE(aptest::ClickSheetTab(b.m, "Config"));
+  HWND dialog = b.OpenSecurity();
+  ASSERT_NE(dialog, nullptr);
+  b.Choose(dialog, 6012, "WPA2-PSK");
+  b.Edit(dialog, 6053, "lounge passphrase");
+  ASSERT_EQ(b.SecurityOk(dialog), "");
+  ASSERT_TRUE(b.Apply().empty());
+  dialog = b.OpenSecurity();
+  ASSERT_NE(dialog, nullptr);
+  b.Choose(dialog, 6012, "Open System");
+  ASSERT_EQ(b.SecurityOk(dialog), "");
+  ASSERT_TRUE(b.Apply().empty());
+  EXPECT_THAT(b.m.host().TextView("Korvel Soft AP Configuration"),
+              HasSubstr("| \"Access Control\"\n    | \"WDS\"\n    | \"Mac Table\"\n    | \"Event Log\"\n"));
+
+  ASSERT_TRUE(aptest::ClickSheetTab(b.m, "Event Log"));
+  EXPECT_EQ(aptest::SheetPage(b.m, "Event Log"), events) << "the same window";
+  EXPECT_GE(SendDlgItemMessageA(events, 1107, LVM_GETITEMCOUNT, 0, 0), rows) << "no row is lost";
+  EXPECT_THAT(aptest::ListRow(GetDlgItem(events, 1107), 0, 2), HasSubstr("|Access point started"));
+  EXPECT_EQ(htSets(), htSetsBefore) << "the 802.11n page sent nothing again";
 }
 
 TEST(ConfigPage, ACardWithout80211nShowsRatesAndProtectionAndStoresNoTransmitSetting) {

@@ -18,6 +18,23 @@ std::vector<uint8_t> U32(int32_t v) {
           static_cast<uint8_t>(u >> 24)};
 }
 
+// The sheet adds the page (as a sheet that wants it would) and shows it.
+HWND ShowLinkStatusPage(ApMachine& m, const kvtest::ProcessRef& p) {
+  m.host().RunOn(p, [] {
+    auto* sheet = belvane::g_pHideDlg->m_pSheet;
+    sheet->AddPage(&sheet->m_LinkStatus);
+    sheet->SetActivePage(&sheet->m_LinkStatus);
+  });
+  m.host().RunUntilIdle();
+  return aptest::SheetPage(m, "Link Status");
+}
+
+std::string DlgText(HWND page, int id) {
+  char text[256] = {};
+  GetDlgItemTextA(page, id, text, sizeof text);
+  return text;
+}
+
 // A driver that reports a link: every value pinned, as a test can change it.
 struct LinkBench {
   ApMachine m;
@@ -45,13 +62,7 @@ struct LinkBench {
     m.adapter()->SetValue(0x0D710135, U32(25));
     m.adapter()->SetValue(0x0D710136, U32(44));
     if (driver) driver(*this);
-    m.host().RunOn(p, [] {
-      auto* sheet = belvane::g_pHideDlg->m_pSheet;
-      sheet->AddPage(&sheet->m_LinkStatus);
-      sheet->SetActivePage(&sheet->m_LinkStatus);
-    });
-    m.host().RunUntilIdle();
-    page = aptest::SheetPage(m, "Link Status");
+    page = ShowLinkStatusPage(m, p);
   }
   void Link(uint32_t quality, uint32_t tx, uint32_t rx) {
     std::vector<uint8_t> info(20, 0);
@@ -67,11 +78,7 @@ struct LinkBench {
     std::memcpy(&config[12], &khz, 4);
     m.adapter()->SetValue(0x0D010211, config);
   }
-  std::string Text(int id) {
-    char text[256] = {};
-    GetDlgItemTextA(page, id, text, sizeof text);
-    return text;
-  }
+  std::string Text(int id) { return DlgText(page, id); }
   int Bar(int id) { return static_cast<int>(SendDlgItemMessageA(page, id, PBM_GETPOS, 0, 0)); }
   void Tick() { m.host().RunFor(2000); }
 };
@@ -207,4 +214,28 @@ TEST(LinkStatusPage, RatesOfTheTransmitSettingWord) {
     b.Tick();
     EXPECT_EQ(b.Text(1043), c.rate) << std::hex << c.word;
   }
+}
+
+TEST(LinkStatusPage, TheAccessPointsOwnLinkWithAStationOfTheAir) {
+  // Mended: the simulated driver answered the link requests only in station
+  // mode, so the page read "Radio is off" with a station associated.
+  ApMachine m("[ap_station]\nmac=00:1B:2C:3D:4E:5F\nssid=SoftAP-56\nsecurity=open\nsignal=-45\n");
+  auto p = m.Start("");
+  m.host().RunFor(2000);
+  ASSERT_THAT(m.adapter()->ApStations(), ::testing::ElementsAre("00:1B:2C:3D:4E:5F"));
+  HWND page = ShowLinkStatusPage(m, p);
+  ASSERT_NE(page, nullptr);
+  m.host().RunFor(2000);
+  EXPECT_EQ(DlgText(page, 1041), "SoftAP-56 <--> 00-0C-43-12-34-56") << "the access point's own address";
+  EXPECT_EQ(DlgText(page, 1042), "1 <--> 2412 MHz; Central Channel : 1");
+  EXPECT_EQ(DlgText(page, 1293), "Link is Up [TxPower:100%]");
+  EXPECT_EQ(DlgText(page, 1043), "65.0") << "the station's MCS 7";
+  EXPECT_EQ(DlgText(page, 1040), "90%") << "-45 dBm";
+  EXPECT_EQ(DlgText(page, 1307), "Good");
+  EXPECT_EQ(DlgText(page, 1314), "84%") << "the second chain, -48 dBm";
+
+  m.adapter()->SetU32(0x0D710108, 0);  // the radio goes off
+  m.host().RunFor(2000);
+  EXPECT_EQ(DlgText(page, 1041), "Radio is off");
+  EXPECT_EQ(DlgText(page, 1040), "");
 }

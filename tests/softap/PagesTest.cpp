@@ -211,7 +211,9 @@ TEST(AccessControlPage, AddressesAreCheckedAsTheyAreAdded) {
 }
 
 TEST(AccessControlPage, ApplyStoresSendsAndTheRefusedStationCannotJoin) {
-  AclBench b;
+  AclBench b(kStation);
+  b.m.host().RunFor(100);
+  ASSERT_THAT(b.m.adapter()->ApStations(), ::testing::ElementsAre("00:1B:2C:3D:4E:5F"));
   b.Policy(2);
   ASSERT_EQ(b.Add("001B2C3D4E5F"), "");
   b.m.adapter()->ClearLog();
@@ -226,6 +228,7 @@ TEST(AccessControlPage, ApplyStoresSendsAndTheRefusedStationCannotJoin) {
   EXPECT_EQ(U32At(record, 0), 2u);
   EXPECT_EQ(U32At(record, 4), 1u);
   EXPECT_EQ(record[13], 0x5F);
+  EXPECT_TRUE(b.m.adapter()->ApStations().empty()) << "the list applies to the associated station too";
 
   sim::ApClient refused;
   sim::ParseMac("00:1B:2C:3D:4E:5F", refused.mac);

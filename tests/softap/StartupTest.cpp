@@ -8,6 +8,7 @@
 #include "platform/sim/Launcher.h"
 #include "platform/sim/Paint.h"
 #include "platform/sim/Poolgate.h"
+#include "platform/sim/UserInput.h"
 #include "softap/ApDriverRequests.h"
 #include "softap/ApOids.h"
 #include "tests/softap/ApMachine.h"
@@ -107,6 +108,7 @@ TEST(BelvaneStart, AStandardUserIsTurnedAwayWithExitCode2) {
   auto boxes = m.host().MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Soft AP user's account must have 'Administrator' privilege.");
+  EXPECT_EQ(boxes[0].caption, "Belvane") << "mended: the box had no caption of its own";
   EXPECT_EQ(boxes[0].type & 0xF, static_cast<UINT>(MB_OK));
   m.host().AnswerMessageBox(IDOK);
   ASSERT_TRUE(m.host().WaitForExit(p, 1000));
@@ -263,6 +265,44 @@ TEST(BelvaneStart, ADriverNotReadyAtStartIsStartedOnceItIsReady) {
   EXPECT_EQ(m.Value(m.classKey(), "OpMode"), "1");
 }
 
+TEST(BelvaneStart, TheCardTheUserChoseIsKeptWhileItsDriverInitialises) {
+  // Mended: the selection dialog came back on every 2 s recovery tick and
+  // the user's choice was forgotten.
+  const char kTwoUnreadyCards[] =
+      "[adapter]\nfamily=Elvast\nhardware_id=PCI\\VEN_1A2B&DEV_0601&SUBSYS_00011A2B&REV_00\n"
+      "instance={6E4F1A20-0000-4C8B-9D3E-5A7B00000000}\nmac=00:0C:43:12:34:56\ndriver_ready=0\n"
+      "[adapter]\nfamily=Elvast\nhardware_id=PCI\\VEN_1A2B&DEV_0601&SUBSYS_00011A2B&REV_00\n"
+      "instance={6E4F1A20-0001-4C8B-9D3E-5A7B00000000}\nmac=00:0C:43:12:34:57\ndriver_ready=0\n";
+  ApMachine m(kTwoUnreadyCards, "[Advance]\nWaitforDriverInitialized=30\n");
+  auto cards = m.host().machine().Get<sim::Adapters>().All();
+  ASSERT_EQ(cards.size(), 2u);
+  m.Start("-s");
+  HWND chooser = m.host().FindWindow("Select wireless lan card");
+  ASSERT_NE(chooser, nullptr) << "two cards: the user chooses at start";
+  ASSERT_TRUE(sim::PickComboItem(GetDlgItem(chooser, 6094), 1));
+  m.host().RunUntilIdle();
+  ASSERT_TRUE(m.host().Click(chooser, IDOK));
+  m.host().RunUntilIdle();
+  ASSERT_EQ(m.host().FindWindow("Select wireless lan card"), nullptr);
+
+  // The driver initialises for 10 s: the status ticks ask nobody again.
+  bool askedAgain = false;
+  for (int tick = 0; tick < 5; ++tick) {
+    m.host().RunFor(2000);
+    if (m.host().FindWindow("Select wireless lan card")) askedAgain = true;
+  }
+  EXPECT_FALSE(askedAgain);
+  EXPECT_EQ(GetImageResourceId(m.host().TrayIcons()[0].icon), 179);
+
+  // The chosen card's driver is ready: the access point starts there.
+  cards[1]->SetU32(0xFF710181, 1);
+  m.host().RunFor(2000);
+  EXPECT_EQ(m.Value(sim::Adapters::ClassKeyPath(*cards[1]), "OpMode"), "1");
+  EXPECT_EQ(m.Value(sim::Adapters::ClassKeyPath(*cards[0]), "OpMode"), "<missing>");
+  EXPECT_EQ(cards[1]->U32(0xFF0C001A), 1u) << "the chosen card runs as an access point";
+  EXPECT_EQ(GetImageResourceId(m.host().TrayIcons()[0].icon), 163);
+}
+
 TEST(BelvaneTray, TheMenuOffersTheSwitchOnlyWhenTheStationUtilityIsThere) {
   for (bool withStation : {true, false}) {
     ApMachine m("", kvtest::DefaultBelvaneIni(), withStation);
@@ -325,6 +365,18 @@ TEST(BelvaneModeSwap, WithoutDefaultTheClassKeyKeepsTheSoftApValues) {
   EXPECT_EQ(m.Value(m.classKey(), "OpMode"), "0");
   EXPECT_EQ(m.Value(m.classKey(), "SSID"), "SoftAP-56");
   EXPECT_EQ(m.host().Launches().size(), 1u);
+}
+
+TEST(BelvaneModeSwap, BeforeTheDriverWasReadyTheSwitchWritesNothingAtTheRootOfHklm) {
+  // Mended: with no class key found yet, OpMode went to HKLM itself.
+  ApMachine m("[adapter]\ndriver_ready=0\n", "[Advance]\nWaitforDriverInitialized=30\n");
+  auto p = m.Start("-s");
+  ASSERT_EQ(m.Value(m.classKey(), "OpMode"), "<missing>") << "the access point never started";
+  m.host().Command(m.Hidden(), 32778);
+  ASSERT_TRUE(m.host().WaitForExit(p, 1000));
+  EXPECT_EQ(m.Value("HKLM", "OpMode"), "<missing>");
+  EXPECT_EQ(m.Value(m.classKey(), "OpMode"), "<missing>");
+  EXPECT_THAT(m.SetOids(), ::testing::Contains(0x0DF10126u)) << "the driver is still told to leave access-point mode";
 }
 
 TEST(BelvaneSharing, TheDhcpServerIsSwitchedOnAfterTheApplyAndOffAtExit) {

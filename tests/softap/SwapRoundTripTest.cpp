@@ -60,6 +60,10 @@ TEST(BelvaneModeSwap, TheAdapterGoesToTheSoftApAndBackThroughTheSwapper) {
   EXPECT_EQ(m.Value(m.apDefault(), "Encryption"), "1");
   EXPECT_FALSE(m.LastSet(0x0D810118).empty()) << "authentication mode sent";
   EXPECT_FALSE(m.LastSet(0x0D81011B).empty()) << "encryption sent";
+  // The station's FragThresh "0" is no threshold the access point can use.
+  EXPECT_EQ(m.Value(m.apDefault(), "FragThresh"), "2346");
+  EXPECT_EQ(m.adapter()->U32(0x0D010209), 2346u) << "the driver's fragmentation threshold";
+  EXPECT_EQ(m.Value(m.apDefault(), "WdsEnable"), "1") << "the station's WDS off is kept";
   // Its property sheet opens from the tray and shows its pages.
   m.host().Command(m.Hidden(), 32774);
   m.host().RunFor(100);
