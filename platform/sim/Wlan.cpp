@@ -8,6 +8,7 @@
 
 #include "platform/sim/Adapter.h"
 #include "platform/sim/Process.h"
+#include "platform/sim/WlanProfileSchema.h"
 
 namespace sim {
 namespace {
@@ -465,6 +466,10 @@ DWORD WlanService::Connect(const std::string& key, const GUID& guid, const WLAN_
   }
 
   WlanProfileFacts facts;
+  // A temporary profile is checked as a stored one is.
+  if (p.wlanConnectionMode == wlan_connection_mode_temporary_profile &&
+      CheckWlanProfileDocument(xml) != WLAN_REASON_CODE_SUCCESS)
+    return ERROR_BAD_PROFILE;
   if (!xml.empty()) {
     facts = ReadProfileFacts(xml);
     if (!facts.valid) return ERROR_BAD_PROFILE;

@@ -9,6 +9,7 @@
 
 #include "platform/sim/Adapter.h"
 #include "platform/sim/Wlan.h"
+#include "platform/sim/WlanProfileSchema.h"
 
 namespace {
 
@@ -328,12 +329,17 @@ DWORD WlanSetProfile(HANDLE clientHandle, const GUID* iface, DWORD flags, LPCWST
   std::string key;
   if (DWORD e = Service().Resolve(clientHandle, iface, nullptr, &key)) return e;
   const std::u16string xml = profileXml;
+  std::string why;
+  *reasonCode = sim::CheckWlanProfileDocument(xml, &why);
+  if (*reasonCode != WLAN_REASON_CODE_SUCCESS) {
+    Service().AddLog("refuse-profile reason " + std::to_string(*reasonCode) + ": " + why);
+    return ERROR_BAD_PROFILE;
+  }
   const sim::WlanProfileFacts facts = sim::ReadProfileFacts(xml);
   if (!facts.valid) {
     *reasonCode = WLAN_REASON_CODE_INVALID_PROFILE_SCHEMA;
     return ERROR_BAD_PROFILE;
   }
-  *reasonCode = WLAN_REASON_CODE_SUCCESS;
   const std::u16string name = Widen(facts.name);
   const DWORD result = Service().With(key, [&](sim::WlanService::IfaceState& s) -> DWORD {
     for (auto& p : s.profiles) {
@@ -439,13 +445,14 @@ DWORD WlanGetProfileCustomUserData(HANDLE clientHandle, const GUID* iface, LPCWS
 DWORD WlanSetProfileEapXmlUserData(HANDLE clientHandle, const GUID* iface, LPCWSTR profileName, DWORD,
                                    LPCWSTR eapXmlUserData, PVOID) {
   if (!eapXmlUserData) return ERROR_INVALID_PARAMETER;
-  const std::string text = Narrow(eapXmlUserData);
-  pugi::xml_document doc;
-  if (!doc.load_buffer(text.data(), text.size())) return ERROR_BAD_PROFILE;
-  return WithProfile(clientHandle, iface, profileName, [&](sim::WlanService::IfaceState& s, size_t i) -> DWORD {
+  std::string why;
+  const DWORD r = WithProfile(clientHandle, iface, profileName, [&](sim::WlanService::IfaceState& s, size_t i) -> DWORD {
+    if (sim::CheckEapUserCredentials(eapXmlUserData, &why) != ERROR_SUCCESS) return ERROR_BAD_PROFILE;
     s.profiles[i].eapUserData = eapXmlUserData;
     return ERROR_SUCCESS;
   });
+  if (r == ERROR_BAD_PROFILE) Service().AddLog("refuse-eap-user-data: " + why);
+  return r;
 }
 
 DWORD WlanIhvControl(HANDLE clientHandle, const GUID* iface, WLAN_IHV_CONTROL_TYPE type, DWORD inSize, PVOID inBuffer,

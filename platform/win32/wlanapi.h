@@ -366,6 +366,25 @@ struct WLAN_CONNECTION_NOTIFICATION_DATA {
 #define WLAN_REASON_CODE_MSMSEC_AUTH_FAILURE 0x50014
 #define WLAN_REASON_CODE_RADIO_OFF 0x38005
 
+// Reasons WlanSetProfile gives for a document it refuses: the profile
+// group, then the security module's checks of the MSM security settings.
+#define WLAN_REASON_CODE_INVALID_PROFILE_NAME 0x80007
+#define WLAN_REASON_CODE_IHV_OUI_MISSING 0x8000D
+#define WLAN_REASON_CODE_CONFLICT_SECURITY 0x8000F
+#define WLAN_REASON_CODE_SECURITY_MISSING 0x80010
+#define WLAN_REASON_CODE_INVALID_ADHOC_CONNECTION_MODE 0x80012
+#define WLAN_REASON_CODE_NON_BROADCAST_SET_FOR_ADHOC 0x80013
+#define WLAN_REASON_CODE_AUTO_SWITCH_SET_FOR_ADHOC 0x80014
+#define WLAN_REASON_CODE_AUTO_SWITCH_SET_FOR_MANUAL_CONNECTION 0x80015
+#define WLAN_REASON_CODE_PROFILE_SSID_INVALID 0x80017
+#define WLAN_REASON_CODE_MSMSEC_PROFILE_INVALID_KEY_INDEX 0x40001
+#define WLAN_REASON_CODE_MSMSEC_PROFILE_PSK_PRESENT 0x40002
+#define WLAN_REASON_CODE_MSMSEC_PROFILE_KEY_LENGTH 0x40003
+#define WLAN_REASON_CODE_MSMSEC_PROFILE_PSK_LENGTH 0x40004
+#define WLAN_REASON_CODE_MSMSEC_PROFILE_INVALID_AUTH_CIPHER 0x40009
+#define WLAN_REASON_CODE_MSMSEC_PROFILE_ONEX_DISABLED 0x4000A
+#define WLAN_REASON_CODE_MSMSEC_PROFILE_ONEX_ENABLED 0x4000B
+
 // ---- IHV control and security settings ----------------------------------------------
 enum WLAN_IHV_CONTROL_TYPE : int {
   wlan_ihv_control_type_service = 0,
@@ -406,8 +425,9 @@ DWORD WlanGetNetworkBssList(HANDLE clientHandle, const GUID* iface, const DOT11_
 DWORD WlanConnect(HANDLE clientHandle, const GUID* iface, const WLAN_CONNECTION_PARAMETERS* parameters,
                   PVOID reserved);
 DWORD WlanDisconnect(HANDLE clientHandle, const GUID* iface, PVOID reserved);
-// ERROR_BAD_PROFILE when the XML is not a WLANProfile document with a name
-// and an SSID; the reason code then says why.
+// ERROR_BAD_PROFILE when the document breaks a rule of the WLANProfile
+// schema or of the service's security checks (platform/sim/WlanProfileSchema.h);
+// the reason code then says which.
 DWORD WlanSetProfile(HANDLE clientHandle, const GUID* iface, DWORD flags, LPCWSTR profileXml,
                      LPCWSTR securityDescriptor, BOOL overwrite, PVOID reserved, DWORD* reasonCode);
 DWORD WlanGetProfile(HANDLE clientHandle, const GUID* iface, LPCWSTR profileName, PVOID reserved, LPWSTR* profileXml,

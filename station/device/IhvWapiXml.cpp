@@ -189,6 +189,21 @@ void WriteWapiCertSettings(const RegistryForwarder& registry, const char* userCe
   x509.Set("mac", REG_BINARY, mac, macBytes);
 }
 
+namespace {
+
+bool IsCcxSecurity(const _STATION_PROFILE& p) {
+  return p.AuthMode == 10 || p.AuthMode == 11 ||
+         (p.AuthMode == 6 && (p.CipherMode == 8 || p.CipherMode == 10 || p.CipherMode == 0x100));
+}
+
+bool IsWapiSecurity(const _STATION_PROFILE& p) { return p.AuthMode == 0x100 || p.AuthMode == 0x200; }
+
+}  // namespace
+
+bool WritesIhvSecurity(const _STATION_PROFILE& p) {
+  return p.NetworkType == 1 && (IsCcxSecurity(p) || IsWapiSecurity(p));
+}
+
 std::string WriteIhvContent(const _STATION_PROFILE& p, const char* preSharedKey, HMODULE* certManager,
                             const RegistryForwarder& registry) {
   if (p.NetworkType != 1) return {};
@@ -199,12 +214,9 @@ std::string WriteIhvContent(const _STATION_PROFILE& p, const char* preSharedKey,
          "\"><Diagnostics><AuthorizedProfile>true</AuthorizedProfile><Channel><SSID>Diagnostic Channel</SSID>"
          "</Channel><EnableClientReporting>true</EnableClientReporting></Diagnostics></CCX></connectivity>";
   }
-  const bool ccx = p.AuthMode == 10 || p.AuthMode == 11 ||
-                   (p.AuthMode == 6 && (p.CipherMode == 8 || p.CipherMode == 10 || p.CipherMode == 0x100));
-  const bool wapi = p.AuthMode == 0x100 || p.AuthMode == 0x200;
-  if (!ccx && !wapi) return s;
+  if (!WritesIhvSecurity(p)) return s;
   if (p.UseDiagnostic == 0) s += kOuiHeader;
-  if (ccx)
+  if (IsCcxSecurity(p))
     s += CcxSecurity(p);
   else if (p.AuthMode == 0x100)
     s += WapiPskSecurity(p, preSharedKey, certManager, registry);

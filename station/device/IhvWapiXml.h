@@ -40,6 +40,11 @@ typedef int (*KvCertMgrCheckCertFn)(const char* path);
 // texts into the 220-byte record and its expiry.
 typedef int (*KvCertMgrCertInfoFn)(const char* path, unsigned char* info, FILETIME* expiry);
 
+// Whether the IHV element of `profile` carries the security settings (CCX or
+// WAPI on an infrastructure network). Native WiFi takes a profile with IHV
+// security only when it has no MSM security beside it.
+bool WritesIhvSecurity(const _STATION_PROFILE& profile);
+
 // The IHV element's content for `profile` (nothing unless NetworkType is 1).
 // `preSharedKey` is the WAPI key text handed over by the key-material step
 // (may be null). Texts taken from the profile are escaped as XML text.

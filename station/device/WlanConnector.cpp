@@ -74,6 +74,9 @@ DWORD CWlanConnector::ConnectProfile(_STATION_PROFILE** profile, int adhocInScan
   int bssType = 1;
   int lockBssid = 0;
   m_pXmlBuilder->Build(name, cdataName, p, &bssType, xml, credentials, &lockBssid, certManager, eapModule);
+  // A profile Native WiFi could not take is neither stored nor connected
+  // with: the stored profile of that name, if any, stays as it was.
+  if (xml.empty()) return kConnectMethodNotUsable;
   const int quiet = (p.AuthMode == 0x100 || p.AuthMode == 0x200) ? 1 : 0;
   if (p.Use8021X == 0) {
     m_pProfileManager->DeleteProfile(name.c_str());

@@ -14,6 +14,10 @@ class CWlanProfileXmlBuilder;
 class CWlanProfileManager;
 
 constexpr UINT UM_ENABLE_UI = WM_USER + 7;
+// ConnectProfile's result for a profile whose 802.1X method Native WiFi
+// cannot be given (no EAP configuration for it): nothing was stored or
+// connected. WlanConnect never returns this code.
+constexpr DWORD kConnectMethodNotUsable = ERROR_NOT_SUPPORTED;
 constexpr UINT UM_EAP_CONFIG_DONE = WM_USER + 18;
 // Posted by the edit of a profile's EAP-FAST settings when the store could
 // not take the edited configuration (too large, or a failed write).

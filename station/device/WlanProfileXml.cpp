@@ -129,6 +129,11 @@ const char* EncryptionText(int authMode, int cipherMode) {
       return cipherMode == 4 ? "TKIP" : cipherMode == 6 ? "AES" : "none";
     case 11:
       return "TKIP";
+    case 2:
+      // Automatic switching between open and shared authentication keeps its
+      // WEP key: the profile is written as open with WEP, which Native WiFi
+      // tries first; without the key it could never join the network.
+      return cipherMode == 0 ? "WEP" : "none";
     default:
       return "none";
   }
@@ -231,15 +236,25 @@ void CWlanProfileXmlBuilder::Build(std::u16string& profileName, std::u16string& 
   corvina::SelectEapXml(p, eapConfig, credentials, eapModule);
   userCredentials = AnsiToUtf16(credentials);
 
+  // 13. BSS type and the lock flag (also for a profile that is not written).
+  if (bssType != nullptr) *bssType = adhoc ? kDot11BssIndependent : p.NetworkType == 1 ? kDot11BssInfrastructure
+                                                                                        : kDot11BssAny;
+  if (lockBssid != nullptr) *lockBssid = p.LockBssid;
+
+  // An 802.1X profile must tell Native WiFi which EAP method to run; with no
+  // configuration it would refuse the profile (or fall back to a method the
+  // user did not choose), so none is written and the connect says so.
+  const bool msmSecurity = !WritesIhvSecurity(p);
+  if (msmSecurity && p.Use8021X == 1 && eapConfig.empty()) {
+    document.clear();
+    userCredentials.clear();
+    return;
+  }
+
   // 12. IHV content, infrastructure only.
   const std::string ihv =
       p.NetworkType == 1 ? WriteIhvContent(p, wapiKey.empty() ? nullptr : wapiKey.c_str(), certManager, m_Registry)
                          : std::string();
-
-  // 13. BSS type and the lock flag.
-  if (bssType != nullptr) *bssType = adhoc ? kDot11BssIndependent : p.NetworkType == 1 ? kDot11BssInfrastructure
-                                                                                        : kDot11BssAny;
-  if (lockBssid != nullptr) *lockBssid = p.LockBssid;
 
   // 14. The document.
   ProfileXmlFields f;
@@ -261,6 +276,7 @@ void CWlanProfileXmlBuilder::Build(std::u16string& profileName, std::u16string& 
   f.SsoAuthMode = ssoAuthMode;
   f.EapConfig = eapConfig;
   f.Ihv = ihv;
+  f.MsmSecurity = msmSecurity;
   document = AnsiToUtf16(WriteProfile(f));
 }
 
@@ -276,9 +292,16 @@ std::string CWlanProfileXmlBuilder::WriteProfileBody(const ProfileXmlFields& f) 
   WriteElement("encryption", nullptr, f.Encryption, authEncryption);
   WriteElement("useOneX", nullptr, f.UseOneX, authEncryption);
   WriteElement("authEncryption", nullptr, authEncryption, security);
-  WriteElement("keyType", nullptr, f.KeyType, sharedKey);
-  WriteElement("protected", nullptr, f.Protected, sharedKey);
-  WriteElement("keyMaterial", nullptr, f.KeyMaterial, sharedKey);
+  // keyType, protected and keyMaterial stand together or not at all: a WEP
+  // profile without a transmit key, or a pass phrase XML cannot hold, gets no
+  // sharedKey (Native WiFi then asks for the key) rather than half of one.
+  std::string keyMaterial;
+  WriteElement("keyMaterial", nullptr, f.KeyMaterial, keyMaterial);
+  if (!keyMaterial.empty()) {
+    WriteElement("keyType", nullptr, f.KeyType, sharedKey);
+    WriteElement("protected", nullptr, f.Protected, sharedKey);
+    sharedKey += keyMaterial;
+  }
   WriteElement("sharedKey", nullptr, sharedKey, security);
   WriteElement("keyIndex", nullptr, f.KeyIndex, security);
   WriteElement("PMKCacheMode", nullptr, f.Wpa2 ? "enabled" : "", security);
@@ -302,7 +325,7 @@ std::string CWlanProfileXmlBuilder::WriteProfileBody(const ProfileXmlFields& f) 
   WriteElement("OneX", oneXNs.c_str(), oneX, security);
 
   std::string msm, body;
-  WriteElement("security", nullptr, security, msm);
+  if (f.MsmSecurity) WriteElement("security", nullptr, security, msm);
   WriteElement("name", nullptr, f.CdataName, body);
   WriteElement("SSIDConfig", nullptr, ssidConfig, body);
   WriteElement("connectionType", nullptr, f.ConnectionType, body);

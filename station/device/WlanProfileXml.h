@@ -66,6 +66,9 @@ struct ProfileXmlFields {
   bool Wpa2 = false;  // key caching and pre-authentication
   std::string SsoType, SsoAuthMode;
   std::string EapConfig, Ihv;
+  // False when the IHV element carries the security: Native WiFi refuses a
+  // profile with both, so MSM then holds no security of its own.
+  bool MsmSecurity = true;
 };
 
 class CWlanProfileXmlBuilder {
@@ -81,6 +84,9 @@ class CWlanProfileXmlBuilder {
   // loaded certificate-manager and EAP-FAST modules (either may be null or
   // point at null). The record and its blocks are left as they are: the
   // record's owner releases them.
+  // The document stays empty when Native WiFi could not use the profile: an
+  // 802.1X profile whose EAP method has no configuration writer (its OneX
+  // element would hold no EAP configuration, which Native WiFi refuses).
   void Build(std::u16string& profileName, std::u16string& cdataName, const _STATION_PROFILE& profile,
              int* bssType, std::u16string& document, std::u16string& userCredentials, int* lockBssid,
              HMODULE* certManager, HMODULE* eapModule) const;

@@ -10,6 +10,7 @@
 #include "station/device/ClassKeySettings.h"
 #include "station/device/DriverRequests.h"
 #include "station/device/Oids.h"
+#include "station/device/WlanConnector.h"
 #include "station/device/OsHelpers.h"
 #include "station/device/PrivateOids.h"
 #include "station/device/WholeFile.h"
@@ -210,7 +211,7 @@ void CHideDlg::ExecuteConnect(_STATION_PROFILE* record) {
     const int adhoc =
         record->NetworkType == 0 && g_pSiteList ? IsAdhocSsidInScan(g_pSiteList, kScanBufferSize, record->SSID) : 0;
     _CONNECT_REQUEST request = {g_bWscMode, record, adhoc, &m_hCertModule, &m_hEapFastModule};
-    m_Wlan.Connect(request);
+    if (m_Wlan.Connect(request) == kConnectMethodNotUsable) PostMessage(UM_CONNECT_REFUSED, 0, 0);
     SetCcx2Control(1, ClassKeyCcx2Control());
   }
   g_bWepKeyError = 0;

@@ -153,6 +153,7 @@ class CHideDlg : public CDialog {
   afx_msg LRESULT OnEnableUi(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRadioOn(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnAdhocConnectFailed(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnConnectRefused(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnConnectStart(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCcxEvent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnEapConfigDone(WPARAM wParam, LPARAM lParam);

@@ -24,6 +24,7 @@
 #include "station/shell/ShowMessageBox.h"
 #include "station/shell/MainPages.h"
 #include "station/shell/ScanLists.h"
+#include "station/shell/ShowMessageBox.h"
 
 namespace corvina {
 
@@ -347,6 +348,11 @@ LRESULT CHideDlg::OnRadioOn(WPARAM, LPARAM) {
 
 LRESULT CHideDlg::OnAdhocConnectFailed(WPARAM, LPARAM) {
   m_Timer9Id = SetTimer(TIMER_RECONNECT, 10000, nullptr);
+  return 0;
+}
+
+LRESULT CHideDlg::OnConnectRefused(WPARAM, LPARAM) {
+  ShowMessageBox(g_LangStrings.IDS_EAP_METHOD_NOT_USABLE);
   return 0;
 }
 

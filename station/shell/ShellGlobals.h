@@ -29,6 +29,9 @@ constexpr UINT UM_CONNECT_START = WM_USER + 12;
 constexpr UINT UM_CCX_EVENT = WM_USER + 13;  // to WM_USER + 16
 constexpr UINT UM_TRAY_NOTIFY = WM_USER + 100;
 constexpr UINT UM_WMI_EVENT = WM_APP + 1;
+// Posted by the executor when a connect was refused before it reached Native
+// WiFi; the hidden window tells the user once the executor has returned.
+constexpr UINT UM_CONNECT_REFUSED = WM_APP + 5;
 
 // Commands of the tray menu; a second start of the program posts
 // ID_TRAY_LAUNCH to the running copy.

@@ -75,16 +75,23 @@ class WlanConnectTest : public wlantest::WlanFixture {
 };
 
 TEST_F(WlanConnectTest, EachSecurityModeConnectsWithRightKeysAndFailsWithWrongOnes) {
-  const std::string user = "<EapHostUserCredentials><Credentials><Username>alice</Username><Password>s3cret</Password>"
-                           "</Credentials></EapHostUserCredentials>";
-  const std::string wrongUser = "<EapHostUserCredentials><Credentials><Username>alice</Username><Password>guess</Password>"
-                                "</Credentials></EapHostUserCredentials>";
-  const std::string peap = "<OneX><EAPConfig><EapHostConfig><EapMethod><Type>25</Type></EapMethod></EapHostConfig>"
-                           "</EAPConfig></OneX>";
-  const std::string ttls = "<OneX><EAPConfig><EapHostConfig><EapMethod><Type>21</Type></EapMethod></EapHostConfig>"
-                           "</EAPConfig></OneX>";
+  auto credentials = [](const std::string& password) {
+    return "<EapHostUserCredentials xmlns=\"http://www.microsoft.com/provisioning/EapHostUserCredentials\">"
+           "<EapMethod><Type>25</Type></EapMethod><Credentials><Username>alice</Username><Password>" +
+           password + "</Password></Credentials></EapHostUserCredentials>";
+  };
+  const std::string user = credentials("s3cret");
+  const std::string wrongUser = credentials("guess");
+  auto oneX = [](int type) {
+    return "<OneX xmlns=\"http://www.microsoft.com/networking/OneX/v1\"><EAPConfig><EapHostConfig "
+           "xmlns=\"http://www.microsoft.com/provisioning/EapHostConfig\"><EapMethod><Type>" +
+           std::to_string(type) + "</Type></EapMethod></EapHostConfig></EAPConfig></OneX>";
+  };
+  const std::string peap = oneX(25);
+  const std::string ttls = oneX(21);
   auto wapi = [](const std::string& key) {
-    return "<IHV><security><IhvSecurity><IHVSecurityParam1>2</IHVSecurityParam1><IHVSecurityParam5>" + key +
+    return "<IHV><OUIHeader><OUI>004096</OUI><type>00</type></OUIHeader><security><IhvSecurity>"
+           "<IHVSecurityParam1>2</IHVSecurityParam1><IHVSecurityParam5>" + key +
            "</IHVSecurityParam5></IhvSecurity></security></IHV>";
   };
   struct Case {
@@ -110,12 +117,14 @@ TEST_F(WlanConnectTest, EachSecurityModeConnectsWithRightKeysAndFailsWithWrongOn
       {"method not offered", "Corp", ProfileXml("Corp", "WPA2", "AES", "", ttls), user, 11, "reason 327700"},
       {"wapi without ihv security", "WapiNet", ProfileXml("WapiNet", "open", "none", ""), "", 11, "reason 131074"},
   };
-  // The WAPI profile carries its security in the IHV element.
-  std::string wapiXml = ProfileXml("WapiNet", "open", "none", "");
-  const std::string tail = "</WLANProfile>";
-  wapiXml.replace(wapiXml.size() - tail.size(), tail.size(), wapi("wapikey1") + tail);
-  std::string wapiWrong = ProfileXml("WapiNet", "open", "none", "");
-  wapiWrong.replace(wapiWrong.size() - tail.size(), tail.size(), wapi("wapikey2") + tail);
+  // The WAPI profile carries its security in the IHV element alone.
+  auto wapiProfile = [&](const std::string& key) {
+    std::string xml = ProfileXml("WapiNet", "open", "none", "");
+    const size_t msm = xml.find("<MSM>");
+    return xml.substr(0, msm) + wapi(key) + "</WLANProfile>";
+  };
+  const std::string wapiXml = wapiProfile("wapikey1");
+  const std::string wapiWrong = wapiProfile("wapikey2");
 
   for (const Case& c : cases) {
     std::string log;
@@ -226,10 +235,11 @@ TEST_F(WlanConnectTest, ProfilesAreListedWithTheirSummaryAndCanBeReordered) {
   };
   store(ProfileXml("Cafe", "open", "none", ""));
   // The profile's own name differs from its SSID's, autoSwitch is there, and
-  // an element with a longer tag name comes before the one asked for.
+  // a tag with a longer name comes before the one asked for (in a comment:
+  // Native WiFi refuses an element its schema does not have).
   store("<?xml version=\"1.0\"?><WLANProfile xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v1\">"
         "<name>Lobby</name><SSIDConfig><SSID><hex>4C6F6262792D3547</hex><name>Lobby-5G</name></SSID>"
-        "</SSIDConfig><connectionTypeHint>x</connectionTypeHint><connectionType>ESS</connectionType>"
+        "</SSIDConfig><!--<connectionTypeHint>x</connectionTypeHint>--><connectionType>ESS</connectionType>"
         "<autoSwitch>true</autoSwitch><MSM><security><authEncryption><authentication>WPA2PSK</authentication>"
         "<encryption>AES</encryption><useOneX>false</useOneX></authEncryption>" +
         Key("passPhrase", "lobby-pass") + "</security></MSM></WLANProfile>");

@@ -212,8 +212,8 @@ TEST_F(IhvContent, TheWholeProfileCarriesTheIhvElement) {
   pugi::xml_document xml;
   ASSERT_TRUE(xmltest::Parse(xml, xmltest::Utf8(doc)));
   const auto root = xml.child("WLANProfile");
-  EXPECT_STREQ(root.child("MSM").child("security").child("authEncryption").child_value("encryption"), "none");
-  EXPECT_FALSE(root.child("MSM").child("security").child("sharedKey"));
+  // The IHV extension holds the whole security: no MSM security beside it.
+  EXPECT_FALSE(root.child("MSM").child("security"));
   EXPECT_STREQ(root.child("IHV").child("security").child("IhvSecurity").child_value("IHVSecurityParam5"),
                "wapi-secret");
   EXPECT_FALSE(log.order.empty());

@@ -122,9 +122,9 @@ TEST(WlanProfileXml, AKeyXmlCannotHoldIsLeftOutAndTheDocumentParses) {
   const Built b = Build(*p);
   pugi::xml_document doc;
   ASSERT_TRUE(xmltest::Parse(doc, b.document)) << b.document;
-  const pugi::xml_node sharedKey = Security(doc).child("sharedKey");
-  EXPECT_STREQ(sharedKey.child_value("keyType"), "passPhrase");
-  EXPECT_FALSE(sharedKey.child("keyMaterial"));
+  // Without its key material the shared key is left out whole.
+  EXPECT_STREQ(Security(doc).child("authEncryption").child_value("authentication"), "WPA2PSK");
+  EXPECT_FALSE(Security(doc).child("sharedKey"));
 }
 
 TEST(WlanProfileXml, AnSsidHoldingTheCdataEndStaysOneName) {
@@ -153,6 +153,7 @@ TEST(WlanProfileXml, KeyTypeFollowsTheKeyLengthAndOnlyWpa2CarriesPmkCaching) {
 
   auto wpa2 = Profile("corp", 6, 6);
   wpa2->Use8021X = 1;
+  wpa2->TunnelProtocol = 26;  // PEAP with MS-CHAP v2
   const Built b = Build(*wpa2);
   EXPECT_NE(b.document.find("<PMKCacheMode>enabled</PMKCacheMode><PMKCacheTTL>720</PMKCacheTTL>"
                             "<PMKCacheSize>128</PMKCacheSize><preAuthMode>enabled</preAuthMode>"
@@ -188,7 +189,9 @@ TEST(WlanProfileXml, WepUsesTheTransmitKeyAndLeavesTheBlocksToTheRecord) {
   ReleaseConnectRecord(p);
 }
 
-TEST(WlanProfileXml, WepWithoutATransmitKeyHasNoKeyMaterial) {
+// keyType and protected without keyMaterial would break the sharedKey
+// sequence Native WiFi requires: the element is left out whole.
+TEST(WlanProfileXml, WepWithoutATransmitKeyHasNoSharedKey) {
   _STATION_PROFILE* p = AllocConnectRecord();
   p->NetworkType = 1;
   SetRecordSsid(&p->SSID, reinterpret_cast<const BYTE*>("wep"), 3);
@@ -196,8 +199,8 @@ TEST(WlanProfileXml, WepWithoutATransmitKeyHasNoKeyMaterial) {
   ASSERT_TRUE(SetWepKeysFromText(p, texts, 0));
   pugi::xml_document doc;
   ASSERT_TRUE(xmltest::Parse(doc, Build(*p).document));
-  EXPECT_STREQ(Security(doc).child("sharedKey").child_value("keyType"), "networkKey");
-  EXPECT_FALSE(Security(doc).child("sharedKey").child("keyMaterial"));
+  EXPECT_STREQ(Security(doc).child("authEncryption").child_value("encryption"), "WEP");
+  EXPECT_FALSE(Security(doc).child("sharedKey"));
   EXPECT_FALSE(Security(doc).child("keyIndex"));
   ReleaseConnectRecord(p);
 }
@@ -257,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, AuthEncryptionTable,
     testing::Values(AuthEncCase{0, "open", {"WEP", "TKIP", "AES", "none", "none", "none"}},
                     AuthEncCase{1, "shared", {"WEP", "TKIP", "AES", "none", "none", "none"}},
-                    AuthEncCase{2, "open", {"none", "none", "none", "none", "none", "none"}},
+                    AuthEncCase{2, "open", {"WEP", "none", "none", "none", "none", "none"}},
                     AuthEncCase{3, "WPA", {"WEP", "TKIP", "AES", "TKIP", "AES", "none"}},
                     AuthEncCase{4, "WPAPSK", {"none", "TKIP", "AES", "none", "none", "none"}},
                     AuthEncCase{5, "WPAPSK", {"none", "TKIP", "AES", "none", "none", "none"}},

@@ -47,8 +47,12 @@ class WpsCredentialsTest : public wlantest::WlanFixture {
   }
   void Store(const std::string& name) {
     DWORD reason = 0;
-    const std::string xml = "<WLANProfile><name>" + name + "</name><SSIDConfig><SSID><name>" + name +
-                            "</name></SSID></SSIDConfig></WLANProfile>";
+    const std::string xml =
+        "<?xml version=\"1.0\"?><WLANProfile xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v1\"><name>" +
+        name + "</name><SSIDConfig><SSID><name>" + name +
+        "</name></SSID></SSIDConfig><connectionType>ESS</connectionType><MSM><security><authEncryption>"
+        "<authentication>open</authentication><encryption>none</encryption></authEncryption></security></MSM>"
+        "</WLANProfile>";
     ASSERT_EQ(WlanSetProfile(wlan_.ClientHandle(), &wlan_.InterfaceGuid(), 0,
                              std::u16string(xml.begin(), xml.end()).c_str(), nullptr, TRUE, nullptr, &reason),
               0u);

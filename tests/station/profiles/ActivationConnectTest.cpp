@@ -1,11 +1,15 @@
 // Activating stored profiles of each security mode on the running utility:
 // the connect record reaches the action queue and the adapter joins the
 // network on the simulated air, or does not when the profile's key is wrong.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
+#include "platform/sim/Wlan.h"
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/ProfileStore.h"
 #include "station/profiles/ProfileActivation.h"
@@ -72,17 +76,10 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class ActivationConnect : public ::testing::TestWithParam<Case> {};
 
-}  // namespace
-
-TEST_P(ActivationConnect, ProfilesOfEachModeJoinTheirNetwork) {
-  const Case& c = GetParam();
-  ShellMachine m(kAir);
-  auto p = m.Start("-s");
-  m.host().RunFor(3000);
-  const std::string text = c.profile;
+// The profile as the editor stores it, then activated as the page's Activate
+// does.
+void Activate(ShellMachine& m, const kvtest::ProcessRef& p, const std::string& text) {
   m.Read(p, [&] {
-    // The profile as the editor stores it, then activated as the page's
-    // Activate does.
     size_t at = 0;
     while (at < text.size()) {
       const size_t end = text.find('\n', at);
@@ -97,6 +94,17 @@ TEST_P(ActivationConnect, ProfilesOfEachModeJoinTheirNetwork) {
     ApplyActiveProfile(0, 1, 0);
     return 0;
   });
+}
+
+}  // namespace
+
+TEST_P(ActivationConnect, ProfilesOfEachModeJoinTheirNetwork) {
+  const Case& c = GetParam();
+  ShellMachine m(kAir);
+  auto p = m.Start("-s");
+  m.host().RunFor(3000);
+  const std::string text = c.profile;
+  Activate(m, p, text);
   // Past the quiet window a WAPI connect keeps before it reports a link.
   m.host().RunFor(20000);
   EXPECT_EQ(m.adapter()->associated(), c.joins);
@@ -110,3 +118,28 @@ TEST_P(ActivationConnect, ProfilesOfEachModeJoinTheirNetwork) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ActivationConnect, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// An 802.1X method Native WiFi has no configuration for (TTLS here) is never
+// handed to it: no Native WiFi profile is stored, nothing connects, and the
+// user is told why.
+TEST(ActivationRefused, AMethodNativeWifiCannotRunIsNotStoredAndTheUserIsTold) {
+  ShellMachine m(kAir);
+  // The shipped English texts, where the message is.
+  std::ifstream shipped(kvtest::SourceRoot() + "station/resources/Languages/Lang0409.ini", std::ios::binary);
+  std::stringstream english;
+  english << shipped.rdbuf();
+  m.disk().WriteFile(kvtest::kCorvinaEnglish, english.str());
+  auto p = m.Start("-s");
+  m.host().RunFor(3000);
+  Activate(m, p,
+           "SSID=Office\nNetworkType=1\nAuthMode=6\nCipherMode=6\nUse8021X=1\nAuthenProtocol=2\n"
+           "PasswordMode=1\nID=guest\nTunnelID=alice\nTunnelPassword=wonderland\n");
+  m.host().RunFor(3000);
+  EXPECT_FALSE(m.adapter()->associated());
+  EXPECT_THAT(m.host().TextView("Brisa 802.11N Wireless Utility"),
+              ::testing::HasSubstr("cannot be used with the Windows wireless service"));
+  for (const std::string& line : m.host().machine().Get<sim::WlanService>().Log()) {
+    EXPECT_EQ(line.find("set-profile Office"), std::string::npos) << line;
+    EXPECT_EQ(line.find("connect Office"), std::string::npos) << line;
+  }
+}
