@@ -1,7 +1,8 @@
 // libFuzzer entry for the WLAN profile builder and the XPath reads. The
 // first input byte picks the target. For the builder the rest fills a
 // station profile record (its pointers cleared); the document built must
-// parse and its hex element must give the SSID back. For the XPath read the
+// parse and its hex element must give the SSID back (an 802.1X profile whose
+// method has no writer gets no document). For the XPath read the
 // rest is a document and an expression, separated by a zero byte; the
 // document also goes through the profile manager's own reads (the
 // connection type and the diagnostics flag), whose output buffers are
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "platform/Win32.h"
+#include "station/device/IhvWapiXml.h"
 #include "station/device/StationProfile.h"
 #include "station/device/WlanProfileManager.h"
 #include "station/device/WlanProfileXml.h"
@@ -72,6 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string name, cdata, document, credentials;
   int bssType = 0, lock = 0;
   CWlanProfileXmlBuilder().Build(name, cdata, p, &bssType, document, credentials, &lock, nullptr, nullptr);
+  // Only an 802.1X profile whose method has no configuration writer is left
+  // without a document.
+  if (document.empty()) {
+    if (p.Use8021X != 1 || WritesIhvSecurity(p)) Fail("no document for a profile that can be written", document);
+    return 0;
+  }
   std::u16string hex;
   if (!XmlSelectSingleNodeText(document, u"/*[local-name()='WLANProfile']/*[local-name()='SSIDConfig']"
                                          u"/*[local-name()='SSID']/*[local-name()='hex']",
