@@ -15,6 +15,7 @@
 #include "softap/KvPropSheet.h"
 #include "softap/UiStr.h"
 #include "station/device/AdapterSettings.h"
+#include "station/device/ClassKeySettings.h"
 #include "station/device/OsHelpers.h"
 #include "station/device/Sha1.h"
 
@@ -153,29 +154,13 @@ std::vector<int> ApChannelList(int wirelessMode, DWORD regionWord, int chipKind)
 }
 
 BOOL CopyRegValues(HKEY source, HKEY destination, LPCSTR destinationPath) {
-  BOOL all = TRUE;
-  std::vector<BYTE> data(260);
-  for (DWORD index = 0;; ++index) {
-    char name[260];
-    DWORD nameSize = sizeof name;
-    DWORD dataSize = static_cast<DWORD>(data.size());
-    DWORD type = 0;
-    LSTATUS rc = RegEnumValueA(source, index, name, &nameSize, nullptr, &type, data.data(), &dataSize);
-    if (rc == ERROR_MORE_DATA) {
-      // A value larger than the buffer (an access-control list of 32
-      // addresses) is read again whole, never cut.
-      data.assign(dataSize, 0);
-      nameSize = sizeof name;
-      rc = RegEnumValueA(source, index, name, &nameSize, nullptr, &type, data.data(), &dataSize);
-    }
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) {
-      all = FALSE;
-      break;
-    }
-    if (ApRegSetValue(destination, name, type, data.data(), dataSize, destinationPath) != ERROR_SUCCESS) all = FALSE;
-  }
-  return all;
+  // The station utility's copy: every value whole (an access-control list of
+  // 32 addresses as well), stopping at the first write that fails.
+  return corvina::CopyRegValues(source, [&](LPCSTR name, DWORD type, const BYTE* data, DWORD size) {
+           return ApRegSetValue(destination, name, type, data, size, destinationPath);
+         })
+             ? TRUE
+             : FALSE;
 }
 
 void CHideDlg::WriteOpMode(int mode) {

@@ -40,8 +40,8 @@ std::vector<int> ApChannelList(int wirelessMode, DWORD regionWord, int chipKind)
 // DSConfig in kHz of a channel, 0 for a channel outside the table.
 DWORD ApChannelToKhz(int channel);
 // Copies every value of `source` into `destination` through the registry
-// client (the service fallback names `destinationPath`). TRUE when every
-// value was written.
+// client (the service fallback names `destinationPath`), each whole. TRUE
+// when every value was written; FALSE at the first write that fails.
 BOOL CopyRegValues(HKEY source, HKEY destination, LPCSTR destinationPath);
 
 class CHideDlg : public CDialog {

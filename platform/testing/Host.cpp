@@ -184,6 +184,13 @@ bool Host::Key(HWND window, UINT virtualKey) {
   return true;
 }
 
+bool Host::CloseBox(HWND window) {
+  if (!WhyUnreachable(window).empty()) return false;
+  const DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+  if ((style & WS_CAPTION) != WS_CAPTION || !(style & WS_SYSMENU)) return false;
+  return PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0) != FALSE;
+}
+
 bool Host::Command(HWND window, int id) {
   return PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0) != FALSE;
 }

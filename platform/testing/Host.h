@@ -141,6 +141,11 @@ class Host {
   // Posts WM_KEYDOWN / WM_KEYUP of a virtual key to the window; false when the
   // key-down cannot be posted.
   bool Key(HWND window, UINT virtualKey);
+  // Clicks the window's close box (WM_SYSCOMMAND SC_CLOSE, which the
+  // window's default handling turns into WM_CLOSE); false when the window
+  // has no close box (no caption or no system menu) or a user cannot reach
+  // it (WhyUnreachable).
+  bool CloseBox(HWND window);
   // Posts WM_COMMAND (id, BN_CLICKED) to the window, as a menu or an
   // accelerator would.
   bool Command(HWND window, int id);

@@ -276,6 +276,9 @@ BOOL EndDialog(HWND hdlg, INT_PTR result) {
     w->ended = true;
     w->endResult = result;
   }
+  // Windows hides every dialog it ends: a modal one is destroyed by its loop
+  // afterwards, a modeless one stays hidden until someone destroys it.
+  SetWindowPos(hdlg, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
   // Wakes the loop that runs the dialog so that it sees the flag.
   PostMessageA(hdlg, WM_NULL, 0, 0);
   return TRUE;

@@ -850,9 +850,10 @@ HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DL
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA tmpl, HWND parent, DLGPROC proc,
                                 LPARAM param);
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC proc, LPARAM param);
-// Marks the dialog ended with `result` and wakes its thread; a modal loop
-// returns at its next turn and then destroys the dialog. A dialog that no
-// modal loop runs stays until DestroyWindow.
+// Marks the dialog ended with `result`, hides it and wakes its thread; a
+// modal loop returns at its next turn and then destroys the dialog. A
+// modeless dialog (no modal loop runs it) is only hidden: it stays, with its
+// controls, until DestroyWindow, and ShowWindow shows it again.
 BOOL EndDialog(HWND hdlg, INT_PTR result);
 // True (with *result) once EndDialog was called on the dialog.
 BOOL IsDialogEnded(HWND hdlg, INT_PTR* result);

@@ -57,7 +57,7 @@ struct AdapterDiscoveryGlobals {
   char g_AdapterInstanceId_[256] = "";  // NetCfgInstanceId
   char g_AdapterName_[256] = "";  // friendly name or device description
   char g_AdapterHardwareId_[22] = "";  // first 21 characters, upper case
-  int g_ChipKind_ = 0;
+  int g_ChipKind_ = -1;  // -1: no family found yet
   int g_bUsbAdapter_ = 0;
   int g_bPciAdapter_ = 0;  // set by a match of a PCI family
   int g_bFirstGenChip_ = 0;
@@ -85,7 +85,7 @@ AFX_PROCESS_GLOBAL(AdapterDiscoveryGlobals, g_bWpaSupported)
 #define g_bHtSettingSupported g_bHtSettingSupported_()
 #define g_bWpaSupported g_bWpaSupported_()
 // The settings pages' names: the adapter's row of the driver-file table is
-// its chip kind.
+// its chip kind (-1, no row, until a family matched).
 #define g_DeviceFamilyIndex g_ChipKind
 inline const CHIP_KIND_INFO (&g_DriverFileTable)[11] = ChipKindTable;
 

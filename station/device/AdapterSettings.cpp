@@ -87,9 +87,6 @@ void WriteRadio(CRegistryProxy& proxy, CWlanInterface& wlan, int on) {
   proxy.CloseKey(key);
 }
 
-// The shutdown's save of the station settings: the class key's own copy,
-// which reports a write that fails.
-void CopyClassKeyToDefault(CRegistryProxy& proxy) { CopyClassKeyValuesToDefault(proxy); }
 
 int CRegeditLastKey::ReadRootName(char* out, size_t outSize) {
   HKEY key = nullptr;

@@ -46,9 +46,6 @@ int ReadCountryWirelessMode(DWORD* out);
 // Switches the adapter's software radio through Native WiFi when it differs,
 // then writes Radio as " 0" (on) or " 1" (off).
 void WriteRadio(CRegistryProxy& proxy, CWlanInterface& wlan, int on);
-// Copies every value of the class key into its `Default` subkey, exactly as
-// stored; stops at the first write that fails.
-void CopyClassKeyToDefault(CRegistryProxy& proxy);
 
 class CRegeditLastKey {
  public:

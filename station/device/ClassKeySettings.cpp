@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/Afx.h"
 #include "station/device/AdapterDiscovery.h"
@@ -224,46 +225,45 @@ int WriteOpModeAp(CRegistryProxy& proxy) {
   return 1;
 }
 
-int CopyRegValues(CRegistryProxy& proxy, const char* sourcePath, HKEY dest, const char* destPath) {
-  HKEY source = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, sourcePath, 0, KEY_READ, &source) != ERROR_SUCCESS) return 0;
-  int result = 1;
+int CopyRegValues(HKEY source, const RegValueWriter& write) {
+  // Names are at most 16383 characters on Windows; data has no such bound,
+  // so its buffer grows to what each value needs.
+  std::vector<char> name(16384);
+  std::vector<BYTE> data(260);
   for (DWORD index = 0;; ++index) {
-    char name[260] = {};
-    BYTE data[260] = {};
-    DWORD nameSize = sizeof name;
-    DWORD dataSize = sizeof data;
     DWORD type = 0;
-    LSTATUS rc = RegEnumValueA(source, index, name, &nameSize, nullptr, &type, data, &dataSize);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc == ERROR_MORE_DATA) {
-      result = 0;  // too long for the copy: left behind, and said so
-      continue;
+    DWORD dataSize = 0;
+    LSTATUS rc;
+    for (;;) {
+      DWORD nameSize = static_cast<DWORD>(name.size());
+      dataSize = static_cast<DWORD>(data.size());
+      rc = RegEnumValueA(source, index, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
+      if (rc != ERROR_MORE_DATA || dataSize <= data.size()) break;
+      data.resize(dataSize);
     }
-    if (rc != ERROR_SUCCESS) {
-      result = 0;
-      break;
-    }
-    // Exactly as stored: secrets are not encrypted a second time.
-    if (proxy.SetValue(dest, name, 0, type, data, dataSize, destPath, HKEY_LOCAL_MACHINE, 0) != ERROR_SUCCESS) {
-      result = 0;
-      break;
-    }
+    if (rc == ERROR_NO_MORE_ITEMS) return 1;
+    if (rc != ERROR_SUCCESS) return 0;
+    if (write(name.data(), type, data.data(), dataSize) != ERROR_SUCCESS) return 0;
   }
-  RegCloseKey(source);
-  return result;
 }
 
 namespace {
 
 int CopyInto(CRegistryProxy& proxy, const std::string& sourcePath, const std::string& destPath) {
+  HKEY source = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, sourcePath.c_str(), 0, KEY_READ, &source) != ERROR_SUCCESS) return 0;
   HKEY dest = nullptr;
   if (proxy.OpenKey(HKEY_LOCAL_MACHINE, destPath.c_str(), 0, KEY_ALL_ACCESS, &dest) != ERROR_SUCCESS) {
     Trace("RegOpenKeyEx '%hs' failed\n", destPath.c_str());
+    RegCloseKey(source);
     return 0;
   }
-  int result = CopyRegValues(proxy, sourcePath.c_str(), dest, destPath.c_str());
+  // Exactly as stored: secrets are not encrypted a second time.
+  const int result = CopyRegValues(source, [&](LPCSTR name, DWORD type, const BYTE* data, DWORD size) {
+    return proxy.SetValue(dest, name, 0, type, data, size, destPath.c_str(), HKEY_LOCAL_MACHINE, 0);
+  });
   if (dest) RegCloseKey(dest);
+  RegCloseKey(source);
   return result;
 }
 
@@ -276,7 +276,7 @@ bool SubkeyExists(const std::string& path) {
 
 }  // namespace
 
-int CopyClassKeyValuesToDefault(CRegistryProxy& proxy) {
+int CopyClassKeyToDefault(CRegistryProxy& proxy) {
   return CopyInto(proxy, g_AdapterClassKey, std::string(g_AdapterClassKey) + "\\Default");
 }
 
@@ -290,6 +290,13 @@ int CopyDefaultToClassKey(CRegistryProxy& proxy) {
   const std::string source = std::string(g_AdapterClassKey) + "\\Default";
   if (!SubkeyExists(source)) return 1;
   return CopyInto(proxy, source, g_AdapterClassKey);
+}
+
+int HandClassKeyToAccessPoint(CRegistryProxy& proxy) {
+  if (!CopyClassKeyToDefault(proxy)) return 0;
+  if (CopyApDefaultToClassKey(proxy) && WriteOpModeAp(proxy)) return 1;
+  CopyDefaultToClassKey(proxy);
+  return 0;
 }
 
 const char kInstallShieldKey[] = "SOFTWARE\\Tessaro\\WLAN\\InstallShield";

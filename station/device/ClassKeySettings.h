@@ -5,6 +5,8 @@
 // radio value are in AdapterSettings.h.
 #pragma once
 
+#include <functional>
+
 #include "platform/Win32.h"
 #include "station/device/RegistryProxy.h"
 
@@ -37,16 +39,30 @@ int ReadCcx2Control(DWORD* out);
 // access-point mode does not go on half done.
 int WriteOpModeAp(CRegistryProxy& proxy);
 
-// Copies every value of `sourcePath` into `destPath` (both under HKLM)
-// exactly as stored, through the proxy. 1 when every value was copied; 0 when
-// the source could not be read or a write failed (the copy stops there).
-// Values whose name or data exceed 260 bytes are skipped and make it 0.
-int CopyRegValues(CRegistryProxy& proxy, const char* sourcePath, HKEY dest, const char* destPath);
-// The copies of the mode swap; each 1 when done (or when there is nothing to
-// copy), 0 when a write failed or the destination could not be opened.
-int CopyClassKeyValuesToDefault(CRegistryProxy& proxy);
+// Writes one copied value (its name, type, data and data length) into the
+// copy's destination; ERROR_SUCCESS or the write's error.
+using RegValueWriter = std::function<LSTATUS(LPCSTR name, DWORD type, const BYTE* data, DWORD size)>;
+// The one copy of a key's values, for both utilities: every value of the
+// open key `source` (read access), in enumeration order, goes through
+// `write` whole, whatever its size (a 361-byte access list as well as a
+// 4-byte word). 1 when every value was copied (also when there is none); 0
+// when the source cannot be read or at the first write that fails, which
+// ends the copy.
+int CopyRegValues(HKEY source, const RegValueWriter& write);
+// The copies between the class key and its subkeys (the station's values
+// into Default at Exit and before the switch to access-point mode, the
+// soft-AP's ApDefault into the class key, and back); each 1 when done (or
+// when there is nothing to copy), 0 when a write failed or the destination
+// could not be opened.
+int CopyClassKeyToDefault(CRegistryProxy& proxy);
 int CopyApDefaultToClassKey(CRegistryProxy& proxy);
 int CopyDefaultToClassKey(CRegistryProxy& proxy);
+// The class key's side of the switch to access-point mode: the station's
+// values saved into Default, ApDefault copied in, then OpMode "1" and the
+// driver's mode. 1 when all of it was done. A failure after the station's
+// values were saved puts them back into the class key, so that the station
+// utility carries on as it was; 0.
+int HandClassKeyToAccessPoint(CRegistryProxy& proxy);
 
 // Installer defaults, each applied once per class key (nothing in the
 // station utility calls them). The key their selections come from, under

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "station/device/AdapterDiscovery.h"
+#include "station/device/ChannelFrequencies.h"
 #include "station/device/DriverRequests.h"
 #include "station/device/Oids.h"
 #include "station/device/PrivateOids.h"
@@ -482,16 +483,6 @@ BOOL CWlanInterface::QueryStatistics(BYTE* statistics, ULONGLONG* counter) {
 
 BOOL CWlanInterface::FlushBssList() { return SetOidWithRetry(OID_DOT11_FLUSH_BSS_LIST, nullptr, 0, nullptr, 3); }
 
-int CWlanInterface::ChannelOfFrequency(DWORD khz) {
-  if (khz >= 2412000 && khz <= 2472000 && (khz - 2412000) % 5000 == 0) return static_cast<int>((khz - 2412000) / 5000 + 1);
-  if (khz == 2484000) return 14;
-  static const int fives[] = {34, 36, 38, 40, 42, 44, 46, 48, 52, 56, 60, 64, 100, 104, 108, 112, 116, 120, 124,
-                              128, 132, 136, 140, 149, 153, 157, 161, 165};
-  for (int c : fives)
-    if (khz == 5000000u + 5000u * static_cast<DWORD>(c)) return c;
-  for (int c : {184, 188, 192, 196})
-    if (khz == 4000000u + 5000u * static_cast<DWORD>(c)) return c;
-  return -1;
-}
+int CWlanInterface::ChannelOfFrequency(DWORD khz) { return FrequencyToChannel(khz); }
 
 }  // namespace corvina

@@ -98,28 +98,28 @@ void CWlanNotifier::Dispatch(const WLAN_NOTIFICATION_DATA* data) {
         break;
       }
       case wlan_notification_acm_scan_fail:
-        if (matched) Post(WM_USER + 6, 0, 0);
+        if (matched) Post(UM_SCAN_FAILED, 0, 0);
         break;
       case wlan_notification_acm_connection_start:
         if (matched && hasConnection && connection.wlanConnectionMode == wlan_connection_mode_profile)
-          Post(WM_USER + 12, 0, 0);
+          Post(UM_CONNECT_START, 0, 0);
         break;
       case wlan_notification_acm_connection_complete:
         if (!matched || !hasConnection) break;
         if (connection.wlanReasonCode == 0)
-          Post(WM_USER + 1, connection.wlanConnectionMode == wlan_connection_mode_profile ? 1 : 0, 0);
+          Post(UM_CONNECTED, connection.wlanConnectionMode == wlan_connection_mode_profile ? 1 : 0, 0);
         else if (connection.dot11BssType == dot11_BSS_type_independent &&
                  connection.wlanConnectionMode == wlan_connection_mode_profile)
-          Post(WM_USER + 10, 1, 0);
+          Post(UM_ADHOC_CONNECT_FAILED, 1, 0);
         break;
       case wlan_notification_acm_connection_attempt_fail:
-        if (matched) Post(WM_USER + 11, 0, 0);
+        if (matched) Post(UM_CONNECT_FAILED, 0, 0);
         break;
       case wlan_notification_acm_interface_arrival:
-        Post(WM_USER + 3, 0, 0);
+        Post(UM_INTERFACE_ARRIVAL, 0, 0);
         break;
       case wlan_notification_acm_disconnected:
-        if (matched) Post(WM_USER + 5, 0, 0);
+        if (matched) Post(UM_DISCONNECTED, 0, 0);
         break;
       default:
         break;
@@ -129,15 +129,15 @@ void CWlanNotifier::Dispatch(const WLAN_NOTIFICATION_DATA* data) {
   if (data->NotificationSource == WLAN_NOTIFICATION_SOURCE_MSM) {
     if (!matched) return;
     if (data->NotificationCode == wlan_notification_msm_roaming_end) {
-      Post(WM_USER + 2, 0, 0);
+      Post(UM_ROAMING_END, 0, 0);
     } else if (data->NotificationCode == wlan_notification_msm_radio_state_change && data->pData &&
                data->dwDataSize >= sizeof(WLAN_PHY_RADIO_STATE)) {
       WLAN_PHY_RADIO_STATE radio;
       std::memcpy(&radio, data->pData, sizeof radio);
       if (radio.dot11SoftwareRadioState == dot11_radio_state_on)
-        Post(WM_USER + 8, 0, 0);
+        Post(UM_RADIO_ON, 0, 0);
       else if (radio.dot11SoftwareRadioState == dot11_radio_state_off)
-        Post(WM_USER + 9, 0, 0);
+        Post(UM_RADIO_OFF, 0, 0);
     }
     return;
   }
@@ -156,15 +156,15 @@ void CWlanNotifier::Dispatch(const WLAN_NOTIFICATION_DATA* data) {
 
 void CWlanNotifier::PostIhvCode(DWORD code) {
   if (code == 0x80000000)
-    Post(WM_USER + 13, 0, 1);
+    Post(UM_CCX_EVENT, 0, 1);
   else if (code == 0x80000001)
-    Post(WM_USER + 13, 0, 0);
+    Post(UM_CCX_EVENT, 0, 0);
   else if (code == 0x80000003)
-    Post(WM_USER + 16, 0, 0);
+    Post(UM_CCX_EVENT + 3, 0, 0);
   else if (code == 0x80000004)
-    Post(WM_USER + 14, 0, 0);
+    Post(UM_CCX_EVENT + 1, 0, 0);
   else if ((code >= 1 && code <= 33) || (code >= 0x80000005 && code <= 0x80000010))
-    Post(WM_USER + 15, code, 0);
+    Post(UM_CCX_EVENT + 2, code, 0);
 }
 
 void WlanNotificationCallback(PWLAN_NOTIFICATION_DATA data, PVOID context) {
@@ -190,7 +190,7 @@ DWORD WINAPI ScanCompleteThreadProc(LPVOID param) {
     StagingLock lock;
     if (g_pStaging) std::memcpy(g_pStaging, list.data(), std::min<size_t>(g_StagingSize, list.size()));
   }
-  PostMessageA(p.Window, WM_USER + 4, 0, 0);
+  PostMessageA(p.Window, UM_SCAN_READY, 0, 0);
   g_bScanThreadBusy = 0;
   return 1;
 }

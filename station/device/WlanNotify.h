@@ -10,14 +10,24 @@
 
 namespace corvina {
 
-// Posted to the hidden window for the IHV extension's status notification
-// 0x90007; no window of the station utility acts on it.
+// Messages the Native WiFi layer posts to the hidden window, which hands
+// some on to the pages.
+constexpr UINT UM_CONNECTED = WM_USER + 1;  // wParam 1: a profile-mode connection
+constexpr UINT UM_ROAMING_END = WM_USER + 2;
+constexpr UINT UM_INTERFACE_ARRIVAL = WM_USER + 3;
+constexpr UINT UM_SCAN_READY = WM_USER + 4;
+constexpr UINT UM_DISCONNECTED = WM_USER + 5;
+constexpr UINT UM_SCAN_FAILED = WM_USER + 6;
+constexpr UINT UM_RADIO_ON = WM_USER + 8;
+constexpr UINT UM_RADIO_OFF = WM_USER + 9;
+constexpr UINT UM_ADHOC_CONNECT_FAILED = WM_USER + 10;
+constexpr UINT UM_CONNECT_FAILED = WM_USER + 11;
+constexpr UINT UM_CONNECT_START = WM_USER + 12;
+// The IHV extension's CCX events, UM_CCX_EVENT to UM_CCX_EVENT + 3.
+constexpr UINT UM_CCX_EVENT = WM_USER + 13;
+// The IHV extension's status notification 0x90007; no window of the station
+// utility acts on it.
 constexpr UINT UM_IHV_STATUS = WM_USER + 19;
-
-// Messages posted to the hidden window (WM_USER + n): 1 connected, 2 roaming
-// end, 3 interface arrival, 4 scan ready, 5 disconnected, 6 scan failed,
-// 8 radio on, 9 radio off, 10 ad hoc connect failed, 11 connect failed,
-// 12 connect start, 13-16 CCX events, 19 IHV status.
 
 struct ScanThreadParam {
   HANDLE* Client;

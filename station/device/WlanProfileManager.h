@@ -49,7 +49,6 @@ class CWlanProfileManager {
   std::vector<WLAN_PROFILE_SUMMARY> ListProfileSummaries();
 
  private:
-  BYTE m_bComInitialised = 1;
   HANDLE* m_pClient;
   GUID* m_pInterface;
   int m_bAllUsers;

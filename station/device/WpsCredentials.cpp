@@ -111,9 +111,11 @@ BOOL WriteWscProfilesToRegistry(CRegistryProxy& proxy, const char* classKeyPath,
                                 const WpsRunSettings& settings, const BYTE bssid[6]) {
   const std::string base = std::string(classKeyPath ? classKeyPath : "") + "\\WscProfile";
   BOOL ok = TRUE;
+  // Texts without their terminating zero, as every class-key writer stores
+  // them (the encrypted Key comes out of the proxy in that form too).
   auto text = [&](HKEY key, const std::string& path, const char* name, const std::string& value) {
     if (proxy.SetValue(key, name, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>(value.size() + 1), path.c_str(), HKEY_LOCAL_MACHINE, 1) != ERROR_SUCCESS)
+                       static_cast<DWORD>(value.size()), path.c_str(), HKEY_LOCAL_MACHINE, 1) != ERROR_SUCCESS)
       ok = FALSE;
   };
   auto binary = [&](HKEY key, const std::string& path, const char* name, const BYTE* value) {

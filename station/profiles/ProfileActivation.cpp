@@ -8,10 +8,12 @@
 
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/AdapterSettings.h"
+#include "station/device/ClassKeySettings.h"
 #include "station/device/DriverRequests.h"
 #include "station/device/OsHelpers.h"
 #include "station/device/Oids.h"
 #include "station/device/ProfileStore.h"
+#include "station/device/RegistryProxy.h"
 #include "station/device/WpsCredentials.h"
 #include "station/device/WscCredentials.h"
 #include "station/profiles/PageProfileDlg.h"
@@ -488,27 +490,17 @@ BOOL CPageProfileDlg::ClearActiveConfig() {
 
 int CopyRegValues(HKEY source, HKEY destination, const CString& path, bool secretsThroughTransform) {
   if (!g_pHideDlg) return 0;
-  for (DWORD index = 0;; ++index) {
-    char name[260] = {};
-    BYTE data[260] = {};
-    DWORD nameSize = sizeof name;
-    DWORD dataSize = sizeof data;
-    DWORD type = 0;
-    const LSTATUS rc = RegEnumValueA(source, index, name, &nameSize, nullptr, &type, data, &dataSize);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    // A value too large for the copy's buffers is skipped, not cut: a cut
-    // value would be wrong in the copy.
-    if (rc != ERROR_SUCCESS) continue;
-    if (secretsThroughTransform) {
-      dataSize = sizeof data - 1;
-      std::memset(data, 0, sizeof data);
-      if (g_pHideDlg->RegQueryValue(source, name, nullptr, &type, data, &dataSize, TRUE) != ERROR_SUCCESS) continue;
-    }
-    if (g_pHideDlg->RegSetValue(destination, name, 0, type, data, dataSize, path, HKEY_LOCAL_MACHINE,
-                                secretsThroughTransform ? TRUE : FALSE) != ERROR_SUCCESS)
-      return 0;
-  }
-  return 1;
+  return CopyRegValues(source, [&](LPCSTR name, DWORD type, const BYTE* data, DWORD size) {
+    if (!secretsThroughTransform || !IsRegistrySecretName(name))
+      return g_pHideDlg->RegSetValue(destination, name, 0, type, data, size, path, HKEY_LOCAL_MACHINE,
+                                     secretsThroughTransform ? TRUE : FALSE);
+    // The secret as the user gave it, so that the write's transform is the
+    // only one it carries.
+    const std::string stored(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+    const CString plain = DecryptProfileSecret(stored.c_str());
+    return g_pHideDlg->RegSetValue(destination, name, 0, type, reinterpret_cast<const BYTE*>(plain.GetString()),
+                                   static_cast<DWORD>(plain.GetLength()), path, HKEY_LOCAL_MACHINE, TRUE);
+  });
 }
 
 }  // namespace corvina

@@ -50,8 +50,9 @@ void QueueConnectRecord(_STATION_PROFILE* record, int forceConnect);
 void LoadWscSettings();
 // Copies every value of `source` into `destination` through the hidden
 // window's registry forwarder (`path` under HKLM names the destination for
-// the registry service). 1 when every value was copied. With
-// `secretsThroughTransform` values with secret names are read back in the
+// the registry service), each whole whatever its size. 1 when every value
+// was copied; 0 at the first write that fails. With
+// `secretsThroughTransform` values with secret names are taken back in the
 // clear and written through the stored-secret transform, so that the copy
 // never holds a secret in the clear.
 int CopyRegValues(HKEY source, HKEY destination, const CString& path, bool secretsThroughTransform = false);

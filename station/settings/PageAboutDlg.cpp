@@ -150,8 +150,8 @@ void CPageAboutDlg::RefreshInfo() {
     ReadFileDateText(exe, &m_UtilityDate);
   }
 
-  // No family found means no row of the driver-file table: nothing to show.
-  const int family = (g_bUsbAdapter || g_bPciAdapter) ? g_DeviceFamilyIndex : -1;
+  // No family found (-1) means no row of the driver-file table: nothing to show.
+  const int family = g_DeviceFamilyIndex;
   const CString driver = DriverFilePath(family, g_OsKind, g_bWow64);
   if (!driver.IsEmpty()) {
     const bool redirected = g_bWow64 && (g_OsKind == OS_KIND_XP64 || g_OsKind == OS_KIND_VISTA);

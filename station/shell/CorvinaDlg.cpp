@@ -432,31 +432,15 @@ void CCorvinaDlg::EnableTabsByState() {
 void CCorvinaDlg::OnRadio() {
   g_bRadioOn = g_bRadioOn ? 0 : 1;
   if (CRegistryProxy* proxy = ShellRegistryProxy()) WriteRadio(*proxy, g_pHideDlg->m_Wlan, g_bRadioOn);
-  if (m_pRadioButton) {
-    if (g_bRadioOn) {
-      m_pRadioButton->SetBitmaps(g_bSmallScreen ? 0 : IDB_RADIO_ON, kTransparent);
-      m_pRadioButton->SetWindowText(g_LangStrings.IDS_RADIOON);
-    } else {
-      // Only the radio-on picture is left out on small screens.
-      m_pRadioButton->SetBitmaps(IDB_RADIO_OFF, kTransparent);
-      m_pRadioButton->SetWindowText(g_LangStrings.IDS_RADIOOFF);
-    }
-  }
   if (g_bRadioOn && m_pSiteSurveyPage) m_pSiteSurveyPage->ResetSelectionAndSort();
+  if (g_pHideDlg) g_pHideDlg->FollowRadioState();
+}
 
-  if (g_pHideDlg && (g_bAdministrator || g_pHideDlg->GetAllowStandardUserSetAdvance())) {
-    HKEY key = nullptr;
-    if (RegOpenKeyViaShell(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-      char text[8] = {};
-      std::snprintf(text, sizeof(text), "%2d", g_bRadioOn ? 0 : 1);
-      RegSetValueViaShell(key, "Radio", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                              static_cast<DWORD>(std::strlen(text)), g_AdapterClassKey, HKEY_LOCAL_MACHINE, TRUE);
-      if (key) RegCloseKey(key);
-    }
-  }
-
-  if (m_pSiteSurveyPage) m_pSiteSurveyPage->m_bRefillPending = 1;
-  if (g_pHideDlg) g_pHideDlg->RequestScan();
+void CCorvinaDlg::ShowRadioState() {
+  if (!m_pRadioButton) return;
+  // Strip buttons carry no pictures on a small screen.
+  if (!g_bSmallScreen) m_pRadioButton->SetBitmaps(g_bRadioOn ? IDB_RADIO_ON : IDB_RADIO_OFF, kTransparent);
+  m_pRadioButton->SetWindowText(g_bRadioOn ? g_LangStrings.IDS_RADIOON : g_LangStrings.IDS_RADIOOFF);
 }
 
 void CCorvinaDlg::OnBtnMore() {
@@ -513,7 +497,10 @@ void CCorvinaDlg::OnShowWindow(BOOL show, UINT status) {
   if (show) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-void CCorvinaDlg::OnPaint() { CResizeDlg::OnPaint(); }
+void CCorvinaDlg::OnCancel() {
+  // A modeless window: ending it as a modal dialog would only hide it.
+  DestroyWindow();
+}
 
 void CCorvinaDlg::ShowPanel(int index) {
   for (CResizeDlg* panel : m_pPanels)

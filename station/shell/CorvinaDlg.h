@@ -104,13 +104,17 @@ class CCorvinaDlg : public CResizeDlg {
   afx_msg void OnScrollLeft();
   afx_msg void OnScrollRight();
   afx_msg void OnRadio();
+  // The radio button's picture and text for g_bRadioOn.
+  void ShowRadioState();
   afx_msg void OnBtnMore();
   afx_msg void OnHelp();
   afx_msg void OnMinimize();
   afx_msg BOOL OnHelpInfo(HELPINFO* info);
   afx_msg LRESULT OnNcHitTest(CPoint point);
   afx_msg void OnShowWindow(BOOL show, UINT status);
-  afx_msg void OnPaint();
+  // The close box, Escape and the minimise button: the window goes, and the
+  // monitor's next poll lets its object go.
+  void OnCancel() override;
 
   // The strip button of a tab (by control id), or null.
   CShadeButtonST* TabButton(int id) const;

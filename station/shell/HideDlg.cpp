@@ -23,6 +23,7 @@
 #include "station/shell/IniReader.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/MainPages.h"
+#include "station/shell/ResizeDlg.h"
 #include "station/shell/ScanLists.h"
 #include "station/shell/SelCardDlg.h"
 #include "station/shell/ShowMessageBox.h"
@@ -42,6 +43,14 @@ constexpr DWORD kEepromRegisterOffset = 54;
 CString SettingsFolderOfApp() {
   CCorvinaApp* app = GetCorvinaApp();
   return app ? app->GetSettingsFolder() : CString();
+}
+
+// 1 while the settings are shared by every user of the machine, 0 while
+// they live in the user's own folder: Native WiFi then keeps the profiles
+// (and their keys) for that user alone.
+int FolderModeOfApp() {
+  CCorvinaApp* app = GetCorvinaApp();
+  return app ? app->GetFolderMode() : 1;
 }
 
 }  // namespace
@@ -129,9 +138,7 @@ BOOL CHideDlg::OnInitDialog() {
   m_OwnConsoleSession = m_LastConsoleSession = WTSGetActiveConsoleSessionId();
   SetTimer(TIMER_SESSION, 2000, nullptr);
 
-  RECT desktop = {};
-  ::GetWindowRect(::GetDesktopWindow(), &desktop);
-  if (desktop.bottom - desktop.top < 660) {
+  if (DesktopIsSmall()) {
     g_bSmallScreen = 1;
     LONG_PTR ex = ::GetWindowLongPtrA(m_hWnd, GWL_EXSTYLE);
     ::SetWindowLongPtrA(m_hWnd, GWL_EXSTYLE, ex | WS_EX_TOOLWINDOW);
@@ -142,7 +149,9 @@ BOOL CHideDlg::OnInitDialog() {
   m_Discovery.m_hWnd = m_hWnd;
   m_Discovery.m_pfnReadIniString = &ReadIniStringForDiscovery;
   m_Wlan.SetRegistryForwarder(WapiRegistryForwarder());
-  m_Discovery.m_AttachNativeWifi = [this](const char* adapterName) { m_Wlan.Attach(adapterName, m_hWnd); };
+  m_Discovery.m_AttachNativeWifi = [this](const char* adapterName) {
+    m_Wlan.Attach(adapterName, m_hWnd, FolderModeOfApp());
+  };
   m_Discovery.LoadDeviceFamilyTable();
 
   AllocScanBuffers();
@@ -300,11 +309,12 @@ int CHideDlg::GetAllowStandardUserSetProfile() const {
 
 void CHideDlg::ApplyRadioState() {
   g_bRadioOn = m_bHardwareRadioOff == 0 ? 1 : 0;
+  FollowRadioState();
+}
+
+void CHideDlg::FollowRadioState() {
   CCorvinaDlg* main = IsMainDlgOpen() ? m_pMainDlg : nullptr;
-  if (main && main->m_pRadioButton) {
-    if (!g_bSmallScreen) main->m_pRadioButton->SetBitmaps(g_bRadioOn ? IDB_RADIO_ON : IDB_RADIO_OFF, kTransparent);
-    main->m_pRadioButton->SetWindowText(g_bRadioOn ? g_LangStrings.IDS_RADIOON : g_LangStrings.IDS_RADIOOFF);
-  }
+  if (main) main->ShowRadioState();
   if ((g_bAdministrator || GetAllowStandardUserSetAdvance()) && g_AdapterClassKey[0]) {
     HKEY key = nullptr;
     if (RegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {

@@ -72,6 +72,11 @@ class CHideDlg : public CDialog {
   // current SSID, cut to fit the tooltip.
   CString TrayTooltip(UINT iconId) const;
   void ShowMainWindow();
+  // The message box, with tray and menu commands ignored while it is open.
+  void ShowMessageWhileBusy(const CString& text);
+  // Ends the main window with its object (the adapter went away, or Exit)
+  // and the hidden window's message box.
+  void CloseMainWindow();
   // The driver was found in access-point mode: hand the adapter back to
   // station mode (OpMode "0", the driver's mode, the swapper with OFF).
   void SwitchBackToStationMode();
@@ -171,10 +176,13 @@ class CHideDlg : public CDialog {
   BOOL CanSwitchToApMode() const;
   afx_msg void OnSwitchToApMode();
   afx_msg void OnUnusedTrayCommand();
-  // Follows the hardware-radio field: g_bRadioOn, the main window's radio
-  // button, the class key's Radio value (when the user may change adapter
-  // settings) and a fresh scan for the site survey.
+  // Follows the hardware-radio field: g_bRadioOn, then FollowRadioState.
   void ApplyRadioState();
+  // What follows a change of g_bRadioOn, from the hardware switch or the
+  // main window's radio button: the button, the class key's Radio value
+  // (when the user may change adapter settings) and, while the site survey
+  // is there, a fresh scan for it.
+  void FollowRadioState();
 
   // Handlers.
   afx_msg void OnPaint();
@@ -199,6 +207,8 @@ class CHideDlg : public CDialog {
   int m_bShowCountryRegion = 0;
   int m_bAdapterPresent = 0;
   int m_bShowMainAtStart = 1;
+  // 1 once the station's values went into Default (Exit) or the class key
+  // was handed to the soft-AP utility: the shutdown does not save again.
   int m_bKeepStationDefaults = 0;
   CWmiEventWatch m_WmiWatch;
   int m_bHardwareRadioOff = 0;
@@ -217,10 +227,6 @@ class CHideDlg : public CDialog {
   // Discovery's state: the device-family table, the driver-not-ready
   // counter and its own busy flag while the chooser runs.
   CAdapterDiscovery m_Discovery;
-
-  // How often the main window was asked for (the window itself comes with
-  // the main-window work).
-  int m_ShowMainWindowRequests = 0;
 
  private:
   void ExecuteConnect(_STATION_PROFILE* record);

@@ -129,17 +129,7 @@ void CHideDlg::UpdateTrayBySignal() {
 int CHideDlg::CheckAdapter() {
   if (!(m_bAdapterPresent && IsAdapterPresent())) {
     KillTimer(TIMER_MONITOR);
-    if (m_pMainDlg && !g_bMainDlgClosing) {
-      g_bMainDlgClosing = 1;
-      CCorvinaDlg* main = m_pMainDlg;
-      m_pMainDlg = nullptr;
-      // The main window's destruction takes its pages and their sub-pages.
-      if (::IsWindow(main->m_hWnd)) main->DestroyWindow();
-      delete main;
-      g_bMainDlgClosing = 0;
-      KillTimer(TIMER_MAIN_WINDOW);
-    }
-    if (m_MessageBox.m_hWnd && ::IsWindow(m_MessageBox.m_hWnd)) m_MessageBox.DestroyWindow();
+    CloseMainWindow();
     g_AdapterClassKey[0] = '\0';
     m_bAdapterPresent = m_Discovery.DiscoverAdapter();
     SetTimer(TIMER_MONITOR, 2000, nullptr);

@@ -12,11 +12,15 @@ END_MESSAGE_MAP()
 
 CResizeDlg::CResizeDlg(UINT idTemplate, CWnd* parent) : CDialog(idTemplate, parent) {}
 
-BOOL CResizeDlg::Create(UINT idTemplate, CWnd* parent) {
-  // Measured anew each time: the desktop may change while the program runs.
+BOOL DesktopIsSmall() {
   RECT desktop = {};
   ::GetWindowRect(::GetDesktopWindow(), &desktop);
-  if (desktop.bottom >= kSmallScreenBottom) return CDialog::Create(idTemplate, parent);
+  return desktop.bottom - desktop.top < kSmallScreenHeight ? TRUE : FALSE;
+}
+
+BOOL CResizeDlg::Create(UINT idTemplate, CWnd* parent) {
+  // Measured anew each time: the desktop may change while the program runs.
+  if (!DesktopIsSmall()) return CDialog::Create(idTemplate, parent);
 
   CDialogTemplate tmpl;
   if (!tmpl.Load(idTemplate)) return FALSE;

@@ -9,8 +9,12 @@
 
 namespace corvina {
 
-// Below this desktop bottom coordinate the screen counts as small.
-constexpr LONG kSmallScreenBottom = 660;
+// A desktop lower than this many pixels counts as small.
+constexpr LONG kSmallScreenHeight = 660;
+// Whether the desktop is small now: dialogs are then built with a smaller
+// font, the main window loses its caption and the hidden window becomes a
+// tool window.
+BOOL DesktopIsSmall();
 
 class CResizeDlg : public CDialog {
   DECLARE_DYNAMIC(CResizeDlg)

@@ -1,26 +1,18 @@
 // What the station utility heard on the air: the merge of a new scan into the
 // site list, where a network stays for 15 s after it was last heard on a
-// channel the current wireless mode and country region allow; the
-// channel/frequency table; the wireless-mode helpers; the text splitter of
-// the information-element texts.
+// channel the current wireless mode and country region allow (the
+// channel/frequency table is in station/device/ChannelFrequencies.h); the
+// wireless-mode helpers; the text splitter of the information-element texts.
 #pragma once
 
 #include <utility>
 #include <vector>
 
 #include "platform/Afx.h"
+#include "station/device/ChannelFrequencies.h"
 #include "station/shell/ShellGlobals.h"
 
 namespace corvina {
-
-struct ChannelFrequency {
-  int Channel;
-  DWORD FrequencyKhz;
-};
-extern const ChannelFrequency ChannelFrequencyTable[46];
-constexpr int kChannelFrequencyCount = 46;
-// The channel of a centre frequency; -1 when it is not in the table.
-int FrequencyToChannel(DWORD khz);
 
 constexpr int kSiteListMaxEntries = 1024;
 constexpr ULONGLONG kSiteAgingTicks = 15ULL * 10000000ULL;  // 15 s in 100-ns units

@@ -8,25 +8,14 @@
 #include "platform/Win32.h"
 #include "station/device/NdisTypes.h"
 #include "station/device/StationProfile.h"
+#include "station/device/WlanNotify.h"
 
 namespace corvina {
 
 class CHideDlg;
 
-// Window messages between the Native WiFi layer, the hidden window and the
-// pages.
-constexpr UINT UM_CONNECTED = WM_USER + 1;
-constexpr UINT UM_ROAMING_END = WM_USER + 2;
-constexpr UINT UM_INTERFACE_ARRIVAL = WM_USER + 3;
-constexpr UINT UM_SCAN_READY = WM_USER + 4;
-constexpr UINT UM_DISCONNECTED = WM_USER + 5;
-constexpr UINT UM_SCAN_FAILED = WM_USER + 6;
-constexpr UINT UM_RADIO_ON = WM_USER + 8;
-constexpr UINT UM_RADIO_OFF = WM_USER + 9;
-constexpr UINT UM_ADHOC_CONNECT_FAILED = WM_USER + 10;
-constexpr UINT UM_CONNECT_FAILED = WM_USER + 11;
-constexpr UINT UM_CONNECT_START = WM_USER + 12;
-constexpr UINT UM_CCX_EVENT = WM_USER + 13;  // to WM_USER + 16
+// Window messages of the hidden window beside those the Native WiFi layer
+// posts to it (station/device/WlanNotify.h).
 constexpr UINT UM_TRAY_NOTIFY = WM_USER + 100;
 constexpr UINT UM_WMI_EVENT = WM_APP + 1;
 // Posted by the executor when a connect was refused before it reached Native

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "station/device/AdapterDiscovery.h"
+#include "station/device/ClassKeySettings.h"
 #include "station/device/DriverRequests.h"
 #include "station/device/Oids.h"
 #include "station/device/OsHelpers.h"
@@ -122,12 +123,9 @@ void CHideDlg::OnTrayLaunch() {
 void CHideDlg::ShowMainWindow() {
   if (IsBusy()) return;
   if (!m_bAdapterPresent) {
-    m_bBusy = 1;
-    ShowMessageBox(g_LangStrings.IDS_DRIVER_NOTOK);
-    m_bBusy = 0;
+    ShowMessageWhileBusy(g_LangStrings.IDS_DRIVER_NOTOK);
     return;
   }
-  ++m_ShowMainWindowRequests;
   if (m_pMainDlg && !::IsWindow(m_pMainDlg->m_hWnd)) {
     delete m_pMainDlg;
     m_pMainDlg = nullptr;
@@ -140,25 +138,52 @@ void CHideDlg::ShowMainWindow() {
       return;
     }
   }
-  KillTimer(15);
-  SetTimer(15, 200, nullptr);
+  // A window that is there but hidden (ended like a modal dialog) is the
+  // one the user asks for: it comes back as it was.
+  if (!::IsWindowVisible(m_pMainDlg->m_hWnd)) m_pMainDlg->ShowWindow(SW_SHOW);
+  KillTimer(TIMER_MAIN_WINDOW);
+  SetTimer(TIMER_MAIN_WINDOW, 200, nullptr);
   // The More/Less handler toggles the flag, so the window opens collapsed.
   g_bExpanded = 1;
   m_pMainDlg->OnBtnMore();
   ::SetForegroundWindow(m_pMainDlg->m_hWnd);
 }
 
-void CHideDlg::OnTrayExit() {
-  if (IsBusy()) return;
-  g_bExiting = 1;
-  if (m_pMainDlg) {
+void CHideDlg::ShowMessageWhileBusy(const CString& text) {
+  m_bBusy = 1;
+  ShowMessageBox(text);
+  m_bBusy = 0;
+}
+
+void CHideDlg::CloseMainWindow() {
+  // A second close while the first is still tearing the window down (a
+  // message its pages pump on the way) leaves the object to the first.
+  if (m_pMainDlg && !g_bMainDlgClosing) {
+    g_bMainDlgClosing = 1;
     CCorvinaDlg* main = m_pMainDlg;
     m_pMainDlg = nullptr;
+    // The main window's destruction takes its pages and their sub-pages.
     if (::IsWindow(main->m_hWnd)) main->DestroyWindow();
     delete main;
-    KillTimer(15);
+    g_bMainDlgClosing = 0;
+    KillTimer(TIMER_MAIN_WINDOW);
   }
   if (m_MessageBox.m_hWnd && ::IsWindow(m_MessageBox.m_hWnd)) m_MessageBox.DestroyWindow();
+}
+
+void CHideDlg::OnTrayExit() {
+  if (IsBusy()) return;
+  // The station's values are saved for the next start while the user can
+  // still be told that they could not be. A user who may not change the
+  // adapter's settings changed none of them: nothing of theirs is lost, and
+  // nothing is said.
+  if (!m_bKeepStationDefaults && m_pRegistryProxy && g_AdapterClassKey[0]) {
+    m_bKeepStationDefaults = 1;
+    if (!CopyClassKeyToDefault(*m_pRegistryProxy) && m_pRegistryProxy->MayUseService())
+      ShowMessageWhileBusy(g_LangStrings.IDS_REGISTRYFAIL);
+  }
+  g_bExiting = 1;
+  CloseMainWindow();
   DeleteTrayIcon();
   for (UINT_PTR id = 0; id <= 13; ++id) KillTimer(id);
   EndDialog(1);

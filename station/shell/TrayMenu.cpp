@@ -105,14 +105,16 @@ void CHideDlg::OnSwitchToApMode() {
   // Only the utility's own Native WiFi profiles go; those the user made
   // with other tools stay.
   if (CWlanProfileManager* profiles = m_Wlan.ProfileManager()) profiles->DeleteOwnProfiles();
-  CRegistryProxy* proxy = m_pRegistryProxy;
-  OnTrayExit();
-  m_bKeepStationDefaults = 1;
-  if (proxy) {
-    CopyClassKeyValuesToDefault(*proxy);
-    CopyApDefaultToClassKey(*proxy);
-    WriteOpModeAp(*proxy);
+  // The class key is handed over while the utility still runs: a write that
+  // fails leaves it in station mode with its values back, and the user told,
+  // instead of a swap to an access point that would start on half its
+  // settings.
+  if (!m_pRegistryProxy || !HandClassKeyToAccessPoint(*m_pRegistryProxy)) {
+    ShowMessageWhileBusy(g_LangStrings.IDS_REGISTRYFAIL);
+    return;
   }
+  m_bKeepStationDefaults = 1;
+  OnTrayExit();
   RunSwapper("ON");
 }
 

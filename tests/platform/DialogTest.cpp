@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 #include "platform/Win32.h"
 #include "platform/testing/Host.h"
@@ -186,6 +187,45 @@ TEST_F(DialogTest, UnhandledCloseBecomesCancel) {
   INT_PTR result = 0;
   EXPECT_TRUE(IsDialogEnded(h, &result));
   EXPECT_EQ(result, IDCANCEL);
+  DestroyWindow(h);
+}
+
+// A modeless dialog the user ends (close box, Escape) is hidden, not
+// destroyed: it keeps its controls and shows again as it was.
+TEST_F(DialogTest, EndedModelessDialogIsHiddenUntilShownAgain) {
+  struct Case {
+    const char* how;
+    std::function<bool(kvtest::Host&, HWND)> close;
+  };
+  const Case cases[] = {
+      {"close box", [](kvtest::Host& h, HWND d) { return h.CloseBox(d); }},
+      {"Escape", [](kvtest::Host& h, HWND d) { return h.Key(GetDlgItem(d, 1002), VK_ESCAPE); }},
+  };
+  for (const Case& c : cases) {
+    g_commands.clear();
+    DLGTEMPLATEDATA t = Template(WS_VISIBLE | WS_SYSMENU);
+    HWND h = CreateDialogIndirectParamA(nullptr, &t, nullptr, RecordingDlgProc, 0);
+    ASSERT_TRUE(IsWindowVisible(h)) << c.how;
+    ASSERT_TRUE(c.close(host, h)) << c.how;
+    // The test's thread is the dialog's: its loop hands keys to the dialog
+    // manager as a modeless dialog's owner loop does.
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+      if (!IsDialogMessageA(h, &m)) DispatchMessageA(&m);
+    EXPECT_THAT(g_commands, ::testing::ElementsAre(IDCANCEL)) << c.how;
+    EXPECT_TRUE(IsWindow(h)) << c.how;
+    EXPECT_FALSE(IsWindowVisible(h)) << c.how;
+    EXPECT_EQ(host.TextView(h), "\"Test Dialog\" hidden\n") << c.how;
+    ShowWindow(h, SW_SHOW);
+    EXPECT_THAT(host.TextView(h), HasSubstr("Check")) << c.how;
+    DestroyWindow(h);
+  }
+}
+
+TEST_F(DialogTest, CloseBoxNeedsACaptionWithASystemMenu) {
+  DLGTEMPLATEDATA t = Template(WS_VISIBLE);  // caption, no system menu
+  HWND h = CreateDialogIndirectParamA(nullptr, &t, nullptr, RecordingDlgProc, 0);
+  EXPECT_FALSE(host.CloseBox(h));
   DestroyWindow(h);
 }
 

@@ -190,6 +190,24 @@ TEST_F(Discovery, AdapterOfNoFamilyIsSkipped) {
   EXPECT_TRUE(m.adapter()->Log().empty());
 }
 
+// A program's discovery globals start with no family: the driver-file row
+// stays -1 until a family matches.
+TEST(DiscoveryStart, FamilyIndexIsMinusOneUntilAFamilyMatches) {
+  struct Case {
+    const char* adapter;
+    int family;
+  };
+  for (const Case& c : {Case{"[adapter]\nhardware_id=PCI\\VEN_8888&DEV_0001\n", -1}, Case{kPciElvast, 6}}) {
+    devtest::TestProcess process;
+    devtest::DeviceMachine m(c.adapter);
+    EXPECT_EQ(g_DeviceFamilyIndex, -1) << c.adapter;
+    CAdapterDiscovery d;
+    d.LoadDeviceFamilyTable();
+    d.DiscoverAdapter();
+    EXPECT_EQ(g_DeviceFamilyIndex, c.family) << c.adapter;
+  }
+}
+
 TEST_F(Discovery, Windows98SeUsesTheFamilyDeviceName) {
   devtest::DeviceMachine m("[adapter]\nhardware_id=PCI\\VEN_1A2B&DEV_0201\nfamily=Aldane\n");
   g_OsKind = OS_KIND_WIN98SE;

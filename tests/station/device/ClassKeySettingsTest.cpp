@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -165,7 +166,7 @@ TEST_F(ClassKey, CopiesCarryValuesExactlyAndReportAFailedWrite) {
   Reg().CreateKey(kHklm + "\\ApDefault");
   Reg().SetString(kHklm + "\\ApDefault", "SSID", "SoftAP-01", false);
   CRegistryProxy proxy(0, 0);
-  EXPECT_EQ(CopyClassKeyValuesToDefault(proxy), 1);
+  EXPECT_EQ(CopyClassKeyToDefault(proxy), 1);
   EXPECT_EQ(Value(kHklm + "\\Default", "WEPKey1"), "\x1D\x1Estored");
   EXPECT_EQ(Value(kHklm + "\\Default", "Channel"), "6");
   EXPECT_EQ(CopyApDefaultToClassKey(proxy), 1);
@@ -177,6 +178,67 @@ TEST_F(ClassKey, CopiesCarryValuesExactlyAndReportAFailedWrite) {
   p->administrator = false;
   CRegistryProxy refused(0, 0);
   EXPECT_EQ(CopyDefaultToClassKey(refused), 0);
+}
+
+TEST_F(ClassKey, CopiesCarryEveryValueWholeWhateverItsSize) {
+  devtest::DeviceMachine m(kAdapter);
+  g_bAdministrator = 1;
+  const std::vector<uint8_t> station = devtest::AccessList(20), ap = devtest::AccessList(32);
+  ASSERT_EQ(station.size(), 361u);
+  const std::vector<uint8_t> blob(4000, 0xA5);
+  Reg().SetValue(kHklm, "AccessControlList", REG_MULTI_SZ, station.data(), station.size());
+  Reg().SetValue(kHklm, "Blob", REG_BINARY, blob.data(), blob.size());
+  Reg().SetString(kHklm, "Channel", "6", false);
+  Reg().CreateKey(kHklm + "\\Default");
+  Reg().CreateKey(kHklm + "\\ApDefault");
+  Reg().SetValue(kHklm + "\\ApDefault", "AccessControlList", REG_MULTI_SZ, ap.data(), ap.size());
+  CRegistryProxy proxy(0, 0);
+  EXPECT_EQ(CopyClassKeyToDefault(proxy), 1);
+  ASSERT_TRUE(Reg().GetValue(kHklm + "\\Default", "Blob").has_value());
+  EXPECT_EQ(Reg().GetValue(kHklm + "\\Default", "AccessControlList")->data, station);
+  EXPECT_EQ(Reg().GetValue(kHklm + "\\Default", "Blob")->data, blob);
+  EXPECT_EQ(Value(kHklm + "\\Default", "Channel"), "6");
+  EXPECT_EQ(CopyApDefaultToClassKey(proxy), 1);
+  ASSERT_TRUE(Reg().GetValue(kHklm, "AccessControlList").has_value());
+  EXPECT_EQ(Reg().GetValue(kHklm, "AccessControlList")->data, ap);
+}
+
+// A standard user whose adapter settings go through the registry service: a
+// value too large for one of its requests cannot be written.
+TEST_F(ClassKey, HandOverToTheAccessPointThatFailsPutsTheStationValuesBack) {
+  struct Case {
+    const char* name;
+    size_t apValueSize;  // of ApDefault's Blob, after its SSID
+    int result;
+  };
+  for (const Case& c : {Case{"fits", 600, 1}, Case{"too large for the service", 1100, 0}}) {
+    devtest::DeviceMachine m(kAdapter, false);
+    g_bAdministrator = 0;
+    Reg().SetString(kHklm, "SSID", "Station-01", false);
+    Reg().SetString(kHklm, "Channel", "6", false);
+    Reg().SetString(kHklm, "OpMode", "0", false);
+    Reg().CreateKey(kHklm + "\\ApDefault");
+    Reg().SetString(kHklm + "\\ApDefault", "SSID", "SoftAP-01", false);
+    const std::vector<uint8_t> blob(c.apValueSize, 0x5A);
+    Reg().SetValue(kHklm + "\\ApDefault", "Blob", REG_BINARY, blob.data(), blob.size());
+    CRegistryProxy allowed(1, 0);
+    EXPECT_EQ(HandClassKeyToAccessPoint(allowed), c.result) << c.name;
+    bool apModeSent = false;
+    for (const auto& r : m.adapter()->Log()) apModeSent |= r.set && (r.oid & 0xFFFF) == (OID_KX_OP_MODE & 0xFFFF);
+    EXPECT_EQ(Value(kHklm + "\\Default", "SSID"), "Station-01") << c.name;
+    if (c.result) {
+      EXPECT_EQ(Value(kHklm, "SSID"), "SoftAP-01") << c.name;
+      EXPECT_EQ(Value(kHklm, "OpMode"), "1") << c.name;
+      EXPECT_TRUE(apModeSent) << c.name;
+    } else {
+      // The station's values are back and the driver was left alone.
+      EXPECT_EQ(Value(kHklm, "SSID"), "Station-01") << c.name;
+      EXPECT_EQ(Value(kHklm, "Channel"), "6") << c.name;
+      EXPECT_EQ(Value(kHklm, "OpMode"), "0") << c.name;
+      EXPECT_EQ(Value(kHklm, "Blob"), "<missing>") << c.name;
+      EXPECT_FALSE(apModeSent) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sim/Adapter.h"
 #include "platform/sim/Machine.h"
@@ -22,6 +25,20 @@ inline constexpr char kOneAdapter[] =
     "[adapter]\nhardware_id=PCI\\VEN_1A2B&DEV_0601\ninstance={AAAAAAAA-0000-0000-0000-000000000001}\n";
 inline constexpr char kOneAdapterClassKey[] =
     "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\0000";
+
+// An access list of `stations` addresses as the soft-AP stores it in the
+// class key: a multi-string of "00:11:22:33:44:nn" entries (18 bytes each)
+// and the final zero; 20 stations give 361 bytes.
+inline std::vector<uint8_t> AccessList(int stations) {
+  std::vector<uint8_t> list;
+  for (int i = 0; i < stations; ++i) {
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "00:11:22:33:44:%02X", i);
+    list.insert(list.end(), mac, mac + 18);
+  }
+  list.push_back(0);
+  return list;
+}
 
 // A registry value's bytes as text, "<missing>" when there is none.
 inline std::string RegistryText(const std::string& path, const char* name) {

@@ -206,23 +206,24 @@ TEST_F(ProfileStoreTest, ExportWritesTheProfFileByteForByte) {
   ProfileSetString(kBase, ROLE_PROF_BLOB, "Office", "EapConfigBlob", "A1B2");
   const char out[] = "C:\\Program Files\\Korvel\\office.prof";
   CopyProfileSection(kBase, "Office", out);
-  std::string bytes = Bytes(out);
-  EXPECT_EQ(bytes.rfind("[Office]\r\nACPowerCam=\r\nAuthenProtocol=\r\nAuthMode=7\r\nAuthenType=7\r\nChannel=", 0), 0u)
-      << bytes;
-  EXPECT_NE(bytes.find("CipherMode=6\r\nEncryption=6\r\nFragThresh="), std::string::npos);
-  EXPECT_NE(bytes.find("SSID=4142\r\nSSID_inHex=1\r\n"), std::string::npos);
-  EXPECT_NE(bytes.find("WPAPSK=k\r\n"), std::string::npos);
-  EXPECT_EQ(bytes.find("ActiveTime"), std::string::npos);
-  EXPECT_EQ(bytes.find("EapConfigBlob="), std::string::npos);
-  EXPECT_NE(bytes.find("EapConfigBlobLen=2\r\n"), std::string::npos);
-  // The block stands where the export reaches its key, between
-  // WAPIPSK_KEYTYPE and EapConfigBlobLen; the keys after it follow on lines
-  // of their own.
-  EXPECT_NE(bytes.find("WAPIPSK_KEYTYPE=\r\n<Office_ConfigBlob>A1B2}\r\nEapConfigBlobLen=2\r\n"), std::string::npos)
-      << bytes;
-  const std::string tail = "UseDiagnostic=\r\nDiagnosticSSID=\r\n";
-  ASSERT_GE(bytes.size(), tail.size());
-  EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+  // Every key of the profile once, in the store's key order, AuthenType and
+  // Encryption right after the keys they copy, no ActiveTime, and the blob's
+  // block where the export reaches its key.
+  const std::string expected =
+      "[Office]\r\n"
+      "ACPowerCam=\r\nAuthenProtocol=\r\nAuthMode=7\r\nAuthenType=7\r\nChannel=\r\nClientCertData=\r\n"
+      "ClientCertLen=\r\nCipherMode=6\r\nEncryption=6\r\nFragThresh=\r\nID=\r\nIntermediateCert=\r\n"
+      "LeapEnabled=\r\nLeapEncryType=\r\nLeapPassword=\r\nLeapUserName=\r\nLeapDomainName=\r\nNameRule=\r\n"
+      "NetworkType=\r\nPassword=\r\nPasswordMode=\r\nPreambleType=\r\nProvisioningTunnel=\r\nProvisionMode=\r\n"
+      "PSMode=\r\nProfilePSMode=\r\nRtsThresh=\r\nServerCertData=\r\nServerCertLen=\r\nServerName=\r\n"
+      "SessionResumption=\r\nSSID=4142\r\nSSID_inHex=1\r\nTunnelID=\r\nTunnelPassword=\r\nTunnelProtocol=\r\n"
+      "DomainName=\r\nTXPower=\r\nUse8021X=\r\nUseClientCert=\r\nUseFrag=\r\nUsePAC=\r\nUseRts=\r\n"
+      "UseServerCert=\r\nWEPKey1=\r\nWEPKey1Type=\r\nWEPKey2=\r\nWEPKey2Type=\r\nWEPKey3=\r\nWEPKey3Type=\r\n"
+      "WEPKey4=\r\nWEPKey4Type=\r\nWEPKeyUse=\r\nWPAPSK=k\r\nPACFilePath=\r\nUseSmartCard=\r\nUserCertPath=\r\n"
+      "ASCertPath=\r\nWAPIPSK_KEYTYPE=\r\n"
+      "<Office_ConfigBlob>A1B2}\r\n"
+      "EapConfigBlobLen=2\r\nSSOInfoInProf=\r\nUseDiagnostic=\r\nDiagnosticSSID=\r\n";
+  EXPECT_EQ(Bytes(out), expected);
 }
 
 TEST_F(ProfileStoreTest, ExportThenImportUnderAnotherAdapterRoundTrips) {

@@ -298,22 +298,25 @@ TEST(WscProfilesInTheRegistry, EveryCredentialSlotGetsItsSubkeyAndTheKeyIsEncryp
   const BYTE bssid[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x07};
   ASSERT_TRUE(WriteWscProfilesToRegistry(proxy, kClassKey, OneCredential(), WpsRunSettings{1, 2, 12345670, 6}, bssid));
   const std::string wsc = kHklmClassKey + "\\WscProfile";
-  EXPECT_STREQ(m.Stored(wsc, "NumberofProfile").c_str(), "1");
-  EXPECT_STREQ(m.Stored(wsc, "ConfigMode").c_str(), "1");
-  EXPECT_STREQ(m.Stored(wsc, "Wireless Mode").c_str(), "2");
-  EXPECT_STREQ(m.Stored(wsc, "PinCode").c_str(), "12345670");
-  EXPECT_STREQ(m.Stored(wsc, "Channel").c_str(), "6");
+  EXPECT_EQ(m.Stored(wsc, "NumberofProfile"), "1");
+  EXPECT_EQ(m.Stored(wsc, "ConfigMode"), "1");
+  EXPECT_EQ(m.Stored(wsc, "Wireless Mode"), "2");
+  EXPECT_EQ(m.Stored(wsc, "PinCode"), "12345670");
+  EXPECT_EQ(m.Stored(wsc, "Channel"), "6");
   EXPECT_EQ(m.Stored(wsc, "Bssid"), std::string(reinterpret_cast<const char*>(bssid), 6));
   const std::string first = wsc + "\\Profile0";
-  EXPECT_STREQ(m.Stored(first, "SSID").c_str(), std::string(32, 'S').c_str());
-  EXPECT_STREQ(m.Stored(first, "AuthType").c_str(), "32");
-  EXPECT_STREQ(m.Stored(first, "EncryType").c_str(), "8");
-  EXPECT_STREQ(m.Stored(first, "KeyLength").c_str(), "8");
+  EXPECT_EQ(m.Stored(first, "SSID"), std::string(32, 'S'));
+  EXPECT_EQ(m.Stored(first, "AuthType"), "32");
+  EXPECT_EQ(m.Stored(first, "EncryType"), "8");
+  EXPECT_EQ(m.Stored(first, "KeyLength"), "8");
   EXPECT_EQ(m.Stored(first, "Key"), sim::TheMachine().Get<sim::KvEncrypt>().Encrypt("12345678"));
   EXPECT_EQ(m.Stored(first, "MacAddress"), std::string("\x00\x11\x22\x33\x44\xAB", 6));
-  // The empty slots are written too.
-  EXPECT_STREQ(m.Stored(wsc + "\\Profile7", "KeyLength").c_str(), "0");
+  // The empty slots are written too; every text is stored without a
+  // terminating zero.
+  EXPECT_EQ(m.Stored(wsc + "\\Profile7", "KeyLength"), "0");
   EXPECT_EQ(m.Stored(wsc + "\\Profile7", "MacAddress"), std::string(6, '\0'));
+  EXPECT_EQ(m.Stored(wsc + "\\Profile7", "SSID"), "");
+  EXPECT_EQ(m.Stored(wsc + "\\Profile7", "Key"), "");
 }
 
 TEST(WscProfilesInTheRegistry, AKeyThatCannotBeCreatedEndsTheWriteWithAFailure) {

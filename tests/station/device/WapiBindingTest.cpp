@@ -59,9 +59,11 @@ TEST(WapiBinding, AHundredCallsLoadTheLibraryOnceAndKeepIt) {
   Pellam().Install(kBeside);
   auto& modules = sim::TheMachine().Get<sim::Modules>();
   const size_t loadsBefore = modules.LoadLog().size();
+  const int referencesBefore = modules.RefCount(kBeside);
   for (int i = 0; i < 100; ++i) WapiAccessUserCancle();
   EXPECT_EQ(modules.LoadLog().size(), loadsBefore + 1);
-  EXPECT_GT(modules.RefCount(kBeside), 0);
+  // Each call takes one more reference and gives none back.
+  EXPECT_EQ(modules.RefCount(kBeside), referencesBefore + 100);
 }
 
 TEST(WapiBinding, EnumerationOffersRoomForSixteenAdapters) {

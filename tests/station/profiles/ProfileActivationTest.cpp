@@ -221,6 +221,9 @@ TEST(ProfileActivation, CopyRegValuesCopiesEveryValue) {
   ProfileMachine m;
   m.ui().WriteHklm("Software\\Korvel\\From", "A", "1");
   m.ui().WriteHklm("Software\\Korvel\\From", "B", "two");
+  // A value longer than any fixed buffer is copied whole.
+  const std::string longText(500, 'L');
+  m.ui().WriteHklm("Software\\Korvel\\From", "C", longText);
   m.ui().WriteHklm("Software\\Korvel\\Empty", "X", "x");
   HKEY from = nullptr, to = nullptr, empty = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Korvel\\From", 0, KEY_READ, &from), ERROR_SUCCESS);
@@ -229,6 +232,9 @@ TEST(ProfileActivation, CopyRegValuesCopiesEveryValue) {
             ERROR_SUCCESS);
   EXPECT_EQ(CopyRegValues(from, to, "Software\\Korvel\\To"), 1);
   EXPECT_EQ(m.ui().ReadHklm("Software\\Korvel\\To", "B"), "two");
+  auto copied = m.ui().host().machine().Get<sim::Registry>().GetValue("HKLM\\Software\\Korvel\\To", "C");
+  ASSERT_TRUE(copied.has_value());
+  EXPECT_EQ(std::string(copied->data.begin(), copied->data.end()), longText + '\0');
   RegDeleteValueA(to, "A");
   RegDeleteValueA(to, "B");
   ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Korvel\\Nothing", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,

@@ -140,14 +140,14 @@ TEST(CorvinaDlgRadio, TurningTheRadioOnResetsTheSurveyAndBothWaysMarkItForARefil
   EXPECT_EQ(main->TabButton(IDC_TAB_RADIO)->m_nBitmapIn, IDB_RADIO_ON);
 }
 
-TEST(CorvinaDlgRadio, SmallScreenRadioButtonStartsWithoutAPictureAndOnlyRadioOnStaysBare) {
+TEST(CorvinaDlgRadio, SmallScreenRadioButtonCarriesNoPictureEitherWay) {
   MainWindowMachine m("[display]\nheight=600\n");
   m.OpenMain();
   EXPECT_EQ(m.main()->TabButton(IDC_TAB_RADIO)->m_nBitmapIn, 0u);
   m.ClickTab(IDC_TAB_RADIO);
-  // Radio off carries its picture on every screen; radio on leaves it out
-  // on a small one.
-  EXPECT_EQ(m.main()->TabButton(IDC_TAB_RADIO)->m_nBitmapIn, IDB_RADIO_OFF);
+  // As every strip button on a small screen, and as the hardware switch
+  // leaves it.
+  EXPECT_EQ(m.main()->TabButton(IDC_TAB_RADIO)->m_nBitmapIn, 0u);
   CString text;
   m.main()->TabButton(IDC_TAB_RADIO)->GetWindowText(text);
   EXPECT_EQ(text.str(), g_LangStrings.IDS_RADIOOFF.str());

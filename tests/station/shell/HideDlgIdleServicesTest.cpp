@@ -63,13 +63,16 @@ TEST_F(SsoPrompt, PromptAtLogonOpensTheMainWindowExpanded) {
   m.hide().m_bAdapterPresent = 1;
   Sso(m, "1", "2");
   EXPECT_EQ(m.hide().CheckSsoPrompt(), 0);
-  EXPECT_EQ(m.hide().m_ShowMainWindowRequests, 1);
-  ASSERT_NE(m.hide().m_pMainDlg, nullptr);
-  EXPECT_EQ(corvina::g_bExpanded, 1);
-  // With the window open a second check leaves it as it is.
   m.host().PumpFor(0);
+  HWND main = m.host().FindWindow("Korvel Wireless Utility");
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(IsWindowVisible(main));
+  EXPECT_EQ(corvina::g_bExpanded, 1);
+  // With the window open a second check leaves it as it is: the same
+  // window, still unfolded.
   EXPECT_EQ(m.hide().CheckSsoPrompt(), 0);
-  EXPECT_EQ(m.hide().m_ShowMainWindowRequests, 1);
+  m.host().PumpFor(0);
+  EXPECT_EQ(m.host().FindWindow("Korvel Wireless Utility"), main);
   EXPECT_EQ(corvina::g_bExpanded, 1);
 }
 
@@ -84,8 +87,9 @@ TEST_F(SsoPrompt, AnythingElseOpensNothing) {
     m.hide().m_bAdapterPresent = 1;
     Sso(m, c.enable, c.saved);
     EXPECT_EQ(m.hide().CheckSsoPrompt(), 0);
-    EXPECT_EQ(m.hide().m_ShowMainWindowRequests, 0) << (c.enable ? c.enable : "-") << "/" << (c.saved ? c.saved : "-");
-    EXPECT_EQ(m.hide().m_pMainDlg, nullptr);
+    m.host().PumpFor(0);
+    EXPECT_EQ(m.host().FindWindow("Korvel Wireless Utility"), nullptr)
+        << (c.enable ? c.enable : "-") << "/" << (c.saved ? c.saved : "-");
   }
 }
 

@@ -39,11 +39,11 @@ class MainWindowMachine {
     corvina::RegisterMainWindowResources();
     corvina::RegisterStationResources(nullptr);
     corvina::g_LangStrings.Load();
-    RECT desktop = {};
-    ::GetWindowRect(::GetDesktopWindow(), &desktop);
-    corvina::g_bSmallScreen = desktop.bottom < 660 ? 1 : 0;
+    corvina::g_bSmallScreen = corvina::DesktopIsSmall();
     corvina::g_bExpanded = 0;
     corvina::g_bRadioOn = 1;
+    // As discovery finds the default machine's adapter: an Elvast chip.
+    corvina::g_ChipKind = 6;
     corvina::g_bHtSettingSupported = 1;
     corvina::g_bFirstGenChip = 0;
     std::string classKey = sim::Adapters::ClassKeyPath(*host_.machine().Get<sim::Adapters>().First());

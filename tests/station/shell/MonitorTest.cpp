@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ constexpr uint32_t kDriverReady = 0xFF710181;
 
 class Monitor : public ::testing::Test {
  protected:
-  explicit Monitor(const char* args = "-s") : m_(kAir) {
+  explicit Monitor(const char* args = "-s", const std::string& overlay = "") : m_(kAir + overlay) {
     p_ = m_.Start(args);
     hide_ = m_.host().FindWindow("Corvina");
   }
@@ -222,15 +223,70 @@ class MonitorWithMainWindow : public Monitor {
   MonitorWithMainWindow() : Monitor("") {}
 };
 
+constexpr char kMainTitle[] = "Korvel Wireless Utility";
+
+// The user closes the main window: it goes at once, the next poll lets its
+// object go, and the tray's open command brings a new one.
 TEST_F(MonitorWithMainWindow, WindowClosedByTheUserIsForgottenAtTheNextPoll) {
-  ASSERT_EQ(m_.Read(p_, [] { return g_pHideDlg->IsMainDlgOpen(); }), 1);
-  m_.host().RunOn(p_, [] { g_pHideDlg->m_pMainDlg->DestroyWindow(); });
+  struct Case {
+    const char* how;
+    std::function<bool(kvtest::Host&, HWND)> close;
+  };
+  const Case cases[] = {
+      {"close box", [](kvtest::Host& h, HWND w) { return h.CloseBox(w); }},
+      {"Escape", [](kvtest::Host& h, HWND w) { return h.Key(w, VK_ESCAPE); }},
+  };
+  for (const Case& c : cases) {
+    HWND main = m_.host().FindWindow(kMainTitle);
+    ASSERT_NE(main, nullptr) << c.how;
+    ASSERT_TRUE(IsWindowVisible(main)) << c.how;
+    ASSERT_TRUE(c.close(m_.host(), main)) << c.how;
+    m_.host().RunUntilIdle();
+    EXPECT_EQ(m_.host().FindWindow(kMainTitle), nullptr) << c.how;
+    m_.host().RunFor(2000);
+    EXPECT_TRUE(m_.Read(p_, [] { return g_pHideDlg->m_pMainDlg == nullptr; })) << c.how;
+    EXPECT_FALSE(HasTimer(15)) << c.how;
+    ASSERT_TRUE(m_.host().ClickTray("dblclick")) << c.how;
+    m_.host().RunUntilIdle();
+    EXPECT_THAT(m_.host().TextView(kMainTitle), HasSubstr("\"Korvel Wireless Utility\"\n")) << c.how;
+  }
+}
+
+// A main window its program only hid (ended the way a modal dialog ends) is
+// shown again, whole, by the tray's open command.
+TEST_F(MonitorWithMainWindow, TrayOpenShowsAHiddenMainWindowAgain) {
+  HWND main = m_.host().FindWindow(kMainTitle);
+  ASSERT_NE(main, nullptr);
+  const std::string before = m_.host().TextView(main);
+  m_.host().RunOn(p_, [] { g_pHideDlg->m_pMainDlg->CDialog::OnCancel(); });
+  ASSERT_EQ(m_.host().TextView(main), "\"Korvel Wireless Utility\" hidden\n");
   m_.host().RunFor(2000);
-  EXPECT_TRUE(m_.Read(p_, [] { return g_pHideDlg->m_pMainDlg == nullptr; }));
-  // The tray's open command builds a new one.
   ASSERT_TRUE(m_.host().ClickTray("dblclick"));
   m_.host().RunUntilIdle();
-  EXPECT_EQ(m_.Read(p_, [] { return g_pHideDlg->IsMainDlgOpen(); }), 1);
+  EXPECT_EQ(m_.host().FindWindow(kMainTitle), main);
+  EXPECT_EQ(m_.host().TextView(main), before);
+}
+
+// On a small screen the main window has no caption: its minimise button
+// closes it.
+class MonitorOnASmallScreen : public Monitor {
+ protected:
+  MonitorOnASmallScreen() : Monitor("", "[display]\nheight=600\n") {}
+};
+
+TEST_F(MonitorOnASmallScreen, MinimiseButtonClosesTheMainWindow) {
+  HWND main = m_.host().FindWindow(kMainTitle);
+  ASSERT_NE(main, nullptr);
+  EXPECT_FALSE(m_.host().CloseBox(main));
+  ASSERT_TRUE(m_.host().Click(main, IDC_BTN_MINIMIZE));
+  m_.host().RunUntilIdle();
+  EXPECT_EQ(m_.host().FindWindow(kMainTitle), nullptr);
+  m_.host().RunFor(2000);
+  ASSERT_TRUE(m_.host().ClickTray("dblclick"));
+  m_.host().RunUntilIdle();
+  HWND again = m_.host().FindWindow(kMainTitle);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(IsWindowVisible(again));
 }
 
 }  // namespace

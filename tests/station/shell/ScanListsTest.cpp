@@ -7,6 +7,7 @@
 #include "platform/testing/Host.h"
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/NdisTypes.h"
+#include "station/device/WlanInterface.h"
 #include "station/device/WlanNotify.h"
 #include "station/shell/ScanLists.h"
 #include "station/shell/ShellGlobals.h"
@@ -152,9 +153,20 @@ TEST(SplitStringTest, SplitsAtEverySeparator) {
   EXPECT_EQ(parts[1], "");
   EXPECT_EQ(parts[2], "b");
   EXPECT_EQ(parts[3], "");
+}
+
+// The merge and the Native WiFi object's look-up read one table.
+TEST(ChannelFrequencyTest, BothLookUpsGiveEveryChannelOfTheTableAndNothingElse) {
+  for (const ChannelFrequency& c : ChannelFrequencyTable) {
+    EXPECT_EQ(FrequencyToChannel(c.FrequencyKhz), c.Channel) << c.FrequencyKhz;
+    EXPECT_EQ(CWlanInterface::ChannelOfFrequency(c.FrequencyKhz), c.Channel) << c.FrequencyKhz;
+  }
   EXPECT_EQ(FrequencyToChannel(2484000), 14);
   EXPECT_EQ(FrequencyToChannel(4920000), 184);
-  EXPECT_EQ(FrequencyToChannel(2413000), -1);
+  for (DWORD khz : {2413000u, 2477000u, 5000000u, 5330000u, 5850000u, 4915000u, 6000000u}) {
+    EXPECT_EQ(FrequencyToChannel(khz), -1) << khz;
+    EXPECT_EQ(CWlanInterface::ChannelOfFrequency(khz), -1) << khz;
+  }
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/sim/Disk.h"
+#include "platform/sim/Wlan.h"
 #include "station/device/ProfileStore.h"
 #include "station/profiles/ProfileActivation.h"
 #include "station/shell/CorvinaApp.h"
@@ -56,6 +59,31 @@ TEST_P(SettingsFolder, FollowsTheSettingFile) {
 
 INSTANTIATE_TEST_SUITE_P(Types, SettingsFolder, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Native WiFi keeps the profiles of a connect (pre-shared keys included) for
+// the user alone while the settings live in the user's own folder, and for
+// every user of the machine while they are shared.
+TEST(SettingsFolderMode, DecidesForWhomNativeWifiStoresTheProfiles) {
+  struct Case {
+    const char* setting;
+    const char* stored;
+  };
+  for (const Case& c : {Case{"[config]\r\ntype=1\r\n", "set-profile HomeNet user"},
+                        Case{"[config]\r\ntype=3\r\n", "set-profile HomeNet all"}}) {
+    ShellMachine m(
+        "[network]\nssid=HomeNet\nbssid=00:11:22:33:44:01\nchannel=6\nsignal=-40\nsecurity=wpa2-psk\n"
+        "key=correct horse\n");
+    m.disk().WriteFile("C:\\Program Files\\Korvel\\setting", c.setting);
+    auto p = m.Start("-s");
+    m.host().RunOn(p, [] { shelltest::QueueHomeNetConnect(); });
+    m.host().RunFor(2000);
+    ASSERT_TRUE(m.adapter()->associated()) << c.setting;
+    std::vector<std::string> stored;
+    for (const std::string& line : m.host().machine().Get<sim::WlanService>().Log())
+      if (line.rfind("set-profile ", 0) == 0) stored.push_back(line);
+    EXPECT_EQ(stored, std::vector<std::string>{c.stored}) << c.setting;
+  }
+}
 
 TEST(SettingsFolderShared, IsCreatedWhenMissingAndKeptWhenPresent) {
   ShellMachine m;

@@ -1,5 +1,6 @@
 // A simulated machine with the station utility installed: the program is
-// registered, its ini and English language file sit beside the executable.
+// registered, its ini beside the executable and the shipped English language
+// file under it, so windows carry the titles their users see.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ class ShellMachine {
   explicit ShellMachine(const std::string& overlay = "", const std::string& ini = kvtest::DefaultCorvinaIni())
       : host_(overlay) {
     kvtest::RegisterCorvina(&corvina::CorvinaMain);
-    kvtest::InstallCorvinaFiles(host_, ini);
+    kvtest::InstallCorvinaFiles(host_, ini, "");
   }
 
   kvtest::Host& host() { return host_; }

@@ -15,8 +15,11 @@ using shelltest::ShellMachine;
 
 namespace {
 
-int ShowRequests(ShellMachine& m, const kvtest::ProcessRef& p) {
-  return m.Read(p, [] { return corvina::g_pHideDlg ? corvina::g_pHideDlg->m_ShowMainWindowRequests : -1; });
+// Whether the user sees the main window: the top-level window with its
+// title, shown.
+bool MainWindowShown(ShellMachine& m) {
+  HWND main = m.host().FindWindow("Korvel Wireless Utility");
+  return main && IsWindowVisible(main);
 }
 
 // A program that holds the single-instance mutex until it is asked to quit.
@@ -63,12 +66,12 @@ TEST(CorvinaStart, NoAdapterShowsTheNotPresentIcon) {
 TEST(CorvinaStart, SecondStartHandsOverToTheRunningCopyAndEnds) {
   ShellMachine m;
   auto first = m.Start("-s");
-  ASSERT_EQ(ShowRequests(m, first), 0);
+  ASSERT_FALSE(MainWindowShown(m));
   auto second = m.Start("");
   ASSERT_TRUE(m.host().WaitForExit(second, 1000));
   m.host().RunUntilIdle();
-  // The running copy got WM_COMMAND 32771 and asked for its main window.
-  EXPECT_EQ(ShowRequests(m, first), 1);
+  // The running copy got WM_COMMAND 32771 and opened its main window.
+  EXPECT_TRUE(MainWindowShown(m));
   EXPECT_FALSE(m.host().HasExited(first));
   EXPECT_EQ(m.host().TrayIcons().size(), 1u);
 }
@@ -100,20 +103,21 @@ TEST(CorvinaStart, MutexIsReleasedWhenTheUtilityEnds) {
 // "-s" and "-S" count only as the whole command line.
 struct SwitchCase {
   const char* commandLine;
-  int showRequests;
+  bool mainWindowShown;
 };
 class CommandLineSwitch : public ::testing::TestWithParam<SwitchCase> {};
 
 TEST_P(CommandLineSwitch, KeepsTheMainWindowClosedOnlyForTheWholeSwitch) {
   ShellMachine m;
   auto p = m.Start(GetParam().commandLine);
-  EXPECT_EQ(ShowRequests(m, p), GetParam().showRequests) << "command line \"" << GetParam().commandLine << "\"";
+  EXPECT_EQ(MainWindowShown(m), GetParam().mainWindowShown) << "command line \"" << GetParam().commandLine << "\"";
+  EXPECT_FALSE(m.host().HasExited(p));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineSwitch,
-                         ::testing::Values(SwitchCase{"-s", 0}, SwitchCase{"-S", 0}, SwitchCase{"", 1},
-                                           SwitchCase{"/s", 1}, SwitchCase{"-s -x", 1}, SwitchCase{"-sx", 1},
-                                           SwitchCase{" -s", 1}));
+                         ::testing::Values(SwitchCase{"-s", false}, SwitchCase{"-S", false}, SwitchCase{"", true},
+                                           SwitchCase{"/s", true}, SwitchCase{"-s -x", true}, SwitchCase{"-sx", true},
+                                           SwitchCase{" -s", true}));
 
 TEST(CorvinaStart, StandardUserGetsOneWarningBeforeTheTrayIcon) {
   ShellMachine m("[user]\nadmin=0\n");

@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/sim/Wlan.h"
 #include "station/device/StationProfile.h"
 #include "station/shell/ShellGlobals.h"
+#include "tests/station/device/DeviceMachine.h"
 #include "tests/station/shell/ShellMachine.h"
 
 using ::testing::ElementsAre;
@@ -74,8 +76,9 @@ class TrayMenu : public ::testing::Test {
       m_.disk().WriteFile(kBelvaneExe, "MZ");
       m_.disk().WriteFile(kSwapperExe, "MZ");
     }
-    m_.disk().WriteFile(kvtest::kCorvinaEnglish,
-                        kvtest::DefaultCorvinaEnglish() + "IDS_INVAILDRADIOOFF=Turn the radio on first\r\n");
+    m_.disk().WriteFile(kvtest::kCorvinaEnglish, kvtest::DefaultCorvinaEnglish() +
+                                                     "IDS_INVAILDRADIOOFF=Turn the radio on first\r\n"
+                                                     "IDS_REGISTRYFAIL=The settings could not be written.\r\n");
     p_ = m_.Start("-s");
     hide_ = m_.host().FindWindow("Corvina");
   }
@@ -186,9 +189,13 @@ TEST_F(TrayMenu, SwitchWithTheRadioOffOnlyExplains) {
 TEST_F(TrayMenu, SwitchHandsTheAdapterToTheSoftApUtility) {
   const std::string key = m_.classKey();
   m_.registry().SetString(key, "PSMode", "2", false);
+  // Lists longer than any fixed buffer go over whole, both ways.
+  const std::vector<uint8_t> stationList = devtest::AccessList(20), apList = devtest::AccessList(32);
+  m_.registry().SetValue(key, "AccessControlList", REG_MULTI_SZ, stationList.data(), stationList.size());
   m_.registry().CreateKey(key + "\\ApDefault");
   m_.registry().SetString(key + "\\ApDefault", "SSID", "KorvelAP", false);
   m_.registry().SetString(key + "\\ApDefault", "Channel", "11", false);
+  m_.registry().SetValue(key + "\\ApDefault", "AccessControlList", REG_MULTI_SZ, apList.data(), apList.size());
   // One Native WiFi profile of the utility's own (a connect stores it) and
   // one the user made elsewhere.
   m_.host().RunOn(p_, [] {
@@ -213,6 +220,8 @@ TEST_F(TrayMenu, SwitchHandsTheAdapterToTheSoftApUtility) {
   // Station values saved into Default, the soft-AP values in the class key,
   // OpMode "1" and the driver in access-point mode.
   EXPECT_EQ(m_.registry().GetString(key + "\\Default", "PSMode"), "2");
+  EXPECT_EQ(m_.registry().GetValue(key + "\\Default", "AccessControlList")->data, stationList);
+  EXPECT_EQ(m_.registry().GetValue(key, "AccessControlList")->data, apList);
   EXPECT_EQ(m_.registry().GetString(key, "SSID"), "KorvelAP");
   EXPECT_EQ(m_.registry().GetString(key, "Channel"), "11");
   EXPECT_EQ(m_.registry().GetString(key, "OpMode"), "1");
@@ -245,6 +254,42 @@ TEST_F(TrayMenu, SwitchHandsTheAdapterToTheSoftApUtility) {
   EXPECT_THAT(log, testing::Not(testing::Contains("delete-profile Users")));
   // The shutdown did not save the soft-AP values over the station ones.
   EXPECT_EQ(m_.registry().GetString(key + "\\Default", "SSID"), std::nullopt);
+}
+
+// A standard user whose adapter settings go through the registry service
+// ([Advance] AllowStandardUserSetAdvance): at Exit the station's values are
+// saved into Default whole, and a value too large for the service's requests
+// is not lost without a word.
+TEST(ExitSave, SavesTheStationValuesOrSaysTheyCouldNotBe) {
+  struct Case {
+    const char* name;
+    size_t size;
+    bool saved;
+  };
+  for (const Case& c : {Case{"an access list of 20 stations", 361, true},
+                        Case{"a value too large for the service", 1100, false}}) {
+    std::string ini = QuietIni();
+    ini.insert(ini.find("OpenFile=0\r\n"), "AllowStandardUserSetAdvance=1\r\n");
+    ShellMachine m("[user]\nadmin=0\n", ini);
+    m.disk().WriteFile(kvtest::kCorvinaEnglish, kvtest::DefaultCorvinaEnglish() +
+                                                    "IDS_REGISTRYFAIL=The settings could not be written.\r\n");
+    const std::vector<uint8_t> value(c.size, 0x41);
+    m.registry().SetValue(m.classKey(), "Blob", REG_BINARY, value.data(), value.size());
+    auto p = m.Start("-s");
+    m.host().Command(m.host().FindWindow("Corvina"), 32772);
+    m.host().RunUntilIdle();
+    if (c.saved) {
+      EXPECT_TRUE(m.host().WaitForExit(p, 2000)) << c.name;
+      EXPECT_EQ(m.registry().GetValue(m.classKey() + "\\Default", "Blob")->data, value) << c.name;
+      EXPECT_THAT(m.host().DescribeMessageBoxes(), HasSubstr("no message boxes")) << c.name;
+    } else {
+      HWND box = m.host().FindWindow("Brisa 802.11N Wireless Utility");
+      ASSERT_NE(box, nullptr) << c.name;
+      EXPECT_THAT(m.host().TextView(box), HasSubstr("The settings could not be written.")) << c.name;
+      ASSERT_TRUE(m.host().Click(box, IDOK)) << c.name;
+      EXPECT_TRUE(m.host().WaitForExit(p, 2000)) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,0 @@
-#include "station/device/WscCredentials.h"
-
-namespace corvina {
-
-}  // namespace corvina
