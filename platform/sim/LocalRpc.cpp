@@ -27,3 +27,19 @@ RpcServer* LocalRpc::Find(const std::string& endpoint) {
 }
 
 }  // namespace sim
+
+namespace sim {
+
+namespace {
+thread_local bool t_callAuthenticated = false;
+}  // namespace
+
+LocalRpc::CallScope::CallScope(bool authenticated) : previous_(t_callAuthenticated) {
+  t_callAuthenticated = authenticated;
+}
+
+LocalRpc::CallScope::~CallScope() { t_callAuthenticated = previous_; }
+
+bool LocalRpc::CallerAuthenticated() { return t_callAuthenticated; }
+
+}  // namespace sim

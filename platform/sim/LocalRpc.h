@@ -34,6 +34,20 @@ class LocalRpc : public Component {
   // The server of an endpoint, or null when none is installed there.
   RpcServer* Find(const std::string& endpoint);
 
+  // The call a server is serving on this thread: whether its binding was
+  // authenticated. A server reads it while it serves a call.
+  class CallScope {
+   public:
+    explicit CallScope(bool authenticated);
+    ~CallScope();
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+   private:
+    bool previous_;
+  };
+  static bool CallerAuthenticated();
+
  private:
   Machine& machine_;
   std::recursive_mutex mutex_;

@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "platform/sim/LocalRpc.h"
 #include "platform/sim/NoCase.h"
+#include "platform/sim/Os.h"
 #include "platform/sim/Process.h"
 #include "platform/sim/Registry.h"
+#include "platform/win32/registry.h"
 
 namespace sim {
 
@@ -79,6 +82,61 @@ bool MachinePathAllowed(const std::string& path, bool strictlyBelow, const std::
   return false;
 }
 
+// The logon library of the suite: the one value a standard user may give
+// Winlogon's GinaDLL, since a library named there is loaded by logon itself.
+const char kSuiteGina[] = "KorvelGina.DLL";
+const char* const kTcpWindowValues[] = {"TCPWindowSize", "SackOpts", "TcpMaxDupAcks", "Tcp1323Opts"};
+
+std::string TextOf(std::string data) {
+  while (!data.empty() && data.back() == '\0') data.pop_back();
+  return data;
+}
+
+// The keys a standard user's settings pages write: the adapter's class key
+// and its Default and ApDefault subkeys, the Tcpip parameters (for the named
+// window values only), the single-sign-on key and what is below it (the
+// suite's own, read by its own logon library), and Winlogon (for GinaDLL).
+enum class UserKey { kNone, kAdapter, kTcpip, kSso, kBelowSso, kWinlogon };
+
+UserKey ClassifyForUser(const std::string& path) {
+  std::vector<std::string> p = Components(path);
+  for (const std::string& c : p)
+    if (c.empty()) return UserKey::kNone;
+  const std::vector<std::string> classKey = {"SYSTEM", "CurrentControlSet", "Control", "Class", kNetClass};
+  if (StartsWith(p, classKey) && p.size() > classKey.size() && IsInstanceNumber(p[classKey.size()])) {
+    if (p.size() == classKey.size() + 1) return UserKey::kAdapter;
+    const std::string& sub = p[classKey.size() + 1];
+    if (p.size() == classKey.size() + 2 && (EqualNoCase(sub, "Default") || EqualNoCase(sub, "ApDefault")))
+      return UserKey::kAdapter;
+    return UserKey::kNone;
+  }
+  const std::vector<std::string> tcpip = {"SYSTEM", "CurrentControlSet", "Services", "Tcpip", "Parameters"};
+  if (p.size() == tcpip.size() && StartsWith(p, tcpip)) return UserKey::kTcpip;
+  const std::vector<std::string> winlogon = {"SOFTWARE", "Microsoft", "Windows NT", "CurrentVersion", "Winlogon"};
+  if (StartsWith(p, winlogon)) {
+    if (p.size() == winlogon.size()) return UserKey::kWinlogon;
+    if (!EqualNoCase(p[winlogon.size()], "Korvel")) return UserKey::kNone;
+    return p.size() == winlogon.size() + 1 ? UserKey::kSso : UserKey::kBelowSso;
+  }
+  return UserKey::kNone;
+}
+
+// The WAPI settings a connect writes for the IHV extension (its Cert and
+// X509Cert0 rows): a standard user connects too. The rest of the class's
+// key, its InprocServer32 above all, names code a service loads.
+bool IsWapiAuthRows(const std::string& path) {
+  std::vector<std::string> p = Components(path);
+  const std::vector<std::string> wapi = {"CLSID", "{73407EDC-77F8-4183-9F20-D35867E6FEF2}", "Wapi_auth"};
+  return p.size() == wapi.size() + 1 && StartsWith(p, wapi) &&
+         (EqualNoCase(p.back(), "Cert") || EqualNoCase(p.back(), "X509Cert0"));
+}
+
+bool IsTcpWindowValue(const std::string& name) {
+  for (const char* v : kTcpWindowValues)
+    if (EqualNoCase(name, v)) return true;
+  return false;
+}
+
 bool ClassesPathAllowed(const std::string& path, bool strictlyBelow) {
   std::vector<std::string> p = Components(path);
   for (const std::string& c : p)
@@ -140,9 +198,64 @@ long RegistryService::Execute(unsigned procNum, const uint8_t* data, size_t size
   return 0;
 }
 
+bool RegistryService::StandardUserMay(const Request& r) {
+  const std::string& path = r.arguments[0];
+  const UserKey key = ClassifyForUser(path);
+  switch (r.opcode) {
+    case 1: {
+      if (U32(r.arguments[5]) == 1) return IsWapiAuthRows(path);
+      if (U32(r.arguments[5]) != 0) return false;
+      const std::string& name = r.arguments[1];
+      switch (key) {
+        case UserKey::kAdapter: case UserKey::kSso: case UserKey::kBelowSso: return true;
+        case UserKey::kTcpip: return IsTcpWindowValue(name);
+        case UserKey::kWinlogon: {
+          const uint32_t length = U32(r.arguments[4]);
+          const std::string data = r.arguments[3].substr(0, length);
+          return EqualNoCase(name, "GinaDLL") && U32(r.arguments[2]) == REG_SZ && EqualNoCase(TextOf(data), kSuiteGina);
+        }
+        default: return false;
+      }
+    }
+    case 2:
+      if (U32(r.arguments[1]) == 1) return IsWapiAuthRows(path);
+      return U32(r.arguments[1]) == 0 &&
+             (key == UserKey::kAdapter || key == UserKey::kSso || key == UserKey::kBelowSso);
+    case 3:
+    case 5: {
+      const std::string target = r.arguments[1].empty() ? path : path + "\\" + r.arguments[1];
+      return ClassifyForUser(target) == UserKey::kBelowSso;
+    }
+    case 4: {
+      const std::string& name = r.arguments[1];
+      switch (key) {
+        case UserKey::kAdapter: case UserKey::kSso: case UserKey::kBelowSso: return true;
+        case UserKey::kTcpip: return IsTcpWindowValue(name);
+        case UserKey::kWinlogon: {
+          if (!EqualNoCase(name, "GinaDLL")) return false;
+          auto v = machine_.Get<Registry>().GetValue("HKLM\\" + path, name);
+          return v && EqualNoCase(TextOf(std::string(v->data.begin(), v->data.end())), kSuiteGina);
+        }
+        default: return false;
+      }
+    }
+    default: return false;  // switching adapters is no settings page's work
+  }
+}
+
 RegistryService::Request RegistryService::Carry(const uint8_t* data, size_t size) {
   Request r;
-  if (Process* p = CurrentProcess()) r.caller = p->name;
+  if (Process* p = CurrentProcess()) {
+    r.caller = p->name;
+    const Identity who = machine_.Get<Os>().Current();
+    r.user = who.user;
+    r.account = !LocalRpc::CallerAuthenticated() ? "anonymous"
+                : who.guest                      ? "guest"
+                : who.enabled                    ? "administrator"
+                                                 : "standard";
+  } else {
+    r.account = "anonymous";
+  }
   if (!data || size != kRequestSize) {
     r.verdict = "refused: the request is not 1024 bytes";
     return r;
@@ -191,6 +304,12 @@ RegistryService::Request RegistryService::Carry(const uint8_t* data, size_t size
     r.verdict = why;
     return r;
   };
+  // The service acts with its own rights, so it acts only for whom the
+  // change is meant: the caller's account comes from the call itself, never
+  // from the request.
+  if (r.account == "anonymous") return refuse("refused: an anonymous caller");
+  if (r.account == "guest") return refuse("refused: a guest");
+  if (r.account == "standard" && !StandardUserMay(r)) return refuse("refused: not a change a standard user may make");
   switch (r.opcode) {
     case 1: {
       uint32_t hive = U32(r.arguments[5]);

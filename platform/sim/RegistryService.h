@@ -14,8 +14,23 @@
 // or HKEY_CLASSES_ROOT keys of the product: the network adapters' class keys
 // (Control\Class\{4D36E972-...}\NNNN and below), the TCP/IP parameters, the
 // Winlogon key and its Korvel subkey, and the IHV extension's CLSID key. Any
-// other path, or a hive of a user, is refused. Every request is logged with
-// its verdict for tests.
+// other path, or a hive of a user, is refused.
+//
+// It also checks who asks, by the account of the calling process (never by
+// anything in the request):
+// - an anonymous call (no process, or a binding without Windows NT
+//   authentication) and a guest are refused;
+// - a standard user may change only what the settings pages write: the
+//   values of an adapter's class key and of its Default and ApDefault
+//   subkeys (and make those keys), the Tcpip parameters TCPWindowSize,
+//   SackOpts, TcpMaxDupAcks and Tcp1323Opts, Winlogon\Korvel and what is
+//   below it (but not the key itself deleted), and Winlogon's GinaDLL only set to
+//   "KorvelGina.DLL" or deleted while it names it, and under
+//   HKEY_CLASSES_ROOT the IHV extension's WAPI rows a connect writes
+//   (CLSID\{73407EDC-...}\Wapi_auth\Cert and \X509Cert0); never the
+//   rest of that class's key, and never an adapter switch;
+// - an administrator may do what the opcodes name on the paths above.
+// Every request is logged with who asked and its verdict for tests.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +54,11 @@ class RegistryService : public Component, public RpcServer {
     int opcode = 0;
     std::vector<std::string> arguments;  // each as its bytes (strings with their zero removed)
     std::string caller;                  // the calling process's name
+    std::string user;                    // the account it runs as
+    // What the call showed of it: "administrator" (Administrators enabled),
+    // "standard", "guest", or "anonymous" (no process, or a binding that did
+    // not ask for authentication).
+    std::string account;
     bool done = false;                   // carried out
     std::string verdict;                 // "ok" or why it was refused
   };
@@ -62,6 +82,7 @@ class RegistryService : public Component, public RpcServer {
 
  private:
   Request Carry(const uint8_t* data, size_t size);
+  bool StandardUserMay(const Request& r);
 
   Machine& machine_;
   std::mutex mutex_;

@@ -12,6 +12,7 @@ namespace {
 struct Binding {
   std::string protSeq;
   std::string endpoint;
+  bool authenticated = false;  // RpcBindingSetAuthInfoA asked for Windows NT authentication
 };
 
 char* Duplicate(const std::string& s) {
@@ -85,9 +86,12 @@ RPC_STATUS RpcBindingFromStringBindingA(const char* stringBinding, RPC_BINDING_H
   return RPC_S_OK;
 }
 
-RPC_STATUS RpcBindingSetAuthInfoA(RPC_BINDING_HANDLE binding, const char*, unsigned long, unsigned long, void*,
-                                  unsigned long) {
-  return binding ? RPC_S_OK : RPC_S_INVALID_BINDING;
+RPC_STATUS RpcBindingSetAuthInfoA(RPC_BINDING_HANDLE binding, const char*, unsigned long authnLevel,
+                                  unsigned long authnSvc, void*, unsigned long) {
+  if (!binding) return RPC_S_INVALID_BINDING;
+  static_cast<Binding*>(binding)->authenticated =
+      authnLevel != RPC_C_AUTHN_LEVEL_NONE && authnSvc == RPC_C_AUTHN_WINNT;
+  return RPC_S_OK;
 }
 
 RPC_STATUS RpcBindingFree(RPC_BINDING_HANDLE* binding) {
@@ -110,5 +114,6 @@ RPC_STATUS RpcCallProcedure(RPC_BINDING_HANDLE binding, const RPC_IF_ID* interfa
   sim::RpcServer* server = ServerFor(*static_cast<Binding*>(binding));
   if (!server || server->ServerState() != sim::RpcServer::State::Listening) return RPC_S_SERVER_UNAVAILABLE;
   if (!server->Serves(*interfaceId)) return RPC_S_UNKNOWN_IF;
+  sim::LocalRpc::CallScope call(static_cast<Binding*>(binding)->authenticated);
   return server->Call(procNum, static_cast<const uint8_t*>(arguments), argumentSize);
 }

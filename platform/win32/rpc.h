@@ -16,7 +16,9 @@
 //   counted byte array. RPC_S_SERVER_UNAVAILABLE when the server does not
 //   listen, RPC_S_UNKNOWN_IF for another interface or version,
 //   RPC_S_PROCNUM_OUT_OF_RANGE for a procedure it does not serve. The server
-//   learns the calling process (its user and rights) from the call.
+//   learns the calling process (its user and rights) from the call; a
+//   binding whose RpcBindingSetAuthInfoA did not ask for Windows NT
+//   authentication (or a thread of no process) calls anonymously.
 #pragma once
 
 #include "platform/win32/types.h"

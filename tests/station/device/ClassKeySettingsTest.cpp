@@ -248,8 +248,8 @@ TEST_F(ClassKey, HandOverToTheAccessPointThatFailsPutsTheStationValuesBack) {
 namespace {
 
 TEST_F(ClassKey, IhvRegistrationWritesWhatIsMissingAndRestartsTheAdapterOnce) {
-  devtest::DeviceMachine m(kAdapter, false);
-  CRegistryProxy proxy(1, 0);  // a standard user: everything goes through the service
+  devtest::DeviceMachine m(kAdapter, true);
+  CRegistryProxy proxy(1, 0);
   CIhvRegistrar registrar(proxy);
   registrar.Register();
   const std::string ext = kHklm + "\\Ndi\\IHVExtensions";
@@ -263,6 +263,20 @@ TEST_F(ClassKey, IhvRegistrationWritesWhatIsMissingAndRestartsTheAdapterOnce) {
   service.ClearLog();
   registrar.Register();  // both keys exist now
   EXPECT_TRUE(service.Log().empty());
+}
+
+TEST_F(ClassKey, IhvRegistrationIsAnAdministratorsWork) {
+  // A standard user's registration goes to the service, which registers
+  // no COM class and switches no adapter for them.
+  devtest::DeviceMachine m(kAdapter, false);
+  CRegistryProxy proxy(1, 0);
+  CIhvRegistrar registrar(proxy);
+  registrar.Register();
+  EXPECT_EQ(Value(kHklm + "\\Ndi\\IHVExtensions", "GroupName"), "<missing>");
+  EXPECT_FALSE(Reg().KeyExists("HKCR\\CLSID\\{73407EDC-77F8-4183-9F20-D35867E6FEF2}"));
+  auto& service = sim::TheMachine().Get<sim::RegistryService>();
+  EXPECT_TRUE(service.AdapterSwitches().empty());
+  EXPECT_FALSE(service.Log().empty());
 }
 
 }  // namespace

@@ -220,6 +220,27 @@ TEST(RegistryProxy, SecretNamesAreEncryptedExactlyAndDecryptedOnlyWhenRead) {
   proxy.CloseKey(key);
 }
 
+TEST(RegistryProxy, ASecretThatCannotBeEncryptedIsNeitherWrittenNorSent) {
+  // Mended: without the transform the secret went into the registry, or to
+  // the service, in the clear.
+  for (bool administrator : {true, false}) {
+    ProxyMachine m(administrator, "[kvencrypt]\ninstalled=0\n");
+    CRegistryProxy proxy(1, 0);
+    HKEY key = nullptr;
+    if (administrator) {
+      ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kClassKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(SetText(proxy, key, "WPAPSK", "pass phrase", kClassKey), ERROR_INVALID_DATA) << administrator;
+    EXPECT_EQ(m.Stored(kHklmClassKey, "WPAPSK"), "<missing>") << administrator;
+    EXPECT_TRUE(m.Service().Log().empty()) << administrator;
+    // Other values, and an empty secret, go on as before.
+    EXPECT_EQ(SetText(proxy, key, "WEPKey1", "", kClassKey), ERROR_SUCCESS) << administrator;
+    EXPECT_EQ(SetText(proxy, key, "Channel", "6", kClassKey), ERROR_SUCCESS) << administrator;
+    EXPECT_EQ(m.Stored(kHklmClassKey, "Channel"), "6") << administrator;
+    if (key) RegCloseKey(key);
+  }
+}
+
 TEST(RegistryProxy, APlainSecretFillingTheBufferStaysInsideIt) {
   ProxyMachine m(true);
   m.Registry().SetString(kHklmClassKey, "WPAPSK", "12345678", false);
@@ -246,20 +267,22 @@ TEST(RegistryProxy, AChangeTooLargeForOneRequestIsNotSent) {
 
 TEST(RegistryProxy, DeletesAndAdapterSwitchTravelWithTheirOpcodes) {
   ProxyMachine m(false);
+  const char kSso[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Korvel";
+  const std::string hklmSso = std::string("HKLM\\") + kSso;
   m.Registry().SetString(kHklmClassKey, "Old", "1");
-  m.Registry().CreateKey(kHklmClassKey + "\\ApDefault\\Inner");
+  m.Registry().CreateKey(hklmSso + "\\Old\\Inner");
   CRegistryProxy proxy(1, 0);
   EXPECT_EQ(proxy.DeleteValue(nullptr, "Old", kClassKey), ERROR_SUCCESS);
   EXPECT_EQ(m.Stored(kHklmClassKey, "Old"), "<missing>");
-  EXPECT_EQ(proxy.DeleteKey(nullptr, "ApDefault", kClassKey), ERROR_SUCCESS);  // has a subkey: refused
-  EXPECT_TRUE(m.Registry().KeyExists(kHklmClassKey + "\\ApDefault"));
-  EXPECT_EQ(proxy.DeleteTree(nullptr, "ApDefault", kClassKey), ERROR_SUCCESS);
-  EXPECT_FALSE(m.Registry().KeyExists(kHklmClassKey + "\\ApDefault"));
+  EXPECT_EQ(proxy.DeleteKey(nullptr, "Old", kSso), ERROR_SUCCESS);  // has a subkey: refused
+  EXPECT_TRUE(m.Registry().KeyExists(hklmSso + "\\Old"));
+  EXPECT_EQ(proxy.DeleteTree(nullptr, "Old", kSso), ERROR_SUCCESS);
+  EXPECT_FALSE(m.Registry().KeyExists(hklmSso + "\\Old"));
   EXPECT_EQ(proxy.SetAdapterEnabled("{4D36E972-E325-11CE-BFC1-08002BE10318}\\0007", 0), RPC_S_OK);
   EXPECT_EQ(proxy.SetAdapterEnabled("{4D36E972-E325-11CE-BFC1-08002BE10318}\\0007", 1), RPC_S_OK);
-  EXPECT_EQ(m.Service().AdapterSwitches(),
-            (std::vector<std::string>{"0 {4D36E972-E325-11CE-BFC1-08002BE10318}\\0007",
-                                      "1 {4D36E972-E325-11CE-BFC1-08002BE10318}\\0007"}));
+  // The switch reaches the service, which switches adapters for an
+  // administrator only.
+  EXPECT_TRUE(m.Service().AdapterSwitches().empty());
   auto log = m.Service().Log();
   ASSERT_EQ(log.size(), 5u);
   EXPECT_EQ(log[0].opcode, 4);
@@ -267,6 +290,8 @@ TEST(RegistryProxy, DeletesAndAdapterSwitchTravelWithTheirOpcodes) {
   EXPECT_FALSE(log[1].done);
   EXPECT_EQ(log[2].opcode, 5);
   EXPECT_EQ(log[3].opcode, 6);
+  EXPECT_FALSE(log[3].done);
+  EXPECT_EQ(log[3].account, "standard");
 }
 
 TEST(RegistryProxy, SetAdapterEnabledWithoutAServiceReportsTheListeningStatus) {

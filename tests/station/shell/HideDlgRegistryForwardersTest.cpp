@@ -18,8 +18,8 @@ using uitest::MainWindowMachine;
 
 namespace {
 
-// A key the registry service carries changes for: below the adapter's
-// class key. Set once the machine has named the class key.
+// A key the registry service carries every kind of change for, for a
+// standard user too: below the single-sign-on key.
 std::string g_Path;
 
 enum class Who { Administrator, AllowedUser, RefusedUser };
@@ -85,7 +85,7 @@ std::vector<Change> Changes() {
 // The key as the test machine starts it: a value to delete, an empty
 // subkey and a subkey with a subtree of its own.
 void Prepare(MainWindowMachine& m) {
-  g_Path = std::string(g_AdapterClassKey) + "\\ForwarderTest";
+  g_Path = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Korvel\\ForwarderTest";
   m.WriteHklm(g_Path.c_str(), "Old", "1");
   m.WriteHklm(g_Path + "\\Empty", "", "");
   HKEY empty = nullptr;
