@@ -43,12 +43,17 @@
 // files below, CI: folders below, NP: the next level only, IO: not the
 // holder itself), up to a DACL marked P; CREATOR OWNER entries stand for the
 // account that made it. A path no DACL reaches is open to everyone. The
-// common application data folder carries the rights Windows gives it
-// (SYSTEM and Administrators full, CREATOR OWNER full below, Users read and
-// execute, and may add files and folders). The caller (Os::Current) holds
-// Everyone; a guest account Guests, any other Authenticated Users, Users
-// and Interactive; Administrators while enabled. Rights are kept in
-// rights.txt of the host folder.
+// machine's own folders carry the rights Windows gives them: the common
+// application data folder (SYSTEM and Administrators full, CREATOR OWNER
+// full below, Users read and execute, and may add files and folders); the
+// program files, Windows and system folders (SYSTEM and Administrators
+// full, Users and Guests read and execute); the root of the system drive
+// (the same, and Authenticated Users may make a folder there, which is then
+// the maker's); each account's profile folder (SYSTEM, Administrators and
+// the account itself full, no one else). The caller (Os::Current) holds
+// Everyone and its own account's SID (Os::SidOf); a guest account Guests,
+// any other Authenticated Users, Users and Interactive; Administrators
+// while enabled. Rights are kept in rights.txt of the host folder.
 #pragma once
 
 #include <atomic>

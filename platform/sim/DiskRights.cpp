@@ -44,6 +44,17 @@ constexpr DWORD kDeleteChild = 0x0040;      // FILE_DELETE_CHILD
 // What Windows gives the common application data folder.
 constexpr char kCommonAppDataRights[] =
     "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICIIO;GA;;;CO)(A;OICI;0x1200a9;;;BU)(A;CI;0x116;;;BU)";
+// What Windows gives the program files, Windows and system folders: only
+// administrators and the system change them; users (and guests, who also
+// run what is installed) read and run. So no account below an
+// administrator changes a program, its settings file or a system library.
+constexpr char kSystemFolderRights[] =
+    "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)(A;OICI;0x1200a9;;;BG)";
+// The root of the system drive: the same, except that an authenticated user
+// may make a folder there, which is then the maker's.
+constexpr char kSystemRootRights[] =
+    "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)(A;OICI;0x1200a9;;;BG)(A;;0x4;;;AU)"
+    "(A;OICIIO;FA;;;CO)";
 
 DWORD MapGeneric(DWORD access) {
   DWORD m = access & 0x0FFFFFFF;
@@ -156,6 +167,7 @@ std::vector<std::string> CallerSids(const Identity& id) {
   }
   if (id.enabled) sids.push_back("BA");
   if (EqualNoCase(id.user, "SYSTEM")) sids.push_back("SY");
+  if (!id.sid.empty()) sids.push_back(id.sid);
   return sids;
 }
 
@@ -311,11 +323,25 @@ void Disk::ConfigureRights() {
     if (b == std::string::npos) continue;
     rights_[line.substr(0, a)] = ObjectRights{line.substr(b + 1), line.substr(a + 1, b - a - 1)};
   }
-  const std::string common = Upper(HostPath(machine_.Get<Os>().CommonAppDataFolder()));
-  if (!common.empty() && !rights_.count(common)) {
-    rights_[common].sddl = kCommonAppDataRights;
-    SaveRights();
-  }
+  const Os& os = machine_.Get<Os>();
+  bool added = false;
+  auto give = [&](const std::string& winPath, const std::string& sddl) {
+    std::string host = HostPath(winPath);
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    const std::string key = Upper(host);
+    if (key.empty() || rights_.count(key)) return;
+    rights_[key].sddl = sddl;
+    added = true;
+  };
+  give("C:\\", kSystemRootRights);
+  give(os.ProgramFilesFolder(), kSystemFolderRights);
+  give(os.WindowsFolder(), kSystemFolderRights);
+  give(os.SystemFolder(), kSystemFolderRights);
+  give(os.CommonAppDataFolder(), kCommonAppDataRights);
+  // A user's profile is theirs alone, beside the system and administrators.
+  for (const UserAccount& u : os.Users())
+    give(os.ProfileFolder(u.name), "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + os.SidOf(u.name) + ")");
+  if (added) SaveRights();
 }
 
 }  // namespace sim

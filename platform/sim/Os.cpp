@@ -57,6 +57,7 @@ Identity Os::Current() const {
     id.enabled = p->administrator;
     id.member = p->administrator || (u && u->admin);
     id.guest = u && u->guest && !p->administrator;
+    id.sid = SidOf(id.user);
     return id;
   }
   const UserAccount& u = LoggedOnUser();
@@ -64,7 +65,14 @@ Identity Os::Current() const {
   id.member = u.admin;
   id.enabled = u.admin && u.elevated;
   id.guest = u.guest;
+  id.sid = SidOf(id.user);
   return id;
+}
+
+std::string Os::SidOf(const std::string& user) const {
+  for (size_t i = 0; i < users_.size(); ++i)
+    if (EqualNoCase(users_[i].name, user)) return "S-1-5-21-1004336348-1177238915-682003330-" + std::to_string(1000 + i);
+  return "";
 }
 
 std::string Os::WindowsFolder() const { return IsVistaLayout() ? "C:\\Windows" : "C:\\WINDOWS"; }

@@ -43,6 +43,7 @@ struct Identity {
   bool member = true;   // member of Administrators
   bool enabled = true;  // Administrators enabled in the token (elevated)
   bool guest = false;   // a guest account (Guests, not Users)
+  std::string sid;      // the account's own SID (SidOf)
 };
 
 class Os : public Component {
@@ -66,6 +67,9 @@ class Os : public Component {
   const UserAccount* FindUser(const std::string& name) const;  // case-insensitive
   const UserAccount& LoggedOnUser() const { return users_.front(); }
   Identity Current() const;
+  // The SID of an account of this machine, "S-1-5-21-<machine>-<rid>" with
+  // the relative ids 1000, 1001, ... in [user] order; "" for an unknown one.
+  std::string SidOf(const std::string& user) const;
   // True when the caller holds administrator rights now (an enabled group).
   bool CallerIsAdmin() const { return Current().enabled; }
 

@@ -139,3 +139,48 @@ TEST(FolderRightsRestart, AFoldersRightsSurviveARestartAndGoWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FolderRights, TheMachinesOwnFoldersCarryWindowsRights) {
+  // Mended: only the common application data folder had rights, so a guest
+  // could change a program's settings file, a system library, another
+  // user's files or the root of the drive.
+  struct Case {
+    const char* folder;
+    const char* guest;
+    const char* alice;
+  };
+  const Case cases[] = {
+      {"C:\\Program Files\\Korvel", "r", "r"},
+      {"C:\\Windows", "r", "r"},
+      {"C:\\Windows\\system32", "r", "r"},
+      {"C:", "r", "r"},
+      {"C:\\Users\\Alice\\AppData\\Local", "", "rwcd"},
+      {"C:\\Users\\Guest\\AppData\\Local", "rwcd", ""},
+      {"C:\\Users\\Admin\\Documents", "", ""},
+  };
+  for (const Case& c : cases) {
+    disk().WriteFile(std::string(c.folder) + "\\p.ini", "[Office]\r\nWPAPSK=secret\r\n");
+    EXPECT_EQ(Can("Guest", c.folder), c.guest) << c.folder;
+    EXPECT_EQ(Can("Alice", c.folder), c.alice) << c.folder;
+    EXPECT_EQ(Can("Admin", c.folder), "rwcd") << c.folder;
+  }
+}
+
+TEST_F(FolderRights, AUserMayMakeAFolderAtTheRootAndItIsTheirs) {
+  {
+    systest::RunAs guest("Guest", false);
+    EXPECT_FALSE(CreateDirectoryA("C:\\GuestStuff", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }
+  {
+    systest::RunAs alice("Alice", false);
+    ASSERT_TRUE(CreateDirectoryA("C:\\Exports", nullptr));
+    EXPECT_TRUE(WritePrivateProfileStringA("A", "k", "v", "C:\\Exports\\p.ini"));
+  }
+  systest::RunAs guest("Guest", false);
+  EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "w", "C:\\Exports\\p.ini"));
+}
+
+}  // namespace
