@@ -120,6 +120,7 @@ class ProcessObject : public Waitable {
 
 // ---------------------------------------------------------------------------
 struct SentMessage {
+  uint32_t senderProcess = 0;  // 0: a thread of no process
   HWND hwnd = nullptr;
   UINT msg = 0;
   WPARAM wParam = 0;
@@ -333,6 +334,9 @@ class Kernel : public Component {
   // The calling thread's state (made on first use for threads of no process).
   std::shared_ptr<ThreadState> Self();
   std::shared_ptr<ThreadState> SelfLocked();  // with mu held
+  // Whether the integrity rule (see Post) drops `msg` from the calling
+  // thread's process to process `target`; with mu held.
+  bool FilteredLocked(uint32_t target, UINT msg);
   // The calling thread's state when it has one already (never makes one).
   std::shared_ptr<ThreadState> SelfIfAny();
   std::shared_ptr<ProcessState> SelfProcess();
@@ -394,10 +398,36 @@ class Kernel : public Component {
   void AddNamed(const std::string& name, const std::shared_ptr<Waitable>& object);
 
   // ---- messages --------------------------------------------------------
+  // Posting and sending follow Windows' integrity rule: a process without
+  // administrator rights reaches the windows and threads of a process that
+  // runs with them only with messages that change nothing (WM_NULL, WM_MOVE,
+  // WM_SIZE, WM_GETTEXT, WM_GETTEXTLENGTH, WM_GETHOTKEY, WM_GETICON,
+  // WM_RENDERFORMAT, WM_DRAWCLIPBOARD, WM_CHANGECBCHAIN, WM_THEMECHANGED);
+  // any other is dropped with ERROR_ACCESS_DENIED (Post and PostToThread
+  // return false; Send returns 0 and reports it as timed out). A thread of
+  // no process (the test's own, standing for the desktop user) is never
+  // filtered.
   bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   bool PostToThread(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
   // Sends across threads (or calls directly on the owner thread).
   LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint64_t timeoutMs, bool* timedOut);
+  // While one is held, the calling thread's posts and sends stand for the
+  // user at the desktop (the test host's clicks and keys), which the
+  // integrity rule does not filter.
+  class DesktopInput {
+   public:
+    DesktopInput();
+    ~DesktopInput();
+    DesktopInput(const DesktopInput&) = delete;
+    DesktopInput& operator=(const DesktopInput&) = delete;
+
+   private:
+    bool previous_;
+  };
+  // The process that sent the message the calling thread is handling (its
+  // own for a message it sent itself or one posted; 0 for a thread of no
+  // process).
+  uint32_t MessageSenderProcess();
   // Runs fn on the thread `threadId` at its next message call and waits.
   void RunOnThread(DWORD threadId, std::function<void()> fn);
   // Retrieval for GetMessage / PeekMessage; processes sent messages first.

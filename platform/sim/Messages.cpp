@@ -6,6 +6,7 @@
 
 #include "platform/sim/Clock.h"
 #include "platform/sim/Kernel.h"
+#include "platform/sim/Process.h"
 #include "platform/win32/errors.h"
 
 namespace sim {
@@ -27,6 +28,53 @@ bool Matches(HWND msgHwnd, UINT msg, HWND filter, UINT min, UINT max) {
 
 void ReportThrow(UINT msg, const char* what) {
   std::fprintf(stderr, "platform: the handler of message 0x%04x threw: %s (the loop goes on)\n", msg, what);
+}
+
+}  // namespace
+
+namespace {
+
+// What Windows lets through from a lower integrity level: messages that ask
+// or tell and change nothing of the receiver.
+bool PassesIntegrityFilter(UINT msg) {
+  switch (msg) {
+    case 0x0000:  // WM_NULL
+    case 0x0003:  // WM_MOVE
+    case 0x0005:  // WM_SIZE
+    case 0x000D:  // WM_GETTEXT
+    case 0x000E:  // WM_GETTEXTLENGTH
+    case 0x0033:  // WM_GETHOTKEY
+    case 0x007F:  // WM_GETICON
+    case 0x0305:  // WM_RENDERFORMAT
+    case 0x0308:  // WM_DRAWCLIPBOARD
+    case 0x030D:  // WM_CHANGECBCHAIN
+    case 0x031A:  // WM_THEMECHANGED
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The sender of the message a thread handles, while it handles one sent to
+// it; -1 when it handles none.
+thread_local int64_t t_messageFrom = -1;
+
+class MessageFrom {
+ public:
+  explicit MessageFrom(uint32_t process) : previous_(t_messageFrom) { t_messageFrom = process; }
+  ~MessageFrom() { t_messageFrom = previous_; }
+  MessageFrom(const MessageFrom&) = delete;
+  MessageFrom& operator=(const MessageFrom&) = delete;
+
+ private:
+  int64_t previous_;
+};
+
+thread_local bool t_desktopInput = false;
+
+uint32_t CallerProcessId() {
+  Process* p = CurrentProcess();
+  return p ? p->id : 0;
 }
 
 }  // namespace
@@ -68,6 +116,7 @@ void Kernel::DeliverSent() {
       Recheck();
     };
     try {
+      MessageFrom from(s->senderProcess);
       if (s->call)
         s->call();
       else
@@ -160,11 +209,32 @@ LRESULT Kernel::CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return proc ? proc(hwnd, msg, wParam, lParam) : 0;
 }
 
+Kernel::DesktopInput::DesktopInput() : previous_(t_desktopInput) { t_desktopInput = true; }
+Kernel::DesktopInput::~DesktopInput() { t_desktopInput = previous_; }
+
+bool Kernel::FilteredLocked(uint32_t target, UINT msg) {
+  // Without this a standard user's program could make an administrator's
+  // utility act for it (a menu command posted to its window runs with the
+  // utility's rights).
+  Process* from = CurrentProcess();
+  if (!from || t_desktopInput || from->id == target || from->administrator || PassesIntegrityFilter(msg)) return false;
+  auto it = processes.find(target);
+  return it != processes.end() && it->second->administrator;
+}
+
+uint32_t Kernel::MessageSenderProcess() {
+  return t_messageFrom >= 0 ? static_cast<uint32_t>(t_messageFrom) : CallerProcessId();
+}
+
 bool Kernel::PostToThread(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::lock_guard<std::mutex> lk(mu);
   auto t = FindThreadLocked(threadId);
   if (!t || t->ended) {
     SetLastError(ERROR_INVALID_THREAD_ID);
+    return false;
+  }
+  if (t->process && FilteredLocked(t->process->id, msg)) {
+    SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
   if (t->posted.size() >= kPostedLimit) {
@@ -188,6 +258,10 @@ bool Kernel::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
+  if (FilteredLocked(w->processId, msg)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
   if (t->posted.size() >= kPostedLimit) {
     SetLastError(ERROR_NOT_ENOUGH_QUOTA);
     return false;
@@ -208,11 +282,18 @@ LRESULT Kernel::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint64_t
   std::shared_ptr<ThreadState> self = SelfLocked();
   if (w->threadId == self->id) {
     lk.unlock();
+    MessageFrom own(CallerProcessId());
     return CallProc(hwnd, msg, wParam, lParam);
+  }
+  if (FilteredLocked(w->processId, msg)) {
+    if (timedOut) *timedOut = true;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
   }
   auto target = FindThreadLocked(w->threadId);
   if (!target || target->ended) return 0;
   auto s = std::make_shared<SentMessage>();
+  s->senderProcess = CallerProcessId();
   s->hwnd = hwnd;
   s->msg = msg;
   s->wParam = wParam;

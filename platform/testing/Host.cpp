@@ -176,6 +176,7 @@ void Host::AnswerNextMessageBoxes(std::vector<int> answers) {
 HWND Host::FindWindow(const std::string& title) { return FindWindowA(nullptr, title.c_str()); }
 
 bool Host::Key(HWND window, UINT virtualKey) {
+  sim::Kernel::DesktopInput user;
   if (!PostMessageA(window, WM_KEYDOWN, virtualKey, 1)) return false;
   // The window's thread runs beside us and may close the window on the key
   // going down (Escape ends a dialog): a key-up that finds it gone is dropped,
@@ -192,11 +193,13 @@ bool Host::CloseBox(HWND window) {
 }
 
 bool Host::Command(HWND window, int id) {
+  sim::Kernel::DesktopInput user;
   return PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0) != FALSE;
 }
 
 std::vector<LRESULT> Host::Broadcast(UINT msg, WPARAM wParam, LPARAM lParam) {
   std::vector<LRESULT> results;
+  sim::Kernel::DesktopInput user;
   for (HWND h : kernel_->TopLevelWindows())
     if (IsWindow(h)) results.push_back(SendMessageA(h, msg, wParam, lParam));
   return results;

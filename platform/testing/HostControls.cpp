@@ -199,6 +199,7 @@ HWND ChildOrThrow(HWND window, int controlId, const char* act) {
 }
 
 bool PostChars(HWND control, const std::string& text) {
+  sim::Kernel::DesktopInput user;
   for (char ch : text)
     if (!PostMessageA(control, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 1)) return false;
   return true;
@@ -225,6 +226,7 @@ void ThrowUnlessReachable(sim::Kernel& k, HWND control, const std::string& act) 
 
 bool Host::Click(HWND control) {
   ThrowUnlessReachable(*kernel_, control, "click");
+  sim::Kernel::DesktopInput user;
   return PostMessageA(control, BM_CLICK, 0, 0) != FALSE;
 }
 
@@ -241,6 +243,7 @@ bool Host::Type(HWND window, int controlId, const std::string& text) {
 
 bool Host::PostClickMessage(HWND window, int controlId) {
   HWND c = GetDlgItem(window, controlId);
+  sim::Kernel::DesktopInput user;
   return c && PostMessageA(c, BM_CLICK, 0, 0);
 }
 

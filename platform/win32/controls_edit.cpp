@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sim/Kernel.h"
 #include "platform/win32/controls_internal.h"
 
 namespace kvctl {
@@ -75,6 +76,19 @@ std::vector<std::string> Lines(const std::string& t) {
 
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH: {
+      // A password edit gives its text to its own process only, so another
+      // program cannot read a pass phrase out of the window.
+      const uint32_t asker = sim::TheKernel().MessageSenderProcess();
+      DWORD owner = 0;
+      GetWindowThreadProcessId(h, &owner);
+      if ((Style(h) & ES_PASSWORD) && asker != 0 && asker != owner) {
+        if (msg == WM_GETTEXT && lParam && wParam) reinterpret_cast<char*>(lParam)[0] = '\0';
+        return 0;
+      }
+      break;
+    }
     case WM_NCCREATE: {
       auto s = States::Make<EditState>(h);
       if (Style(h) & ES_PASSWORD) s->passwordChar = '*';

@@ -8,6 +8,8 @@
 #include <strings.h>
 
 #include "platform/sim/Kernel.h"
+#include "platform/sim/NoCase.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/errors.h"
 
 using sim::Kernel;
@@ -32,6 +34,12 @@ bool OwnThread(const Window& w) { return w.threadId == TheKernel().Self()->id; }
 uint32_t SelfProcessId() {
   auto p = TheKernel().SelfProcess();
   return p ? p->id : 0;
+}
+
+// A password edit's text, which another process may not read (a thread of
+// no process, the test's own, reads it as the screen would show it).
+bool HiddenFromOtherProcesses(const Window& w) {
+  return SelfProcessId() != 0 && (w.style & ES_PASSWORD) && w.cls && sim::EqualNoCase(w.cls->name, "Edit");
 }
 
 void Report(UINT msg, const char* what) {
@@ -554,6 +562,10 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int max) {
   }
   if (w->processId == SelfProcessId())
     return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(max), reinterpret_cast<LPARAM>(buffer)));
+  if (HiddenFromOtherProcesses(*w)) {
+    buffer[0] = '\0';
+    return 0;
+  }
   Kernel& k = TheKernel();
   std::lock_guard<std::mutex> lk(k.mu);
   size_t n = std::min<size_t>(w->text.size(), static_cast<size_t>(max - 1));
@@ -566,6 +578,7 @@ int GetWindowTextLengthA(HWND hwnd) {
   auto w = FindOrFail(hwnd);
   if (!w) return 0;
   if (w->processId == SelfProcessId()) return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0));
+  if (HiddenFromOtherProcesses(*w)) return 0;
   Kernel& k = TheKernel();
   std::lock_guard<std::mutex> lk(k.mu);
   return static_cast<int>(w->text.size());

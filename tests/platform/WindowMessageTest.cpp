@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -302,6 +304,111 @@ TEST_F(WindowTest, WindowLongsSubclassingAndExtraBytes) {
   LONG style = GetWindowLongA(h, GWL_STYLE);
   SetWindowLongA(h, GWL_STYLE, style | WS_DISABLED);
   EXPECT_FALSE(IsWindowEnabled(h));
+}
+
+// Runs fn as a process of the machine's Echo program, with or without
+// administrator rights.
+void AsEcho(kvtest::Host& host, bool administrator, const std::function<void()>& fn) {
+  sim::RegisterProgram("Echo", EchoProgram);
+  sim::StartOptions options;
+  options.administrator = administrator ? 1 : 0;
+  auto echo = host.Start("Echo", "", options);
+  host.RunUntilIdle();
+  host.RunOn(echo, fn);
+  host.Terminate(echo, 0);
+  host.WaitForExit(echo);
+}
+
+TEST_F(WindowTest, ALowerRightsProcessReachesAnAdministratorsWindowOnlyToAsk) {
+  // Mended: a standard user's program could post a menu command to an
+  // administrator's window and have it carried out with the
+  // administrator's rights.
+  HWND mine = Make();  // this process runs with administrator rights
+  struct Case {
+    const char* name;
+    UINT msg;
+    bool reachesFromStandard;
+  };
+  const Case cases[] = {
+      {"WM_COMMAND", WM_COMMAND, false}, {"WM_SETTEXT", WM_SETTEXT, false},
+      {"user message", WM_USER + 5, false}, {"WM_NULL", WM_NULL, true},
+      {"WM_GETTEXTLENGTH", WM_GETTEXTLENGTH, true},
+  };
+  for (bool administrator : {false, true}) {
+    for (const Case& c : cases) {
+      {
+        std::lock_guard<std::mutex> g(g_seenMu);
+        g_seen.clear();
+      }
+      const bool reaches = administrator || c.reachesFromStandard;
+      BOOL posted = FALSE;
+      DWORD postError = 0;
+      LRESULT sent = -1;
+      AsEcho(host, administrator, [&] {
+        // WM_SETTEXT posted with no text would empty the title.
+        if (c.msg != WM_SETTEXT) {
+          posted = PostMessageA(mine, c.msg, 0, 0);
+          postError = GetLastError();
+        }
+        sent = SendMessageA(mine, c.msg, 0, c.msg == WM_SETTEXT ? reinterpret_cast<LPARAM>("Taken") : 0);
+      });
+      host.PumpFor(0);
+      const std::string what = std::string(c.name) + (administrator ? " from an administrator" : " from a user");
+      if (c.msg != WM_SETTEXT) {
+        EXPECT_EQ(posted != FALSE, reaches) << what;
+        if (!reaches) {
+          EXPECT_EQ(postError, static_cast<DWORD>(ERROR_ACCESS_DENIED)) << what;
+        }
+      }
+      const size_t times = c.msg == WM_SETTEXT ? 1 : 2;
+      EXPECT_EQ(MessagesFor(mine, {c.msg}).size(), reaches ? times : 0u) << what;
+      if (c.msg == WM_USER + 5) {
+        EXPECT_EQ(sent, reaches ? 1234 : 0) << what;
+      }
+      if (c.msg == WM_SETTEXT) {
+        char title[16] = {};
+        GetWindowTextA(mine, title, sizeof title);
+        EXPECT_STREQ(title, reaches ? "Taken" : "Recorder") << what;
+        SetWindowTextA(mine, "Recorder");
+      }
+    }
+  }
+}
+
+TEST_F(WindowTest, APasswordEditGivesItsTextOnlyToItsOwnProcess) {
+  // Mended: another user's program read a pass phrase out of a utility's
+  // password edit.
+  InitCommonControls();
+  HWND mine = Make(WS_OVERLAPPED | WS_VISIBLE);
+  HWND pass = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_PASSWORD, 0, 0, 100, 20, mine,
+                              reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  HWND plain = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 0, 30, 100, 20, mine,
+                               reinterpret_cast<HMENU>(8), nullptr, nullptr);
+  ASSERT_NE(pass, nullptr);
+  SetWindowTextA(pass, "lounge passphrase");
+  SetWindowTextA(plain, "Lounge");
+  char text[64] = {};
+  EXPECT_EQ(GetWindowTextA(pass, text, sizeof text), 17);
+  EXPECT_STREQ(text, "lounge passphrase");
+  for (bool administrator : {false, true}) {
+    std::string viaGet = "?", viaMessage = "?", other = "?";
+    int length = -1;
+    AsEcho(host, administrator, [&] {
+      char buffer[64] = "?";
+      GetWindowTextA(pass, buffer, sizeof buffer);
+      viaGet = buffer;
+      std::strcpy(buffer, "?");
+      SendMessageA(pass, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+      viaMessage = buffer;
+      length = GetWindowTextLengthA(pass);
+      GetWindowTextA(plain, buffer, sizeof buffer);
+      other = buffer;
+    });
+    EXPECT_EQ(viaGet, "") << administrator;
+    EXPECT_EQ(viaMessage, "") << administrator;
+    EXPECT_EQ(length, 0) << administrator;
+    EXPECT_EQ(other, "Lounge") << administrator;  // only password edits keep their text
+  }
 }
 
 TEST_F(WindowTest, GetWindowTextCutsAtTheBuffer) {
