@@ -96,54 +96,10 @@ bool ReadClassKeyNumber(LPCSTR name, long* out) {
   return read;
 }
 
-namespace {
-
-constexpr size_t kTransformBuffer = 256;
-
-// Runs one export of the transform library on the text; false when the
-// library or the export is missing.
-bool Transform(const char* text, const char* exportName, CString* out) {
-  char path[MAX_PATH] = {};
-  if (!corvina::PathBesideExecutable("KvEncrypt.dll", path, sizeof path)) return false;
-  HMODULE lib = LoadLibraryA(path);
-  if (!lib) return false;
-  auto proc = reinterpret_cast<corvina::KvTransformProc>(reinterpret_cast<void*>(GetProcAddress(lib, exportName)));
-  bool done = false;
-  if (proc) {
-    char in[kTransformBuffer] = {};
-    char result[kTransformBuffer] = {};
-    size_t length = strnlen(text, sizeof in - 1);
-    std::memcpy(in, text, length);
-    proc(in, result, static_cast<int>(length));
-    result[sizeof result - 1] = 0;
-    *out = result;
-    done = true;
-  }
-  FreeLibrary(lib);
-  return done;
-}
-
-}  // namespace
-
 BOOL EncryptSecret(const char* text, CString* out) {
-  if (!text || !*text) {
-    *out = "";
-    return TRUE;
-  }
-  // A longer text would be cut by the transform and stored as some other
-  // secret.
-  if (std::strlen(text) > kTransformBuffer - 1) return FALSE;
-  CString stored;
-  if (!Transform(text, "KV_Encrypt", &stored)) return FALSE;
-  *out = stored;
-  return TRUE;
+  return corvina::EncryptStoredSecret(text, g_bEncryptedPasswords ? TRUE : FALSE, out);
 }
 
-CString DecryptSecret(const char* text) {
-  if (!text || !*text) return CString("");
-  CString plain;
-  if (!Transform(text, "KV_Decrypt", &plain)) return CString(text);
-  return plain;
-}
+CString DecryptSecret(const char* text) { return corvina::DecryptStoredSecret(text); }
 
 }  // namespace belvane

@@ -53,7 +53,8 @@ struct ApRegistryGlobals {
   // The application's client; null before the application made it (the
   // forwarders then make the local call alone).
   corvina::CRegistryProxy* g_pRegistryClient_ = nullptr;
-  // Settings-file [AuthEncry] EncryptedPassword equals "1" (default "1").
+  // Settings-file [AuthEncry] EncryptedPassword equals "1" (default "1"):
+  // stored secrets go through the transform (EncryptSecret).
   int g_bEncryptedPasswords_ = 1;
 };
 AFX_PROCESS_GLOBAL(ApRegistryGlobals, g_pRegistryClient)
@@ -62,10 +63,12 @@ AFX_PROCESS_GLOBAL(ApRegistryGlobals, g_bEncryptedPasswords)
 #define g_bEncryptedPasswords g_bEncryptedPasswords_()
 
 // Stored secrets (WPAPSK, WEPKey1-4, RadiusKey) pass through the outside
-// transform KvEncrypt.dll beside the executable. An empty text stays empty.
-// A secret is never stored in clear: when the library or its export is
-// missing, or the text is longer than the transform's 255 characters,
-// EncryptSecret refuses (FALSE, *out untouched).
+// transform KvEncrypt.dll beside the executable, under the station's rule
+// (corvina::EncryptStoredSecret): while g_bEncryptedPasswords is 1 a secret
+// is never stored in the clear, and one the transform cannot take (library
+// or export missing, longer than 255 characters, given back unchanged) is
+// refused (FALSE, *out untouched); with it 0 the text is stored as given. An
+// empty text stays empty.
 BOOL EncryptSecret(const char* text, CString* out);
 // The text given back by KV_Decrypt, or the stored text unchanged when the
 // library is missing.

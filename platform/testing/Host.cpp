@@ -11,6 +11,7 @@
 
 #include "platform/Win32.h"
 #include "platform/sim/Clock.h"
+#include "platform/sim/KvEncrypt.h"
 #include "platform/testing/TempFolder.h"
 
 namespace kvtest {
@@ -79,6 +80,9 @@ Host::Host(const std::string& description) {
   machine_ = std::make_unique<sim::Machine>(Compose(description), folder_);
   kernel_ = &machine_->Get<sim::Kernel>();
   kernel_->SetDriver(std::this_thread::get_id());
+  // The suite installs its secret transform beside its programs; a machine
+  // without it says so ([kvencrypt] installed=0).
+  machine_->Get<sim::KvEncrypt>();
   RegisterControlTextViews(*kernel_);
 }
 

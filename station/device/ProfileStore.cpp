@@ -96,24 +96,27 @@ std::string ToHex(const char* value) {
   return hex;
 }
 
-CString Transform(const char* text, const char* exportName) {
+constexpr size_t kTransformBuffer = 256;
+
+// Runs one export of the transform library on the text; false when the
+// library or the export is missing.
+bool Transform(const char* text, const char* exportName, CString* result) {
   char path[MAX_PATH];
-  if (!PathBesideExecutable("KvEncrypt.dll", path, sizeof path)) return CString(text);
+  if (!PathBesideExecutable("KvEncrypt.dll", path, sizeof path)) return false;
   HMODULE lib = LoadLibraryA(path);
-  if (!lib) return CString(text);
+  if (!lib) return false;
   auto proc = reinterpret_cast<KvTransformProc>(reinterpret_cast<void*>(GetProcAddress(lib, exportName)));
-  CString result(text);
   if (proc) {
-    char in[256] = {};
-    char out[256] = {};
+    char in[kTransformBuffer] = {};
+    char out[kTransformBuffer] = {};
     size_t length = strnlen(text, sizeof in - 1);
     std::memcpy(in, text, length);
     proc(in, out, static_cast<int>(length));
     out[sizeof out - 1] = 0;  // the library's text is read only up to the buffer's end
-    result = out;
+    *result = out;
   }
   FreeLibrary(lib);
-  return result;
+  return proc != nullptr;
 }
 
 // The decimal byte count of a blob as stored, or 0 when it is empty, not a
@@ -212,7 +215,8 @@ BOOL WriteProfileKey(const char* path, const char* section, const char* key, con
     return RecreateFile(path, WithoutBlock(text, section) + block) ? TRUE : FALSE;
   }
   if (IsEncryptedKey(key)) {
-    CString stored = EncryptProfileSecret(value);
+    CString stored;
+    if (!EncryptProfileSecret(value, &stored)) return FALSE;
     return WritePrivateProfileStringA(section, key, stored.GetString(), path);
   }
   return WritePrivateProfileStringA(section, key, value, path);
@@ -229,15 +233,45 @@ BOOL ProfileSetString(const char* baseName, int role, const char* section, const
   return WriteProfileKey(file.c_str(), section, key, value, baseName, role);
 }
 
-CString EncryptProfileSecret(const char* text) {
-  if (!text || !*text) return CString(text ? text : "");
-  if (!g_bProfileSecretsEncrypted) return CString(text);
-  return Transform(text, "KV_Encrypt");
+BOOL EncryptStoredSecret(const char* text, BOOL encrypt, CString* out) {
+  if (!text || !*text || !encrypt) {
+    *out = text ? text : "";
+    return TRUE;
+  }
+  // Each of these would store the secret in the clear, or a longer one cut
+  // to some other secret, while the setting promises it is encrypted.
+  if (std::strlen(text) > kTransformBuffer - 1) return FALSE;
+  CString stored;
+  if (!Transform(text, "KV_Encrypt", &stored) || stored == text) return FALSE;
+  *out = stored;
+  return TRUE;
 }
 
-CString DecryptProfileSecret(const char* text) {
+CString DecryptStoredSecret(const char* text) {
   if (!text || !*text) return CString(text ? text : "");
-  return Transform(text, "KV_Decrypt");
+  CString plain;
+  if (!Transform(text, "KV_Decrypt", &plain)) return CString(text);
+  return plain;
+}
+
+BOOL EncryptProfileSecret(const char* text, CString* out) {
+  return EncryptStoredSecret(text, g_bProfileSecretsEncrypted ? TRUE : FALSE, out);
+}
+
+CString DecryptProfileSecret(const char* text) { return DecryptStoredSecret(text); }
+
+bool ProfileValueStorable(const char* key, const char* value) {
+  CString stored;
+  return !key || !IsEncryptedKey(key) || EncryptProfileSecret(value, &stored);
+}
+
+bool ProfileSecretsExportable(const char* baseName, const char* name) {
+  for (const char* key : EncryptedProfileKeyNames) {
+    char value[kKeyBufferSize] = {};
+    ProfileGetString(baseName, ROLE_PROF, name, key, value, sizeof value);
+    if (!ProfileValueStorable(key, value)) return false;
+  }
+  return true;
 }
 
 std::vector<CString> ListSectionNames(const char* path) {
@@ -365,7 +399,14 @@ bool CProfileSection::Set(const char* key, const char* value) {
     Put(key, ToHex(value));
     Put("SSID_inHex", "1");
   } else if (IsEncryptedKey(key)) {
-    Put(key, EncryptProfileSecret(value).str());
+    // A secret the transform refuses is not written at all, and the rest
+    // of the section waits with it.
+    CString stored;
+    if (!EncryptProfileSecret(value, &stored)) {
+      m_secretRefused = true;
+      return false;
+    }
+    Put(key, stored.str());
   } else {
     Put(key, value);
   }
@@ -383,7 +424,7 @@ std::string CProfileSection::Body() const {
 }
 
 BOOL CProfileSection::Commit() {
-  if (!m_readable) return FALSE;
+  if (!m_readable || m_secretRefused) return FALSE;
   if (!m_changed) return TRUE;
   std::string list;
   for (const auto& [key, value] : m_lines) {
@@ -560,6 +601,9 @@ int DeleteStoredProfile(const char* baseName, const char* name) {
 }
 
 BOOL CopyProfileSection(const char* baseName, const char* name, const char* path) {
+  // A secret the transform refuses would leave an export without it: none
+  // is written at all.
+  if (!ProfileSecretsExportable(baseName, name)) return FALSE;
   BOOL ok = TRUE;
   for (const char* key : ProfileKeyNames) {
     if (std::strcmp(key, "ActiveTime") == 0) continue;

@@ -56,7 +56,7 @@ DWORD ReadProfileKey(const char* path, const char* section, const char* key, cha
 // Writes [section] key: SSIDs as hex with SSID_inHex=1, secrets through the
 // transform, "EapConfigBlob" as a raw block (role 5 replaces the section's
 // block, any other role replaces the whole file). FALSE when the file could
-// not be written.
+// not be written, or (writing nothing) when a secret cannot be encrypted.
 BOOL WriteProfileKey(const char* path, const char* section, const char* key, const char* value, const char* baseName,
                      int role);
 DWORD ProfileGetString(const char* baseName, int role, const char* section, const char* key, char* out,
@@ -67,10 +67,24 @@ BOOL ProfileSetString(const char* baseName, int role, const char* section, const
 // input holding the text, zeroed 256-byte output, text length).
 typedef int (*KvTransformProc)(char* in, char* out, int length);
 
-// The outside transform of stored secrets (KvEncrypt.dll beside the program);
-// without the library the text passes unchanged.
-CString EncryptProfileSecret(const char* text);
+// Stored secrets of both utilities pass through the outside transform
+// KvEncrypt.dll beside the program. While encryption is on a secret is never
+// stored in the clear: when the library or its export is missing, the text
+// is longer than the transform's 255 characters, or the transform gives it
+// back unchanged, EncryptStoredSecret refuses (FALSE, *out untouched). With
+// encryption off the text is stored as given. An empty text stays empty.
+BOOL EncryptStoredSecret(const char* text, BOOL encrypt, CString* out);
+// KV_Decrypt's text, or the stored text unchanged without the library, so a
+// value stored in the clear (encryption off) reads back as it is.
+CString DecryptStoredSecret(const char* text);
+// The station's secrets, encrypted while g_bProfileSecretsEncrypted is 1.
+BOOL EncryptProfileSecret(const char* text, CString* out);
 CString DecryptProfileSecret(const char* text);
+// Whether the store takes `value` under `key`: false only for a secret key
+// whose value EncryptProfileSecret refuses.
+bool ProfileValueStorable(const char* key, const char* value);
+// Whether every secret of a stored profile can be written to a `.prof` file.
+bool ProfileSecretsExportable(const char* baseName, const char* name);
 
 // The section names of a file in file order, however many there are.
 std::vector<CString> ListSectionNames(const char* path);
@@ -97,12 +111,15 @@ class CProfileSection {
   CProfileSection(std::string path, std::string section);
   CProfileSection(const char* baseName, int role, const char* section);
 
+  // False for the blob key, and for a secret EncryptProfileSecret refuses,
+  // which also keeps the whole section from being committed.
   bool Set(const char* key, const char* value);
   void Set(const ProfileValues& values);
   // The section's lines as they would be written ("key=value", CR LF).
   std::string Body() const;
   // Writes the section, whole or not at all; TRUE (and nothing written)
-  // when no key changed. FALSE when the file could not be read or written.
+  // when no key changed. FALSE when the file could not be read or written,
+  // or a secret was refused.
   BOOL Commit();
 
  private:
@@ -113,6 +130,7 @@ class CProfileSection {
   std::vector<std::pair<std::string, std::string>> m_lines;  // key, value as stored
   bool m_readable = true;
   bool m_changed = false;
+  bool m_secretRefused = false;
 };
 
 // Empties every key of the profile except the blob keys, and "ActiveTime"
@@ -147,7 +165,8 @@ int DeleteStoredProfile(const char* baseName, const char* name);
 // over kEapConfigBlobMax bytes or when a write failed.
 BOOL StoreProfileBlob(const char* baseName, const char* name, const std::string& hex);
 // Exports the profile into a `.prof` file. FALSE when a write failed or the
-// profile's blob length is beyond kEapConfigBlobMax.
+// profile's blob length is beyond kEapConfigBlobMax, or (writing nothing)
+// when a secret of it cannot be encrypted.
 BOOL CopyProfileSection(const char* baseName, const char* name, const char* path);
 // 0 imported, 1 the file holds more than one section, 2 none, 3 a profile
 // of that name exists already, kImportNotStored: a write failed (the disk is

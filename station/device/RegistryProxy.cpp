@@ -170,7 +170,9 @@ LSTATUS CRegistryProxy::SetValue(HKEY key, LPCSTR name, DWORD reserved, DWORD ty
   if (encrypt == 1 && IsRegistrySecretName(name)) {
     std::string text(reinterpret_cast<const char*>(data ? data : reinterpret_cast<const BYTE*>("")),
                      data ? strnlen(reinterpret_cast<const char*>(data), size) : 0);
-    encrypted = EncryptProfileSecret(text.c_str());
+    // A secret the transform cannot take is not written, in the clear or
+    // otherwise, locally or by the service.
+    if (!EncryptProfileSecret(text.c_str(), &encrypted)) return ERROR_INVALID_DATA;
     data = reinterpret_cast<const BYTE*>(encrypted.GetString());
     size = static_cast<DWORD>(encrypted.GetLength());
   }

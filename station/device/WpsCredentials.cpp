@@ -68,7 +68,11 @@ BOOL WriteWscProfiles(int deleteOld, const char* baseName, const _WSC_CREDENTIAL
     Write(baseName, ROLE_WSC, section, "KeyIndex", Number(c.KeyIndex), &ok);
     Write(baseName, ROLE_WSC, section, "KeyLength", Number(c.KeyLength), &ok);
     const std::string key(reinterpret_cast<const char*>(c.Key), keyLength);
-    Write(baseName, ROLE_WSC, section, "Key", static_cast<LPCSTR>(EncryptProfileSecret(key.c_str())), &ok);
+    CString storedKey;
+    if (EncryptProfileSecret(key.c_str(), &storedKey))
+      Write(baseName, ROLE_WSC, section, "Key", static_cast<LPCSTR>(storedKey), &ok);
+    else
+      ok = FALSE;  // never in the clear while encryption is on
     char mac[13];
     std::snprintf(mac, sizeof mac, "%02X%02X%02X%02X%02X%02X", c.MacAddress[0], c.MacAddress[1], c.MacAddress[2],
                   c.MacAddress[3], c.MacAddress[4], c.MacAddress[5]);

@@ -557,6 +557,10 @@ BOOL ExportProfileTo(const CString& name, const CString& path, bool askBeforeOve
     if (AfxMessageBox(g_LangStrings.IDS_IM_EXPORT_EXPORT_FILE_EXIST, MB_OKCANCEL) != IDOK) return FALSE;
   }
   const bool existed = existing != INVALID_HANDLE_VALUE;
+  if (!ProfileSecretsExportable(g_AdapterInstanceId, name)) {
+    ShowMessageBox(g_LangStrings.IDS_SECRET_NOT_ENCRYPTED);
+    return FALSE;
+  }
   // Opened without emptying it: the old file stays until the new one is whole.
   HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

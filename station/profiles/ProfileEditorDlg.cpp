@@ -253,6 +253,12 @@ void CProfileEditorDlg::OnOK() {
     m_UserCertPath = userPath;
     m_ASCertPath = asPath;
   }
+  // While secrets are to be stored encrypted, one the transform cannot take
+  // stops the save before anything of the profile is written.
+  if (!WriteProfileKeys([](const char* key, const CString& value) { return ProfileValueStorable(key, value); })) {
+    ShowMessageBox(t.IDS_SECRET_NOT_ENCRYPTED);
+    return;
+  }
   if (!WriteProfile()) {
     // The editor stays open with what the user typed.
     ShowMessageBox(t.IDS_PROFILE_NOT_SAVED);

@@ -12,6 +12,7 @@ using aptest::ApMachine;
 using aptest::U32At;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::Not;
 
 namespace {
@@ -432,18 +433,29 @@ TEST(ConfigPage, ApplyAndRestartGiveTheDriverTheSameEncryptionAndBandwidth) {
 
 TEST(ConfigPage, AValueThatCannotBeStoredIsReportedAfterTheDriverGotIt) {
   // Mended: APPLY used to report success whatever the registry did. Without
-  // the transform a passphrase is never stored in clear, so it is not stored.
-  ConfigBench b("[kvencrypt]\ninstalled=0\n");
-  ASSERT_NE(b.page, nullptr);
-  HWND dialog = b.OpenSecurity();
-  ASSERT_NE(dialog, nullptr);
-  b.Choose(dialog, 6012, "WPA2-PSK");
-  b.Edit(dialog, 6053, "lounge passphrase");
-  EXPECT_EQ(b.SecurityOk(dialog), "");
-  b.m.adapter()->ClearLog();
-  EXPECT_THAT(b.Apply(), ElementsAre("The settings could not be stored"));
-  EXPECT_NE(b.Stored("WPAPSK"), "lounge passphrase");
-  EXPECT_FALSE(b.m.LastSet(kSetAddKey).empty()) << "the driver still has the key";
+  // the transform a passphrase is never stored in clear, so it is not stored
+  // while encryption is on; with it turned off (mended too: the setting was
+  // read and never consulted) the passphrase is stored as given.
+  for (const char* encrypted : {"1", "0"}) {
+    std::string ini = kvtest::DefaultBelvaneIni();
+    ini.replace(ini.find("EncryptedPassword=1"), 19, std::string("EncryptedPassword=") + encrypted);
+    ConfigBench b("[kvencrypt]\ninstalled=0\n", ini);
+    ASSERT_NE(b.page, nullptr);
+    HWND dialog = b.OpenSecurity();
+    ASSERT_NE(dialog, nullptr);
+    b.Choose(dialog, 6012, "WPA2-PSK");
+    b.Edit(dialog, 6053, "lounge passphrase");
+    EXPECT_EQ(b.SecurityOk(dialog), "");
+    b.m.adapter()->ClearLog();
+    if (std::string(encrypted) == "1") {
+      EXPECT_THAT(b.Apply(), ElementsAre("The settings could not be stored"));
+      EXPECT_NE(b.Stored("WPAPSK"), "lounge passphrase");
+    } else {
+      EXPECT_THAT(b.Apply(), IsEmpty());
+      EXPECT_EQ(b.Stored("WPAPSK"), "lounge passphrase");
+    }
+    EXPECT_FALSE(b.m.LastSet(kSetAddKey).empty()) << "the driver still has the key";
+  }
 }
 
 TEST(ConfigPage, AStoredKeyOfSixtyFourCharactersThatAreNotHexadecimalIsRefused) {

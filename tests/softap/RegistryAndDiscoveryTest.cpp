@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/KvEncrypt.h"
+#include "platform/sim/Modules.h"
 #include "platform/sim/RegistryService.h"
 #include "softap/ApDiscovery.h"
 #include "softap/UiStr.h"
@@ -55,15 +56,43 @@ TEST(ApSecrets, SecretsPassThroughTheTransformAndComeBack) {
   EXPECT_EQ(std::string(belvane::DecryptSecret("plain").GetString()), "plain");
 }
 
-TEST(ApSecrets, WithoutTheTransformASecretIsRefusedRatherThanStoredInClear) {
-  // Mended: the secret used to be stored in clear under HKLM.
-  AttachedAp a("[kvencrypt]\ninstalled=0\n");
-  a.m.host().machine().Get<sim::KvEncrypt>();
-  CString stored = "untouched";
-  EXPECT_FALSE(belvane::EncryptSecret("my passphrase", &stored));
-  EXPECT_EQ(std::string(stored.GetString()), "untouched");
-  EXPECT_TRUE(belvane::EncryptSecret("", &stored)) << "an empty secret stays empty";
-  EXPECT_FALSE(belvane::EncryptSecret(std::string(300, 'x').c_str(), &stored)) << "too long for the transform";
+TEST(ApSecrets, ASecretTheTransformCannotTakeIsRefusedWhileEncryptionIsOnAndStoredAsGivenWhileOff) {
+  // Mended: the setting was read and never consulted, so a secret was
+  // refused without the transform even where the administrator had turned
+  // encryption off, and one the transform gave back unchanged (254 or 255
+  // characters) was stored in the clear with encryption on.
+  struct Case {
+    const char* name;
+    const char* overlay;
+    bool keepOnlyDecrypt;  // the library without its KV_Encrypt export
+    std::string secret;
+  };
+  const Case cases[] = {
+      {"library missing", "[kvencrypt]\ninstalled=0\n", false, "my passphrase"},
+      {"export missing", "", true, "my passphrase"},
+      {"254 characters", "", false, std::string(254, 'x')},
+      {"255 characters", "", false, std::string(255, 'x')},
+      {"beyond the transform's buffer", "", false, std::string(300, 'x')},
+  };
+  for (const Case& c : cases) {
+    AttachedAp a(c.overlay);
+    auto& transform = a.m.host().machine().Get<sim::KvEncrypt>();
+    if (c.keepOnlyDecrypt) {
+      auto& modules = a.m.host().machine().Get<sim::Modules>();
+      modules.RemoveStandIn(transform.path());
+      modules.RegisterStandIn(transform.path(), {{"KV_Decrypt", &sim::KvEncrypt::DecryptExport}});
+    }
+    belvane::g_bEncryptedPasswords = 1;
+    CString stored = "untouched";
+    EXPECT_FALSE(belvane::EncryptSecret(c.secret.c_str(), &stored)) << c.name;
+    EXPECT_EQ(std::string(stored.GetString()), "untouched") << c.name;
+    EXPECT_TRUE(belvane::EncryptSecret("", &stored)) << c.name << ": an empty secret stays empty";
+    EXPECT_EQ(std::string(stored.GetString()), "") << c.name;
+    belvane::g_bEncryptedPasswords = 0;
+    ASSERT_TRUE(belvane::EncryptSecret(c.secret.c_str(), &stored)) << c.name;
+    EXPECT_EQ(std::string(stored.GetString()), c.secret) << c.name;
+    belvane::g_bEncryptedPasswords = 1;
+  }
 }
 
 namespace {

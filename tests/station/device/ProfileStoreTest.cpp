@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,18 +81,57 @@ TEST_F(ProfileStoreTest, SecretsPassThroughTheTransformBothWays) {
   EXPECT_EQ(Get(ROLE_PROF, "Home", "WEPKey1"), "1234567890");
 }
 
-TEST_F(ProfileStoreTest, TransformRoundTripsEveryPrintableTextAndKeepsLongOnesPlain) {
+TEST_F(ProfileStoreTest, TransformRoundTripsEveryPrintableText) {
   std::string all;
   for (int c = 0x20; c < 0x7F; ++c) all += static_cast<char>(c);
   for (const std::string& text : {all, std::string("\"quoted\""), std::string(" lead"), std::string(253, 'x')}) {
-    CString enc = EncryptProfileSecret(text.c_str());
+    CString enc;
+    ASSERT_TRUE(EncryptProfileSecret(text.c_str(), &enc));
     EXPECT_NE(enc.str(), text);
     EXPECT_LE(enc.GetLength(), 255);
     EXPECT_EQ(DecryptProfileSecret(enc).str(), text);
   }
-  std::string tooLong(254, 'y');
-  EXPECT_EQ(EncryptProfileSecret(tooLong.c_str()).str(), tooLong);
-  EXPECT_EQ(EncryptProfileSecret("").str(), "");
+  CString empty = "x";
+  EXPECT_TRUE(EncryptProfileSecret("", &empty));
+  EXPECT_EQ(empty.str(), "");
+}
+
+TEST_F(ProfileStoreTest, ASecretTheTransformCannotTakeIsRefusedWhileEncryptionIsOn) {
+  // Mended: such a secret was stored in the clear, without a word, while
+  // the setting promised encryption. With the setting off (an
+  // administrator's choice) it is stored as given.
+  auto& modules = sim::TheMachine().Get<sim::Modules>();
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::string secret;
+  };
+  const Case cases[] = {
+      {"254 characters, given back unchanged", [] {}, std::string(254, 'y')},
+      {"255 characters, given back unchanged", [] {}, std::string(255, 'y')},
+      {"beyond the transform's buffer", [] {}, std::string(300, 'y')},
+      {"export missing",
+       [&] {
+         modules.RemoveStandIn(Kv().path());
+         modules.RegisterStandIn(Kv().path(), {{"KV_Decrypt", &sim::KvEncrypt::DecryptExport}});
+       },
+       "pass phrase"},
+      {"library missing", [&] { modules.RemoveStandIn(Kv().path()); }, "pass phrase"},
+  };
+  for (const Case& c : cases) {
+    c.prepare();
+    Put(File(ROLE_PROF), "[Office]\r\nSSID=4f6666696365\r\nSSID_inHex=1\r\n");
+    const std::string before = Bytes(File(ROLE_PROF));
+    g_bProfileSecretsEncrypted = 1;
+    CString out = "untouched";
+    EXPECT_FALSE(EncryptProfileSecret(c.secret.c_str(), &out)) << c.name;
+    EXPECT_EQ(out.str(), "untouched") << c.name;
+    EXPECT_FALSE(ProfileSetString(kBase, ROLE_PROF, "Office", "WPAPSK", c.secret.c_str())) << c.name;
+    EXPECT_EQ(Bytes(File(ROLE_PROF)), before) << c.name;
+    g_bProfileSecretsEncrypted = 0;
+    EXPECT_TRUE(ProfileSetString(kBase, ROLE_PROF, "Office", "WPAPSK", c.secret.c_str())) << c.name;
+    EXPECT_EQ(Bytes(File(ROLE_PROF)), before + "WPAPSK=" + c.secret + "\r\n") << c.name;
+  }
 }
 
 class ProfileStoreWithoutLibrary : public ProfileStoreTest {
@@ -99,10 +139,37 @@ class ProfileStoreWithoutLibrary : public ProfileStoreTest {
   ProfileStoreWithoutLibrary() : ProfileStoreTest("[kvencrypt]\ninstalled=0\n") {}
 };
 
-TEST_F(ProfileStoreWithoutLibrary, SecretsAreKeptAsGiven) {
-  ProfileSetString(kBase, ROLE_PROF, "Office", "Password", "pw");
-  EXPECT_EQ(Bytes(File(ROLE_PROF)), "[Office]\r\nPassword=pw\r\n");
+TEST_F(ProfileStoreWithoutLibrary, StoredSecretsStillReadAsTheyAre) {
+  Put(File(ROLE_PROF), "[Office]\r\nPassword=pw\r\n");
   EXPECT_EQ(Get(ROLE_PROF, "Office", "Password"), "pw");
+}
+
+TEST_F(ProfileStoreWithoutLibrary, AnExportIsRefusedWholeWhileEncryptionIsOn) {
+  // A profile stored while encryption was off, exported without the
+  // transform: no `.prof` file at all, rather than one with the secret in
+  // the clear.
+  Put(File(ROLE_PROF), "[Office]\r\nSSID=4f6666696365\r\nSSID_inHex=1\r\nAuthMode=7\r\nWPAPSK=office-key\r\n");
+  const std::string exported = "C:\\Program Files\\Korvel\\Office.prof";
+  EXPECT_FALSE(ProfileSecretsExportable(kBase, "Office"));
+  EXPECT_FALSE(CopyProfileSection(kBase, "Office", exported.c_str()));
+  EXPECT_EQ(Bytes(exported), "<missing>");
+  g_bProfileSecretsEncrypted = 0;
+  EXPECT_TRUE(ProfileSecretsExportable(kBase, "Office"));
+  ASSERT_TRUE(CopyProfileSection(kBase, "Office", exported.c_str()));
+  EXPECT_NE(Bytes(exported).find("WPAPSK=office-key\r\n"), std::string::npos);
+}
+
+TEST_F(ProfileStoreWithoutLibrary, AnImportOrASaveWithASecretStoresNothingWhileEncryptionIsOn) {
+  Put(File(ROLE_PROF), "[Home]\r\nSSID=486f6d65\r\nSSID_inHex=1\r\n");
+  const std::string before = Bytes(File(ROLE_PROF));
+  const std::string path = "C:\\Program Files\\Korvel\\Office.prof";
+  Put(path, "[Office]\r\nSSID=4f6666696365\r\nSSID_inHex=1\r\nAuthMode=7\r\nWPAPSK=office-key\r\n");
+  EXPECT_EQ(ImportProfileFile(kBase, path.c_str()), kImportNotStored);
+  EXPECT_FALSE(SaveProfile(kBase, "Home", 0, {{"SSID", "Home"}, {"WPAPSK", "home-key"}}));
+  EXPECT_EQ(Bytes(File(ROLE_PROF)), before);
+  g_bProfileSecretsEncrypted = 0;
+  EXPECT_EQ(ImportProfileFile(kBase, path.c_str()), 0);
+  EXPECT_EQ(Get(ROLE_PROF, "Office", "WPAPSK"), "office-key");
 }
 
 TEST_F(ProfileStoreTest, TheLibraryIsTakenOnlyFromTheProgramFolder) {
@@ -119,7 +186,9 @@ TEST_F(ProfileStoreTest, TheLibraryIsTakenOnlyFromTheProgramFolder) {
                               out[0] = 'X';
                               return 1;
                             }}});
-  EXPECT_EQ(EncryptProfileSecret("abc").str(), "abc");
+  CString out = "untouched";
+  EXPECT_FALSE(EncryptProfileSecret("abc", &out));
+  EXPECT_EQ(out.str(), "untouched");
   EXPECT_EQ(calls, 0);
 }
 

@@ -306,6 +306,32 @@ TEST(ProfileEditor, EditKeepsActiveTimeAndARenameKeepsTheOldProfile) {
   EXPECT_EQ(m.Get(ROLE_PROF, "Office 2", "WPAPSK"), "office-key");
 }
 
+TEST(ProfileEditor, APassPhraseThatCannotBeEncryptedIsRefusedAndNothingIsStored) {
+  // Mended: without the transform library the pass phrase was stored in the
+  // clear, without a word, while the setting promised encryption.
+  ProfileMachine m("[kvencrypt]\ninstalled=0\n");
+  m.PutProfiles("[Office]\nSSID=4F6666696365\nSSID_inHex=1\nNetworkType=1\nAuthMode=4\nCipherMode=4\n"
+                "WPAPSK=office-key\n");
+  const std::string before = *m.disk().ReadFile(m.File(ROLE_PROF));
+  g_bProfileSecretsEncrypted = 1;
+  m.Open();
+  EditorUser u(m);
+  u.Edit(0);
+  u.Set(u.Auth(), IDC_AE_PSK, "new-office-key");
+  u.Ok();
+  ASSERT_EQ(m.boxes().size(), 1u);
+  EXPECT_EQ(m.boxes()[0], g_LangStrings.IDS_SECRET_NOT_ENCRYPTED.str());
+  EXPECT_TRUE(u.Editor()->IsWindowVisible());
+  EXPECT_EQ(*m.disk().ReadFile(m.File(ROLE_PROF)), before);
+
+  // With encryption turned off, the same OK stores the text as given.
+  g_bProfileSecretsEncrypted = 0;
+  u.Ok();
+  EXPECT_EQ(m.boxes().size(), 1u);
+  EXPECT_FALSE(u.Editor()->IsWindowVisible());
+  EXPECT_NE(m.disk().ReadFile(m.File(ROLE_PROF))->find("WPAPSK=new-office-key"), std::string::npos);
+}
+
 TEST(ProfileEditor, AProfileTheStoreRefusesIsReportedAndTheEditorStaysOpen) {
   ProfileMachine m;
   m.PutProfiles("[Office]\nSSID=4F6666696365\nSSID_inHex=1\nNetworkType=1\nAuthMode=4\nCipherMode=4\n"

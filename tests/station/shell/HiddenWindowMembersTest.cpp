@@ -117,7 +117,13 @@ TEST(PasswordEncryption, ProfileStoreFollowsTheIniSetting) {
     EXPECT_EQ(m.Read(p, [] { return corvina::g_bProfileSecretsEncrypted; }), on) << setting;
     EXPECT_EQ(m.Read(p, [] { return corvina::g_pHideDlg->m_bPasswordEncryption; }), on) << setting;
     if (!on) {
-      EXPECT_EQ(m.Read(p, [] { return std::string(corvina::EncryptProfileSecret("s3cret")); }), "s3cret");
+      EXPECT_EQ(m.Read(p,
+                       [] {
+                         CString stored;
+                         corvina::EncryptProfileSecret("s3cret", &stored);
+                         return stored.str();
+                       }),
+                "s3cret");
     }
   }
 }
