@@ -21,9 +21,10 @@ constexpr UINT_PTR kIpTimer = 0;
 
 }  // namespace
 
-void ReadFileVersionAndDate(const char* path, CString* version, CString* date) {
+void ReadFileVersionAndDate(const char* path, CString* version, CString* date, CString* copyright) {
   version->Empty();
   date->Empty();
+  if (copyright) copyright->Empty();
   DWORD handle = 0;
   const DWORD size = GetFileVersionInfoSizeA(path, &handle);
   if (size == 0) return;
@@ -34,6 +35,13 @@ void ReadFileVersionAndDate(const char* path, CString* version, CString* date) {
   if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<LPVOID*>(&fixed), &length) || !fixed) return;
   version->Format("%d.%d.%d.%d\n", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
                   HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+  LPSTR text = nullptr;
+  UINT textLength = 0;
+  if (copyright &&
+      VerQueryValueA(block.data(), "\\StringFileInfo\\040904B0\\LegalCopyright", reinterpret_cast<LPVOID*>(&text),
+                     &textLength) &&
+      text)
+    copyright->Format("%s", text);
   WIN32_FIND_DATAA data = {};
   HANDLE find = FindFirstFileA(path, &data);
   if (find == INVALID_HANDLE_VALUE) return;
@@ -55,12 +63,13 @@ CAboutPage::CAboutPage() : CPropertyPage(IDD_PAGE_ABOUT) {}
 
 BOOL CAboutPage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
-  CString version, date;
+  CString version, date, copyright;
   char exe[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, exe, sizeof exe);
-  ReadFileVersionAndDate(exe, &version, &date);
+  ReadFileVersionAndDate(exe, &version, &date, &copyright);
   SetDlgItemText(IDC_UTILITY_VERSION, version);
   SetDlgItemText(IDC_UTILITY_DATE, date);
+  SetDlgItemText(IDC_COPYRIGHT, copyright);
 
   // The driver file of the adapter's family for this system.
   char system[MAX_PATH] = {};

@@ -38,7 +38,8 @@ class CAboutPage : public CPropertyPage {
 };
 
 // "%d.%d.%d.%d\n" of a file's fixed version and "%m-%d-%Y" of its last
-// write in local time; both empty when the file has no version resource.
-void ReadFileVersionAndDate(const char* path, CString* version, CString* date);
+// write in local time, and its LegalCopyright string when asked; all empty
+// when the file has no version resource.
+void ReadFileVersionAndDate(const char* path, CString* version, CString* date, CString* copyright = nullptr);
 
 }  // namespace belvane

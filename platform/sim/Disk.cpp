@@ -97,8 +97,13 @@ void Disk::Configure(const Description& d) {
     std::ifstream in(fs::path(machine_.folder()) / "versions.txt");
     std::string line;
     while (std::getline(in, line)) {
-      size_t tab = line.find('\t');
-      if (tab != std::string::npos) versions_[line.substr(0, tab)] = line.substr(tab + 1);
+      // host path, version, and the copyright when the resource has one
+      const size_t tab = line.find('\t');
+      if (tab == std::string::npos) continue;
+      const size_t second = line.find('\t', tab + 1);
+      const std::string host = line.substr(0, tab);
+      versions_[host] = line.substr(tab + 1, second == std::string::npos ? std::string::npos : second - tab - 1);
+      if (second != std::string::npos) copyrights_[host] = line.substr(second + 1);
     }
   }
   for (const Section* s : d.All("file")) {
@@ -106,7 +111,7 @@ void Disk::Configure(const Description& d) {
     if (path.empty()) continue;
     if (s->Has("version") && (!Exists(path) || FileVersion(HostPath(path)).empty())) {
       if (!Exists(path) && !s->Has("text") && !s->Has("hex") && !s->Has("host")) WriteFile(path, "");
-      SetFileVersion(path, s->Get("version"));
+      SetFileVersion(path, s->Get("version"), s->Get("copyright"));
     }
     if (Exists(path)) {
       if (s->Has("readonly")) SetReadOnly(path, s->Get("readonly") == "1");
@@ -197,7 +202,7 @@ uint64_t Disk::ChangeStamp(const std::string& hostPath) {
   return it == changes_.end() ? 0 : it->second;
 }
 
-void Disk::SetFileVersion(const std::string& winPath, const std::string& version) {
+void Disk::SetFileVersion(const std::string& winPath, const std::string& version, const std::string& copyright) {
   std::string host = HostPath(winPath);
   if (host.empty()) return;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -205,7 +210,20 @@ void Disk::SetFileVersion(const std::string& winPath, const std::string& version
     versions_.erase(host);
   else
     versions_[host] = version;
+  // One line of versions.txt each: no line breaks or tabs in the string.
+  std::string text;
+  for (char c : copyright) text += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+  if (version.empty() || text.empty())
+    copyrights_.erase(host);
+  else
+    copyrights_[host] = text;
   SaveVersions();
+}
+
+std::string Disk::FileCopyright(const std::string& hostPath) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = copyrights_.find(hostPath);
+  return it == copyrights_.end() ? std::string() : it->second;
 }
 
 std::string Disk::FileVersion(const std::string& hostPath) {
@@ -216,7 +234,12 @@ std::string Disk::FileVersion(const std::string& hostPath) {
 
 void Disk::SaveVersions() {
   std::ofstream out(fs::path(machine_.folder()) / "versions.txt", std::ios::trunc);
-  for (const auto& [host, version] : versions_) out << host << '\t' << version << '\n';
+  for (const auto& [host, version] : versions_) {
+    out << host << '\t' << version;
+    auto c = copyrights_.find(host);
+    if (c != copyrights_.end()) out << '\t' << c->second;
+    out << '\n';
+  }
 }
 
 std::string Disk::CurrentDirectory() {

@@ -19,6 +19,7 @@
 //   host=/abs/path/on/the/host          (or a copy of a host file)
 //   version=6.0.12.3                     (its version resource; without text,
 //                                         hex or host an empty file is made)
+//   copyright=Copyright (C) ...          (the resource's LegalCopyright string)
 //   readonly=1                           (the file's read-only attribute)
 //   written=1797498000                   (its last-write time, seconds since
 //                                         1970 UTC; without it the time the
@@ -155,11 +156,13 @@ class Disk : public Component {
   std::string HostPath(const std::string& winPath);  // "" when the path is refused
   std::vector<std::string> List(const std::string& winFolder);  // names, sorted
   // The version resource of a file: four numbers "a.b.c.d"; empty: none.
-  void SetFileVersion(const std::string& winPath, const std::string& version);
+  // `copyright` is its LegalCopyright string (empty: the resource has none).
+  void SetFileVersion(const std::string& winPath, const std::string& version, const std::string& copyright = "");
   // Sets a file's last-write time (seconds since 1970, UTC); false when the
   // file is not there.
   bool SetWriteTime(const std::string& winPath, int64_t unixSeconds);
   std::string FileVersion(const std::string& hostPath);
+  std::string FileCopyright(const std::string& hostPath);
 
   // ---- Open files, for the sharing rules of CreateFileA. The table outlives
   // the disk for as long as an open file still holds it.
@@ -222,7 +225,8 @@ class Disk : public Component {
   std::mutex mutex_;
   std::string currentDirectory_ = "C:\\";
   std::shared_ptr<ShareTable> shares_ = std::make_shared<ShareTable>();
-  std::map<std::string, std::string> versions_;  // host path -> "a.b.c.d"
+  std::map<std::string, std::string> versions_;    // host path -> "a.b.c.d"
+  std::map<std::string, std::string> copyrights_;  // host path -> LegalCopyright
   std::optional<uint64_t> free_;                  // bytes writes may still add
   std::mutex rightsMutex_;
   std::map<std::string, ObjectRights> rights_;    // upper-case host path -> rights

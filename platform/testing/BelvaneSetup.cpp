@@ -7,6 +7,7 @@
 #include "platform/sim/Adapter.h"
 #include "platform/sim/Disk.h"
 #include "platform/sim/Kernel.h"
+#include "platform/testing/CorvinaSetup.h"
 
 namespace kvtest {
 
@@ -36,9 +37,9 @@ std::string DefaultBelvaneEnglish() {
 void InstallBelvaneFiles(Host& host, const std::string& ini, const std::string& english, bool withStation) {
   auto& disk = host.machine().Get<sim::Disk>();
   disk.WriteFile(kBelvaneIni, ini);
-  disk.WriteFile(kBelvaneExe, "MZ");
+  InstallProgramFile(host, kBelvaneExe, "2.4.1.3");
   if (!english.empty()) disk.WriteFile(kBelvaneEnglish, english);
-  if (withStation) disk.WriteFile("C:\\Program Files\\Korvel\\Corvina.exe", "MZ");
+  if (withStation) InstallProgramFile(host, kCorvinaExe, "2.4.1.6");
 }
 
 std::string DescribeAccessPoint(sim::Machine& machine) {

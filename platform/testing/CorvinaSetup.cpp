@@ -62,10 +62,19 @@ std::string DefaultCorvinaEnglish() {
          "IDS_TRAY_SWITCH_AP_MODE=Switch to AP Mode\r\n";
 }
 
+void InstallProgramFile(Host& host, const std::string& path, const std::string& version) {
+  auto& disk = host.machine().Get<sim::Disk>();
+  if (disk.Exists(path)) return;
+  disk.WriteFile(path, "MZ");
+  disk.SetFileVersion(path, version, "Copyright (C) Korvel Technology Corp. All rights reserved.");
+  disk.SetWriteTime(path, 1794787200);  // 2026-11-16
+}
+
 void InstallCorvinaFiles(Host& host, const std::string& ini, const std::string& english) {
   auto& disk = host.machine().Get<sim::Disk>();
   disk.WriteFile(kCorvinaIni, ini);
   if (!english.empty()) disk.WriteFile(kCorvinaEnglish, english);
+  InstallProgramFile(host, kCorvinaExe, "2.4.1.6");
 }
 
 struct ClassKeySnapshot {

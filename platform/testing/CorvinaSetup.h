@@ -24,9 +24,15 @@ std::string DefaultCorvinaIni();
 std::string DefaultCorvinaEnglish();
 
 // Writes the ini (and, unless empty, the English language file) onto the
-// host's disk beside the executable.
+// host's disk, and the executable with its version resource when the
+// machine's description did not put one there.
 void InstallCorvinaFiles(Host& host, const std::string& ini = DefaultCorvinaIni(),
                          const std::string& english = DefaultCorvinaEnglish());
+
+// Puts a program's executable file on the disk as the suite's installer
+// does: with a version resource ("a.b.c.d", the suite's copyright) and the
+// release date; a file already there is left as it is.
+void InstallProgramFile(Host& host, const std::string& path, const std::string& version);
 
 // Adds the views "driver" (every adapter's request log), "settings" (the
 // files of the shared settings folder) and "classkey" (each adapter's class

@@ -36,6 +36,13 @@ std::string DefaultMachine() {
       "[file]\n"
       "path=C:\\Program Files\\Korvel\\Languages\\Lang0409.ini\n"
       "host=" + SourceRoot() + "station/resources/Languages/Lang0409.ini\n"
+      // The adapter's driver file with its version resource and date (what
+      // the About pages show of the driver; 2026-11-04).
+      "[file]\n"
+      "path=C:\\Windows\\system32\\drivers\\kvelvv32.sys\n"
+      "version=3.2.0.14\n"
+      "copyright=Copyright (C) Korvel Technology Corp. All rights reserved.\n"
+      "written=1793750400\n"
       // The WAPI library installed beside the station utility, with the
       // adapter's row of its supported-adapter table put in force.
       "[module]\n"

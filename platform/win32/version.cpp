@@ -16,10 +16,11 @@ struct Block {
   VS_FIXEDFILEINFO fixed;
   DWORD translation;
   char text[48];
+  char copyright[160];  // empty: the resource has no LegalCopyright
 };
 constexpr char kMarker[8] = {'K', 'V', 'V', 'E', 'R', 'S', '1', 0};
 
-bool VersionOf(LPCSTR path, std::string* version) {
+bool VersionOf(LPCSTR path, std::string* version, std::string* copyright = nullptr) {
   if (!path) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
@@ -37,6 +38,7 @@ bool VersionOf(LPCSTR path, std::string* version) {
   }
   std::fclose(probe);
   *version = disk.FileVersion(p.host);
+  if (copyright) *copyright = disk.FileCopyright(p.host);
   if (version->empty()) {
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return false;
@@ -54,8 +56,8 @@ DWORD GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle) {
 }
 
 BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD /*dwHandle*/, DWORD dwLen, LPVOID lpData) {
-  std::string v;
-  if (!VersionOf(lptstrFilename, &v)) return FALSE;
+  std::string v, copyright;
+  if (!VersionOf(lptstrFilename, &v, &copyright)) return FALSE;
   if (!lpData || dwLen < sizeof(Block)) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
@@ -73,6 +75,7 @@ BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD /*dwHandle*/, DWORD dwLen,
   block.fixed.dwFileType = VFT_APP;
   block.translation = 0x04B00409;
   std::snprintf(block.text, sizeof block.text, "%u.%u.%u.%u", a, b, c, d);
+  std::snprintf(block.copyright, sizeof block.copyright, "%s", copyright.c_str());
   std::memcpy(lpData, &block, sizeof block);
   return TRUE;
 }
@@ -97,6 +100,11 @@ BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, PUINT
       sim::EqualNoCase(name, "\\StringFileInfo\\040904b0\\ProductVersion")) {
     *lplpBuffer = mutableBlock->text;
     *puLen = static_cast<UINT>(std::strlen(block->text) + 1);
+    return TRUE;
+  }
+  if (sim::EqualNoCase(name, "\\StringFileInfo\\040904b0\\LegalCopyright") && block->copyright[0]) {
+    *lplpBuffer = mutableBlock->copyright;
+    *puLen = static_cast<UINT>(std::strlen(block->copyright) + 1);
     return TRUE;
   }
   return FALSE;

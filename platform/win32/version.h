@@ -8,8 +8,9 @@
 // - VerQueryValueA answers "\" (VS_FIXEDFILEINFO: file and product version
 //   a.b.c.d as MS = a<<16|b, LS = c<<16|d), "\VarFileInfo\Translation"
 //   (0x0409, 1200) and "\StringFileInfo\040904b0\FileVersion" and
-//   "...\ProductVersion" ("a.b.c.d"); other names are not found. The block
-//   is only read through VerQueryValueA.
+//   "...\ProductVersion" ("a.b.c.d"), and "...\LegalCopyright" when the
+//   simulation gave the file one ([file] copyright=); other names are not
+//   found. The block is only read through VerQueryValueA.
 #pragma once
 
 #include "platform/win32/types.h"

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
+#include <tuple>
 
 #include "platform/sim/Adapter.h"
 #include "platform/sim/Wlan.h"
@@ -227,13 +229,20 @@ DWORD WlanGetAvailableNetworkList(HANDLE clientHandle, const GUID* iface, DWORD,
     a.bSecurityEnabled = n.Secured();
     return a;
   };
-  std::vector<std::pair<std::string, bool>> seen;
+  // As the service does, one entry per SSID, BSS type and security: two
+  // hidden networks, one open and one secured, are two networks (and each
+  // one's BSS list, asked with its security, names only its own BSSs).
+  using NetworkId = std::tuple<std::string, bool, bool>;
+  std::vector<NetworkId> seen;
+  const auto idOf = [](const WLAN_AVAILABLE_NETWORK& a) {
+    return NetworkId(std::string(reinterpret_cast<const char*>(a.dot11Ssid.ucSSID), a.dot11Ssid.uSSIDLength),
+                     a.dot11BssType == dot11_BSS_type_independent, a.bSecurityEnabled != FALSE);
+  };
   for (const sim::AirNetwork& n : state.lastScan) {
-    auto id = std::make_pair(n.BeaconSsid(), n.adhoc);
+    const NetworkId id(n.BeaconSsid(), n.adhoc, n.Secured());
     if (std::find(seen.begin(), seen.end(), id) != seen.end()) {
       for (auto& a : nets)
-        if (std::string(reinterpret_cast<const char*>(a.dot11Ssid.ucSSID), a.dot11Ssid.uSSIDLength) == n.BeaconSsid())
-          ++a.uNumberOfBssids;
+        if (idOf(a) == id) ++a.uNumberOfBssids;
       continue;
     }
     seen.push_back(id);

@@ -350,6 +350,12 @@ TEST(AboutPage, ShowsTheAdapterAndItsVersions) {
   HWND page = PageWindow(m, "About");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(Text(page, 1057), "00-0C-43-12-34-56");
+  // The installed executable's and the driver file's version resources.
+  EXPECT_EQ(Text(page, 1085), "Copyright (C) Korvel Technology Corp. All rights reserved.");
+  EXPECT_EQ(Text(page, 1053), "2.4.1.3\n");
+  EXPECT_EQ(Text(page, 1056), "11-16-2026");
+  EXPECT_EQ(Text(page, 1052), "3.2.0.14\n");
+  EXPECT_EQ(Text(page, 1055), "11-04-2026");
   EXPECT_EQ(Text(page, 1054), "1.2\n");
   EXPECT_EQ(Text(page, 1058), "2.16\n");
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 1058)));

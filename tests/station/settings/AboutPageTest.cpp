@@ -60,6 +60,17 @@ TEST(AboutPage, ShowsTheFilesVersionsAndDatesAndWhatTheAdapterAnswers) {
   EXPECT_THAT(view, HasSubstr("[3059] static \"00-0C-43-12-34-56\""));
 }
 
+TEST(AboutPage, TheDefaultMachineInstallsItsProgramAndDriverWithTheirVersions) {
+  AboutMachine m("");
+  m.Show();
+  const std::string view = m.View();
+  EXPECT_THAT(view, HasSubstr("[1085] static \"Copyright (C) Korvel Technology Corp. All rights reserved.\""));
+  EXPECT_THAT(view, HasSubstr("[1053] static \"2.4.1.6\\n\""));
+  EXPECT_THAT(view, HasSubstr("[1056] static \"11-16-2026\""));
+  EXPECT_THAT(view, HasSubstr("[1052] static \"3.2.0.14\\n\""));
+  EXPECT_THAT(view, HasSubstr("[1055] static \"11-04-2026\""));
+}
+
 TEST(AboutPage, VersionBytesAndTheRowsOfUnansweredQueries) {
   AboutMachine m(Files(kExeFile));
   m.adapter()->SetValue(0xFF0C0004, {1, 2, 0, 0});

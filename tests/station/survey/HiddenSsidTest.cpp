@@ -87,3 +87,36 @@ TEST_F(HiddenSsid, CancelReturnsAndLeavesThePendingRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HiddenNetworks, TwoHiddenNetworksWithTheirOwnBssidsKeepTwoRows) {
+  // Both beacon an empty SSID; whatever their security, two access points
+  // are two rows of the survey.
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+    int securedRows;
+  } cases[] = {
+      {"open and WPA2", "security=open\n", "security=wpa2-psk\nkey=hidden-secret\n", 1},
+      {"two open", "security=open\n", "security=open\n", 0},
+      {"two WPA2", "security=wpa2-psk\nkey=hidden-secret\n", "security=wpa2-psk\nkey=other-secret\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SurveyMachine m(std::string("[network]\nssid=Attic\nbssid=00:11:22:33:44:0A\nchannel=3\nhidden=1\n") + c.first +
+                    "[network]\nssid=Cellar\nbssid=00:11:22:33:44:0B\nchannel=8\nhidden=1\n" + c.second);
+    m.ClickTab(corvina::IDC_TAB_SITESURVEY);
+    m.host().RunFor(2100);
+    const std::string list = m.Control(m.SurveyHwnd(), corvina::CPageSiteSurveyDlg::IDC_LIST);
+    EXPECT_NE(list.find("| 3 |"), std::string::npos) << list;
+    EXPECT_NE(list.find("| 8 |"), std::string::npos) << list;
+    EXPECT_EQ(m.Read([&m] { return m.Survey()->Rows().size(); }), 2u);
+    int secured = 0;
+    for (size_t at = list.find("#5"); at != std::string::npos; at = list.find("#5", at + 1)) ++secured;
+    EXPECT_EQ(secured, c.securedRows) << list;
+  }
+}
+
+}  // namespace
