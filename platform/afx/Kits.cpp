@@ -23,8 +23,12 @@ END_MESSAGE_MAP()
 void CButtonST::PreSubclassWindow() {
   // The kit draws the button itself; a check box keeps its role in the kit.
   UINT type = GetStyle() & BS_TYPEMASK;
-  if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
+  if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
     m_bIsCheckBox = TRUE;
+    // The role stays readable once the button is the kit's to draw.
+    ::SetPropA(m_hWnd, KV_KIT_ROLE_PROPERTY, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(type)));
+    PublishCheck();
+  }
   ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
   SetDefaultColors(FALSE);
 }
@@ -91,7 +95,14 @@ DWORD CButtonST::DrawBorder(BOOL enable, BOOL repaint) {
 
 void CButtonST::SetCheck(int check, BOOL repaint) {
   m_nCheck = check ? 1 : 0;
+  PublishCheck();
   if (repaint && m_hWnd) Invalidate();
+}
+
+void CButtonST::PublishCheck() {
+  if (m_bIsCheckBox && m_hWnd)
+    ::SetPropA(m_hWnd, KV_KIT_CHECK_PROPERTY,
+               reinterpret_cast<HANDLE>(static_cast<uintptr_t>(m_nCheck ? BST_CHECKED : BST_UNCHECKED)));
 }
 
 DWORD CButtonST::SetMenu(UINT menuId, HWND parent, BOOL repaint) {
@@ -120,6 +131,7 @@ BOOL CButtonST::OnClicked() {
     UINT type = GetStyle();
     (void)type;
     m_nCheck = !m_nCheck;
+    PublishCheck();
     Invalidate();
   }
   if (m_nMenu && m_hParentWndMenu) {
@@ -152,7 +164,8 @@ void CButtonST::DrawItem(LPDRAWITEMSTRUCT dis) {
   CRect r(dis->rcItem);
   DrawBackground(dc, r);
   if (m_bDrawBorder && !m_bIsFlat) dc->DrawEdge(&r, (dis->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-  bool in = m_bMouseOnButton || (m_bIsCheckBox && m_nCheck);
+  // A check box shows its check; other buttons light up under the pointer.
+  bool in = m_bIsCheckBox ? m_nCheck != 0 : m_bMouseOnButton != FALSE;
   UINT icon = in || !m_nIconOut ? m_nIconIn : m_nIconOut;
   int textLeft = r.left;
   if (icon) {
@@ -279,7 +292,84 @@ void CProgressCtrlX::OnPaint() {
 
 BEGIN_MESSAGE_MAP(CQuickList, CListCtrl)
   ON_NOTIFY_REFLECT(LVN_GETDISPINFO, &CQuickList::OnGetDispInfo)
+  ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CQuickList::OnCustomDraw)
 END_MESSAGE_MAP()
+
+void CQuickList::OnCustomDraw(NMHDR* hdr, LRESULT* result) {
+  auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
+  LRESULT answer = CDRF_DODEFAULT;
+  switch (cd->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      answer = CDRF_NOTIFYITEMDRAW;
+      break;
+    case CDDS_ITEMPREPAINT:
+      answer = CDRF_NOTIFYSUBITEMDRAW;
+      break;
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+      DrawCell(cd->nmcd.hdc, cd->nmcd.rc, static_cast<int>(cd->nmcd.dwItemSpec), cd->iSubItem,
+               (cd->nmcd.uItemState & CDIS_SELECTED) != 0);
+      answer = CDRF_SKIPDEFAULT;
+      break;
+    default:
+      break;
+  }
+  if (result) *result = answer;
+}
+
+void CQuickList::DrawCell(HDC dc, const RECT& cell, int item, int subitem, bool selected) {
+  const CListItemData data = AskCell(item, subitem);
+  const bool fullRow = (GetExtendedStyle() & LVS_EX_FULLROWSELECT) != 0;
+  const bool highlight = selected && (fullRow || subitem == 0);
+  CDC* cdc = CDC::FromHandle(dc);
+  COLORREF back = data.m_colors.m_backColor;
+  if (highlight)
+    back = ::GetSysColor(COLOR_HIGHLIGHT);
+  else if (back == CLR_DEFAULT)
+    back = ::GetSysColor(COLOR_WINDOW);
+  cdc->FillSolidRect(&cell, back);
+  LVCOLUMNA column{};
+  column.mask = LVCF_FMT;
+  GetColumn(subitem, &column);
+  const int align = column.fmt & LVCFMT_JUSTIFYMASK;
+  RECT inner{cell.left + 2, cell.top + 1, cell.right - 2, cell.bottom - 1};
+  if (data.m_progressBar.m_maxvalue > 0) {
+    // A bar: its frame, then the part filled by the value.
+    RECT bar{inner.left, inner.top + 1, inner.right, inner.bottom - 1};
+    if (data.m_progressBar.m_edge) cdc->DrawEdge(&bar, BDR_SUNKENOUTER, BF_RECT);
+    const int value = std::clamp(data.m_progressBar.m_value, 0, data.m_progressBar.m_maxvalue);
+    const LONG width = bar.right - bar.left - 2;
+    RECT filled{bar.left + 1, bar.top + 1, bar.left + 1 + width * value / data.m_progressBar.m_maxvalue,
+                bar.bottom - 1};
+    const COLORREF fill = data.m_progressBar.m_fillColor == CLR_DEFAULT ? ::GetSysColor(COLOR_HIGHLIGHT)
+                                                                       : data.m_progressBar.m_fillColor;
+    if (filled.right > filled.left) cdc->FillSolidRect(&filled, fill);
+    return;
+  }
+  if (data.m_image.m_imageID >= 0 && data.m_image.m_imageList && data.m_image.m_imageList->m_hImageList) {
+    int cx = 16, cy = 16;
+    ImageList_GetIconSize(data.m_image.m_imageList->m_hImageList, &cx, &cy);
+    int x = inner.left;
+    if (align == LVCFMT_CENTER && data.m_text.IsEmpty()) x = (cell.left + cell.right - cx) / 2;
+    const int y = cell.top + (cell.bottom - cell.top - cy) / 2;
+    ImageList_Draw(data.m_image.m_imageList->m_hImageList, data.m_image.m_imageID, dc, x, y, ILD_TRANSPARENT);
+    inner.left = x + cx + 2;
+  }
+  if (data.m_text.IsEmpty()) return;
+  COLORREF ink = data.m_colors.m_textColor;
+  if (highlight)
+    ink = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+  else if (ink == CLR_DEFAULT)
+    ink = ::GetSysColor(COLOR_WINDOWTEXT);
+  HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+  HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ink);
+  UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+  if (align == LVCFMT_CENTER) format |= DT_CENTER;
+  if (align == LVCFMT_RIGHT) format |= DT_RIGHT;
+  ::DrawTextA(dc, data.m_text, data.m_text.GetLength(), &inner, format);
+  if (old) ::SelectObject(dc, old);
+}
 
 CQuickList::CListItemData CQuickList::AskCell(int item, int subitem) {
   CListItemData data;

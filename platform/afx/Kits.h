@@ -21,7 +21,8 @@ class CButtonST : public CButton {
          BTNST_COLOR_FG_FOCUS, BTNST_MAX_COLORS };
   enum { ST_ALIGN_HORIZ = 0, ST_ALIGN_VERT, ST_ALIGN_HORIZ_RIGHT };
 
-  // Icons by resource id (in: hovered or checked; out: normal). 0 keeps none.
+  // Icons by resource id (in: checked for a check box, hovered for other
+  // buttons; out: otherwise). 0 keeps none.
   DWORD SetIcon(UINT iconIn, UINT iconOut = 0);
   DWORD SetIcon(HICON iconIn, HICON iconOut = nullptr);
   DWORD SetBitmaps(UINT bitmapIn, COLORREF transparentIn, UINT bitmapOut = 0, COLORREF transparentOut = 0);
@@ -68,6 +69,8 @@ class CButtonST : public CButton {
   void PreSubclassWindow() override;
   virtual void DrawBackground(CDC* dc, const CRect& r);
   BOOL OnClicked();
+  // Keeps the check where views of the window read it.
+  void PublishCheck();
   DECLARE_MESSAGE_MAP()
 };
 
@@ -180,6 +183,11 @@ class CQuickList : public CListCtrl {
 
  protected:
   void OnGetDispInfo(NMHDR* hdr, LRESULT* result);
+  // The kit draws every cell itself through the list's custom draw: its
+  // image (from the cell's image list, in any column), its bar or its
+  // text, in the cell's colours.
+  void OnCustomDraw(NMHDR* hdr, LRESULT* result);
+  void DrawCell(HDC dc, const RECT& cell, int item, int subitem, bool selected);
   DECLARE_MESSAGE_MAP()
 };
 

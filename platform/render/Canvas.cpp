@@ -372,6 +372,22 @@ void Canvas::Image(const RECT& r, WORD resourceId, const std::string& name, bool
   }
 }
 
+void Canvas::Pixels(const RECT& r, const DWORD* pixels, int width, int height, int stride) {
+  if (!pixels || width <= 0 || height <= 0 || r.right <= r.left || r.bottom <= r.top) return;
+  const double sx = static_cast<double>(r.right - r.left) / width;
+  const double sy = static_cast<double>(r.bottom - r.top) / height;
+  cairo_save(cr_);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const DWORD p = pixels[y * stride + x];
+      if (p & 0xFF000000u) continue;
+      cairo_set_source_rgb(cr_, ((p >> 16) & 0xFF) / 255.0, ((p >> 8) & 0xFF) / 255.0, (p & 0xFF) / 255.0);
+      cairo_rectangle(cr_, r.left + x * sx, r.top + y * sy, sx, sy);
+      cairo_fill(cr_);
+    }
+  cairo_restore(cr_);
+}
+
 void Canvas::Draw(const sim::PaintOp& op) {
   const RECT& r = op.rect;
   switch (op.kind) {
@@ -462,10 +478,11 @@ void Canvas::Draw(const sim::PaintOp& op) {
       break;
     }
     case sim::PaintOp::kIcon:
-      Image(r, op.resourceId, op.imageName, true);
-      break;
     case sim::PaintOp::kBitmap:
-      Image(r, op.resourceId, op.imageName, false);
+      if (op.pixels)
+        Pixels(r, op.pixels, op.pixelsWidth, op.pixelsHeight, op.pixelsStride);
+      else
+        Image(r, op.resourceId, op.imageName, op.kind == sim::PaintOp::kIcon);
       break;
   }
 }

@@ -49,7 +49,8 @@ std::string KindName(const WindowShot& w) {
       DWORD type = w.style & SS_TYPEMASK;
       return type == SS_ICON || type == SS_BITMAP ? "image" : "static";
     }
-    case ControlKind::kButton: return ButtonKind(w.style);
+    case ControlKind::kButton:
+      return ButtonKind(w.control.kitRole ? (w.style & ~static_cast<DWORD>(BS_TYPEMASK)) | w.control.kitRole : w.style);
     case ControlKind::kEdit: return "edit";
     case ControlKind::kComboBox: return "combo";
     case ControlKind::kListBox: return "list";
@@ -119,7 +120,14 @@ void WriteControl(const WindowShot& w, bool parentDisabled, int depth, std::ostr
   if (w.kind == ControlKind::kListBox || w.kind == ControlKind::kListView)
     for (size_t i = 0; i < s.rows.size(); ++i) {
       out << indent << "  |";
-      for (const std::string& cell : s.rows[i]) out << " " << Quoted(cell);
+      for (size_t k = 0; k < s.rows[i].size(); ++k) {
+        // A cell that shows only an image is written as that image, "#n".
+        const int image = i < s.images.size() && k < s.images[i].size() ? s.images[i][k] : -1;
+        if (s.rows[i][k].empty() && image >= 0)
+          out << " #" << image;
+        else
+          out << " " << Quoted(s.rows[i][k]);
+      }
       if (i < s.selected.size() && s.selected[i]) out << " selected";
       out << "\n";
     }

@@ -109,6 +109,10 @@ void ReadControl(WindowShot* shot) {
   switch (shot->kind) {
     case ControlKind::kButton: {
       s.check = static_cast<UINT>(send(BM_GETCHECK));
+      if ((shot->style & BS_TYPEMASK) == BS_OWNERDRAW) {
+        s.kitRole = static_cast<UINT>(reinterpret_cast<uintptr_t>(GetPropA(h, KV_KIT_ROLE_PROPERTY)));
+        if (s.kitRole) s.check = static_cast<UINT>(reinterpret_cast<uintptr_t>(GetPropA(h, KV_KIT_CHECK_PROPERTY)));
+      }
       LRESULT state = send(BM_GETSTATE);
       s.pushed = (state & BST_PUSHED) != 0;
       s.focused = (state & BST_FOCUS) != 0;
@@ -172,16 +176,22 @@ void ReadControl(WindowShot* shot) {
       int last = std::min(count, s.top + VisibleRows(*shot, s.firstRowY, s.itemHeight));
       for (int i = s.top; i < last; ++i) {
         std::vector<std::string> cells;
+        std::vector<int> images;
         for (int idx : shownColumns) {
           char text[260] = {};
           LVITEMA item{};
+          item.mask = LVIF_TEXT | LVIF_IMAGE;
+          item.iItem = i;
           item.iSubItem = idx;
           item.pszText = text;
           item.cchTextMax = sizeof text;
-          send(LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+          item.iImage = -1;
+          send(LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
           cells.emplace_back(text, strnlen(text, sizeof text));
+          images.push_back(item.iImage);
         }
         s.rows.push_back(std::move(cells));
+        s.images.push_back(std::move(images));
         s.selected.push_back((send(LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) & LVIS_SELECTED) != 0);
       }
       break;

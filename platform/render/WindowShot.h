@@ -46,7 +46,9 @@ struct ListColumn {
 // asked (its thread is gone), and the renderer then draws the defaults.
 struct ControlState {
   bool read = false;
-  // Buttons.
+  // Buttons. A UI kit's owner-drawn check box or radio gives its role (its
+  // BS_ type; 0 for any other button) and check through its properties.
+  UINT kitRole = 0;
   UINT check = 0;
   bool pushed = false;
   bool focused = false;
@@ -58,6 +60,8 @@ struct ControlState {
   int itemHeight = 0;
   int firstRowY = 0;  // list view: below the header
   std::vector<std::vector<std::string>> rows;
+  // List view: each cell's image index (-1 none).
+  std::vector<std::vector<int>> images;
   std::vector<bool> selected;
   std::vector<ListColumn> columns;  // list view, in display order
   bool fullRowSelect = false;

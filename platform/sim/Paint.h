@@ -48,6 +48,12 @@ struct PaintOp {
   int fontWeight = 0;
   WORD resourceId = 0;
   std::string imageName;
+  // The image's own pixels when its resource has them (IMAGERESOURCEDATA):
+  // pixelsWidth x pixelsHeight of a strip pixelsStride pixels wide.
+  const DWORD* pixels = nullptr;
+  int pixelsWidth = 0;
+  int pixelsHeight = 0;
+  int pixelsStride = 0;
 };
 
 // What was drawn into a memory bitmap (empty for any other handle).

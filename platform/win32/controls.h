@@ -217,6 +217,11 @@ typedef struct tagNCCALCSIZE_PARAMS {
 #define BS_AUTORADIOBUTTON 0x00000009L
 #define BS_PUSHBOX 0x0000000AL
 #define BS_OWNERDRAW 0x0000000BL
+// Not of Windows: an owner-drawn button of a UI kit that plays a check box
+// or a radio keeps that role (its BS_ type) and its check in these window
+// properties, which the text view and the picture of a window read.
+#define KV_KIT_ROLE_PROPERTY "KvKitButtonRole"
+#define KV_KIT_CHECK_PROPERTY "KvKitButtonCheck"
 #define BS_TYPEMASK 0x0000000FL
 #define BS_LEFTTEXT 0x00000020L
 #define BS_TEXT 0x00000000L
@@ -701,6 +706,50 @@ typedef struct tagLVDISPINFOA {
 } NMLVDISPINFOA, *LPNMLVDISPINFOA;
 typedef NMLVDISPINFOA NMLVDISPINFO;
 typedef NMLVDISPINFOA LV_DISPINFO;
+
+// Custom draw (NM_CUSTOMDRAW) of a list view. The list view asks its
+// parent before it paints (CDDS_PREPAINT); an answer with
+// CDRF_NOTIFYITEMDRAW brings a question per row, and one with
+// CDRF_NOTIFYSUBITEMDRAW a question per cell (rc the cell, iSubItem its
+// column). A cell answered with CDRF_SKIPDEFAULT has been drawn by the
+// parent (into hdc) and is not drawn by the list view.
+typedef struct tagNMCUSTOMDRAWINFO {
+  NMHDR hdr;
+  DWORD dwDrawStage;
+  HDC hdc;
+  RECT rc;
+  DWORD_PTR dwItemSpec;
+  UINT uItemState;
+  LPARAM lItemlParam;
+} NMCUSTOMDRAW, *LPNMCUSTOMDRAW;
+typedef struct tagNMLVCUSTOMDRAW {
+  NMCUSTOMDRAW nmcd;
+  COLORREF clrText;
+  COLORREF clrTextBk;
+  int iSubItem;
+  DWORD dwItemType;
+  COLORREF clrFace;
+  int iIconEffect;
+  int iIconPhase;
+  int iPartId;
+  int iStateId;
+  RECT rcText;
+  UINT uAlign;
+} NMLVCUSTOMDRAW, *LPNMLVCUSTOMDRAW;
+#define CDDS_PREPAINT 0x00000001
+#define CDDS_POSTPAINT 0x00000002
+#define CDDS_ITEM 0x00010000
+#define CDDS_ITEMPREPAINT (CDDS_ITEM | CDDS_PREPAINT)
+#define CDDS_ITEMPOSTPAINT (CDDS_ITEM | CDDS_POSTPAINT)
+#define CDDS_SUBITEM 0x00020000
+#define CDRF_DODEFAULT 0x00000000
+#define CDRF_NEWFONT 0x00000002
+#define CDRF_SKIPDEFAULT 0x00000004
+#define CDRF_NOTIFYPOSTPAINT 0x00000010
+#define CDRF_NOTIFYITEMDRAW 0x00000020
+#define CDRF_NOTIFYSUBITEMDRAW 0x00000020
+#define CDIS_SELECTED 0x0001
+#define CDIS_FOCUS 0x0010
 
 typedef struct tagNMLVCACHEHINT {
   NMHDR hdr;

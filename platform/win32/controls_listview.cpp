@@ -344,12 +344,34 @@ void Paint(HWND h, HDC dc) {
   }
   bool ownerDraw = (Style(h) & LVS_OWNERDRAWFIXED) != 0;
   bool fullRow = (V(h)->exStyle & LVS_EX_FULLROWSELECT) != 0;
+  // Custom draw: the parent is asked before the painting, then per row and
+  // per cell as far as its answers ask for.
+  NMLVCUSTOMDRAW cd{};
+  cd.nmcd.hdc = dc;
+  cd.nmcd.rc = c;
+  cd.iSubItem = 0;
+  const auto ask = [&](DWORD stage) {
+    cd.nmcd.hdr.code = NM_CUSTOMDRAW;
+    cd.nmcd.dwDrawStage = stage;
+    return ownerDraw ? 0 : static_cast<DWORD>(NotifyParent(h, &cd.nmcd.hdr));
+  };
+  const DWORD paintAnswer = ask(CDDS_PREPAINT);
   for (int i = top; i < n; ++i) {
     int y = y0 + (i - top) * kItemHeight;
     if (y >= c.bottom) break;
     UINT st = GetState(h, *V(h), i);
     bool sel = (st & LVIS_SELECTED) != 0;
     RECT row{0, y, c.right, y + kItemHeight};
+    DWORD rowAnswer = CDRF_DODEFAULT;
+    if (paintAnswer & CDRF_NOTIFYITEMDRAW) {
+      cd.nmcd.rc = row;
+      cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(i);
+      cd.nmcd.uItemState = (sel ? CDIS_SELECTED : 0u) | ((st & LVIS_FOCUSED) ? CDIS_FOCUS : 0u);
+      cd.nmcd.lItemlParam = ItemParam(h, *V(h), i);
+      cd.iSubItem = 0;
+      rowAnswer = ask(CDDS_ITEMPREPAINT);
+      if (rowAnswer & CDRF_SKIPDEFAULT) continue;
+    }
     if (ownerDraw && GetParent(h)) {
       DRAWITEMSTRUCT dis{ODT_LISTVIEW, static_cast<UINT>(CtrlId(h)), static_cast<UINT>(i), ODA_DRAWENTIRE,
                          sel ? static_cast<UINT>(ODS_SELECTED) : 0u, h, dc, row,
@@ -362,6 +384,14 @@ void Paint(HWND h, HDC dc) {
       if (idx < 0 || idx >= static_cast<int>(columns.size())) continue;
       const Column& col = columns[static_cast<size_t>(idx)];
       RECT cell{left, y, left + col.cx, y + kItemHeight};
+      if (rowAnswer & CDRF_NOTIFYSUBITEMDRAW) {
+        cd.nmcd.rc = cell;
+        cd.iSubItem = idx;
+        if (ask(CDDS_ITEMPREPAINT | CDDS_SUBITEM) & CDRF_SKIPDEFAULT) {
+          left += col.cx;
+          continue;
+        }
+      }
       bool paintSel = sel && (fullRow || idx == 0);
       if (paintSel) FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
       std::string text;

@@ -24,8 +24,18 @@ struct Image {
   int height = 16;
   WORD resourceId = 0;
   std::string name;
+  const IMAGERESOURCEDATA* resource = nullptr;  // its pixels, when it has them
   std::vector<sim::PaintOp> ops;  // what was drawn into a memory bitmap
 };
+
+// Hands a drawing of an image its resource's pixels, when it has them.
+void SetImagePixels(const Image& image, sim::PaintOp* op) {
+  if (!image.resource || !image.resource->pixels) return;
+  op->pixels = image.resource->pixels;
+  op->pixelsWidth = image.resource->width;
+  op->pixelsHeight = image.resource->height;
+  op->pixelsStride = image.resource->width;
+}
 
 struct DcState {
   HFONT font = nullptr;
@@ -468,6 +478,7 @@ HANDLE LoadImageResource(HINSTANCE module, LPCSTR name, bool icon) {
     o.image.width = r->width;
     o.image.height = r->height;
     o.image.name = r->name ? r->name : "";
+    o.image.resource = r;
   } else if (icon && id >= 32512 && id <= 32518) {
     o.image.width = o.image.height = 32;
     o.image.name = "standard";
@@ -973,6 +984,7 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
       op.rect = RECT{x, y, x + w, y + h};
       op.resourceId = bmp->image.resourceId;
       op.imageName = bmp->image.name;
+      SetImagePixels(bmp->image, &op);
       copy.push_back(op);
     }
     for (auto op : bmp->image.ops) {
@@ -1045,6 +1057,7 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH,
     op.rect = RECT{x, y, x + (cx > 0 ? cx : img.width), y + (cy > 0 ? cy : img.height)};
     op.resourceId = img.resourceId;
     op.imageName = img.name;
+    SetImagePixels(img, &op);
     return true;
   });
 }

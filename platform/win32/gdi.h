@@ -212,7 +212,11 @@ struct IMAGERESOURCEDATA {
   int width = 16;
   int height = 16;
   const char* name = "";               // a name for the recording ("tray-connected")
-  const DWORD* pixels = nullptr;        // optional 0x00RRGGBB, width*height, row 0 on top
+  // Optional 0x00RRGGBB, width*height, row 0 on top; a pixel with any bit
+  // of the top byte set is transparent. Pictures of windows draw an image
+  // that has pixels pixel for pixel (scaled to where it is drawn), and one
+  // without as a tinted box.
+  const DWORD* pixels = nullptr;
 };
 BOOL RegisterBitmapResource(HINSTANCE module, WORD id, const IMAGERESOURCEDATA* image);
 BOOL RegisterIconResource(HINSTANCE module, WORD id, const IMAGERESOURCEDATA* image);

@@ -1,5 +1,6 @@
 #include "station/resources/SurveyDialogs.h"
 
+#include <array>
 #include <mutex>
 
 namespace corvina {
@@ -22,10 +23,14 @@ constexpr DLGTEMPLATEDATA Page(short cx, short cy, const DLGITEMTEMPLATEDATA (&i
 // Dialog 144: the site survey page.
 const DLGITEMTEMPLATEDATA kSiteSurveyItems[] = {
     {1066, "Static", "Sort by >>", kLabel, 0, 5, 4, 45, 10},
-    {1062, "Button", "SSID", kShown | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 52, 3, 48, 11},
-    {1063, "Button", "Channel", kShown | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 102, 3, 52, 11},
-    {1064, "Button", "Signal", kShown | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 156, 3, 52, 11},
-    {1065, "Button", "dBm", kShown | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 0, 214, 3, 48, 11},
+    {1062, "Button", "", kShown | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 52, 3, 11, 11},
+    {1287, "Static", "SSID", kLabel, 0, 64, 4, 36, 10},
+    {1063, "Button", "", kShown | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 102, 3, 11, 11},
+    {1288, "Static", "Channel", kLabel, 0, 114, 4, 40, 10},
+    {1064, "Button", "", kShown | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 156, 3, 11, 11},
+    {1289, "Static", "Signal", kLabel, 0, 168, 4, 40, 10},
+    {1065, "Button", "", kShown | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 0, 214, 3, 11, 11},
+    {1290, "Static", "dBm", kLabel, 0, 226, 4, 36, 10},
     {1045, "Static", "Access points", kLabel, 0, 5, 16, 519, 10},
     {1014, "SysListView32", "", kVirtualList, 0, 5, 28, 519, 80},
     {1015, "Button", "Rescan", kPush, 0, 296, 112, 74, 14},
@@ -221,11 +226,49 @@ const DLGTEMPLATEDATA kStatisticsRx = Page(519, 88, kStatisticsRxItems);
 const DLGTEMPLATEDATA kAuthenStatus = Page(529, 150, kAuthenStatusItems);
 
 const IMAGERESOURCEDATA kSurveyImages = {176, 16, "survey-images", nullptr};
+
+// The kit's check-box and radio icons, drawn: a white box or circle with a
+// dark rim, a tick or a dot when it is the checked one.
+constexpr DWORD kClear = 0xFF000000u, kRim = 0x404040, kInside = 0xFFFFFF, kMark = 0x101010;
+using IconPixels = std::array<DWORD, 256>;
+
+IconPixels CheckPixels(bool checked) {
+  IconPixels p{};
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const bool rim = (x == 1 || x == 14) ? (y >= 1 && y <= 14) : (y == 1 || y == 14) && x >= 1 && x <= 14;
+      const bool inside = x > 1 && x < 14 && y > 1 && y < 14;
+      p[static_cast<size_t>(y * 16 + x)] = rim ? kRim : inside ? kInside : kClear;
+    }
+  if (checked) {
+    // A tick two pixels thick from (4,8) down to (6,10) and up to (11,5).
+    const int tick[][2] = {{4, 8}, {5, 9}, {6, 10}, {7, 9}, {8, 8}, {9, 7}, {10, 6}, {11, 5}};
+    for (const auto& t : tick)
+      for (int dy = 0; dy < 2; ++dy) p[static_cast<size_t>((t[1] + dy) * 16 + t[0])] = kMark;
+  }
+  return p;
+}
+
+IconPixels RadioPixels(bool checked) {
+  IconPixels p{};
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const double dx = x - 7.5, dy = y - 7.5, d2 = dx * dx + dy * dy;
+      DWORD c = d2 <= 6.5 * 6.5 ? kRim : kClear;
+      if (d2 <= 5.5 * 5.5) c = kInside;
+      if (checked && d2 <= 2.5 * 2.5) c = kMark;
+      p[static_cast<size_t>(y * 16 + x)] = c;
+    }
+  return p;
+}
+
+const IconPixels kCheckOn = CheckPixels(true), kCheckOff = CheckPixels(false), kRadioOn = RadioPixels(true),
+                 kRadioOff = RadioPixels(false);
 const IMAGERESOURCEDATA kButtonIcons[] = {
-    {16, 16, "check-on", nullptr},
-    {16, 16, "check-off", nullptr},
-    {16, 16, "radio-on", nullptr},
-    {16, 16, "radio-off", nullptr},
+    {16, 16, "check-on", kCheckOn.data()},
+    {16, 16, "check-off", kCheckOff.data()},
+    {16, 16, "radio-on", kRadioOn.data()},
+    {16, 16, "radio-off", kRadioOff.data()},
 };
 
 }  // namespace

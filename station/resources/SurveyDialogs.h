@@ -22,9 +22,10 @@ constexpr WORD IDD_AUTHEN_STATUS = 2244;
 
 // The survey list's image strip: 11 images of 16 pixels, white is clear.
 constexpr WORD IDB_SURVEY_IMAGES = 167;
-// Check-box and radio icons of the button kit (checked, unchecked).
-constexpr WORD IDI_CHECK_ON = 171;
-constexpr WORD IDI_CHECK_OFF = 172;
+// Check-box and radio icons of the button kit (checked, unchecked); a
+// kit check box is given them as SetIcon(IDI_CHECK_ON, IDI_CHECK_OFF).
+constexpr WORD IDI_CHECK_ON = 172;
+constexpr WORD IDI_CHECK_OFF = 171;
 constexpr WORD IDI_RADIO_ON = 173;
 constexpr WORD IDI_RADIO_OFF = 174;
 

@@ -100,7 +100,7 @@ BOOL CPageCACDlg::OnInitDialog() {
     for (const char* e : entries[static_cast<size_t>(i)]) m_Lists[i].AddString(e);
     m_Lists[i].SetCurSel(0);
   }
-  m_FixedCheck.SetIcon(IDI_CHECK_OFF, IDI_CHECK_ON);
+  m_FixedCheck.SetIcon(IDI_CHECK_ON, IDI_CHECK_OFF);
   m_FixedCheck.SetColor(CButtonST::BTNST_COLOR_FG_IN, 0xFF0000);
   m_FixedCheck.SetColor(CButtonST::BTNST_COLOR_FG_OUT, 0x000000);
   m_QueryButton.SetShade(2, 8, 10, 0, 0);
@@ -113,26 +113,29 @@ BOOL CPageCACDlg::OnInitDialog() {
 }
 
 int CPageCACDlg::ParseAllowance(const CString& text) {
+  // Unsigned arithmetic wraps where a long text would overflow a signed
+  // sum, and wrapping keeps the low sixteen bits exact: the value is cut
+  // to the 16-bit field it is sent in.
   const std::string s = static_cast<LPCSTR>(text);
-  int value = 0;
+  DWORD value = 0;
   if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    int weight = 1;
+    DWORD weight = 1;
     for (size_t i = s.size(); i-- > 0;) {
       const char c = s[i];
-      int digit = 0;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+      DWORD digit = 0;
+      if (c >= '0' && c <= '9') digit = DWORD(c - '0');
+      else if (c >= 'A' && c <= 'F') digit = DWORD(c - 'A' + 10);
+      else if (c >= 'a' && c <= 'f') digit = DWORD(c - 'a' + 10);
       value += digit * weight;
       weight *= 16;
     }
-    return value;
+  } else {
+    for (char c : s) {
+      if (!std::isdigit(static_cast<unsigned char>(c))) break;
+      value = value * 10 + DWORD(c - '0');
+    }
   }
-  for (char c : s) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) break;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  return static_cast<int>(value & 0xFFFF);
 }
 
 void CPageCACDlg::OnSet() {

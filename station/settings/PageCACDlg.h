@@ -60,7 +60,8 @@ class CPageCACDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
 
-  // A "0x"/"0X" text as hexadecimal, else its leading decimal digits.
+  // A "0x"/"0X" text as hexadecimal, else its leading decimal digits; cut
+  // to the 16 bits of the allowance field (0 to 65535).
   static int ParseAllowance(const CString& text);
 
   afx_msg void OnSet();

@@ -133,7 +133,7 @@ BOOL CPageCCXConfigDlg::OnInitDialog() {
                  IDC_CAC_LIST, IDC_PROFILE_LIST, IDC_NAME, IDC_SSID, IDC_CAPABILITY})
     ShowControl(this, id, nullptr);
   for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) c->SetFont(&m_Font, FALSE);
-  for (CButtonST& b : m_Checks) b.SetIcon(IDI_CHECK_OFF, IDI_CHECK_ON);
+  for (CButtonST& b : m_Checks) b.SetIcon(IDI_CHECK_ON, IDI_CHECK_OFF);
   for (CShadeButtonST* b : {&m_ApplyButton, &m_CacApplyButton, &m_DiagnosticConnectButton, &m_StartButton})
     b->SetShade(2, 8, 10, 0, 0);
   m_LimitEdit.SetCharMask(0x01);

@@ -126,10 +126,11 @@ BOOL CPageSiteSurveyDlg::OnInitDialog() {
 
   const CLangStrings& t = g_LangStrings;
   ShowControlText(this, IDC_SORT_LABEL, t.IDS_SITESUR_SORTBY);
-  ShowControlText(this, IDC_SORT_SSID, t.IDS_SITESUR_SSID);
-  ShowControlText(this, IDC_SORT_CHANNEL, t.IDS_SITESUR_CHANNEL);
-  ShowControlText(this, IDC_SORT_SIGNAL, t.IDS_SITESUR_SIGNAL);
-  ShowControlText(this, IDC_SHOW_DBM, t.IDS_SHOW_DBM);
+  ShowControlText(this, IDC_SSID_LABEL, t.IDS_SITESUR_SSID);
+  ShowControlText(this, IDC_CHANNEL_LABEL, t.IDS_SITESUR_CHANNEL);
+  ShowControlText(this, IDC_SIGNAL_LABEL, t.IDS_SITESUR_SIGNAL);
+  ShowControlText(this, IDC_SHOW_DBM_LABEL, t.IDS_SHOW_DBM);
+  for (int id : {IDC_SORT_SSID, IDC_SORT_CHANNEL, IDC_SORT_SIGNAL, IDC_SHOW_DBM}) ShowControl(this, id, nullptr);
   ShowControlText(this, IDC_SEPARATOR, t.IDS_SITESUR_AP_LIST);
   ShowControlText(this, IDC_RESCAN, t.IDS_SITESUR_RESCAN);
   ShowControlText(this, IDC_CONNECT, t.IDS_SITESUR_CONNECT);
@@ -138,8 +139,9 @@ BOOL CPageSiteSurveyDlg::OnInitDialog() {
   m_ShowDbmButton.SetIcon(IDI_CHECK_ON, IDI_CHECK_OFF);
   m_ShowDbmButton.SetColor(CButtonST::BTNST_COLOR_FG_IN, 0xFF0000);
   m_ShowDbmButton.SetColor(CButtonST::BTNST_COLOR_FG_OUT, 0x000000);
-  for (int id : {IDC_SORT_LABEL, IDC_SORT_SSID, IDC_SORT_CHANNEL, IDC_SORT_SIGNAL, IDC_SHOW_DBM, IDC_SEPARATOR, IDC_LIST,
-                 IDC_RESCAN, IDC_CONNECT, IDC_ADD_PROFILE})
+  for (int id : {IDC_SORT_LABEL, IDC_SORT_SSID, IDC_SORT_CHANNEL, IDC_SORT_SIGNAL, IDC_SHOW_DBM, IDC_SSID_LABEL,
+                 IDC_CHANNEL_LABEL, IDC_SIGNAL_LABEL, IDC_SHOW_DBM_LABEL, IDC_SEPARATOR, IDC_LIST, IDC_RESCAN,
+                 IDC_CONNECT, IDC_ADD_PROFILE})
     if (CWnd* c = GetDlgItem(id)) c->SetFont(&m_Font, FALSE);
   for (CShadeButtonST* b : {&m_BtnRescan, &m_BtnConnect, &m_BtnAddProfile}) b->SetShade(2, 8, 10, 0, 0);
 
@@ -384,7 +386,7 @@ void CPageSiteSurveyDlg::UpdateButtons() {
 
   const BOOL controls = g_bRadioOn && !m_bRefillPending && service == 1;
   for (int id : {IDC_RESCAN, IDC_SORT_SSID, IDC_SORT_CHANNEL, IDC_SORT_SIGNAL, IDC_SHOW_DBM, IDC_SORT_LABEL,
-                 IDC_SEPARATOR})
+                 IDC_SSID_LABEL, IDC_CHANNEL_LABEL, IDC_SIGNAL_LABEL, IDC_SHOW_DBM_LABEL, IDC_SEPARATOR})
     if (CWnd* c = GetDlgItem(id)) c->EnableWindow(controls);
 
   bool connect = service == 1 && !m_bRefillPending && g_bRadioOn && !m_Rows.empty() &&

@@ -102,6 +102,12 @@ class CPageSiteSurveyDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
     IDC_SORT_CHANNEL = 1063,
     IDC_SORT_SIGNAL = 1064,
     IDC_SHOW_DBM = 1065,
+    // The radios and the check box are the kit's icons; their texts stand
+    // in labels beside them.
+    IDC_SSID_LABEL = 1287,
+    IDC_CHANNEL_LABEL = 1288,
+    IDC_SIGNAL_LABEL = 1289,
+    IDC_SHOW_DBM_LABEL = 1290,
     IDC_SEPARATOR = 1045,
     IDC_LIST = 1014,
     IDC_RESCAN = 1015,

@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/sim/IhvExtension.h"
@@ -79,10 +83,14 @@ TEST_F(CcxPage, EnablingAndApplyingStoresAndSendsTheWord) {
   Registry().SetDword(ClassKey(), "CCX2Control", 0x00000020 | 0x00001200 | (250u << 16));
   Open();
   EXPECT_THAT(Seen(), HasSubstr("[1220] edit \"250\" disabled"));
-  EXPECT_THAT(Seen(), HasSubstr("[1114] button \"\" disabled"));
+  // The kit's check boxes show as check boxes, with their checks.
+  EXPECT_THAT(Seen(), HasSubstr("[1114] checkbox \"\" disabled\n"));
   Click(CPageCCXConfigDlg::IDC_CCX);
   EXPECT_EQ(Checked(CPageCCXConfigDlg::IDC_RADIO_MEASURE), 1);
   EXPECT_EQ(Checked(CPageCCXConfigDlg::IDC_NON_SERVING), 1);
+  EXPECT_THAT(Seen(), HasSubstr("[1112] checkbox \"\" checked\n"));
+  EXPECT_THAT(Seen(), HasSubstr("[1114] checkbox \"\" checked\n"));
+  EXPECT_THAT(Seen(), HasSubstr("[1115] checkbox \"\" checked\n"));
   EXPECT_THAT(Seen(), HasSubstr("[1220] edit \"250\"\n"));
   SetLimit("1000");
   Click(CPageCCXConfigDlg::IDC_NETWORK_EAP);
@@ -217,7 +225,13 @@ TEST_F(CcxDiagnostics, TestReportsThroughTheStatusPanelAndCancelStopsIt) {
   EXPECT_THAT(panel, HasSubstr("Test Started"));
   EXPECT_THAT(panel, HasSubstr("Connect to the Diagnostic Channel successfully"));
   EXPECT_THAT(panel, HasSubstr("Test finished"));
-  EXPECT_THAT(Seen(), HasSubstr("[1150] button"));
+  // While the test runs its button is unavailable.
+  const auto startLine = [this] {
+    const std::string view = Seen();
+    const size_t at = view.find("[1150] ");
+    return at == std::string::npos ? std::string() : view.substr(at, view.find('\n', at) - at);
+  };
+  EXPECT_EQ(startLine(), "[1150] button \"Connect for diagnostics\" disabled");
   EXPECT_EQ(m_.Read([this] { return Page()->m_bDiagnosticRunning; }), 1);
 
   // The panel's Cancel stops the test: the extension is asked for the
@@ -226,7 +240,7 @@ TEST_F(CcxDiagnostics, TestReportsThroughTheStatusPanelAndCancelStopsIt) {
   m_.host().RunFor(100);
   EXPECT_EQ(m_.host().machine().Get<sim::IhvExtension>().StatusRequests(), 1);
   EXPECT_EQ(m_.Read([this] { return Page()->m_bDiagnosticRunning; }), 0);
-  EXPECT_THAT(Seen(), Not(HasSubstr("[1150] button \"Start\" disabled")));
+  EXPECT_EQ(startLine(), "[1150] button \"Connect for diagnostics\"");
 }
 
 TEST_F(CcxDiagnostics, ChannelThatCannotBeReachedEndsTheTest) {
@@ -308,13 +322,49 @@ TEST_F(CacPage, RequestCarriesEveryFieldAndReadsBack) {
   EXPECT_THAT(view, HasSubstr("[1365] edit \"0x2001\""));
 }
 
+TEST_F(CacPage, TheFixedSizeBoxShowsItsCheckInItsTextViewAndItsPicture) {
+  // The kit draws the box as its icon: a tick (dark pixels) when checked.
+  const HWND box = ::GetDlgItem(page_->m_hWnd, CPageCACDlg::IDC_FIXED_SIZE);
+  const auto line = [this] {
+    const std::string view = m_.host().TextView(page_->m_hWnd);
+    const size_t at = view.find("[1397] ");
+    return at == std::string::npos ? std::string() : view.substr(at, view.find('\n', at) - at);
+  };
+  const auto tickPixels = [&] {
+    const std::string png = m_.host().folder() + "/cac.png";
+    EXPECT_TRUE(m_.host().SaveWindowPng(page_->m_hWnd, png));
+    RECT r = {}, pageRect = {};
+    ::GetWindowRect(box, &r);
+    ::GetWindowRect(page_->m_hWnd, &pageRect);
+    ::OffsetRect(&r, -pageRect.left, -pageRect.top);
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    int n = 0;
+    for (LONG y = std::max<LONG>(r.top, 0); y < r.bottom && y < cairo_image_surface_get_height(s); ++y)
+      for (LONG x = std::max<LONG>(r.left, 0); x < r.right && x < cairo_image_surface_get_width(s); ++x)
+        if ((reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF) == 0x101010) ++n;
+    cairo_surface_destroy(s);
+    return n;
+  };
+  EXPECT_EQ(line(), "[1397] checkbox \"\"");
+  EXPECT_EQ(tickPixels(), 0);
+  m_.host().Click(page_->m_hWnd, CPageCACDlg::IDC_FIXED_SIZE);
+  m_.host().RunFor(10);
+  EXPECT_EQ(line(), "[1397] checkbox \"\" checked");
+  EXPECT_GT(tickPixels(), 10);
+}
+
 TEST_F(CacPage, AllowanceTexts) {
   struct Case {
     const char* text;
     int value;
   };
   for (const Case& c : {Case{"0x1A", 26}, Case{"0X1a", 26}, Case{"26", 26}, Case{"26 kbit", 26}, Case{"abc", 0},
-                        Case{"", 0}, Case{"0xZZ", 0}})
+                        Case{"", 0}, Case{"0xZZ", 0},
+                        // Cut to the 16-bit field, without overflowing on the way.
+                        Case{"0x12345678", 0x5678}, Case{"0xFFFFFFFFFFFF", 0xFFFF}, Case{"65537", 1},
+                        Case{"9999999999", int(9999999999ULL % 65536)}, Case{"123456789012345678901234567890", 0x0AD2}})
     EXPECT_EQ(CPageCACDlg::ParseAllowance(c.text), c.value) << c.text;
 }
 

@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstdint>
 #include <cstring>
 
 #include "station/shell/ScanLists.h"
@@ -64,10 +67,86 @@ TEST_F(SiteSurvey, ListShowsEveryNetworkWithItsColumnsAndImagesInSsidOrder) {
   EXPECT_LT(cafe, home);
   EXPECT_LT(home, lab);
   EXPECT_LT(lab, office);
+  // The text view (the scripts' "view") shows the image cells as "#n" too.
+  EXPECT_THAT(m_.host().TextView(m_.SurveyHwnd()),
+              HasSubstr("| \"\" \"HomeNet\" #1 \"6\" \"\" #3 #4 #9 #8 \"100%\" \"\""));
   // The page's texts come from the language table.
   EXPECT_THAT(Button(CPageSiteSurveyDlg::IDC_RESCAN), HasSubstr("\"Rescan\" visible"));
   EXPECT_THAT(Button(CPageSiteSurveyDlg::IDC_SORT_LABEL), HasSubstr("\"Sort by >>\""));
-  EXPECT_THAT(Button(CPageSiteSurveyDlg::IDC_SHOW_DBM), HasSubstr("\"dBm\""));
+  // The sort radios and the dBm box are icons with their labels beside them.
+  struct Label {
+    int id;
+    const char* text;
+  };
+  for (const Label& l : {Label{CPageSiteSurveyDlg::IDC_SSID_LABEL, "[1287] static \"SSID\""},
+                         Label{CPageSiteSurveyDlg::IDC_CHANNEL_LABEL, "[1288] static \"Channel\""},
+                         Label{CPageSiteSurveyDlg::IDC_SIGNAL_LABEL, "[1289] static \"Signal\""},
+                         Label{CPageSiteSurveyDlg::IDC_SHOW_DBM_LABEL, "[1290] static \"dBm\""}})
+    EXPECT_THAT(m_.host().TextView(m_.SurveyHwnd()), HasSubstr(l.text)) << l.id;
+}
+
+TEST_F(SiteSurvey, ThePictureShowsTheListsImagesAndSignalBars) {
+  const std::string png = m_.host().folder() + "/survey.png";
+  ASSERT_TRUE(m_.host().SaveWindowPng(m_.SurveyHwnd(), png));
+  // A cell of the list, in the page's picture.
+  const auto cell = [this](int row, int column) {
+    return m_.Read([&] {
+      const HWND list = m_.Survey()->m_List.m_hWnd;
+      RECT item = {LVIR_BOUNDS, 0, 0, 0};
+      ::SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+      int left = 0;
+      for (int c = 0; c < column; ++c) left += static_cast<int>(::SendMessageA(list, LVM_GETCOLUMNWIDTH, c, 0));
+      const int width = static_cast<int>(::SendMessageA(list, LVM_GETCOLUMNWIDTH, column, 0));
+      POINT origin = {0, 0};
+      ::ClientToScreen(list, &origin);
+      RECT page = {};
+      ::GetWindowRect(m_.SurveyHwnd(), &page);
+      const LONG x = origin.x - page.left + left, y = origin.y - page.top;
+      return RECT{x, y + item.top, x + width, y + item.bottom};
+    });
+  };
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const auto pixel = [&](LONG x, LONG y) {
+    const uint32_t v = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
+    return static_cast<COLORREF>(RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF));
+  };
+  const auto count = [&](RECT r, COLORREF colour) {
+    int n = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+      for (LONG x = r.left; x < r.right; ++x) n += pixel(x, y) == colour;
+    return n;
+  };
+  // Signal bars (column 10): each row's bar in its colour, as long as its
+  // percent. Rows: Cafe 50%, HomeNet 100%, LabAdhoc 73%, Office5 76%.
+  struct Bar {
+    int row;
+    int percent;
+    COLORREF colour;
+  };
+  for (const Bar& b : {Bar{0, 50, 0x32E6FA}, Bar{1, 100, 0xC87814}, Bar{2, 73, 0x46F064}, Bar{3, 76, 0xC87814}}) {
+    const RECT r = cell(b.row, corvina::COL_SIGNAL_BAR);
+    const LONG mid = (r.top + r.bottom) / 2;
+    const int filled = count(RECT{r.left, mid, r.right, mid + 1}, b.colour);
+    const int full = static_cast<int>(r.right - r.left) - 6;  // the bar inside the cell's margins and frame
+    EXPECT_NEAR(filled, full * b.percent / 100, 2) << "row " << b.row;
+  }
+  // Images: the security mark of HomeNet (WPS, image 8) and of LabAdhoc
+  // (image 5) are drawn; Cafe, open, has none, nor has any row a connected
+  // mark in column 0.
+  const auto marked = [&](int row, int column) {
+    const RECT r = cell(row, column);
+    const COLORREF back = pixel(r.left, r.top);
+    return static_cast<int>((r.right - r.left) * (r.bottom - r.top)) - count(r, back);
+  };
+  EXPECT_GT(marked(1, corvina::COL_SECURITY), 100);
+  EXPECT_GT(marked(2, corvina::COL_SECURITY), 100);
+  EXPECT_EQ(marked(0, corvina::COL_SECURITY), 0);
+  EXPECT_EQ(marked(0, 0), 0);
+  EXPECT_GT(marked(1, 2), 100);  // network type: infrastructure
+  cairo_surface_destroy(s);
 }
 
 TEST_F(SiteSurvey, SignalBarsTakeTheirLengthAndColourFromThePercent) {
