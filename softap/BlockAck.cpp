@@ -30,12 +30,6 @@ void AddSessionColumns(CListCtrl& list) {
   }
 }
 
-CString MacText(const BYTE* m) {
-  CString text;
-  text.Format("%02X-%02X-%02X-%02X-%02X-%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
-  return text;
-}
-
 // Fills one list from its half of the block-ack table.
 void FillSessions(CListCtrl& list, std::vector<CString>& macs, const BYTE* entries, BYTE count) {
   list.DeleteAllItems();
@@ -45,7 +39,7 @@ void FillSessions(CListCtrl& list, std::vector<CString>& macs, const BYTE* entri
     const BYTE* e = entries + corvina::kBaEntrySize * static_cast<size_t>(i);
     const BYTE tids = e[6];
     if (tids == 0) continue;
-    const CString mac = MacText(e);
+    const CString mac = corvina::MacText(e);
     list.InsertItem(rows, mac);
     macs.push_back(mac);
     for (int tid = 0; tid < 8; ++tid) {
@@ -310,7 +304,7 @@ BOOL CAddBlockAckDlg::OnInitDialog() {
   if (QueryApStationTable(true, &table)) {
     const DWORD count = ApStationCount(table);
     for (DWORD i = 0; i < count; ++i)
-      m_List.InsertItem(static_cast<int>(i), MacText(ApStationEntry(table, i, true).mac));
+      m_List.InsertItem(static_cast<int>(i), corvina::MacText(ApStationEntry(table, i, true).mac));
   }
   SelectFirst(m_List);
   UpdateData(FALSE);

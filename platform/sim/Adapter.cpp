@@ -455,6 +455,7 @@ uint32_t Adapter::Request(uint32_t wireOid, void* buffer, uint32_t length, uint3
   entry.oid = wireOid;
   entry.length = length;
   entry.set = IsSetForm(wireOid);
+  entry.associated = link_.associated;
   *bytesReturned = 0;
   uint8_t* bytes = static_cast<uint8_t*>(buffer);
   if (entry.set && bytes && length) entry.data.assign(bytes, bytes + length);

@@ -78,6 +78,7 @@ struct OidRequest {
   bool set = false;
   std::vector<uint8_t> data;  // a set's data, or what a query returned
   uint32_t error = 0;         // 0 when the driver carried it out
+  bool associated = false;    // the adapter was associated when it came
 };
 
 struct AdapterConfig {

@@ -128,19 +128,19 @@ void ParseWpaVendor(BssIeFacts& out, const BYTE* e, size_t len, bool adhoc) {
 }
 
 // WPS vendor element (00 50 F2 04): big-endian type/length/value attributes
-// from byte 6 to the element's end.
-void ParseWps(BssIeFacts& out, const BYTE* e, size_t len) {
-  out.WpsPresent = true;
+// from byte 6 to the element's end. An attribute cut short by the element's
+// end stops the walk; every whole attribute before it still counts, so an
+// access point that trims its last attribute keeps its version and state.
+void ParseWps(BssIeFacts& f, const BYTE* e, size_t len) {
+  f.WpsPresent = true;
   if (len <= 4) return;
-  BssIeFacts f = out;
   const BYTE* attrs = e + 6;
   const size_t span = len - 4;  // attribute bytes
   size_t a = 0;
-  while (a < span) {
-    if (a + 4 > span) return;
+  while (a + 4 <= span) {
     const WORD type = Be16(attrs + a);
     const size_t alen = Be16(attrs + a + 2);
-    if (a + 4 + alen > span) return;
+    if (a + 4 + alen > span) break;
     const BYTE* v = attrs + a + 4;
     switch (type) {
       case 0x1008:  // config methods
@@ -181,7 +181,6 @@ void ParseWps(BssIeFacts& out, const BYTE* e, size_t len) {
     }
     a += 4 + alen;
   }
-  out = f;
 }
 
 // WAPI element (id 68): the first AKM suite and the first unicast suite at
@@ -404,15 +403,27 @@ std::string ParseBssIE(const BYTE* entry, size_t entryBytes, int kind, BYTE* mcs
   }
 }
 
-std::string ParseBssIE(const NDIS_WLAN_BSSID_EX* entry, int kind, BYTE* mcsSet) {
-  if (entry == nullptr) return ParseBssIE(static_cast<const BYTE*>(nullptr), 0, kind, mcsSet);
-  // The header is always there in a scan buffer; the entry's own Length then
-  // bounds the elements. Entries are packed without padding, so one behind
-  // an element list of odd size is not aligned: its Length is read bytewise.
+namespace {
+
+// The bytes of a scan-buffer entry the elements may use. The header is
+// always there in a scan buffer; the entry's own Length then bounds the
+// elements. Entries are packed without padding, so one behind an element
+// list of odd size is not aligned: its Length is read bytewise.
+size_t ScanEntryBytes(const NDIS_WLAN_BSSID_EX* entry) {
+  if (entry == nullptr) return 0;
   ULONG length = 0;
   std::memcpy(&length, reinterpret_cast<const BYTE*>(entry) + kLengthOffset, sizeof length);
-  const size_t bytes = std::max<size_t>(length, kBssidExHeaderSize);
-  return ParseBssIE(reinterpret_cast<const BYTE*>(entry), bytes, kind, mcsSet);
+  return std::max<size_t>(length, kBssidExHeaderSize);
+}
+
+}  // namespace
+
+std::string ParseBssIE(const NDIS_WLAN_BSSID_EX* entry, int kind, BYTE* mcsSet) {
+  return ParseBssIE(reinterpret_cast<const BYTE*>(entry), ScanEntryBytes(entry), kind, mcsSet);
+}
+
+BssIeFacts WalkBssIEs(const NDIS_WLAN_BSSID_EX* entry) {
+  return WalkBssIEs(reinterpret_cast<const BYTE*>(entry), ScanEntryBytes(entry));
 }
 
 namespace {

@@ -76,6 +76,8 @@ struct BssIeFacts {
 // `entryBytes` can be read (the rest of the scan buffer, at most). Nothing is
 // read outside that span nor outside the entry's own Length.
 BssIeFacts WalkBssIEs(const BYTE* entry, size_t entryBytes);
+// The same for an entry in a scan buffer, bounded by the entry's own Length.
+BssIeFacts WalkBssIEs(const NDIS_WLAN_BSSID_EX* entry);
 
 // The text of one kind (see BssIeKind; any other kind gives an empty text).
 // Kind 3 copies the supported MCS set of the HT Capabilities element into

@@ -169,22 +169,18 @@ int ReadWirelessModeAndChannel(CRegistryProxy& proxy, FitWirelessModeProc fit) {
 DWORD ReadCountryRegion(CRegistryProxy& proxy) {
   HKEY key = nullptr;
   if (proxy.OpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) != ERROR_SUCCESS || !key) return 0;
-  char text[256] = {};
-  DWORD size = sizeof text;
-  if (proxy.QueryValue(key, "CountryRegion", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size, 1) !=
-      ERROR_SUCCESS) {
-    proxy.CloseKey(key);
-    return 0;
-  }
-  text[sizeof text - 1] = 0;
-  DWORD region = static_cast<DWORD>(std::atoi(text));
-  char band[256] = {};
-  size = sizeof band;
-  if (proxy.QueryValue(key, "CountryRegionABand", nullptr, nullptr, reinterpret_cast<BYTE*>(band), &size, 1) ==
-      ERROR_SUCCESS) {
-    band[sizeof band - 1] = 0;
-    region += 256 * static_cast<DWORD>(std::atoi(band));
-  }
+  // Each band's value counts on its own: the advanced page stores only the
+  // regions the driver lets it set, so a 5 GHz region must not be dropped
+  // for want of a 2.4 GHz one (the driver ignores the part of a fixed band).
+  const auto read = [&](const char* name) -> DWORD {
+    char text[256] = {};
+    DWORD size = sizeof text;
+    if (proxy.QueryValue(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size, 1) != ERROR_SUCCESS)
+      return 0;
+    text[sizeof text - 1] = 0;
+    return static_cast<DWORD>(std::strtol(text, nullptr, 10));
+  };
+  const DWORD region = read("CountryRegion") + 256u * read("CountryRegionABand");
   proxy.CloseKey(key);
   return region;
 }

@@ -27,8 +27,9 @@ typedef void (*FitWirelessModeProc)(int* mode);
 // (also in the Default subkey). 0 when the class key cannot be opened.
 int ReadWirelessModeAndChannel(CRegistryProxy& proxy, FitWirelessModeProc fit);
 
-// CountryRegion + 256 x CountryRegionABand; 0 when the key or CountryRegion
-// cannot be read.
+// CountryRegion + 256 x CountryRegionABand (in 32-bit unsigned arithmetic);
+// a value that cannot be read counts 0, and so does the whole when the key
+// cannot be opened.
 DWORD ReadCountryRegion(CRegistryProxy& proxy);
 // 1 and the first 4 bytes of CCX2Control; 0 when unreadable (out zeroed
 // once the key opened, untouched when it did not).

@@ -22,6 +22,10 @@ void FreeEntryCopy(_SET_INFORMATION_DATA& entry) {
 
 }  // namespace
 
+SetInfoQueue::~SetInfoQueue() {
+  for (INT_PTR i = 0; i < GetSize(); ++i) FreeEntryCopy(ElementAt(i));
+}
+
 HANDLE COidRequester::Open() const {
   return CreateFileA(m_pDevicePath, 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
 }

@@ -31,7 +31,16 @@ static_assert(offsetof(_SET_INFORMATION_DATA, Length) == 16);
 static_assert(offsetof(_SET_INFORMATION_DATA, Retries) == 24);
 static_assert(offsetof(_SET_INFORMATION_DATA, TimerId) == 32);
 
-using SetInfoQueue = CArray<_SET_INFORMATION_DATA, _SET_INFORMATION_DATA&>;
+// The pending sets of one process. The queue lives in the process's globals,
+// so it goes when the process ends; the copies it still holds go with it
+// (a program that ends mid-retry must not leak them).
+class SetInfoQueue : public CArray<_SET_INFORMATION_DATA, _SET_INFORMATION_DATA&> {
+ public:
+  SetInfoQueue() = default;
+  SetInfoQueue(const SetInfoQueue&) = delete;
+  SetInfoQueue& operator=(const SetInfoQueue&) = delete;
+  ~SetInfoQueue();
+};
 
 // The requests of one utility: it names its device path buffer, its set
 // bits, its queue and the thread-timer procedure that calls Tick.

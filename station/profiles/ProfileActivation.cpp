@@ -166,9 +166,12 @@ int FillAdapterSettings(_STATION_PROFILE* record, int includeAdapterSettings, in
     record->Configuration[4] = static_cast<DWORD>(band);
     long region = 0;
     if (QueryClassNumber(key, "CountryRegion", &region)) {
-      record->CountryRegion = static_cast<int>(region);
+      // Any stored text must give a word, not an overflow: the sum is made
+      // in 32-bit unsigned arithmetic, the width of the word it is sent as.
+      DWORD word = static_cast<DWORD>(region);
       long aband = 0;
-      if (QueryClassNumber(key, "CountryRegionABand", &aband)) record->CountryRegion += 256 * static_cast<int>(aband);
+      if (QueryClassNumber(key, "CountryRegionABand", &aband)) word += 256u * static_cast<DWORD>(aband);
+      record->CountryRegion = static_cast<int>(word);
     }
     long v = 0;
     if (QueryClassNumber(key, "TXBurst", &v)) record->Configuration[0] = static_cast<DWORD>(v);

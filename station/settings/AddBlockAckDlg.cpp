@@ -37,9 +37,7 @@ void FillPeerList(CListCtrl& list) {
   int row = 0;
   for (const BYTE* p : peers) {
     if (std::memcmp(p, kNone, 6) == 0) continue;
-    CString text;
-    text.Format("%02X-%02X-%02X-%02X-%02X-%02X", p[0], p[1], p[2], p[3], p[4], p[5]);
-    list.InsertItem(row++, text);
+    list.InsertItem(row++, MacText(p));
   }
   if (row > 0) list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
@@ -51,7 +49,8 @@ int SelectedTid(CComboBox& combo) {
   return std::atoi(text);
 }
 
-void InitBlockAckPanel(CResizeDlg* panel, CListCtrl& list, CComboBox& tids, CFont& font) {
+void InitBlockAckPanel(CResizeDlg* panel, CListCtrl& list, CComboBox& tids, CShadeButtonST& ok,
+                       CShadeButtonST& cancel, CFont& font) {
   CreatePageFont(font);
   const CLangStrings& t = g_LangStrings;
   SetPageTexts(panel,
@@ -61,6 +60,10 @@ void InitBlockAckPanel(CResizeDlg* panel, CListCtrl& list, CComboBox& tids, CFon
                 {1144, &t.IDS_ADD_BLOCKACK_CONFIRM},
                 {1145, &t.IDS_ADD_BLOCKACK_CANCEL}},
                &font);
+  for (CShadeButtonST* button : {&ok, &cancel}) {
+    button->SetShade(2, 8, 10, 0, 0);
+    button->SetFont(&font);
+  }
   list.DeleteAllItems();
   CRect r;
   list.GetWindowRect(&r);
@@ -86,17 +89,23 @@ void CAddBlockAckDlg::DoDataExchange(CDataExchange* dx) {
   CResizeDlg::DoDataExchange(dx);
   DDX_Control(dx, IDC_BA_PEERS, m_Peers);
   DDX_Control(dx, IDC_BA_TID, m_Tids);
+  DDX_Control(dx, IDC_BA_OK, m_OkButton);
+  DDX_Control(dx, IDC_BA_CANCEL, m_CancelButton);
   DDX_Control(dx, IDC_BA_WINDOW, m_WindowEdit);
   DDX_Text(dx, IDC_BA_WINDOW, m_WindowSize);
   // The request carries the window size in one byte: a larger value would
-  // reach the driver cut to its low byte.
-  DDV_MinMaxUInt(dx, m_WindowSize, 0, 255);
+  // reach the driver cut to its low byte, so it is refused with the same
+  // prompt as any other text that is no window size.
+  if (dx->m_bSaveAndValidate && m_WindowSize > 255) {
+    AfxMessageBox(AFX_IDP_PARSE_UINT_TEXT, MB_ICONEXCLAMATION);
+    dx->Fail();
+  }
 }
 
 BOOL CAddBlockAckDlg::OnInitDialog() {
   CResizeDlg::OnInitDialog();
   UpdateData(FALSE);
-  InitBlockAckPanel(this, m_Peers, m_Tids, m_Font);
+  InitBlockAckPanel(this, m_Peers, m_Tids, m_OkButton, m_CancelButton, m_Font);
   return TRUE;
 }
 

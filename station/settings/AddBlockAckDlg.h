@@ -25,9 +25,10 @@ enum BlockAckControl : int {
 void FillPeerList(CListCtrl& list);
 // The TID of the combo's selected text.
 int SelectedTid(CComboBox& combo);
-// The page font, the texts, the peer list's column and the TID items both
-// panels start with.
-void InitBlockAckPanel(CResizeDlg* panel, CListCtrl& list, CComboBox& tids, CFont& font);
+// The page font, the texts, the shaded OK and Cancel buttons, the peer
+// list's column and the TID items both panels start with.
+void InitBlockAckPanel(CResizeDlg* panel, CListCtrl& list, CComboBox& tids, CShadeButtonST& ok,
+                       CShadeButtonST& cancel, CFont& font);
 
 class CAddBlockAckDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
  public:
@@ -49,6 +50,8 @@ class CAddBlockAckDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   CFont m_Font;
   CListCtrl m_Peers;
   CComboBox m_Tids;
+  CShadeButtonST m_OkButton;
+  CShadeButtonST m_CancelButton;
   CSmartEdit m_WindowEdit;
 
   DECLARE_MESSAGE_MAP()

@@ -24,12 +24,14 @@ void CDeleteBlockAckDlg::DoDataExchange(CDataExchange* dx) {
   CResizeDlg::DoDataExchange(dx);
   DDX_Control(dx, IDC_BA_PEERS, m_Peers);
   DDX_Control(dx, IDC_BA_TID, m_Tids);
+  DDX_Control(dx, IDC_BA_OK, m_OkButton);
+  DDX_Control(dx, IDC_BA_CANCEL, m_CancelButton);
 }
 
 BOOL CDeleteBlockAckDlg::OnInitDialog() {
   CResizeDlg::OnInitDialog();
   UpdateData(FALSE);
-  InitBlockAckPanel(this, m_Peers, m_Tids, m_Font);
+  InitBlockAckPanel(this, m_Peers, m_Tids, m_OkButton, m_CancelButton, m_Font);
   return TRUE;
 }
 

@@ -30,6 +30,8 @@ class CDeleteBlockAckDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   CFont m_Font;
   CListCtrl m_Peers;
   CComboBox m_Tids;
+  CShadeButtonST m_OkButton;
+  CShadeButtonST m_CancelButton;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -67,6 +67,12 @@ int IsMediaConnected() {
   return status == 0 ? 1 : 0;
 }
 
+CString MacText(const BYTE* mac) {
+  CString text;
+  text.Format("%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+  return text;
+}
+
 void MacTextToBytes(const char* text, BYTE out[6]) {
   std::memset(out, 0, 6);
   std::string digits;

@@ -96,5 +96,7 @@ static_assert(sizeof(_AVAILABLE_BSSID_TABLE) == 324);
 // Removes every '-' and turns the first 12 hexadecimal digits into six
 // bytes (zero when the text is shorter).
 void MacTextToBytes(const char* text, BYTE out[6]);
+// Six bytes as the pages show a MAC address: "00-0C-43-12-34-56".
+CString MacText(const BYTE* mac);
 
 }  // namespace corvina

@@ -214,7 +214,7 @@ void CPage80211nSettingDlg::RefreshBaLists() {
       if (tids == 0) continue;
       std::vector<CString> row(9);
       const BYTE* mac = e.PeerMac;
-      row[0].Format("%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+      row[0] = MacText(mac);
       for (int tid = 0; tid < 8; ++tid) {
         if (tids & (1u << tid))
           row[static_cast<size_t>(tid) + 1].Format("%d", e.WindowSize[tid]);

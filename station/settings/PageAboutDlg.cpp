@@ -8,6 +8,7 @@
 #include "station/device/Oids.h"
 #include "station/device/OsHelpers.h"
 #include "station/profiles/PageText.h"
+#include "station/settings/HtSettingFormat.h"
 #include "station/shell/CorvinaDlg.h"
 #include "station/shell/LangStrings.h"
 
@@ -169,7 +170,7 @@ void CPageAboutDlg::RefreshInfo() {
 
   std::memset(m_Mac, 0, sizeof m_Mac);
   QueryOid(OID_802_3_CURRENT_ADDRESS, m_Mac, sizeof m_Mac, &returned);
-  m_MacText.Format("%02X-%02X-%02X-%02X-%02X-%02X", m_Mac[0], m_Mac[1], m_Mac[2], m_Mac[3], m_Mac[4], m_Mac[5]);
+  m_MacText = MacText(m_Mac);
 
   if (family >= 4 && family <= 10) {
     BYTE firmware[4] = {};

@@ -45,6 +45,17 @@ struct TcpValue {
 };
 const TcpValue kTcpValues[] = {{"TCPWindowSize", 0x10000}, {"SackOpts", 1}, {"TcpMaxDupAcks", 2}, {"Tcp1323Opts", 1}};
 
+// The region code of a region list's selection. Every entry begins with its
+// code ("9: CH 34, 38, 42, 46"), and a region the driver fixed beyond the
+// list stands after it as its bare number, so the index is not the code.
+int SelectedRegion(const CComboBox& list) {
+  const int at = list.GetCurSel();
+  if (at < 0) return 0;
+  CString text;
+  list.GetLBText(at, text);
+  return std::atoi(text);
+}
+
 // The driver's 12-byte transmit record.
 #pragma pack(push, 1)
 struct _HT_TRANSMIT_SETTING {
@@ -228,8 +239,8 @@ bool CPageAdvanceDlg::SaveSettings() {
   WriteNumber(key, "WirelessMode", "%d", g_WirelessMode);
   WriteNumber(key, "TXBurst", "%d", m_TxBurst);
   WriteNumber(key, "BGProtection", "%d", m_BgProtection);
-  if (g_bBgRegionSettable) WriteNumber(key, "CountryRegion", "%2d", m_Region24List.GetCurSel());
-  if (g_bARegionSettable) WriteNumber(key, "CountryRegionABand", "%2d", m_Region5List.GetCurSel());
+  if (g_bBgRegionSettable) WriteNumber(key, "CountryRegion", "%2d", SelectedRegion(m_Region24List));
+  if (g_bARegionSettable) WriteNumber(key, "CountryRegionABand", "%2d", SelectedRegion(m_Region5List));
   int adhocOfdm = 0;
   MapWirelessMode(g_WirelessMode, &adhocOfdm);
   WriteNumber(key, "AdhocOfdm", "%d", adhocOfdm);
@@ -285,8 +296,8 @@ bool CPageAdvanceDlg::SetOid() {
   }
 
   if (g_bBgRegionSettable || g_bARegionSettable) {
-    DWORD region = (static_cast<DWORD>(m_Region5List.GetCurSel() & 0xFF) << 8) |
-                   static_cast<DWORD>(m_Region24List.GetCurSel() & 0xFF);
+    DWORD region = (static_cast<DWORD>(SelectedRegion(m_Region5List) & 0xFF) << 8) |
+                   static_cast<DWORD>(SelectedRegion(m_Region24List) & 0xFF);
     SetOidWithRetry(kOidCountryRegionSet, &region, sizeof region, &returned, 3);
     if (g_pHideDlg && g_pHideDlg->m_pRegistryProxy)
       ReadWirelessModeAndChannel(*g_pHideDlg->m_pRegistryProxy, &FitWirelessMode);
@@ -297,8 +308,7 @@ bool CPageAdvanceDlg::SetOid() {
   SetOidWithRetry(OID_802_11_DESIRED_RATES, rates, sizeof rates, &returned, 3);
 
   const int locked = g_pCurrentProfile && g_pCurrentProfile->LockBssid == 1;
-  SetCcx2Control(locked ? 0 : 1, ccx);
-  return true;
+  return SetCcx2Control(locked ? 0 : 1, ccx) != FALSE;
 }
 
 }  // namespace corvina

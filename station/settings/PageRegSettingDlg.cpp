@@ -191,7 +191,7 @@ void CPageRegSettingDlg::OnRfDump() {
   DWORD start = 0, end = 0;
   if (!Take() || !RegisterDumpRange(m_RfId1, m_RfId2, &DecValue, "ID 2 can't be less than ID 1", &start, &end))
     return;
-  Requests().Dump(REGISTER_RF, start > 255 ? 255 : start, end);
+  Requests().Dump(REGISTER_RF, start, end);
 }
 
 void CPageRegSettingDlg::OnEepromQuery() {

@@ -9,6 +9,7 @@
 #include "station/device/DriverRequests.h"
 #include "station/device/Oids.h"
 #include "station/profiles/PageText.h"
+#include "station/settings/HtSettingFormat.h"
 #include "station/settings/SavedConnection.h"
 #include "station/shell/ActionQueue.h"
 #include "station/shell/CorvinaDlg.h"
@@ -57,11 +58,6 @@ void WriteFlag(HKEY key, const char* name, int value) {
                           static_cast<DWORD>(std::strlen(text)), g_AdapterClassKey, HKEY_LOCAL_MACHINE, FALSE);
 }
 
-CString MacText(const BYTE* mac) {
-  CString text;
-  text.Format("%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-  return text;
-}
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "station/profiles/ProfileEditorDlg.h"
 #include "station/resources/SurveyDialogs.h"
 #include "station/resources/WpsDialogs.h"
+#include "station/settings/HtSettingFormat.h"
 #include "station/settings/PageWPSProfile.h"
 #include "station/settings/SettingsGlobals.h"
 #include "station/shell/ActionQueue.h"
@@ -115,12 +116,6 @@ CString SsidOf(const BYTE* bytes, ULONG length) {
   return CString(std::string(reinterpret_cast<const char*>(bytes), n).c_str());
 }
 
-CString MacText(const BYTE* mac) {
-  CString s;
-  s.Format("%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-  return s;
-}
-
 void PutCredential(const _WSC_CREDENTIAL& c, int slot) {
   std::memcpy(WscCredentialTable.Raw + 4 + slot * sizeof c, &c, sizeof c);
 }
@@ -197,6 +192,7 @@ ON_NOTIFY(NM_CLICK, CPageWPSDlg::IDC_CREDENTIAL_LIST, &CPageWPSDlg::OnListClick)
 ON_MESSAGE(WM_QUICKLIST_GETLISTITEMDATA, &CPageWPSDlg::OnGetCellInfo)
 ON_MESSAGE(UM_SCAN_READY, &CPageWPSDlg::OnScanReady)
 ON_MESSAGE(UM_SCAN_FAILED, &CPageWPSDlg::OnScanFailed)
+ON_MESSAGE(CPageWPSDlg::UM_WSC_STORE_FAILED, &CPageWPSDlg::OnStoreFailed)
 END_MESSAGE_MAP()
 
 namespace {
@@ -294,7 +290,7 @@ BOOL CPageWPSDlg::OnInitDialog() {
     ShowControl(this, id, nullptr);
   for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) c->SetFont(&m_Font, FALSE);
   for (int i = 0; i < 11; ++i) m_Buttons[i].SetShade(2, 8, 10, 0, 0);
-  for (CButtonST* b : {&m_AssociateCheck, &m_ProbeCheck, &m_AutoCheck}) b->SetIcon(IDI_CHECK_OFF, IDI_CHECK_ON);
+  for (CButtonST* b : {&m_AssociateCheck, &m_ProbeCheck, &m_AutoCheck}) b->SetIcon(IDI_CHECK_ON, IDI_CHECK_OFF);
 
   for (CQuickList* list : {&m_ApList, &m_CredentialList}) {
     list->SetExtendedStyle(LVS_EX_FULLROWSELECT);
@@ -584,7 +580,7 @@ void CPageWPSDlg::OnBtnPbc() {
   SetWpsMode();
   if (g_WpsConfigMode == 0) {
     ClearCredentials();
-    SaveWscProfilesNow(1);
+    ReportStore(SaveWscProfilesNow(1));
     FillCredentialList();
   }
   m_StatusText = "Start PBC connection";
@@ -640,7 +636,7 @@ void CPageWPSDlg::OnBtnPin() {
   SetWpsMode();
   if (g_WpsConfigMode == 0) {
     ClearCredentials();
-    SaveWscProfilesNow(1);
+    ReportStore(SaveWscProfilesNow(1));
     FillCredentialList();
   }
   NDIS_WLAN_BSSID_EX e{};
@@ -684,7 +680,7 @@ BOOL CPageWPSDlg::ValidatePinEntry() {
     return FALSE;
   }
   g_WpsPinCode = n;
-  SaveWscProfilesNow(0);
+  ReportStore(SaveWscProfilesNow(0));
   return TRUE;
 }
 
@@ -748,8 +744,8 @@ void CPageWPSDlg::OnStatusTick() {
       continuation(true);
       break;
     case 517:
-      showText = false;
       if (g_WpsRunningKind == kRunPin && m_bAutoSelect && inList) {
+        showText = false;
         KillTimer(TIMER_AUTO_NEXT);
         RestoreControls(1);
         OnBtnPin();
@@ -772,10 +768,12 @@ void CPageWPSDlg::OnStatusTick() {
       DWORD channel = 0;
       if (QueryOid(OID_KX_WPS_CHANNEL, &channel, sizeof channel, &returned))
         g_WpsChannel = static_cast<int>(channel);
-      SaveWscProfilesNow(1);
+      // The credential still joins the network now; the user hears that
+      // it will not be there after a restart.
+      const BOOL profilesSaved = SaveWscProfilesNow(1);
       FillCredentialList();
       MarkSelected(1);
-      SaveWscSettings(g_AdapterInstanceId, g_bWscMode, g_WpsChannel);
+      ReportStore(SaveSettingsNow() && profilesSaved);
       if (CredentialCount() > 0) {
         m_TickCounter = 1;
         QueueConnect();
@@ -787,13 +785,26 @@ void CPageWPSDlg::OnStatusTick() {
       break;
   }
   // A code the table does not list shows its prefix alone.
-  if (showText && code != 517) {
+  if (showText) {
     m_StatusText = text;
     UpdateData(FALSE);
   }
 }
 
 void CPageWPSDlg::QueueConnect() { QueueProfileConnect(); }
+
+BOOL CPageWPSDlg::SaveSettingsNow() { return SaveWscSettings(g_AdapterInstanceId, g_bWscMode, g_WpsChannel); }
+
+void CPageWPSDlg::ReportStore(BOOL saved) {
+  if (saved || m_bStoreFailurePosted || !m_hWnd) return;
+  m_bStoreFailurePosted = PostMessage(UM_WSC_STORE_FAILED, 0, 0) != FALSE;
+}
+
+LRESULT CPageWPSDlg::OnStoreFailed(WPARAM, LPARAM) {
+  m_bStoreFailurePosted = false;
+  ShowMessageBox(kWscStoreFailedText);
+  return 0;
+}
 
 void CPageWPSDlg::MarkCredentials(int state) {
   for (_WPS_CREDENTIAL_ROW& row : m_CredentialRows) row.State = state;
@@ -880,7 +891,7 @@ void CPageWPSDlg::OnHardwareButton() {
   ResetAfterRun();
   ClearCredentials();
   DisconnectAndDeleteProfiles();
-  SaveWscProfilesNow(1);
+  ReportStore(SaveWscProfilesNow(1));
   FillCredentialList();
   m_StatusText = "Start PBC connection";
   UpdateData(FALSE);
@@ -910,7 +921,7 @@ void CPageWPSDlg::OnBtnRotate() {
 void CPageWPSDlg::ConnectWithCredentials() {
   g_bWscMode = 1;
   MarkSelected(1);
-  SaveWscSettings(g_AdapterInstanceId, g_bWscMode, g_WpsChannel);
+  ReportStore(SaveSettingsNow());
   if (CredentialCount() > 0) {
     QueueConnect();
     SetTimer(TIMER_CONNECT, 2000, nullptr);
@@ -921,7 +932,7 @@ void CPageWPSDlg::StopWps() {
   RestoreControls(1);
   g_bWscCycle = 0;
   g_bWscMode = 0;
-  SaveWscSettings(g_AdapterInstanceId, g_bWscMode, g_WpsChannel);
+  ReportStore(SaveSettingsNow());
   if (CWlanInterface* wlan = Wlan()) wlan->Disconnect();
   CPrivateOidAccess().SendDisconnectRequest();
   m_StatusText.Empty();
@@ -969,7 +980,7 @@ void CPageWPSDlg::OnBtnDelete() {
     std::memset(g_WpsBssid, 0, sizeof g_WpsBssid);
     g_WpsChannel = 1;
   }
-  SaveWscProfilesNow(0);
+  ReportStore(SaveWscProfilesNow(0));
   FillCredentialList();
   UpdateButtons();
 }
@@ -1074,9 +1085,10 @@ void CPageWPSDlg::OnBtnInformation() {
   if (detail->IsWindowVisible()) detail->ShowWindow(SW_HIDE);
   detail->m_pEntry = reinterpret_cast<const NDIS_WLAN_BSSID_EX*>(m_pListed + entries[static_cast<size_t>(row)].first);
   g_pHideDlg->ShowMainPage(PANEL_AP_DETAIL);
+  // The tab buttons belong to the panel's tab strip, which switches the
+  // tabs: the button itself is clicked, as a user would.
   if (CShadeButtonST* wpsTab = detail->m_pTabButtons[1])
-    detail->SendMessage(WM_COMMAND, MAKEWPARAM(wpsTab->GetDlgCtrlID(), BN_CLICKED),
-                        reinterpret_cast<LPARAM>(wpsTab->m_hWnd));
+    if (wpsTab->m_hWnd) wpsTab->SendMessage(BM_CLICK);
   g_bExpanded = 0;
   main->OnBtnMore();
 }
@@ -1086,7 +1098,7 @@ void CPageWPSDlg::OnSelchangeBand() {
   if (sel >= 0) g_WpsModeSetting = static_cast<DWORD>(sel);
   OnBtnRescan();
   SetWpsMode();
-  SaveWscProfilesNow(0);
+  ReportStore(SaveWscProfilesNow(0));
 }
 
 void CPageWPSDlg::OnBtnRenew() {
@@ -1094,7 +1106,7 @@ void CPageWPSDlg::OnBtnRenew() {
   GenerateWpsPin(&m_GeneratedPin);
   g_WpsPinCode = m_GeneratedPin;
   m_PinText.Format("%08d", static_cast<int>(g_WpsPinCode));
-  SaveWscProfilesNow(0);
+  ReportStore(SaveWscProfilesNow(0));
   UpdateData(FALSE);
 }
 
@@ -1112,7 +1124,7 @@ void CPageWPSDlg::OnSelchangeConfigMode() {
   ClearCredentials();
   if (sel == 1) {
     MakeRegistrarCredential();
-    SaveWscProfilesNow(0);
+    ReportStore(SaveWscProfilesNow(0));
     FillCredentialList();
     m_PinEdit.SetReadOnly(FALSE);
     GetDlgItem(IDC_DELETE)->ShowWindow(SW_HIDE);
@@ -1121,7 +1133,7 @@ void CPageWPSDlg::OnSelchangeConfigMode() {
   } else {
     m_PinEdit.SetReadOnly(TRUE);
     g_WpsPinCode = m_GeneratedPin;
-    SaveWscProfilesNow(0);
+    ReportStore(SaveWscProfilesNow(0));
     FillCredentialList();
     m_PinText.Format("%08d", static_cast<int>(g_WpsPinCode));
     UpdateData(FALSE);

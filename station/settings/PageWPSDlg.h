@@ -69,8 +69,12 @@ BOOL GenerateWpsPin(DWORD* pin);
 // `count` bytes from the operating system's cryptographic generator.
 BOOL FillRandomBytes(BYTE* out, DWORD count);
 // Writes the WPS store from the globals; `deleteOld` also removes the own
-// Native WiFi profiles named by the stored credentials.
+// Native WiFi profiles named by the stored credentials. FALSE when a write
+// failed (a full disk, a read-only store).
 BOOL SaveWscProfilesNow(int deleteOld);
+// What the user is told when the WPS store could not be written: the
+// credentials and settings in use are lost when the utility starts again.
+inline constexpr char kWscStoreFailedText[] = "The WPS settings could not be saved.";
 
 class CPageWPSDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
  public:
@@ -116,6 +120,8 @@ class CPageWPSDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   };
   static constexpr DWORD kPinMode = 0x10000000;
   static constexpr DWORD kPbcMode = 0x20000000;
+  // Posted to the page itself when a write of the WPS store failed.
+  static constexpr UINT UM_WSC_STORE_FAILED = WM_APP + 1;
 
   explicit CPageWPSDlg(CWnd* parent = nullptr);
   ~CPageWPSDlg() override;
@@ -152,6 +158,7 @@ class CPageWPSDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   afx_msg LRESULT OnGetCellInfo(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnScanReady(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnScanFailed(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStoreFailed(WPARAM wParam, LPARAM lParam);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnDestroy();
 
@@ -212,11 +219,17 @@ class CPageWPSDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   int NextAutomaticRow();
   void EnablePbc();
   void RedrawLists();
+  // Tells the user, once for the handler that ran, when a write of the WPS
+  // store failed. The message box comes after the handler (posted), so a
+  // run's status tick is never interrupted by it.
+  void ReportStore(BOOL saved);
+  BOOL SaveSettingsNow();
 
   std::vector<_WPS_AP_ENTRY> m_ApRows;
   std::vector<_WPS_CREDENTIAL_ROW> m_CredentialRows;
   HGLOBAL m_hListed = nullptr;
   BYTE* m_pListed = nullptr;
+  bool m_bStoreFailurePosted = false;
 };
 
 }  // namespace corvina

@@ -10,6 +10,7 @@
 #include "station/device/WpsCredentials.h"
 #include "station/resources/SurveyDialogs.h"
 #include "station/resources/WpsDialogs.h"
+#include "station/settings/HtSettingFormat.h"
 #include "station/settings/PageWPSDlg.h"
 #include "station/settings/SettingsGlobals.h"
 #include "station/shell/ActionQueue.h"
@@ -17,6 +18,7 @@
 #include "station/shell/HideDlg.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/ShellGlobals.h"
+#include "station/shell/ShowMessageBox.h"
 #include "station/survey/LanguageFont.h"
 
 namespace corvina {
@@ -130,8 +132,8 @@ BOOL CPageWPSProfile::OnInitDialog() {
   ShowControlText(this, IDC_CANCEL, t.IDS_CANCEL);
   m_OkButton.SetShade(2, 8, 10, 0, 0);
   m_CancelButton.SetShade(2, 8, 10, 0, 0);
-  m_ShowPasswordCheck.SetIcon(IDI_CHECK_OFF, IDI_CHECK_ON);
-  m_AsciiCheck.SetIcon(IDI_CHECK_OFF, IDI_CHECK_ON);
+  m_ShowPasswordCheck.SetIcon(IDI_CHECK_ON, IDI_CHECK_OFF);
+  m_AsciiCheck.SetIcon(IDI_CHECK_ON, IDI_CHECK_OFF);
   for (int id : {IDC_ASCII, IDC_ASCII_LABEL})
     if (CWnd* c = GetDlgItem(id)) c->ShowWindow(SW_HIDE);
   m_AuthCombo.ResetContent();
@@ -148,8 +150,7 @@ void CPageWPSProfile::ShowCredential(int index) {
   const _WSC_CREDENTIAL c = WscCredentialAt(WscCredentialTable, index);
   const ULONG ssidLength = std::min<ULONG>(c.SsidLength, 32);
   m_Ssid = std::string(reinterpret_cast<const char*>(c.Ssid), ssidLength).c_str();
-  m_BssidText.Format("%02X-%02X-%02X-%02X-%02X-%02X", c.MacAddress[0], c.MacAddress[1], c.MacAddress[2],
-                     c.MacAddress[3], c.MacAddress[4], c.MacAddress[5]);
+  m_BssidText = MacText(c.MacAddress);
   m_AuthText = AuthText(c.AuthType);
   m_EncryText = EncryText(c.EncryType);
   m_HexKey.Empty();
@@ -419,8 +420,9 @@ void CPageWPSProfile::OnBtnOk() {
   std::memcpy(WscCredentialTable.Raw + 4, &c, sizeof c);
   g_WscCredentialIndex = 0;
   g_WscCyclePosition = 0;
-  SaveWscSettings(g_AdapterInstanceId, g_bWscMode, g_WpsChannel);
-  SaveWscProfilesNow(0);
+  const BOOL settingsSaved = SaveWscSettings(g_AdapterInstanceId, g_bWscMode, g_WpsChannel);
+  const BOOL profilesSaved = SaveWscProfilesNow(0);
+  if (!settingsSaved || !profilesSaved) ShowMessageBox(kWscStoreFailedText);
   CCorvinaDlg* main = g_pHideDlg && g_pHideDlg->IsMainDlgOpen() ? g_pHideDlg->m_pMainDlg : nullptr;
   if (main && main->m_pWpsPage) main->m_pWpsPage->FillCredentialList();
   if (g_pHideDlg) g_pHideDlg->ShowMainPage(0);

@@ -11,7 +11,7 @@ DWORD HexValue(const CString& text) { return static_cast<DWORD>(std::strtoul(tex
 DWORD DecValue(const CString& text) { return static_cast<DWORD>(std::strtoul(text, nullptr, 10)); }
 
 BOOL WriteRegisterDump(const char* file, DWORD kind, DWORD first, DWORD last, DWORD step, const char* format,
-                       const RegisterQuery& query) {
+                       const RegisterQuery& query, DWORD valueMask) {
   // Written beside and renamed at the end, so a dump that fails half way
   // leaves the earlier dump of that name whole.
   CWholeFile out;
@@ -24,7 +24,7 @@ BOOL WriteRegisterDump(const char* file, DWORD kind, DWORD first, DWORD last, DW
     // A register the driver does not answer repeats the value read before.
     query(kind, at, &value);
     char line[64];
-    const int n = std::snprintf(line, sizeof line, format, at, value);
+    const int n = std::snprintf(line, sizeof line, format, at, value & valueMask);
     if (!out.Write(line, static_cast<DWORD>(n))) {
       // A full disk must not pass for a complete dump.
       AfxMessageBox("The dump file cannot be written.", MB_OK);
@@ -72,11 +72,14 @@ BOOL CRegisterRequests::Dump(DWORD kind, DWORD first, DWORD last) const {
       // Whole registers only: from the next four-byte boundary above the
       // first offset to the one at or below the last.
       return WriteRegisterDump("MacDump.txt", kind, (first + 1) & ~3u, last & ~3u, 4, "%08x = %08X\r\n", query);
+    // Baseband and RF registers are bytes: a line shows the answer's low
+    // byte as the query does, and ids past 255 give no line at all.
     case REGISTER_BBP:
       return WriteRegisterDump("BaseBandDump.txt", kind, first, last > 255 ? 255 : last, 1, "%03u = %02X\r\n",
-                               query);
+                               query, 0xFF);
     case REGISTER_RF:
-      return WriteRegisterDump("RFDump.txt", kind, first, last > 255 ? 255 : last, 1, "%03u = %02X\r\n", query);
+      return WriteRegisterDump("RFDump.txt", kind, first, last > 255 ? 255 : last, 1, "%03u = %02X\r\n", query,
+                               0xFF);
     default:
       return WriteRegisterDump("EEPROMDump.txt", kind, first, last, 2, "%08x = %04x\r\n", query);
   }

@@ -29,13 +29,14 @@ DWORD DecValue(const CString& text);
 using RegisterQuery = std::function<void(DWORD kind, DWORD offset, DWORD* value)>;
 
 // Writes `file` in the current folder, one line per register from `first`
-// to `last` stepping by `step`, each `format` of the offset and the value;
+// to `last` stepping by `step`, each `format` of the offset and the value
+// masked by `valueMask` (nothing when `first` is past `last`);
 // the file is replaced whole at the end, or left as it was. A file that cannot be created shows the message
 // box "The dump file cannot be created." and writes nothing; a line that
 // cannot be written (a full disk) shows "The dump file cannot be written."
 // and ends the dump. FALSE in both cases.
 BOOL WriteRegisterDump(const char* file, DWORD kind, DWORD first, DWORD last, DWORD step, const char* format,
-                       const RegisterQuery& query);
+                       const RegisterQuery& query, DWORD valueMask = 0xFFFFFFFF);
 
 // The query, set and dump handlers both register pages share; each page
 // brings its own driver requests.
@@ -58,7 +59,8 @@ class CRegisterRequests {
   void SetText(DWORD kind, DWORD offset, const CString& valueText) const;
   // Dumps registers `first` to `last` into the kind's file in its line
   // form: the MAC dump covers the whole four-byte registers inside the
-  // range, the BBP and RF dumps end at id 255, the EEPROM dump steps by
+  // range, the BBP and RF dumps show low bytes and end at id 255 (a range
+  // that starts past it writes no line), the EEPROM dump steps by
   // word.
   BOOL Dump(DWORD kind, DWORD first, DWORD last) const;
 

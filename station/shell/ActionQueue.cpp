@@ -153,10 +153,10 @@ void DesiredRatesForMode(int mode, DWORD transmitSetting, BYTE rates[8]) {
   std::memcpy(rates, pick, 8);
 }
 
-void SetCcx2Control(int sendUnchanged, DWORD value) {
+BOOL SetCcx2Control(int sendUnchanged, DWORD value) {
   if (sendUnchanged != 1) value = (value & ~0x520u) | 0xFA00u;
   DWORD returned = 0;
-  SetOidWithRetry(OID_KX_CCX2_CONTROL, &value, sizeof value, &returned, 3);
+  return SetOidWithRetry(OID_KX_CCX2_CONTROL, &value, sizeof value, &returned, 3);
 }
 
 BOOL CHideDlg::AddAction(int type, void* data) {

@@ -71,7 +71,7 @@ void DesiredRatesForMode(int wirelessMode, DWORD transmitSetting, BYTE rates[8])
 
 // Sends the CCX2Control word to the driver (3 tries); unless sendUnchanged
 // is 1 the bits 0x520 are cleared and 0xFA00 set first.
-void SetCcx2Control(int sendUnchanged, DWORD value);
+BOOL SetCcx2Control(int sendUnchanged, DWORD value);
 
 // The record's authentication and cipher modes (the driver's numbering) of
 // a WPS credential's authentication and encryption types.

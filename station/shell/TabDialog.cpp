@@ -1,5 +1,7 @@
 #include "station/shell/TabDialog.h"
 
+#include <algorithm>
+
 namespace corvina {
 
 BEGIN_MESSAGE_MAP(CTabDialog, CResizeDlg)
@@ -27,6 +29,41 @@ CShadeButtonST* CTabDialog::GetTabButton(int index) const {
 CShadeButtonST* CTabDialog::GetCommandButton(int index) const {
   CShadeButtonST* button = nullptr;
   return m_CommandButtons.Lookup(index, button) ? button : nullptr;
+}
+
+BOOL CTabDialog::BuildOver(CResizeDlg* owner, int areaId, int areaDrop, const StripPage* pages, int count,
+                           UINT firstButtonId, CFont* font, void (*style)(CShadeButtonST&), CTabDialog** strip,
+                           CShadeButtonST** buttons) {
+  RECT area = {};
+  if (CWnd* c = owner->GetDlgItem(areaId)) {
+    c->GetWindowRect(&area);
+    owner->ScreenToClient(&area);
+  }
+  ::OffsetRect(&area, 0, areaDrop);
+  CTabDialog* tabs = *strip = new CTabDialog(IDD_TAB_DIALOG, owner);
+  if (!tabs->Create(IDD_TAB_DIALOG, owner)) return FALSE;
+  tabs->MoveWindow(&area, TRUE);
+  tabs->ShowWindow(SW_SHOW);
+
+  RECT stripRect = {};
+  tabs->GetWindowRect(&stripRect);
+  int buttonsBottom = 0;
+  for (int i = 0; i < count; ++i) {
+    RECT r = {};
+    if (CWnd* placeholder = owner->GetDlgItem(pages[i].placeholderId)) placeholder->GetWindowRect(&r);
+    ::OffsetRect(&r, -stripRect.left, -stripRect.top);
+    if (r.top < 0) ::OffsetRect(&r, 0, -r.top);
+    buttonsBottom = std::max<int>(buttonsBottom, r.bottom);
+    buttons[i] = new CShadeButtonST();
+    buttons[i]->Create(pages[i].caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP, r, tabs, firstButtonId + i);
+    if (style) style(*buttons[i]);
+    buttons[i]->SetFont(font, FALSE);
+    if (!pages[i].page->Create(pages[i].templateId, tabs)) return FALSE;
+    tabs->AddPage(pages[i].page, buttons[i]);
+  }
+  const RECT pageArea = {0, buttonsBottom + 2, stripRect.right - stripRect.left, stripRect.bottom - stripRect.top};
+  tabs->MovePages(pageArea, 0, 0, 0);
+  return TRUE;
 }
 
 BOOL CTabDialog::AddPage(CResizeDlg* page, CShadeButtonST* button) {

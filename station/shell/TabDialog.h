@@ -26,6 +26,26 @@ class CTabDialog : public CResizeDlg {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void DoDataExchange(CDataExchange*) override {}
 
+  // One page of a strip that BuildOver makes: the page object (made, not
+  // yet created), its template, the placeholder control of the owner its
+  // tab button stands on, and the button's caption.
+  struct StripPage {
+    CResizeDlg* page = nullptr;
+    UINT templateId = 0;
+    int placeholderId = 0;
+    CString caption;
+  };
+  // Builds a strip over the owner's control `areaId` (moved down by
+  // `areaDrop` pixels): the strip, then for each page a shaded tab button
+  // on its placeholder, made a child of the strip so that the strip
+  // switches the pages, given `font` and the look `style` sets; the pages
+  // below the buttons. The strip goes to `strip` and the buttons to
+  // `buttons` as they are made (the caller owns them). FALSE when a window
+  // cannot be made.
+  static BOOL BuildOver(CResizeDlg* owner, int areaId, int areaDrop, const StripPage* pages, int count,
+                        UINT firstButtonId, CFont* font, void (*style)(CShadeButtonST&), CTabDialog** strip,
+                        CShadeButtonST** buttons);
+
   int GetTabCount() const { return m_TabCount; }
   int GetCommandCount() const { return m_CommandCount; }
   CResizeDlg* GetPage(int index) const;

@@ -10,6 +10,7 @@
 
 namespace corvina {
 
+struct BssIeFacts;
 class CTabDialog;
 class CPageGeneralDlg;
 class CPageWPSStatusDlg;
@@ -37,9 +38,10 @@ class CAPDetailInfoDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   afx_msg void OnShowWindow(BOOL show, UINT status);
   afx_msg void OnClose();
 
-  // The highest rate the entry's supported MCS set allows ("\n\n" and its
-  // label first); empty when the table knows none of its MCS.
-  CString HighestHtRateText(const NDIS_WLAN_BSSID_EX* entry) const;
+  // The highest rate the network's supported MCS set allows at its width,
+  // with the short guard interval of that width ("\n\n" and its label
+  // first; no number when the table knows none of its MCS).
+  CString HighestHtRateText(const BssIeFacts& facts) const;
 
   // The network shown: an entry inside the site survey's list copy, set by
   // the survey before it shows the panel.

@@ -19,7 +19,6 @@ namespace corvina {
 
 namespace {
 
-constexpr DWORD kTabButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 
 ULONGLONG Counter(const BYTE* record, size_t offset) {
   ULONGLONG value = 0;
@@ -62,41 +61,20 @@ void CPageStatisticsDlg::DoDataExchange(CDataExchange* dx) {
 BOOL CPageStatisticsDlg::OnInitDialog() {
   CResizeDlg::OnInitDialog();
   CreateLanguageFont(m_TabFont, g_bSmallScreen ? 16 : 20);
-  RECT area = {};
-  if (CWnd* c = GetDlgItem(IDC_TAB_AREA)) {
-    c->GetWindowRect(&area);
-    ScreenToClient(&area);
-  }
-  m_pTabDlg = new CTabDialog(IDD_TAB_DIALOG, this);
-  if (!m_pTabDlg->Create(IDD_TAB_DIALOG, this)) return FALSE;
-  m_pTabDlg->MoveWindow(&area, TRUE);
-  m_pTabDlg->ShowWindow(SW_SHOW);
-
-  RECT strip = {};
-  m_pTabDlg->GetWindowRect(&strip);
   m_pTx = new CPageStatisticsTXDlg(m_pTabDlg);
   m_pRx = new CPageStatisticsRXDlg(m_pTabDlg);
-  CResizeDlg* pages[2] = {m_pTx, m_pRx};
-  const UINT ids[2] = {CPageStatisticsTXDlg::IDD, CPageStatisticsRXDlg::IDD};
-  const int placeholders[2] = {1338, 1339};
-  const CString* captions[2] = {&g_LangStrings.IDS_STA_TX, &g_LangStrings.IDS_STA_RX};
-  int buttonsBottom = 0;
-  for (int i = 0; i < 2; ++i) {
-    RECT r = {};
-    if (CWnd* placeholder = GetDlgItem(placeholders[i])) placeholder->GetWindowRect(&r);
-    ::OffsetRect(&r, -strip.left, -strip.top);
-    buttonsBottom = std::max<int>(buttonsBottom, r.bottom);
-    m_pTabButtons[i] = new CShadeButtonST();
-    m_pTabButtons[i]->Create(*captions[i], kTabButtonStyle, r, m_pTabDlg, static_cast<UINT>(IDC_TAB_TX + i));
-    m_pTabButtons[i]->SetShade(4, 8, 40, 5, 0);
-    m_pTabButtons[i]->SetColor(CButtonST::BTNST_COLOR_BK_IN, 0xB4B4B4);
-    m_pTabButtons[i]->SetColor(CButtonST::BTNST_COLOR_FG_IN, 0xFF00);
-    m_pTabButtons[i]->SetFont(&m_TabFont, FALSE);
-    if (!pages[i]->Create(ids[i], m_pTabDlg)) return FALSE;
-    m_pTabDlg->AddPage(pages[i], m_pTabButtons[i]);
-  }
-  const RECT pageArea = {0, buttonsBottom + 2, strip.right - strip.left, strip.bottom - strip.top};
-  m_pTabDlg->MovePages(pageArea, 0, 0, 0);
+  const CTabDialog::StripPage strip[2] = {
+      {m_pTx, CPageStatisticsTXDlg::IDD, 1338, g_LangStrings.IDS_STA_TX},
+      {m_pRx, CPageStatisticsRXDlg::IDD, 1339, g_LangStrings.IDS_STA_RX},
+  };
+  const auto look = [](CShadeButtonST& b) {
+    b.SetShade(4, 8, 40, 5, 0);
+    b.SetColor(CButtonST::BTNST_COLOR_BK_IN, 0xB4B4B4);
+    b.SetColor(CButtonST::BTNST_COLOR_FG_IN, 0xFF00);
+  };
+  if (!CTabDialog::BuildOver(this, IDC_TAB_AREA, 0, strip, 2, IDC_TAB_TX, &m_TabFont, look, &m_pTabDlg,
+                             m_pTabButtons))
+    return FALSE;
   ShowControlText(this, IDC_RESET, g_LangStrings.IDS_STA_RESETCOUNTER);
   m_BtnReset.SetShade(2, 8, 10, 0, 0);
   return TRUE;

@@ -279,12 +279,16 @@ const WpsCase kWpsCases[] = {
      "Unknown;Unknown;Unknown;Configured;Unknown;Unknown;Unknown;Unknown;TRUE"},
     {"ShortTwoByteValue", Cat({kSsid, Wps({Attr(0x1008, {0x01}), Attr(0x104A, {0x10})})}),
      "Unknown;Unknown;Unknown;Unknown;1.0;Unknown;Unknown;Unknown;TRUE"},
-    // An attribute that runs past the element spoils the element's attributes.
+    // An attribute that runs past the element is dropped; the whole ones before it stay.
     {"AttributePastElement",
      Cat({kSsid, Elem(221, Cat({{0x00, 0x50, 0xF2, 4}, Attr(0x1044, {2}), {0x10, 0x47, 0x00, 0x10, 1, 2}}))}),
-     "Unknown;Unknown;Unknown;Unknown;Unknown;Unknown;Unknown;Unknown;TRUE"},
+     "Unknown;Unknown;Unknown;Configured;Unknown;Unknown;Unknown;Unknown;TRUE"},
     {"TruncatedAttributeHeader", Cat({kSsid, Elem(221, Cat({{0x00, 0x50, 0xF2, 4}, Attr(0x1044, {2}), {0x10}}))}),
-     "Unknown;Unknown;Unknown;Unknown;Unknown;Unknown;Unknown;Unknown;TRUE"},
+     "Unknown;Unknown;Unknown;Configured;Unknown;Unknown;Unknown;Unknown;TRUE"},
+    {"UuidCutShortAtTheEnd",
+     Cat({kSsid, Elem(221, Cat({{0x00, 0x50, 0xF2, 4}, Attr(0x104A, {0x10}), Attr(0x1044, {1}),
+                                Attr(0x1008, {0x01, 0x88}), {0x10, 0x47, 0x00, 0x10, 0x00, 0x11, 0x22}}))}),
+     "0x0188;Unknown;Unknown;Unconfigured;1.0;Unknown;Unknown;Unknown;TRUE"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Crafted, WpsText, testing::ValuesIn(kWpsCases),

@@ -136,10 +136,15 @@ TEST_F(ClassKey, WithoutAStoredWirelessModeTheDualBandStartKeepsA5GHzChannel) {
 TEST_F(ClassKey, CountryRegionCombinesBothBands) {
   devtest::DeviceMachine m(kAdapter);
   CRegistryProxy proxy(0, 0);
+  EXPECT_EQ(ReadCountryRegion(proxy), 0u);  // neither stored
+  // A 2.4 GHz region the driver fixed is not stored; the 5 GHz one still counts.
   Reg().SetString(kHklm, "CountryRegionABand", "10", false);
-  EXPECT_EQ(ReadCountryRegion(proxy), 0u);  // CountryRegion missing
+  EXPECT_EQ(ReadCountryRegion(proxy), 2560u);
   Reg().SetString(kHklm, "CountryRegion", "1", false);
   EXPECT_EQ(ReadCountryRegion(proxy), 2561u);
+  // Any text gives a word, without overflowing on the way.
+  Reg().SetString(kHklm, "CountryRegionABand", "-2147483648", false);
+  EXPECT_EQ(ReadCountryRegion(proxy), 1u);
 }
 
 TEST_F(ClassKey, OpModeWriteThatFailsLeavesTheDriverAlone) {

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "DeviceMachine.h"
 #include "station/device/DriverRequests.h"
 #include "station/device/Oids.h"
@@ -152,4 +156,23 @@ TEST_F(DriverRequests, Xp64SetsGoOutFromACopyWithTheSameBytes) {
   auto stored = m.adapter()->Value(OID_KX_CONFIGURATION);
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(std::memcmp(stored->data(), block, 32), 0);
+}
+
+TEST(DriverRequestsOfAProcess, SetsStillWaitingForARetryGoWhenTheProcessEnds) {
+  // The queue's copies are the process's: a program that ends while the
+  // driver still refuses a set must not leave them behind (the leak
+  // checker at the end of the run fails the test otherwise).
+  {
+    devtest::TestProcess process;
+    std::strcpy(DeviceIoPath, "\\\\.\\{AAAAAAAA-0000-0000-0000-000000000001}");
+    g_OsKind = OS_KIND_VISTA;
+    devtest::DeviceMachine m(kAdapter);
+    m.adapter()->Refuse(OID_KX_WIRELESS_MODE, -1);
+    DWORD value = 9, returned = 0;
+    EXPECT_FALSE(SetOidWithRetry(OID_KX_WIRELESS_MODE, &value, sizeof value, &returned, 3));
+    ASSERT_GE(g_SetInfoQueue.GetSize(), 1);
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }

@@ -184,6 +184,31 @@ TEST(ProfileActivation, TransmitRateChoosesTheDesiredRate) {
   g_bHtSettingSupported = 1;
 }
 
+TEST(ProfileActivation, TheCountryRegionWordComesFromAnyStoredTexts) {
+  // Region + 256 x the 5 GHz region, in the width of the word it is sent
+  // as: texts at the ends of the range give a word, never an overflow.
+  struct Case {
+    const char* region;
+    const char* aband;
+    int word;
+  } cases[] = {
+      {"5", "12", 5 + 256 * 12},
+      {"1", "-2147483648", 1},
+      {"2147483647", "2147483647", static_cast<int>(0x7FFFFFFFu + 256u * 0x7FFFFFFFu)},
+      {"-1", "0", -1},
+  };
+  ProfileMachine m;
+  m.Open();
+  const std::string key = g_AdapterClassKey;
+  for (const Case& c : cases) {
+    m.ui().WriteHklm(key, "CountryRegion", c.region);
+    m.ui().WriteHklm(key, "CountryRegionABand", c.aband);
+    Record r(AllocConnectRecord());
+    EXPECT_EQ(FillAdapterSettings(r.get(), 1, 0), 1);
+    EXPECT_EQ(r->CountryRegion, c.word) << c.region << " " << c.aband;
+  }
+}
+
 TEST(ProfileActivation, ClearActiveConfigWritesTheNeutralValues) {
   ProfileMachine m;
   ASSERT_TRUE(m.disk().WriteFile(m.File(ROLE_STA), "[Config]\nSSID=4F\nSSID_inHex=1\nCurProfile=Office\n"

@@ -204,6 +204,36 @@ TEST(AdvancePage, RegionsTheDriverFixedAreNeitherSentNorStored) {
   EXPECT_EQ(m.ClassKeyText("WirelessMode"), "5");
 }
 
+TEST(AdvancePage, AFixedRegionBesideASettableOneSendsBothRegionCodes) {
+  // 2.4 GHz region 9 fixed by the driver (bit 7): its entry "9" stands after
+  // the list's eight; the 5 GHz region is the user's.
+  AdvanceMachine m("[adapter]\ncountry_region=137\n" + ClassKey("WirelessMode=sz:5\n"));
+  EXPECT_THAT(m.Line(IDC_ADV_REGION24), HasSubstr("combo \"9\" disabled (9 items)"));
+  m.Pick(m.page, IDC_ADV_REGION5, 3);
+  m.Apply();
+  m.host().RunFor(5000);
+  const auto sets = m.Requests({0xFF8C0003});
+  ASSERT_FALSE(sets.empty());
+  EXPECT_EQ(sets.front(), "set 0xFF8C0003 09 03 00 00");
+  EXPECT_EQ(m.ClassKeyText("CountryRegion"), "<missing>");
+  EXPECT_EQ(m.ClassKeyText("CountryRegionABand"), " 3");
+  // The reconnect after the apply sends the stored 5 GHz region again
+  // rather than undoing it: the driver ends with both regions.
+  for (const std::string& set : sets) EXPECT_THAT(set, HasSubstr(" 03 00 00")) << set;
+  DWORD region = 0, returned = 0;
+  m.adapter()->Request(0xFF0C0003, &region, sizeof region, &returned);
+  EXPECT_EQ(region & 0x7F7F, 0x0309u);
+}
+
+TEST(AdvancePage, TheDriverRequestsOfAnApplyGiveTheCcx2ControlSetsResult) {
+  AdvanceMachine m;
+  CPageAdvanceDlg* page = m.Read([&m] { return m.Main()->m_pAdvancePage; });
+  m.adapter()->Refuse(0xFFF1011E, 1);
+  EXPECT_FALSE(m.Read([page] { return page->SetOid(); }));
+  m.host().RunFor(2000);  // the queued retry goes through
+  EXPECT_TRUE(m.Read([page] { return page->SetOid(); }));
+}
+
 TEST(AdvancePage, TheRegionListsAreCutToTheDriversHighestRegions) {
   // Byte 2: highest 2.4 GHz region 3; byte 3: highest 5 GHz region 4.
   AdvanceMachine m("[adapter]\ncountry_region=67305472\n");

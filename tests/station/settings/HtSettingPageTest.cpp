@@ -12,6 +12,7 @@
 #include "station/settings/DeleteBlockAckDlg.h"
 #include "station/settings/Page80211nSettingDlg.h"
 #include "station/shell/ShellGlobals.h"
+#include "platform/sim/Paint.h"
 #include "tests/station/settings/SettingsMachine.h"
 
 using namespace corvina;
@@ -130,7 +131,7 @@ TEST(HtSettingPage, AWindowSizeBeyondOneByteIsRefusedNotCut) {
   m.host().AnswerNextMessageBoxes({IDOK});
   m.Click(m.add, IDC_BA_OK);
   ASSERT_FALSE(m.host().MessageBoxes().empty());
-  EXPECT_EQ(m.host().MessageBoxes().back().text, "Please enter an integer between 0 and 255.");
+  EXPECT_EQ(m.host().MessageBoxes().back().text, "Please enter a positive integer.");
   EXPECT_TRUE(m.Requests({0xFF8C0025}).empty());
   EXPECT_TRUE(m.Shown(m.add));
 
@@ -147,6 +148,36 @@ TEST(HtSettingPage, AWindowSizeBeyondOneByteIsRefusedNotCut) {
   m.Mark();
   m.Click(m.add, IDC_BA_OK);
   EXPECT_THAT(m.Requests({0xFF8C0025}), ElementsAre("set 0xFF8C0025 01 00 1B 2C 00 00 01 00 40 00 00 00 00 00"));
+}
+
+TEST(HtSettingPage, TheBlockAckFormsDrawTheirOkAndCancelAsShadedButtons) {
+  // The kit draws a shaded button itself (a plain one is the system's):
+  // its two bands and its caption are in the button's own painting.
+  HtMachine m(std::string(kAir) + "[registry]\nkey=" + kClassKey + "\nBACapability=dword:0x00022020\n");
+  m.Show();  // Manual, aggregation on
+  const auto shaded = [&m](HWND form) {
+    for (int id : {IDC_BA_OK, IDC_BA_CANCEL}) {
+      const HWND button = ::GetDlgItem(form, id);
+      m.Do([button] { ::UpdateWindow(button); });
+      const std::string caption = m.Text(form, id);
+      const auto ops = sim::Painting(button);
+      EXPECT_GE(std::count_if(ops.begin(), ops.end(), [](const sim::PaintOp& op) { return op.kind == sim::PaintOp::kFill; }),
+                2)
+          << id;
+      EXPECT_TRUE(std::any_of(ops.begin(), ops.end(), [&](const sim::PaintOp& op) {
+        return op.kind == sim::PaintOp::kText && op.text == caption;
+      })) << id << " " << caption;
+    }
+  };
+  m.Click(m.page, IDC_HT_ADD_ORIGINATOR);
+  ASSERT_TRUE(m.Shown(m.add));
+  shaded(m.add);
+  // A session with the first peer, so that its "-" opens the delete form.
+  m.Click(m.add, IDC_BA_OK);
+  m.host().RunFor(1100);
+  m.Click(m.page, IDC_HT_DELETE_ORIGINATOR);
+  ASSERT_TRUE(m.Shown(m.del));
+  shaded(m.del);
 }
 
 TEST(HtSettingPage, WithoutPeersOkAsksForOne) {

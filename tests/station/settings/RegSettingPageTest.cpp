@@ -137,6 +137,28 @@ TEST(RegSettingPage, AnEepromQueryShowsTheLowSixteenBits) {
   EXPECT_EQ(m.Text(m.page, IDC_REG_EEPROM_VALUE), "5678");
 }
 
+TEST(RegSettingPage, ByteRegisterDumpsShowTheLowByteAndNoIdPast255) {
+  // A driver that answers wider than a byte: the dump shows what the
+  // query shows, the low byte.
+  RegMachine m;
+  m.Open();
+  m.adapter()->SetValue(0xFF0C0008, {1, 0, 0, 0, 7, 0, 0, 0, 0x34, 0x12, 0, 0});
+  m.Set(IDC_REG_BBP_ID1, "7");
+  m.Set(IDC_REG_BBP_ID2, "");
+  m.Press(IDC_REG_BBP_QUERY);
+  EXPECT_EQ(m.Text(m.page, IDC_REG_BBP_VALUE), "34");
+  m.Press(IDC_REG_BBP_DUMP);
+  EXPECT_EQ(m.File("BaseBandDump.txt"), "007 = 34\r\n");
+  m.Set(IDC_REG_RF_ID1, "254");
+  m.Set(IDC_REG_RF_ID2, "300");
+  m.Press(IDC_REG_RF_DUMP);
+  EXPECT_EQ(m.File("RFDump.txt"), "254 = 34\r\n255 = 34\r\n");
+  m.Set(IDC_REG_RF_ID1, "300");
+  m.Set(IDC_REG_RF_ID2, "400");
+  m.Press(IDC_REG_RF_DUMP);
+  EXPECT_EQ(m.File("RFDump.txt"), "");
+}
+
 TEST(RegSettingPage, AValueTheChecksRefuseIsNotSent) {
   struct Case {
     const char* name;

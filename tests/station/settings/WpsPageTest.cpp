@@ -18,6 +18,8 @@
 #include "station/profiles/PageProfileDlg.h"
 #include "station/settings/PageWPSDlg.h"
 #include "station/settings/SettingsGlobals.h"
+#include "station/survey/APDetailInfoDlg.h"
+#include "platform/sim/Disk.h"
 #include "tests/station/survey/SurveyMachine.h"
 
 using ::testing::HasSubstr;
@@ -55,6 +57,18 @@ class WpsPage : public ::testing::Test {
   std::string Status() { return Control(CPageWPSDlg::IDC_STATUS); }
   // What the user sees of the page (hidden controls left out).
   std::string Seen() { return m_.host().TextView(Page()); }
+  // The user picks a role in the configuration combo: 0 enrollee, 1 registrar.
+  void ChooseRole(int role) {
+    sim::PickComboItem(m_.Read([this] { return Wps()->m_ConfigCombo.m_hWnd; }), role);
+    m_.host().RunFor(100);
+  }
+  // The user selects the PIN edit's text and types another.
+  void TypePin(const std::string& pin) {
+    const HWND edit = m_.Read([this] { return Wps()->m_PinEdit.m_hWnd; });
+    ::PostMessageA(edit, EM_SETSEL, 0, -1);
+    m_.host().Type(Page(), CPageWPSDlg::IDC_PIN_EDIT, pin);
+    m_.host().RunFor(10);
+  }
   std::string PinText() {
     return m_.Read([this] {
       CString s;
@@ -257,12 +271,7 @@ TEST_F(WpsPbc, OverlappingButtonsAreReportedUntilTheWalkTimeEnds) {
 
 TEST_F(WpsPage, RefusedPinEntriesSendNothingAndDeleteNothing) {
   // The registrar types the PIN of the device it configures.
-  m_.Do([this] {
-    Wps()->m_ConfigCombo.SetCurSel(1);
-    Wps()->SendMessage(WM_COMMAND, MAKEWPARAM(CPageWPSDlg::IDC_CONFIG_COMBO, CBN_SELCHANGE),
-                       reinterpret_cast<LPARAM>(Wps()->m_ConfigCombo.m_hWnd));
-  });
-  m_.host().RunFor(100);
+  ChooseRole(1);
   EXPECT_THAT(Seen(), Not(HasSubstr("read-only")));
   EXPECT_THAT(Control(CPageWPSDlg::IDC_PBC), HasSubstr("disabled"));
   EXPECT_THAT(Control(CPageWPSDlg::IDC_CREDENTIAL_LIST), HasSubstr("ExRegNW123456"));
@@ -272,7 +281,8 @@ TEST_F(WpsPage, RefusedPinEntriesSendNothingAndDeleteNothing) {
     bool box;
   };
   for (const Case& c : {Case{"1234567", false}, Case{"12345678", true}}) {
-    m_.Do([&] { Wps()->GetDlgItem(CPageWPSDlg::IDC_PIN_EDIT)->SetWindowText(c.pin); });
+    TypePin(c.pin);
+    EXPECT_EQ(PinText(), c.pin);
     m_.adapter()->ClearLog();
     if (c.box) m_.host().AnswerNextMessageBoxes({IDOK});
     m_.host().Click(Page(), CPageWPSDlg::IDC_PIN);
@@ -302,19 +312,14 @@ TEST_F(WpsPage, PageTakesTheShellsButtonWatchAndGivesItBackWhenTheWindowCloses) 
 
 TEST_F(WpsPage, RegistrarKeyIsSixtyFourHexDigitsFromTheGenerator) {
   auto key = [this] {
-    m_.Do([this] {
-      Wps()->m_ConfigCombo.SetCurSel(1);
-      Wps()->OnSelchangeConfigMode();
-    });
+    ChooseRole(1);
     const auto c = m_.Read([] { return corvina::WscCredentialAt(corvina::WscCredentialTable, 0); });
     EXPECT_EQ(c.KeyLength, 64u);
     EXPECT_EQ(c.AuthType, 0x20u);
     const std::string k(reinterpret_cast<const char*>(c.Key), 64);
     EXPECT_EQ(k.find_first_not_of("0123456789ABCDEF"), std::string::npos) << k;
-    m_.Do([this] {
-      Wps()->m_ConfigCombo.SetCurSel(0);
-      Wps()->OnSelchangeConfigMode();
-    });
+    EXPECT_THAT(Control(CPageWPSDlg::IDC_CREDENTIAL_LIST), HasSubstr("ExRegNW"));
+    ChooseRole(0);
     return k;
   };
   ASSERT_EQ(m_.Read([] { return corvina::g_WpsConfigMode; }), 0);
@@ -329,13 +334,9 @@ namespace {
 
 TEST_F(WpsPage, RegistrarHandsItsCredentialToTheAccessPointAndConnectsWithIt) {
   GiveRegistrarPin("Gardenia", "12345670");
-  m_.Do([this] {
-    Wps()->m_ConfigCombo.SetCurSel(1);
-    Wps()->SendMessage(WM_COMMAND, MAKEWPARAM(CPageWPSDlg::IDC_CONFIG_COMBO, CBN_SELCHANGE),
-                       reinterpret_cast<LPARAM>(Wps()->m_ConfigCombo.m_hWnd));
-    Wps()->GetDlgItem(CPageWPSDlg::IDC_PIN_EDIT)->SetWindowText("12345670");
-  });
-  m_.host().RunFor(100);
+  ChooseRole(1);
+  TypePin("12345670");
+  EXPECT_THAT(Seen(), HasSubstr("[1243] edit \"12345670\"\n"));
   const auto credential = m_.Read([] { return corvina::WscCredentialAt(corvina::WscCredentialTable, 0); });
   m_.adapter()->ClearLog();
   m_.host().Click(Page(), CPageWPSDlg::IDC_PIN);
@@ -412,9 +413,25 @@ TEST_F(WpsButtons, InformationShowsTheChosenNetworkInTheDetailPanel) {
   m_.host().RunFor(100);
   const HWND detail = m_.PanelHwnd(corvina::PANEL_AP_DETAIL);
   EXPECT_TRUE(::IsWindowVisible(detail));
+  // The panel holds the chosen network (its General tab, hidden now).
+  const std::string all = m_.View(detail);
+  EXPECT_THAT(all, HasSubstr("Gardenia"));
+  EXPECT_THAT(all, Not(HasSubstr("Juniper")));
+  // It opens on its WPS tab: the tab's values show, the General tab's do
+  // not.
   const std::string seen = m_.host().TextView(detail);
-  EXPECT_THAT(seen, HasSubstr("Gardenia"));
-  EXPECT_THAT(seen, Not(HasSubstr("Juniper")));
+  EXPECT_THAT(seen, HasSubstr("[1216] static \"WPA2-PSK\""));
+  EXPECT_THAT(seen, Not(HasSubstr("Gardenia")));
+  const auto shown = [this](int tab) {
+    return m_.Read([this, tab] {
+      auto* panel = static_cast<corvina::CAPDetailInfoDlg*>(m_.Main()->Panel(corvina::PANEL_AP_DETAIL));
+      CWnd* pages[] = {reinterpret_cast<CWnd*>(panel->m_pGeneral), reinterpret_cast<CWnd*>(panel->m_pWps)};
+      return pages[tab]->IsWindowVisible() != FALSE;
+    });
+  };
+  EXPECT_TRUE(shown(1));
+  EXPECT_FALSE(shown(0));
+  EXPECT_THAT(seen, HasSubstr("[1221] static \"Configured\""));
 }
 
 TEST_F(WpsButtons, ImportProfileStoresEachCredentialAsAProfile) {
@@ -478,6 +495,45 @@ TEST_F(WpsButtons, RotateConnectsWithTheCredentialsAndDeleteRemovesOne) {
   EXPECT_EQ(Stored("Common", "NumberofProfile"), "0");
   EXPECT_FALSE(Enabled(CPageWPSDlg::IDC_ROTATE));
   EXPECT_FALSE(Enabled(CPageWPSDlg::IDC_DELETE));
+}
+
+TEST_F(WpsButtons, ACredentialTheStoreCannotTakeIsReportedToTheUser) {
+  GiveRegistrarPin("Gardenia", PinText());
+  m_.host().Click(Page(), CPageWPSDlg::IDC_PIN);
+  m_.host().RunFor(100);  // the run's start has written the emptied store
+  const std::string file = m_.Read([] {
+    return corvina::GetProfileFileName(corvina::g_AdapterInstanceId, corvina::ROLE_WSC);
+  });
+  ASSERT_TRUE(m_.host().machine().Get<sim::Disk>().SetReadOnly(file, true));
+  m_.host().RunFor(4000);
+  EXPECT_THAT(Status(), HasSubstr("\"PIN - Get WPS profile successfully.\""));
+  EXPECT_EQ(m_.StationMessage(), corvina::kWscStoreFailedText);
+  m_.AnswerStationMessage();
+  EXPECT_EQ(Stored("Common", "NumberofProfile"), "0");
+  // The credential still joins the network for this session.
+  m_.host().RunFor(3000);
+  EXPECT_TRUE(m_.adapter()->associated());
+
+  // A button whose write fails says so too, once.
+  ChooseRow(CPageWPSDlg::IDC_CREDENTIAL_LIST, 0);
+  m_.host().Click(Page(), CPageWPSDlg::IDC_RENEW);
+  m_.host().RunFor(100);
+  EXPECT_EQ(m_.StationMessage(), corvina::kWscStoreFailedText);
+  m_.AnswerStationMessage();
+  m_.host().RunFor(100);
+  EXPECT_EQ(m_.StationMessage(), "<no message box>");
+}
+
+TEST_F(WpsButtons, AStatusTheTableDoesNotNameShowsItsPrefixAlone) {
+  // 517 without the automatic selection: the run's text gives way to the
+  // prefix, as for any code without a text.
+  ChooseRow(CPageWPSDlg::IDC_AP_LIST, 0);
+  m_.host().Click(Page(), CPageWPSDlg::IDC_PIN);
+  m_.host().RunFor(100);
+  EXPECT_THAT(Status(), HasSubstr("\"Start PIN connection - Gardenia\""));
+  m_.adapter()->SetValue(0xFF0C002D, {0x05, 0x02, 0x00, 0x10});  // PIN run, code 517
+  m_.host().RunFor(300);
+  EXPECT_THAT(Status(), HasSubstr("\"PIN - \""));
 }
 
 }  // namespace

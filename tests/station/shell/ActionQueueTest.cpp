@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -193,15 +194,21 @@ TEST_F(ActionQueue, ConnectSendsItsDriverRequestsInOrderAndJoinsTheNetwork) {
   });
   // The executor's requests, in the order of the connect: transmit block,
   // wireless mode, configuration block, country region, (no desired rates
-  // in mode 9), CCX2Control, WPS mode; Native WiFi's connect; CCX2Control
-  // of the class key again.
-  std::vector<uint32_t> executor;
-  const std::vector<uint32_t> mine = {0xFF8C0028, 0xFF8C0002, 0xFFF10111, 0xFF8C0003,
-                                      0xFF810210, 0xFFF1011E, 0xFFF10151};
-  for (uint32_t oid : Sets())
-    if (std::find(mine.begin(), mine.end(), oid) != mine.end()) executor.push_back(oid);
-  EXPECT_THAT(executor, ElementsAre(0xFF8C0028u, 0xFF8C0002u, 0xFFF10111u, 0xFF8C0003u, 0xFFF1011Eu, 0xFFF10151u,
-                                    0xFFF1011Eu));
+  // in mode 9), CCX2Control, WPS mode; the connect's own WPS flag, preamble
+  // and transmit power, then Native WiFi's connect; CCX2Control of the class
+  // key again, and the completed connection's power save, RTS and
+  // fragmentation thresholds. Every set is listed, each with whether the
+  // adapter had joined when it came, so the connect shows where it falls.
+  std::vector<std::string> sets;
+  for (const auto& r : m_.adapter()->Log()) {
+    if (!r.set) continue;
+    char line[40];
+    std::snprintf(line, sizeof line, "%08X%s", r.oid, r.associated ? " joined" : "");
+    sets.push_back(line);
+  }
+  EXPECT_THAT(sets, ElementsAre("FF8C0028", "FF8C0002", "FFF10111", "FF8C0003", "FFF1011E", "FFF10151", "FF8C0030",
+                                "FF8C0006", "FF8C0007", "FFF1011E joined", "FF81017B joined", "FF81031F joined",
+                                "FF810322 joined"));
   // Word 6 of the configuration block is cleared before it goes out.
   const auto config = LastSetData(0xFFF10111);
   ASSERT_EQ(config.size(), 32u);

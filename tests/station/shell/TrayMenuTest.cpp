@@ -247,6 +247,14 @@ TEST_F(TrayMenu, SwitchHandsTheAdapterToTheSoftApUtility) {
   if (!swaps[0].ended.empty()) {
     EXPECT_EQ(swaps[0].ended[0], "Corvina");
   }
+  // Either way the station utility has ended: no copy of it is left on the
+  // machine, and the one that asked for the switch ended cleanly.
+  int stationsLeft = 0;
+  for (const auto& p : m_.host().kernel().Processes())
+    if (p->name == "Corvina" && !p->ended && !p->exited) ++stationsLeft;
+  EXPECT_EQ(stationsLeft, 0);
+  EXPECT_TRUE(p_->exited);
+  EXPECT_EQ(p_->exitCode, 0);
   EXPECT_EQ(swaps[0].wouldStart, "Belvane");
   // Only the utility's own profile went.
   auto log = m_.host().machine().Get<sim::WlanService>().Log();

@@ -90,7 +90,7 @@ TEST_F(DetailPanel, WpsTabOfANetworkWithAndWithoutTheElement) {
   Open(1);
   EXPECT_THAT(Wps(1216), HasSubstr("\"WPA2-PSK\""));
   EXPECT_THAT(Wps(1217), HasSubstr("\"AES\""));
-  EXPECT_THAT(Wps(1221), HasSubstr("Configured\""));
+  EXPECT_THAT(Wps(1221), HasSubstr("\"Configured\""));
   EXPECT_THAT(Wps(1222), Not(HasSubstr("Unknown")));
   EXPECT_THAT(Wps(1209), HasSubstr("\"Device Password ID\""));
   Open(3);
@@ -134,6 +134,131 @@ TEST_F(DetailPanel, CloseReturnsToTheLinkStatusPanel) {
   EXPECT_THAT(detail.substr(0, detail.find('\n')), HasSubstr(" hidden"));
   const std::string link = m_.View(m_.PanelHwnd(corvina::PANEL_LINK_STATUS));
   EXPECT_THAT(link.substr(0, link.find('\n')), HasSubstr(" visible"));
+}
+
+TEST(DetailPanelHt, The80211nTabShowsEachFieldInItsOwnRow) {
+  // Every field of the HT elements has a value of its own here, so a row
+  // that shows its neighbour's field cannot pass: Secondary Channel Offset
+  // 1, extended capabilities bit 0, neighbour report bits 11 and 12, HT
+  // capabilities 0x4A6B with A-MPDU parameters 0x1F and byte 17 set, HT
+  // operation on channel 11 with bytes 0xB5, 0x0016, 0x0A60 and the basic
+  // MCS words 255, 65280, 0 and 0x80000001.
+  SurveyMachine m("[network]\nssid=Eta\nbssid=00:22:33:44:55:07\nchannel=11\nsignal=-50\nsecurity=open\n"
+                  "vendor_ie=3E030100007F0101340D000000000000001800000000002D1A6B4A1FFFFF0000000000000000000001000000000000000000003D160BB51600600AFF00000000FF00000000000001000080\n");
+  m.ClickTab(corvina::IDC_TAB_SITESURVEY);
+  m.host().RunFor(2100);
+  m.ClickRow(m.ListHwnd(), 0, /*twice=*/true);
+  m.host().RunFor(50);
+  EXPECT_THAT(m.Control(m.PanelHwnd(corvina::PANEL_AP_DETAIL), 1247), HasSubstr("\"802.11n\" visible"));
+  const HWND tab = m.Read([&m] {
+    return static_cast<CAPDetailInfoDlg*>(m.Main()->Panel(corvina::PANEL_AP_DETAIL))->m_p80211n->m_hWnd;
+  });
+  const std::string list = m.Control(tab, 1279) + "\n";
+  struct Row {
+    const char* property;
+    const char* value;  // nullptr: a heading
+  } rows[] = {
+      {"Secondary Channel Offset element", nullptr},
+      {"Secondary Channel Offset", "1"},
+      {"Extended Capabilities information element", nullptr},
+      {"HT Information Exchange Support", "TRUE"},
+      {"Neighbor Report element", nullptr},
+      {"Mobility Domain", "TRUE"},
+      {"High Throughput", "TRUE"},
+      {"HT Capabilities element", nullptr},
+      {"HT Capability", "TRUE"},
+      {"LDPC Coding Capability", "TRUE"},
+      {"Supported Channel Width Set", "1"},
+      {"SM Power Save", "2"},
+      {"Greenfield", "FALSE"},
+      {"Short GI for 20 MHz", "TRUE"},
+      {"Short GI for 40 MHz", "TRUE"},
+      {"Tx STBC", "FALSE"},
+      {"Rx STBC", "2"},
+      {"HT-delayed BlockAck", "FALSE"},
+      {"Maximum A-MSDU Length", "1"},
+      {"DSSS/CCK Mode in 40MHz", "FALSE"},
+      {"PSMP Support", "FALSE"},
+      {"HT Capability PSMP Support", "FALSE"},
+      {"Maximum A-MSDU Length", "FALSE"},
+      {"Forty MHz Intolerant", "TRUE"},
+      {"L-SIG TXOP Protection Support", "FALSE"},
+      {"A-MPDU Parameters field", nullptr},
+      {"Maximum Rx A-MPDU Factor", "3"},
+      {"Minimum MPDU Start Spacing", "12"},
+      {"Supported MCS Set field", nullptr},
+      {"Tx MCS Set Defined", "TRUE"},
+      {"Tx Rx MCS Set Not Equal", "FALSE"},
+      {"Tx Maximum Number Spatial Streams Supported", "0"},
+      {"Tx Unequal Modulation Support", "FALSE"},
+      {"HT Capabilities Info", nullptr},
+      {"DSS/CCK Mode in 40 MHz", "FALSE"},
+      {"HT Information PSMP Support", "FALSE"},
+      {"A-MPDU Parameters", nullptr},
+      {"Maximum Rx A-MPDU Factor", "0"},
+      {"Minimum MPDU Start Spacing", "0"},
+      {"HT Extended Capabilities", nullptr},
+      {"+HTC Support", "FALSE"},
+      {"RD Responder", "FALSE"},
+      {"HT Information element", nullptr},
+      {"Primary Channel", "11"},
+      {"HT Information Secondary Channel Offset", "1"},
+      {"STA Channel Width", "1"},
+      {"RIFS Mode", "FALSE"},
+      {"PSMP STAs Only", "TRUE"},
+      {"Service Interval Granularity", "5"},
+      {"Operating Mode", "2"},
+      {"Non-greenfield STAs Present", "TRUE"},
+      {"Transmit Burst Limit", "FALSE"},
+      {"OBSS None-HT STAs Present", "TRUE"},
+      {"Dual Beacon", "TRUE"},
+      {"Dual CTS Protection", "TRUE"},
+      {"Secondary Beacon", "FALSE"},
+      {"L-SIG TXOP Protection Full Support", "FALSE"},
+      {"PCO Active", "TRUE"},
+      {"PCP Phase", "FALSE"},
+      {"Basic MCS Set", "TRUE"},
+      {"Basic MCS Set 0", "255"},
+      {"Basic MCS Set 1", "65280"},
+      {"Basic MCS Set 2", "0"},
+      {"Basic MCS Set 3", "-2147483647"},
+  };
+  size_t at = 0;
+  for (const Row& r : rows) {
+    const std::string line = std::string("| ") + r.property + " | " + (r.value ? r.value : "") + " |\n";
+    const size_t found = list.find(line, at);
+    EXPECT_NE(found, std::string::npos) << "row " << r.property << " = " << (r.value ? r.value : "(heading)");
+    if (found != std::string::npos) at = found + line.size() - 1;
+  }
+}
+
+TEST(DetailPanelHt, TheHighestRateTakesTheShortGuardIntervalOfTheNetworksWidth) {
+  // MCS 0 to 15 offered; the capability word decides width and guard interval.
+  struct Case {
+    const char* name;
+    const char* capability;  // the element's two bytes, low first
+    const char* rate;
+  } cases[] = {
+      {"40 MHz, both short", "6200", "300.0"},
+      {"40 MHz, short at 20 only", "2200", "270.0"},
+      {"40 MHz, short at 40 only", "4200", "300.0"},
+      {"20 MHz, short at 20", "2000", "144.4"},
+      {"20 MHz, short at 40 only", "4000", "130.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SurveyMachine m(std::string("[network]\nssid=Zeta\nbssid=00:22:33:44:55:08\nchannel=6\nsignal=-50\n"
+                                "security=open\nvendor_ie=2D1A") +
+                    c.capability + "00FFFF" + std::string(42, '0') + "\n");
+    m.ClickTab(corvina::IDC_TAB_SITESURVEY);
+    m.host().RunFor(2100);
+    m.ClickRow(m.ListHwnd(), 0, /*twice=*/true);
+    m.host().RunFor(50);
+    const HWND general = m.Read([&m] {
+      return static_cast<CAPDetailInfoDlg*>(m.Main()->Panel(corvina::PANEL_AP_DETAIL))->m_pGeneral->m_hWnd;
+    });
+    EXPECT_THAT(m.View(general), HasSubstr(std::string("Max Supported Rate: ") + c.rate + "\""));
+  }
 }
 
 }  // namespace

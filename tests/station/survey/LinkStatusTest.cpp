@@ -98,24 +98,32 @@ TEST_F(LinkStatus, ConnectedShowsTheLinkItsRatesAndSignal) {
 TEST_F(LinkStatus, ThroughputIsMeasuredFromZeroAfterTheStatisticsReset) {
   Join("Cafe");
   m_.host().RunFor(4000);
-  const std::string before = Line(CLinkStatusDlg::IDC_TX_THROUGHPUT);
-  EXPECT_THAT(before, HasSubstr(" Kbps\""));
-  // Reset Counter on the statistics page: the driver's counters restart and
-  // the panel's previous counts go to 0.
+  EXPECT_THAT(Line(CLinkStatusDlg::IDC_TX_THROUGHPUT), HasSubstr(" Kbps\""));
+  // The driver's counters, pinned: a tick takes them as the previous counts.
+  const auto counters = [this](uint32_t tx, uint32_t rx) {
+    std::vector<uint8_t> bytes(20, 0);
+    for (int i = 0; i < 4; ++i) {
+      bytes[8 + i] = static_cast<uint8_t>(tx >> (8 * i));
+      bytes[12 + i] = static_cast<uint8_t>(rx >> (8 * i));
+    }
+    m_.adapter()->SetValue(0xFF0C0009, bytes);
+  };
+  counters(1000000, 2000000);
+  m_.host().RunFor(2000);
+  // What the driver counts from here: 100000 bytes sent and 500000
+  // received. Reset Counter on the statistics page restarts the driver's
+  // counters and sets the panel's previous counts to 0, so the next tick
+  // measures them from 0 (kept previous counts would make them negative,
+  // shown as 0).
+  counters(100000, 500000);
   m_.ClickTab(corvina::IDC_TAB_STATISTICS);
   HWND stats = m_.Read([this] { return reinterpret_cast<CWnd*>(m_.Main()->m_pStatisticsPage)->m_hWnd; });
   m_.host().Click(stats, corvina::CPageStatisticsDlg::IDC_RESET);
   m_.host().RunFor(10);
-  EXPECT_TRUE(m_.adapter()->Log().size() > 0);
   EXPECT_THAT(m_.adapter()->DescribeLog(), HasSubstr("set   0xFF8C000C len 0"));
-  EXPECT_EQ(m_.Read([this] {
-              return static_cast<CLinkStatusDlg*>(m_.Main()->Panel(corvina::PANEL_LINK_STATUS))->m_PrevTxBytes;
-            }),
-            0u);
   m_.host().RunFor(2000);
-  // The same traffic as before, measured from the reset.
-  EXPECT_THAT(Line(CLinkStatusDlg::IDC_TX_THROUGHPUT), HasSubstr(" Kbps\""));
-  EXPECT_THAT(Line(CLinkStatusDlg::IDC_TX_THROUGHPUT), Not(HasSubstr("\"0.000 Kbps\"")));
+  EXPECT_THAT(Line(CLinkStatusDlg::IDC_TX_THROUGHPUT), HasSubstr("\"400.000 Kbps\""));
+  EXPECT_THAT(Line(CLinkStatusDlg::IDC_RX_THROUGHPUT), HasSubstr("\"2.000 Mbps\""));
 }
 
 TEST(RateWord, DecodesByPhyMode) {
