@@ -163,7 +163,20 @@ void CButtonST::DrawItem(LPDRAWITEMSTRUCT dis) {
   CDC* dc = CDC::FromHandle(dis->hDC);
   CRect r(dis->rcItem);
   DrawBackground(dc, r);
-  if (m_bDrawBorder && !m_bIsFlat) dc->DrawEdge(&r, (dis->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  if (m_bDrawBorder && (!m_bIsFlat || HasFace())) {
+    // Pressed, or the selected one of a strip: sunk into the face.
+    bool down = (dis->itemState & ODS_SELECTED) || DrawnSunk();
+    dc->DrawEdge(&r, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  }
+  if (m_nMenu) {
+    // A menu button: the arrow of the menu it opens, at its right end.
+    CRect arrow(r.right - 12, r.top, r.right - 4, r.bottom);
+    r.right = arrow.left;
+    int cx = arrow.left + 4, cy = arrow.top + arrow.Height() / 2 - 1;
+    for (int k = 0; k < 4; ++k)
+      dc->FillSolidRect(cx - 3 + k, cy + k, 7 - 2 * k, 1,
+                        (dis->itemState & ODS_DISABLED) ? ::GetSysColor(COLOR_GRAYTEXT) : ::GetSysColor(COLOR_BTNTEXT));
+  }
   // A check box shows its check; other buttons light up under the pointer.
   bool in = m_bIsCheckBox ? m_nCheck != 0 : m_bMouseOnButton != FALSE;
   UINT icon = in || !m_nIconOut ? m_nIconIn : m_nIconOut;
@@ -206,17 +219,24 @@ void CShadeButtonST::SetSelected(int selected, BOOL repaint) {
 }
 
 void CShadeButtonST::DrawBackground(CDC* dc, const CRect& r) {
-  // A shade is drawn as its two ends; selected and hovered buttons are lighter.
-  COLORREF base = m_byColoring ? m_crShadeColor : ::GetSysColor(COLOR_BTNFACE);
+  // The face takes `coloring` percent of the shade colour; the shade runs
+  // from the face lightened by the highlight at the top to the face itself
+  // at the bottom, in bands of `granularity` rows. Selected and hovered
+  // buttons are lighter.
+  COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  int mix = std::clamp(static_cast<int>(m_byColoring), 0, 100);
+  auto blend = [&](int a, int b) { return (a * (100 - mix) + b * mix) / 100; };
+  COLORREF base = RGB(blend(GetRValue(face), GetRValue(m_crShadeColor)), blend(GetGValue(face), GetGValue(m_crShadeColor)),
+                      blend(GetBValue(face), GetBValue(m_crShadeColor)));
   int lift = (m_nSelected ? m_byHighlight * 2 : 0) + (m_bMouseOnButton ? m_byHighlight : 0);
-  auto lighten = [&](COLORREF c) {
-    return RGB(std::min(255, GetRValue(c) + lift), std::min(255, GetGValue(c) + lift), std::min(255, GetBValue(c) + lift));
-  };
-  CRect top(r.left, r.top, r.right, r.top + r.Height() / 2);
-  CRect bottom(r.left, top.bottom, r.right, r.bottom);
-  dc->FillSolidRect(&top, lighten(base));
-  dc->FillSolidRect(&bottom, base);
-  if (m_nSelected) dc->Draw3dRect(&r, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+  int top = std::max(static_cast<int>(m_byHighlight), 12) + lift;
+  int band = std::max(2, static_cast<int>(m_byGranularity) / 2);
+  for (int y = r.top; y < r.bottom; y += band) {
+    int up = r.Height() > 1 ? top * (r.bottom - y) / r.Height() : top;
+    COLORREF c = RGB(std::min(255, GetRValue(base) + up), std::min(255, GetGValue(base) + up),
+                     std::min(255, GetBValue(base) + up));
+    dc->FillSolidRect(r.left, y, r.Width(), std::min(band, static_cast<int>(r.bottom - y)), c);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -274,10 +294,18 @@ void CProgressCtrlX::OnPaint() {
   GetRange(lo, hi);
   int filled = hi > lo ? static_cast<int>(static_cast<long long>(r.Width()) * (GetPos() - lo) / (hi - lo)) : 0;
   dc.FillSolidRect(&r, m_crBk == CLR_DEFAULT ? ::GetSysColor(COLOR_BTNFACE) : m_crBk);
-  // The gradient, as its two halves in the end colours.
-  CRect a(r.left, r.top, r.left + filled / 2, r.bottom), b(r.left + filled / 2, r.top, r.left + filled, r.bottom);
-  dc.FillSolidRect(&a, m_crStart);
-  dc.FillSolidRect(&b, m_crEnd);
+  // The gradient spans the whole bar, so a full bar ends in the closing
+  // colour and a part-filled one shows as far as it has come, in bands of
+  // a few columns.
+  const int band = 4;
+  for (int x = r.left; x < r.left + filled; x += band) {
+    int w = std::min(band, r.left + filled - x);
+    int t = r.Width() > 1 ? (x + w - 1 - r.left) * 100 / (r.Width() - 1) : 100;
+    auto mix = [&](int a, int b) { return (a * (100 - t) + b * t) / 100; };
+    dc.FillSolidRect(x, r.top, w, r.Height(),
+                     RGB(mix(GetRValue(m_crStart), GetRValue(m_crEnd)), mix(GetGValue(m_crStart), GetGValue(m_crEnd)),
+                         mix(GetBValue(m_crStart), GetBValue(m_crEnd))));
+  }
   CString text = GetShownText();
   if (!text.IsEmpty()) {
     dc.SetBkMode(m_crTextBk == CLR_NONE ? TRANSPARENT : OPAQUE);

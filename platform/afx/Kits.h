@@ -68,6 +68,11 @@ class CButtonST : public CButton {
  protected:
   void PreSubclassWindow() override;
   virtual void DrawBackground(CDC* dc, const CRect& r);
+  // A button whose face is its own drawing (a shade) shows its edge even
+  // when flat, so that it reads as a button and not as a label.
+  virtual bool HasFace() const { return false; }
+  // Drawn sunk while not pressed: the selected button of a strip.
+  virtual bool DrawnSunk() const { return false; }
   BOOL OnClicked();
   // Keeps the check where views of the window read it.
   void PublishCheck();
@@ -99,6 +104,8 @@ class CShadeButtonST : public CButtonST {
 
  protected:
   void DrawBackground(CDC* dc, const CRect& r) override;
+  bool HasFace() const override { return true; }
+  bool DrawnSunk() const override { return m_nSelected != 0; }
 };
 
 // ---- CXPStyleButton (with CThemeHelper): a themed push button.

@@ -1,6 +1,7 @@
 // The UI kits' stand-ins: the virtual list asks its owner for each cell with
 // its own message, menu buttons call back before their menu opens, shaded
 // buttons keep the marks the tab strips set.
+#include <cairo.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -164,6 +165,105 @@ TEST_F(ControlKitTest, ShadedButtonKeepsItsSelectedMarkAndIndexAndDrawsIt) {
   host.Click(dlg.m_hWnd, 5003);
   host.PumpFor(0);
   EXPECT_THAT(dlg.commands, ElementsAre(5003u));
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels of a window's picture, read back through the picture renderer's
+// own PNG.
+struct Shot {
+  explicit Shot(kvtest::Host& host, HWND window) : path(host.folder() + "/kit.png") {
+    ok = host.SaveWindowPng(window, path);
+    surface = cairo_image_surface_create_from_png(path.c_str());
+  }
+  ~Shot() { cairo_surface_destroy(surface); }
+  COLORREF At(int x, int y) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    uint32_t v = *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface) + 4 * x);
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  }
+  std::string path;
+  bool ok = false;
+  cairo_surface_t* surface = nullptr;
+};
+
+RECT InWindow(HWND window, HWND control) {
+  RECT w{}, c{};
+  GetWindowRect(window, &w);
+  GetWindowRect(control, &c);
+  OffsetRect(&c, -w.left, -w.top);
+  return c;
+}
+
+TEST_F(ControlKitTest, AShadedButtonHasAFaceAndAnEdgeAndTheSelectedOneIsSunk) {
+  dlg.m_tab.SetShade(CShadeButtonST::SHS_HBUMP, 8, 40, 5, 0);
+  dlg.m_tab.UpdateWindow();
+  RECT r = InWindow(dlg.m_hWnd, dlg.m_tab.m_hWnd);
+  {
+    Shot shot(host, dlg.m_hWnd);
+    ASSERT_TRUE(shot.ok);
+    // Raised: light top-left edge, dark bottom-right edge; the shade is
+    // lighter at the top than at the bottom.
+    EXPECT_EQ(shot.At(r.left + 4, r.top), GetSysColor(COLOR_3DLIGHT));
+    EXPECT_EQ(shot.At(r.left + 4, r.bottom - 1), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_GT(GetGValue(shot.At(r.left + 8, r.top + 3)), GetGValue(shot.At(r.left + 8, r.bottom - 3)));
+  }
+  dlg.m_tab.SetSelected(1);
+  dlg.m_tab.UpdateWindow();
+  Shot sunk(host, dlg.m_hWnd);
+  ASSERT_TRUE(sunk.ok);
+  EXPECT_EQ(sunk.At(r.left + 4, r.top), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(sunk.At(r.left + 4, r.bottom - 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
+TEST_F(ControlKitTest, AMenuButtonShowsTheArrowOfItsMenu) {
+  RECT r = InWindow(dlg.m_hWnd, dlg.m_options.m_hWnd);
+  auto arrowInk = [&] {
+    Shot shot(host, dlg.m_hWnd);
+    int ink = 0;
+    for (LONG y = r.top + 2; y < r.bottom - 2; ++y)
+      for (LONG x = r.right - 12; x < r.right - 4; ++x) ink += shot.At(x, y) == GetSysColor(COLOR_BTNTEXT);
+    return ink;
+  };
+  EXPECT_EQ(arrowInk(), 0);
+  dlg.m_options.SetMenu(kKitMenu, dlg.m_hWnd);
+  dlg.m_options.UpdateWindow();
+  EXPECT_EQ(arrowInk(), 7 + 5 + 3 + 1);
+}
+
+TEST(ProgressGradient, AFullBarEndsInTheClosingColourAndAHalfBarHalfWay) {
+  kvtest::Host host;
+  host.AttachAs("KitTest");
+  RegisterDialogTemplate(nullptr, kKitDlg, &kKit);
+  CDialog dlg(static_cast<UINT>(kKitDlg));
+  ASSERT_TRUE(dlg.Create(kKitDlg));
+  ::ShowWindow(::GetDlgItem(dlg.m_hWnd, 5001), SW_HIDE);  // the list stands where the bar goes
+  CProgressCtrlX bar;
+  ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 20), &dlg, 5009));
+  bar.SetRange(0, 100);
+  bar.SetGradientColors(RGB(0, 0, 255), RGB(0, 255, 0));
+  RECT r = InWindow(dlg.m_hWnd, bar.m_hWnd);
+  struct Case {
+    int pos;
+    LONG lastFilled;  // the last coloured column, from the bar's left
+    COLORREF there;
+  };
+  for (const Case& c : {Case{100, 99, RGB(0, 255, 0)}, Case{50, 49, RGB(0, 127, 127)}}) {
+    bar.SetPos(c.pos);
+    bar.UpdateWindow();
+    Shot shot(host, dlg.m_hWnd);
+    ASSERT_TRUE(shot.ok);
+    // Both start in the opening colour.
+    EXPECT_GT(GetBValue(shot.At(r.left, r.top + 5)), 240) << c.pos;
+    COLORREF last = shot.At(r.left + c.lastFilled, r.top + 5);
+    EXPECT_NEAR(GetGValue(last), GetGValue(c.there), 8) << c.pos;
+    EXPECT_NEAR(GetBValue(last), GetBValue(c.there), 8) << c.pos;
+    if (c.pos < 100) {
+      EXPECT_EQ(shot.At(r.left + c.lastFilled + 2, r.top + 5), GetSysColor(COLOR_BTNFACE)) << c.pos;
+    }
+  }
 }
 
 }  // namespace
