@@ -654,12 +654,24 @@ void CHistogramStatic::OnPaint() {
   GetClientRect(&r);
   dc.FillSolidRect(&r, RGB(0, 0, 0));
   int n = static_cast<int>(m_values.size());
-  if (n == 0) return;
   int w = std::max(1, r.Width() / m_nCapacity);
   for (int i = 0; i < n; ++i) {
     int h = static_cast<int>(static_cast<long long>(r.Height()) * (m_values[static_cast<size_t>(i)] - m_nLow) /
                              (m_nHigh - m_nLow));
     int x = r.right - (n - i) * w;
     dc.FillSolidRect(x, r.bottom - h, w, h, m_crBar);
+  }
+  // The caption (the scale's top, such as the highest rate) over the bars,
+  // at the top left, in the bars' colour.
+  CString caption;
+  GetWindowText(caption);
+  if (!caption.IsEmpty()) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    HGDIOBJ old = font ? ::SelectObject(dc.m_hDC, font) : nullptr;
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(m_crBar == RGB(0, 0, 0) ? RGB(255, 255, 255) : m_crBar);
+    CRect text(r.left + 2, r.top + 1, r.right - 2, r.bottom);
+    dc.DrawText(caption, &text, DT_SINGLELINE | DT_LEFT | DT_TOP | DT_NOPREFIX);
+    if (old) ::SelectObject(dc.m_hDC, old);
   }
 }

@@ -267,3 +267,34 @@ TEST(ProgressGradient, AFullBarEndsInTheClosingColourAndAHalfBarHalfWay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HistogramCaption, TheCaptionIsDrawnOverTheBars) {
+  kvtest::Host host;
+  host.AttachAs("KitTest");
+  RegisterDialogTemplate(nullptr, kKitDlg, &kKit);
+  CDialog dlg(static_cast<UINT>(kKitDlg));
+  ASSERT_TRUE(dlg.Create(kKitDlg));
+  ::ShowWindow(::GetDlgItem(dlg.m_hWnd, 5001), SW_HIDE);  // the list stands where the histogram goes
+  CHistogramStatic histogram;
+  ASSERT_TRUE(histogram.Create("", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 60), &dlg, 5010));
+  histogram.SetFont(dlg.GetFont());
+  histogram.UpdateWindow();
+  RECT r = InWindow(dlg.m_hWnd, histogram.m_hWnd);
+  auto lightPixels = [&] {
+    Shot shot(host, dlg.m_hWnd);
+    int n = 0;
+    // The caption's line, left of the bars.
+    for (LONG y = r.top + 1; y < r.top + 15; ++y)
+      for (LONG x = r.left + 2; x < r.left + 100; ++x) n += GetGValue(shot.At(x, y)) > 100;
+    return n;
+  };
+  EXPECT_EQ(lightPixels(), 0);
+  histogram.SetWindowText("Max 2.000 Mbps");
+  histogram.UpdateWindow();
+  EXPECT_GT(lightPixels(), 40);
+  EXPECT_THAT(host.TextView(dlg.m_hWnd), HasSubstr("[5010] static \"Max 2.000 Mbps\""));
+}
+
+}  // namespace
