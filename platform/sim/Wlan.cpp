@@ -18,11 +18,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string Narrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
-  return out;
-}
 
 // The first element anywhere below `node` with this local name.
 pugi::xml_node FindLocal(pugi::xml_node node, const char* local) {
@@ -124,6 +119,12 @@ std::string GuidText(const GUID& g) {
   std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
                 g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
   return buf;
+}
+
+std::string Narrow(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+  return out;
 }
 
 WlanProfileFacts ReadProfileFacts(const std::u16string& xml) {

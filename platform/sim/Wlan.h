@@ -61,6 +61,9 @@ struct WlanProfileFacts {
   int eapType = 0;
   std::string ihvParam1, ihvParam5, ihvParam6, ihvParam7;
 };
+// The service's texts as 8-bit text for its XML parser and its log: each
+// character above 0xFF becomes '?'.
+std::string Narrow(const std::u16string& s);
 WlanProfileFacts ReadProfileFacts(const std::u16string& xml);
 // WLAN_REASON_CODE_SUCCESS when the network accepts what the profile and the
 // EAP user data hold; otherwise the reason the association fails with.

@@ -1,5 +1,7 @@
 #include "platform/sim/WlanProfileSchema.h"
 
+#include "platform/sim/Wlan.h"
+
 #include <pugixml.hpp>
 
 #include <cctype>
@@ -20,12 +22,6 @@ struct Refusal {
   DWORD reason;
   std::string why;
 };
-
-std::string Narrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
-  return out;
-}
 
 std::string LocalName(const char* name) {
   const char* colon = std::strrchr(name, ':');

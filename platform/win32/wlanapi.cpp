@@ -28,11 +28,6 @@ void CopyName(WCHAR* dest, const std::u16string& name) {
   dest[n] = 0;
 }
 
-std::string Narrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
-  return out;
-}
 
 std::u16string Widen(const std::string& s) {
   std::u16string out;
@@ -399,7 +394,7 @@ DWORD WlanDeleteProfile(HANDLE clientHandle, const GUID* iface, LPCWSTR profileN
     s.profiles.erase(s.profiles.begin() + static_cast<long>(i));
     return ERROR_SUCCESS;
   });
-  if (r == ERROR_SUCCESS) Service().AddLog("delete-profile " + Narrow(profileName));
+  if (r == ERROR_SUCCESS) Service().AddLog("delete-profile " + sim::Narrow(profileName));
   return r;
 }
 
@@ -485,7 +480,7 @@ DWORD WlanIhvControl(HANDLE clientHandle, const GUID* iface, WLAN_IHV_CONTROL_TY
 DWORD WlanSetSecuritySettings(HANDLE clientHandle, WLAN_SECURABLE_OBJECT object, LPCWSTR sddl) {
   if (!Service().IsClient(clientHandle)) return ERROR_INVALID_HANDLE;
   if (!sddl || !*sddl) return ERROR_INVALID_PARAMETER;
-  Service().AddLog("security " + std::to_string(object) + " " + Narrow(sddl));
+  Service().AddLog("security " + std::to_string(object) + " " + sim::Narrow(sddl));
   return ERROR_SUCCESS;
 }
 
@@ -519,11 +514,11 @@ DWORD WlanReasonCodeToString(DWORD reasonCode, DWORD bufferSize, WCHAR* buffer, 
 VOID WlanFreeMemory(PVOID memory) { std::free(memory); }
 
 bool XmlSelectSingleNodeText(const std::u16string& xml, const std::u16string& xpath, std::u16string* text) {
-  const std::string doc8 = Narrow(xml);
+  const std::string doc8 = sim::Narrow(xml);
   pugi::xml_document doc;
   if (!doc.load_buffer(doc8.data(), doc8.size())) return false;
   try {
-    pugi::xpath_query query(Narrow(xpath).c_str());
+    pugi::xpath_query query(sim::Narrow(xpath).c_str());
     pugi::xpath_node node = query.evaluate_node(doc.document_element());
     if (!node) return false;
     if (text) *text = Widen(node.node() ? node.node().text().get() : node.attribute().value());
