@@ -40,19 +40,30 @@ BOOL CTabDialog::BuildOver(CResizeDlg* owner, int areaId, int areaDrop, const St
     owner->ScreenToClient(&area);
   }
   ::OffsetRect(&area, 0, areaDrop);
+  // The strip reaches up to the highest placeholder, so a tab button that
+  // stands above the page area (the detail panel's) keeps its place and the
+  // pages keep the whole area their owner laid out for them.
+  RECT stripRect = area;
+  for (int i = 0; i < count; ++i)
+    if (CWnd* placeholder = owner->GetDlgItem(pages[i].placeholderId)) {
+      RECT r = {};
+      placeholder->GetWindowRect(&r);
+      owner->ScreenToClient(&r);
+      stripRect.top = std::min(stripRect.top, r.top);
+    }
   CTabDialog* tabs = *strip = new CTabDialog(IDD_TAB_DIALOG, owner);
   if (!tabs->Create(IDD_TAB_DIALOG, owner)) return FALSE;
-  tabs->MoveWindow(&area, TRUE);
+  tabs->MoveWindow(&stripRect, TRUE);
   tabs->ShowWindow(SW_SHOW);
 
-  RECT stripRect = {};
-  tabs->GetWindowRect(&stripRect);
   int buttonsBottom = 0;
   for (int i = 0; i < count; ++i) {
     RECT r = {};
-    if (CWnd* placeholder = owner->GetDlgItem(pages[i].placeholderId)) placeholder->GetWindowRect(&r);
+    if (CWnd* placeholder = owner->GetDlgItem(pages[i].placeholderId)) {
+      placeholder->GetWindowRect(&r);
+      owner->ScreenToClient(&r);
+    }
     ::OffsetRect(&r, -stripRect.left, -stripRect.top);
-    if (r.top < 0) ::OffsetRect(&r, 0, -r.top);
     buttonsBottom = std::max<int>(buttonsBottom, r.bottom);
     buttons[i] = new CShadeButtonST();
     buttons[i]->Create(pages[i].caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP, r, tabs, firstButtonId + i);
@@ -61,7 +72,10 @@ BOOL CTabDialog::BuildOver(CResizeDlg* owner, int areaId, int areaDrop, const St
     if (!pages[i].page->Create(pages[i].templateId, tabs)) return FALSE;
     tabs->AddPage(pages[i].page, buttons[i]);
   }
-  const RECT pageArea = {0, buttonsBottom + 2, stripRect.right - stripRect.left, stripRect.bottom - stripRect.top};
+  // The pages take the area below the buttons: the whole area where the
+  // buttons stand above it, the rest of it where they stand inside.
+  const RECT pageArea = {0, std::max<LONG>(area.top - stripRect.top, buttonsBottom + 2), area.right - area.left,
+                         area.bottom - stripRect.top};
   tabs->MovePages(pageArea, 0, 0, 0);
   return TRUE;
 }

@@ -36,10 +36,10 @@ class CTabDialog : public CResizeDlg {
     CString caption;
   };
   // Builds a strip over the owner's control `areaId` (moved down by
-  // `areaDrop` pixels): the strip, then for each page a shaded tab button
-  // on its placeholder, made a child of the strip so that the strip
-  // switches the pages, given `font` and the look `style` sets; the pages
-  // below the buttons. The strip goes to `strip` and the buttons to
+  // `areaDrop` pixels) and up to the highest placeholder: the strip, then
+  // for each page a shaded tab button on its placeholder, made a child of
+  // the strip so that the strip switches the pages, given `font` and the
+  // look `style` sets; the pages on the area, below the buttons. The strip goes to `strip` and the buttons to
   // `buttons` as they are made (the caller owns them). FALSE when a window
   // cannot be made.
   static BOOL BuildOver(CResizeDlg* owner, int areaId, int areaDrop, const StripPage* pages, int count,

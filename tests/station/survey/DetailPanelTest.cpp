@@ -126,6 +126,30 @@ TEST_F(DetailPanel, HtNetworkShowsItsTabAndHighestRate) {
   for (const auto& row : plain) EXPECT_EQ(row.Value, row.Header ? CString("") : CString("n/a"));
 }
 
+TEST_F(DetailPanel, SignalBarAndTabsStandWholeWhereThePanelPutsThem) {
+  Open(0);
+  // The bar lies inside the client area of every window it sits in, so no
+  // edge of it is cut, and the tab buttons stand above the page.
+  const HWND general = Tab(0);
+  const HWND bar = m_.host().FindControl(general, "1221", nullptr);
+  ASSERT_NE(bar, nullptr);
+  RECT barRect{};
+  ASSERT_TRUE(::GetWindowRect(bar, &barRect));
+  for (HWND w = ::GetParent(bar); w && ::GetParent(w); w = ::GetParent(w)) {
+    RECT client{};
+    ::GetClientRect(w, &client);
+    ::MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_TRUE(barRect.left >= client.left && barRect.top >= client.top && barRect.right <= client.right &&
+                barRect.bottom <= client.bottom)
+        << "the bar " << barRect.top << ".." << barRect.bottom << " is cut by a window of " << client.top << ".."
+        << client.bottom;
+  }
+  RECT page{}, button{};
+  ::GetWindowRect(general, &page);
+  ::GetWindowRect(m_.host().FindControl(m_.PanelHwnd(corvina::PANEL_AP_DETAIL), "1244", nullptr), &button);
+  EXPECT_LE(button.bottom, page.top);
+}
+
 TEST_F(DetailPanel, CloseReturnsToTheLinkStatusPanel) {
   Open(3);
   m_.host().Click(m_.PanelHwnd(corvina::PANEL_AP_DETAIL), CAPDetailInfoDlg::IDC_CLOSE);
