@@ -163,22 +163,36 @@ BOOL CopyRegValues(HKEY source, HKEY destination, LPCSTR destinationPath) {
              : FALSE;
 }
 
-void CHideDlg::WriteOpMode(int mode) {
+SubKeyCopy CopySubKeyOverClassKey(const char* name, REGSAM sourceAccess) {
+  const std::string path = SubKeyPath(name);
+  HKEY source = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, sourceAccess, &source) != ERROR_SUCCESS)
+    return SubKeyCopy::kNoSubKey;
+  HKEY classKey = nullptr;
+  ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kAllAccess, &classKey);
+  const BOOL copied = CopyRegValues(source, classKey, g_AdapterClassKeyPath);
+  ApRegCloseKey(classKey);
+  RegCloseKey(source);
+  return copied ? SubKeyCopy::kCopied : SubKeyCopy::kFailed;
+}
+
+BOOL CHideDlg::WriteOpMode(int mode) {
   // Before discovery found the adapter's class key the path is empty, and
-  // the open would give the root of HKLM itself.
-  if (g_AdapterClassKeyPath[0] == 0) return;
+  // the open would give the root of HKLM itself: there is nothing to write.
+  if (g_AdapterClassKeyPath[0] == 0) return TRUE;
   HKEY key = nullptr;
   ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kAllAccess, &key);
-  ApRegSetNumber(key, "OpMode", mode, g_AdapterClassKeyPath);
+  const LSTATUS rc = ApRegSetNumber(key, "OpMode", mode, g_AdapterClassKeyPath);
   ApRegCloseKey(key);
+  return rc == ERROR_SUCCESS ? TRUE : FALSE;
 }
 
 void CHideDlg::StartAccessPoint(BOOL openSheet) {
   if (!IsApModeActive()) SendApU32(OID_KX_AP_OP_MODE, 1);
-  WriteOpMode(1);
+  BOOL stored = WriteOpMode(1);
   m_bBusy = TRUE;
   RunOnceInitConfigTxBurst();
-  InitApDefault();
+  stored = InitApDefault() && stored;
   ProbeBandSupport();
   ReadIeee80211h();
   CheckChannel();
@@ -193,6 +207,9 @@ void CHideDlg::StartAccessPoint(BOOL openSheet) {
     corvina::CRegeditLastKey::WriteLastKey(*g_pRegistryClient, g_AdapterClassKeyPath);
 
   if (IsWzcServiceRunning()) StopWzcService();
+  // The access point runs on what the driver was sent; that the class key
+  // does not hold it is said once, after the start-up.
+  if (!stored) ShowBox(g_UiStr.IDS_REGISTRYFAIL, MB_OK | MB_ICONEXCLAMATION);
   if (openSheet) ShowPropertySheet();
 }
 
@@ -247,26 +264,30 @@ BOOL CHideDlg::InitApDefault() {
       {"WdsList", "", true},           {"AutoChannelSelect", "0", false}, {"NoForwarding", "0", false},
       {"HideSSID", "0", false},        {"BeaconPeriod", "100", false},  {"IdleTime", "300", false},
   };
+  // Every write counts: an access point started on half its defaults is
+  // reported, not taken for one that has them all.
+  bool stored = true;
+  auto keep = [&](LSTATUS rc) {
+    if (rc != ERROR_SUCCESS) stored = false;
+  };
   auto write = [&](HKEY key, const DefaultValue& v) {
     if (v.list) {
       const BYTE empty = 0;
-      ApRegSetValue(key, v.name, REG_MULTI_SZ, &empty, 1, apDefault.c_str());
+      keep(ApRegSetValue(key, v.name, REG_MULTI_SZ, &empty, 1, apDefault.c_str()));
     } else {
-      ApRegSetText(key, v.name, v.text, apDefault.c_str());
+      keep(ApRegSetText(key, v.name, v.text, apDefault.c_str()));
     }
   };
 
   HKEY existing = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, KEY_QUERY_VALUE, &existing) == ERROR_SUCCESS) {
-    HKEY classKey = nullptr;
-    ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kAllAccess, &classKey);
     HKEY completed = nullptr;
     ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, kAllAccess, &completed);
     auto missing = [&](const char* name) { return RegQueryValueExA(existing, name, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS; };
     static const char* const kAdded[][2] = {
         {"AllowBW40Capability", "1"}, {"CountryRegion", "0"}, {"CountryRegionABand", "0"}};
     for (const auto& added : kAdded)
-      if (missing(added[0])) ApRegSetText(completed, added[0], added[1], apDefault.c_str());
+      if (missing(added[0])) keep(ApRegSetText(completed, added[0], added[1], apDefault.c_str()));
     // The station utility creates ApDefault with its own value names when it
     // finds none: whatever of the soft-AP's own values it lacks (AuthenType,
     // Encryption, IdleTime) gets its default, so the access point starts
@@ -285,32 +306,21 @@ BOOL CHideDlg::InitApDefault() {
     for (const auto& t : kThresholds) {
       long value = 0;
       if (ApRegReadNumber(existing, t.name, &value) && (value < t.low || value > t.high))
-        ApRegSetText(completed, t.name, t.fallback, apDefault.c_str());
+        keep(ApRegSetText(completed, t.name, t.fallback, apDefault.c_str()));
     }
     ApRegCloseKey(completed);
     RegCloseKey(existing);
-    HKEY source = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, KEY_READ, &source) == ERROR_SUCCESS) {
-      CopyRegValues(source, classKey, g_AdapterClassKeyPath);
-      RegCloseKey(source);
-    }
-    ApRegCloseKey(classKey);
-    return TRUE;
+    if (CopySubKeyOverClassKey("ApDefault") == SubKeyCopy::kFailed) stored = false;
+    return stored ? TRUE : FALSE;
   }
 
   HKEY created = nullptr;
-  ApRegCreateKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), kAllAccess, &created);
+  keep(ApRegCreateKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), kAllAccess, &created));
   for (const DefaultValue& v : defaults) write(created, v);
   ApRegCloseKey(created);
 
-  HKEY source = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, KEY_READ, &source) != ERROR_SUCCESS) return FALSE;
-  HKEY classKey = nullptr;
-  ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kAllAccess, &classKey);
-  CopyRegValues(source, classKey, g_AdapterClassKeyPath);
-  ApRegCloseKey(classKey);
-  RegCloseKey(source);
-  return TRUE;
+  if (CopySubKeyOverClassKey("ApDefault") != SubKeyCopy::kCopied) stored = false;
+  return stored ? TRUE : FALSE;
 }
 
 BOOL CHideDlg::CheckChannel() {

@@ -143,13 +143,7 @@ BOOL CConfigPage::ApplySettings() {
   ApRegCloseKey(key);
 
   // 3. ApDefault over the class key.
-  HKEY source = nullptr;
-  HKEY classKey = nullptr;
-  ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, kReadAccess, &source);
-  ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kAllAccess, &classKey);
-  if (!source || !CopyRegValues(source, classKey, g_AdapterClassKeyPath)) w.Fail();
-  ApRegCloseKey(source);
-  ApRegCloseKey(classKey);
+  if (CopySubKeyOverClassKey("ApDefault") != SubKeyCopy::kCopied) w.Fail();
 
   // 4. The page shows the channel as stored.
   m_ChannelText = ChannelNumberToText(channel);

@@ -43,6 +43,10 @@ DWORD ApChannelToKhz(int channel);
 // client (the service fallback names `destinationPath`), each whole. TRUE
 // when every value was written; FALSE at the first write that fails.
 BOOL CopyRegValues(HKEY source, HKEY destination, LPCSTR destinationPath);
+// Copies every value of the class key's subkey `name` (ApDefault, Default)
+// over the class key.
+enum class SubKeyCopy { kCopied, kNoSubKey, kFailed };
+SubKeyCopy CopySubKeyOverClassKey(const char* name, REGSAM sourceAccess = KEY_READ);
 
 class CHideDlg : public CDialog {
  public:
@@ -64,7 +68,7 @@ class CHideDlg : public CDialog {
 
   // The access-point start-up and apply sequence (ApSettings.cpp).
   void StartAccessPoint(BOOL openSheet);
-  void WriteOpMode(int mode);
+  BOOL WriteOpMode(int mode);
   void RunOnceInitConfigTxBurst();
   BOOL InitApDefault();
   BOOL CheckChannel();
@@ -186,7 +190,8 @@ BOOL IsWzcServiceRunning();
 void StopWzcService();
 // TRUE when more than one process runs "Belvane.exe".
 BOOL IsSecondInstanceRunning();
-// Copies the station's saved values (subkey Default) back into the class key.
-void RestoreStationDefaults();
+// Copies the station's saved values (subkey Default) back into the class key;
+// TRUE as well when there are none. FALSE when a value could not be written.
+BOOL RestoreStationDefaults();
 
 }  // namespace belvane

@@ -196,13 +196,7 @@ LSTATUS CMacListPage::StoreAndCopy(HKEY apDefault, const char* name, const std::
   const std::string path = std::string(g_AdapterClassKeyPath) + "\\ApDefault";
   LSTATUS written = ApRegSetValue(apDefault, name, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(listValue.data()),
                                   static_cast<DWORD>(listValue.size()), path.c_str());
-  HKEY source = nullptr;
-  HKEY classKey = nullptr;
-  ApRegOpenKey(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &source);
-  ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, 0xF003F, &classKey);
-  if (source && !CopyRegValues(source, classKey, g_AdapterClassKeyPath)) written = ERROR_CANTWRITE;
-  ApRegCloseKey(source);
-  ApRegCloseKey(classKey);
+  if (CopySubKeyOverClassKey("ApDefault") == SubKeyCopy::kFailed) written = ERROR_CANTWRITE;
   return written;
 }
 

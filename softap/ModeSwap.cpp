@@ -55,7 +55,9 @@ void CHideDlg::DisableSharingDhcp() {
 }
 
 BOOL CHideDlg::LeaveApMode() {
-  WriteOpMode(0);
+  // A class key left saying "access point" would bring the adapter back in
+  // that mode at its next start: the driver is told only once it is written.
+  if (!WriteOpMode(0)) return FALSE;
   DWORD mode = 0;
   DWORD returned = 0;
   SetApOidWithRetry(OID_KX_AP_OP_MODE, &mode, sizeof mode, &returned, 3);
@@ -67,9 +69,16 @@ void CHideDlg::OnSwitchToStation() {
     ShowBox(g_UiStr.IDS_UI_LOCKED, MB_ICONEXCLAMATION);
     return;
   }
-  LeaveApMode();
+  // The class key is handed back while the access point still runs: a write
+  // that fails leaves it running on its own values, and the user told,
+  // instead of a station utility that would start on half of them.
+  if (!RestoreStationDefaults() || !LeaveApMode()) {
+    CopySubKeyOverClassKey("ApDefault");
+    WriteOpMode(1);
+    ShowBox(g_UiStr.IDS_REGISTRYFAIL, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   OnTrayExit();
-  RestoreStationDefaults();
   // The swapper ships beside this program; one of the same name elsewhere
   // on the search path is never run in its place.
   char swapper[MAX_PATH] = {};
@@ -92,15 +101,8 @@ BOOL IsSecondInstanceRunning() {
   return count > 1 ? TRUE : FALSE;
 }
 
-void RestoreStationDefaults() {
-  const std::string defaultPath = std::string(g_AdapterClassKeyPath) + "\\Default";
-  HKEY source = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, defaultPath.c_str(), 0, KEY_QUERY_VALUE, &source) != ERROR_SUCCESS) return;
-  HKEY classKey = nullptr;
-  ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, 0xF003F, &classKey);
-  CopyRegValues(source, classKey, g_AdapterClassKeyPath);
-  ApRegCloseKey(classKey);
-  RegCloseKey(source);
+BOOL RestoreStationDefaults() {
+  return CopySubKeyOverClassKey("Default", KEY_QUERY_VALUE) != SubKeyCopy::kFailed ? TRUE : FALSE;
 }
 
 }  // namespace belvane

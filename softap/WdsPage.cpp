@@ -64,12 +64,12 @@ void CWdsPage::LoadList() {
     char text[1024];
     if (ApRegReadText(key, "WdsEnable", text, sizeof text) == ERROR_SUCCESS) m_Policy = std::atoi(text) == 0 ? 0 : 1;
     if (ApRegReadText(key, "WdsList", text, sizeof text) == ERROR_SUCCESS) FillList(text, sizeof text);
-    HKEY classKey = nullptr;
-    ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, 0xF003F, &classKey);
-    CopyRegValues(key, classKey, g_AdapterClassKeyPath);
-    ApRegCloseKey(classKey);
   }
   ApRegCloseKey(key);
+  // The page shows ApDefault; the class key is brought in line with it, and
+  // a class key left behind is not passed over in silence.
+  if (key && CopySubKeyOverClassKey("ApDefault") == SubKeyCopy::kFailed)
+    ::MessageBoxA(m_hWnd, g_UiStr.IDS_REGISTRYFAIL, g_UiStr.IDS_BELVANEMSG, MB_OK | MB_ICONEXCLAMATION);
   UpdateData(FALSE);
 }
 

@@ -14,6 +14,8 @@ namespace sim {
 namespace {
 
 const char* kFileName = "registry.txt";
+// Follows a key's header line when its permissions deny every change.
+const char kDenyWritesLine[] = "!deny-writes";
 
 std::string QuoteName(const std::string& s) {
   std::string r = "\"";
@@ -249,6 +251,23 @@ void Registry::CreateKey(const std::string& path) {
   ResolveDirect(path, true);
 }
 
+void Registry::DenyWrites(const std::string& path, bool deny) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (auto k = ResolveDirect(path, true)) k->writeDenied = deny;
+}
+
+bool Registry::WriteDenied(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::vector<std::string> parts = SplitPath(path);
+  while (!parts.empty()) {
+    std::string prefix;
+    for (const std::string& part : parts) prefix += (prefix.empty() ? "" : "\\") + part;
+    if (auto k = ResolveDirect(prefix, false)) return k->writeDenied;
+    parts.pop_back();
+  }
+  return false;
+}
+
 bool Registry::DeleteTree(const std::string& path) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto k = ResolveDirect(path, false);
@@ -363,13 +382,15 @@ size_t Registry::OpenHandleCount() {
 void Registry::Save() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::ostringstream out;
-  out << "; registry of the simulated machine: [key path], then \"name\"=type:hex data\n";
+  out << "; registry of the simulated machine: [key path], then \"name\"=type:hex data "
+         "(!deny-writes: no account may change the key)\n";
   std::vector<std::shared_ptr<RegKey>> stack{hku_, hklm_};
   while (!stack.empty()) {
     auto k = stack.back();
     stack.pop_back();
     if (k->isVolatile) continue;
     out << '[' << EscapePath(k->path) << "]\n";
+    if (k->writeDenied) out << kDenyWritesLine << '\n';
     for (const auto& [name, v] : k->values) {
       out << QuoteName(name) << '=' << v.type << ':';
       char buf[4];
@@ -408,6 +429,10 @@ void Registry::Load(const std::string& text) {
       continue;
     }
     if (!cur) continue;
+    if (line == kDenyWritesLine) {
+      cur->writeDenied = true;
+      continue;
+    }
     size_t pos = 0;
     std::string name;
     if (!UnquoteName(line, &pos, &name) || pos >= line.size() || line[pos] != '=') continue;

@@ -47,6 +47,10 @@ struct RegKey {
   std::string owner;       // under HKEY_USERS: the account whose hive holds it ("" for the hive root)
   bool isVolatile = false;
   bool deleted = false;
+  // Its permissions let no account change it, the system's included (as an
+  // administrator can set them): every change to the key gives
+  // ERROR_ACCESS_DENIED, through the registry service as well.
+  bool writeDenied = false;
   std::weak_ptr<RegKey> parent;
   std::vector<std::shared_ptr<RegKey>> subkeys;                 // sorted by upper-case name
   std::vector<std::pair<std::string, RegValue>> values;         // insertion order
@@ -77,6 +81,12 @@ class Registry : public Component {
   std::optional<DWORD> GetDword(const std::string& path, const std::string& name);
   std::vector<std::string> SubKeys(const std::string& path);
   std::vector<std::string> ValueNames(const std::string& path);
+  // Sets or clears the key's deny-every-change permissions (the key is
+  // created when missing).
+  void DenyWrites(const std::string& path, bool deny = true);
+  // Whether a change at `path` is denied: the key's own permissions, or for a
+  // key still to be created those of its nearest existing ancestor.
+  bool WriteDenied(const std::string& path);
   // Writes registry.txt now (it is also written when the machine goes).
   void Save();
 

@@ -304,6 +304,8 @@ RegistryService::Request RegistryService::Carry(const uint8_t* data, size_t size
     r.verdict = why;
     return r;
   };
+  // The service's own rights are no more than a key's permissions give.
+  static const char kDenied[] = "refused: the key's permissions deny the change";
   // The service acts with its own rights, so it acts only for whom the
   // change is meant: the caller's account comes from the call itself, never
   // from the request.
@@ -321,6 +323,7 @@ RegistryService::Request RegistryService::Carry(const uint8_t* data, size_t size
       if (hive == 0 && MachinePathAllowed(keyPath, false, name, true)) root = "HKLM\\";
       if (hive == 1 && ClassesPathAllowed(keyPath, false)) root = "HKCR\\";
       if (root.empty()) return refuse("refused: not a key of the product");
+      if (reg.WriteDenied(root + keyPath)) return refuse(kDenied);
       reg.CreateKey(root + keyPath);
       reg.SetValue(root + keyPath, name, type, r.arguments[3].data(), length);
       break;
@@ -331,6 +334,7 @@ RegistryService::Request RegistryService::Carry(const uint8_t* data, size_t size
       if (hive == 0 && MachinePathAllowed(keyPath, false, "", false)) root = "HKLM\\";
       if (hive == 1 && ClassesPathAllowed(keyPath, false)) root = "HKCR\\";
       if (root.empty()) return refuse("refused: not a key of the product");
+      if (reg.WriteDenied(root + keyPath)) return refuse(kDenied);
       reg.CreateKey(root + keyPath);
       break;
     }
@@ -339,12 +343,14 @@ RegistryService::Request RegistryService::Carry(const uint8_t* data, size_t size
       const std::string target = r.arguments[1].empty() ? keyPath : keyPath + "\\" + r.arguments[1];
       if (!MachinePathAllowed(target, true, "", false)) return refuse("refused: not a key of the product");
       if (!reg.KeyExists("HKLM\\" + target)) return refuse("refused: no such key");
+      if (reg.WriteDenied("HKLM\\" + target)) return refuse(kDenied);
       if (r.opcode == 3 && !reg.SubKeys("HKLM\\" + target).empty()) return refuse("refused: the key has subkeys");
       reg.DeleteTree("HKLM\\" + target);
       break;
     }
     case 4:
       if (!MachinePathAllowed(keyPath, false, r.arguments[1], true)) return refuse("refused: not a key of the product");
+      if (reg.WriteDenied("HKLM\\" + keyPath)) return refuse(kDenied);
       if (!reg.DeleteValue("HKLM\\" + keyPath, r.arguments[1])) return refuse("refused: no such value");
       break;
     case 6: {

@@ -19,6 +19,7 @@ bool IsPredefined(HKEY h) {
 
 // Whether the caller's account may change `key` at all.
 bool CallerMayWrite(const sim::RegKey& key) {
+  if (key.writeDenied) return false;
   sim::Identity id = sim::TheMachine().Get<sim::Os>().Current();
   if (id.enabled) return true;
   if (key.isMachine) return false;
@@ -158,6 +159,15 @@ LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR /*
     return ERROR_SUCCESS;
   }
   if (LSTATUS e = Require(t, KEY_CREATE_SUB_KEY)) return e;
+  // The new key's parent is the deepest one that exists: its permissions
+  // decide whether a subkey may be created there.
+  std::shared_ptr<sim::RegKey> parent = t.key;
+  for (const std::string& part : parts) {
+    auto next = parent->Find(part);
+    if (!next) break;
+    parent = next;
+  }
+  if (!CallerMayWrite(*parent)) return ERROR_ACCESS_DENIED;
   bool created = false;
   auto key = Reg().Walk(t.key, parts, true, (dwOptions & REG_OPTION_VOLATILE) != 0, &created);
   if (!key) return ERROR_KEY_DELETED;

@@ -16,6 +16,8 @@
 //   right, creating a key, setting or deleting a value or deleting a key gives
 //   ERROR_ACCESS_DENIED; the same holds for another account's hive. A handle
 //   opened for reading refuses writes for everybody (ERROR_ACCESS_DENIED).
+//   A key whose permissions deny every change (sim::Registry::DenyWrites)
+//   refuses them to every account, administrators included.
 // - A key deleted while open answers ERROR_KEY_DELETED on its handle.
 // - Key names longer than 255 characters give ERROR_INVALID_PARAMETER.
 // - The registry survives a restart of the machine (kept in its host folder).

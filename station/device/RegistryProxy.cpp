@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/OsHelpers.h"
@@ -133,16 +134,51 @@ bool CRegistryProxy::Send() {
   return ExecuteRegistryRequest(sizeof m_Request, reinterpret_cast<const BYTE*>(&m_Request)) == RPC_S_OK;
 }
 
-template <class Pack>
-LSTATUS CRegistryProxy::Forward(LSTATUS local, BYTE opcode, Pack pack) {
+template <class Pack, class Done>
+LSTATUS CRegistryProxy::Forward(LSTATUS local, BYTE opcode, Pack pack, Done done) {
   if (local == ERROR_SUCCESS) return ERROR_SUCCESS;
   if (!MayUseService()) return local;
   RegistryRequestWriter writer(&m_Request, opcode);
   // A change that does not fit one request, or that never reached the
   // service, is reported with the local error: nothing was written.
   if (!pack(writer) || !writer.ok()) return local;
-  return Send() ? ERROR_SUCCESS : local;
+  return Send() && done() ? ERROR_SUCCESS : local;
 }
+
+namespace {
+
+// What the service left, read back with the caller's own (read) rights.
+std::string FullPath(LPCSTR keyPath, LPCSTR subKey) {
+  std::string path = keyPath ? keyPath : "";
+  if (subKey && *subKey) path += (path.empty() ? "" : "\\") + std::string(subKey);
+  return path;
+}
+
+bool KeyPresent(HKEY root, const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// The value as stored: true when it is there with exactly `type` and these
+// bytes (`data` null: when it is not there at all).
+bool ValueReads(HKEY root, LPCSTR keyPath, LPCSTR name, DWORD type, const BYTE* data, DWORD size) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, keyPath ? keyPath : "", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return !data;
+  DWORD storedType = 0;
+  DWORD storedSize = 0;
+  LSTATUS rc = RegQueryValueExA(key, name, nullptr, &storedType, nullptr, &storedSize);
+  std::vector<BYTE> stored(storedSize);
+  if (rc == ERROR_SUCCESS && storedSize)
+    rc = RegQueryValueExA(key, name, nullptr, &storedType, stored.data(), &storedSize);
+  RegCloseKey(key);
+  if (!data) return rc == ERROR_FILE_NOT_FOUND;
+  return rc == ERROR_SUCCESS && storedType == type && storedSize == size &&
+         (size == 0 || std::memcmp(stored.data(), data, size) == 0);
+}
+
+}  // namespace
 
 static bool HasWriteRights(REGSAM access) {
   return (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | 0x00010000u /*DELETE*/ |
@@ -160,8 +196,10 @@ LSTATUS CRegistryProxy::OpenKey(HKEY root, LPCSTR subKey, DWORD options, REGSAM 
 LSTATUS CRegistryProxy::CreateKey(HKEY root, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
                                   REGSAM access, LPSECURITY_ATTRIBUTES security, HKEY* key, DWORD* disposition) {
   LSTATUS local = RegCreateKeyExA(root, subKey, reserved, keyClass, options, access, security, key, disposition);
-  return Forward(local, REGISTRY_REQUEST_CREATE_KEY,
-                 [&](RegistryRequestWriter& w) { return w.String(subKey) && w.U32(RegistryHiveCode(root)); });
+  return Forward(
+      local, REGISTRY_REQUEST_CREATE_KEY,
+      [&](RegistryRequestWriter& w) { return w.String(subKey) && w.U32(RegistryHiveCode(root)); },
+      [&] { return KeyPresent(root, FullPath(subKey, nullptr)); });
 }
 
 LSTATUS CRegistryProxy::SetValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size,
@@ -177,10 +215,13 @@ LSTATUS CRegistryProxy::SetValue(HKEY key, LPCSTR name, DWORD reserved, DWORD ty
     size = static_cast<DWORD>(encrypted.GetLength());
   }
   LSTATUS local = RegSetValueExA(key, name, reserved, type, data, size);
-  return Forward(local, REGISTRY_REQUEST_SET_VALUE, [&](RegistryRequestWriter& w) {
-    return w.String(keyPath) && w.String(name) && w.U32(type) && w.Blob(data, size) && w.U32(size) &&
-           w.U32(RegistryHiveCode(root));
-  });
+  return Forward(
+      local, REGISTRY_REQUEST_SET_VALUE,
+      [&](RegistryRequestWriter& w) {
+        return w.String(keyPath) && w.String(name) && w.U32(type) && w.Blob(data, size) && w.U32(size) &&
+               w.U32(RegistryHiveCode(root));
+      },
+      [&] { return ValueReads(root, keyPath, name, type, data ? data : reinterpret_cast<const BYTE*>(""), size); });
 }
 
 LSTATUS CRegistryProxy::QueryValue(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size,
@@ -203,20 +244,23 @@ LSTATUS CRegistryProxy::QueryValue(HKEY key, LPCSTR name, DWORD* reserved, DWORD
 
 LSTATUS CRegistryProxy::DeleteValue(HKEY key, LPCSTR name, LPCSTR keyPath) {
   LSTATUS local = RegDeleteValueA(key, name);
-  return Forward(local, REGISTRY_REQUEST_DELETE_VALUE,
-                 [&](RegistryRequestWriter& w) { return w.String(keyPath) && w.String(name); });
+  return Forward(
+      local, REGISTRY_REQUEST_DELETE_VALUE, [&](RegistryRequestWriter& w) { return w.String(keyPath) && w.String(name); },
+      [&] { return ValueReads(HKEY_LOCAL_MACHINE, keyPath, name, 0, nullptr, 0); });
 }
 
 LSTATUS CRegistryProxy::DeleteKey(HKEY key, LPCSTR subKey, LPCSTR keyPath) {
   LSTATUS local = RegDeleteKeyA(key, subKey);
-  return Forward(local, REGISTRY_REQUEST_DELETE_KEY,
-                 [&](RegistryRequestWriter& w) { return w.String(keyPath) && w.String(subKey); });
+  return Forward(
+      local, REGISTRY_REQUEST_DELETE_KEY, [&](RegistryRequestWriter& w) { return w.String(keyPath) && w.String(subKey); },
+      [&] { return !KeyPresent(HKEY_LOCAL_MACHINE, FullPath(keyPath, subKey)); });
 }
 
 LSTATUS CRegistryProxy::DeleteTree(HKEY key, LPCSTR subKey, LPCSTR keyPath) {
   LSTATUS local = SHDeleteKeyA(key, subKey);
-  return Forward(local, REGISTRY_REQUEST_DELETE_TREE,
-                 [&](RegistryRequestWriter& w) { return w.String(keyPath) && w.String(subKey); });
+  return Forward(
+      local, REGISTRY_REQUEST_DELETE_TREE, [&](RegistryRequestWriter& w) { return w.String(keyPath) && w.String(subKey); },
+      [&] { return !KeyPresent(HKEY_LOCAL_MACHINE, FullPath(keyPath, subKey)); });
 }
 
 LSTATUS CRegistryProxy::SetAdapterEnabled(LPCSTR instance, DWORD enable) {

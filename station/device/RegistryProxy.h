@@ -128,9 +128,12 @@ class CRegistryProxy {
   RPC_STATUS Listening();
   // Sends the packed request; true when the service received it.
   bool Send();
-  // The common end of a failed local write.
-  template <class Pack>
-  LSTATUS Forward(LSTATUS local, BYTE opcode, Pack pack);
+  // The common end of a failed local write. The service's procedure gives
+  // no result, so `done` reads back whether the change is there: a request
+  // the service refused is reported with the local error, not taken for
+  // done.
+  template <class Pack, class Done>
+  LSTATUS Forward(LSTATUS local, BYTE opcode, Pack pack, Done done);
 };
 
 }  // namespace corvina

@@ -221,4 +221,35 @@ TEST_F(ServiceCallers, OnlyAnAdministratorSwitchesAnAdapter) {
   }
 }
 
+TEST_F(ServiceCallers, AKeyWhosePermissionsDenyEveryChangeIsNotChangedByTheServiceEither) {
+  // The class key locked as an administrator can lock it: the service, which
+  // acts with the system's rights, is no exception.
+  const std::string classKey = std::string("HKLM\\") + kClassKey;
+  const std::vector<uint8_t> requests[] = {
+      SetText(kClassKey, "Channel", "6"),
+      Request(2, {Text(std::string(kClassKey) + "\\ApDefault"), Number(0)}),
+      Request(4, {Text(kClassKey), Text("OpMode")}),
+      Request(5, {Text(kClassKey), Text("Default")}),
+  };
+  for (const auto& request : requests) {
+    Reset();
+    registry().SetString(classKey, "OpMode", "1", false);
+    registry().CreateKey(classKey + "\\Default");
+    registry().DenyWrites(classKey);
+    registry().DenyWrites(classKey + "\\Default");
+    systest::RunAs as("Admin", true);
+    Send(request);
+    auto log = service().Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_FALSE(log[0].done);
+    EXPECT_EQ(log[0].verdict, "refused: the key's permissions deny the change");
+    EXPECT_EQ(Value(classKey, "Channel"), std::nullopt);
+    EXPECT_FALSE(registry().KeyExists(classKey + "\\ApDefault"));
+    EXPECT_EQ(Value(classKey, "OpMode"), "1");
+    EXPECT_TRUE(registry().KeyExists(classKey + "\\Default"));
+    registry().DenyWrites(classKey + "\\Default", false);
+    registry().DenyWrites(classKey, false);
+  }
+}
+
 }  // namespace

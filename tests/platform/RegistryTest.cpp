@@ -145,6 +145,38 @@ TEST(Registry, AdministratorWritesTheMachineHiveButNotThroughAReadHandle) {
   RegCloseKey(k);
 }
 
+TEST(Registry, AKeyWhosePermissionsDenyEveryChangeRefusesAdministratorsAndIsKeptSo) {
+  const std::string folder = systest::FreshFolder();
+  const std::string classKey = std::string("HKLM\\") + kClassKey;
+  {
+    systest::Machine m(kUsers, folder, true);
+    (*m).Get<sim::Registry>().SetString(classKey, "OpMode", "0");
+    (*m).Get<sim::Registry>().DenyWrites(classKey);
+  }
+  systest::Machine m(kUsers, folder);
+  systest::RunAs bob("Bob", true);
+  HKEY k = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kClassKey, 0, KEY_ALL_ACCESS, &k), ERROR_ACCESS_DENIED);
+  HKEY sub = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string(kClassKey) + "\\ApDefault").c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, kClassKey), ERROR_ACCESS_DENIED);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kClassKey, 0, KEY_READ, &k), ERROR_SUCCESS);
+  char buf[4] = {};
+  DWORD size = sizeof buf;
+  EXPECT_EQ(RegQueryValueExA(k, "OpMode", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size), ERROR_SUCCESS);
+  RegCloseKey(k);
+  // Its parent is not locked with it.
+  const std::string parent(kClassKey, std::strrchr(kClassKey, '\\'));
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (parent + "\\0008").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &sub, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(sub);
+  EXPECT_FALSE((*m).Get<sim::Registry>().KeyExists(classKey + "\\ApDefault"));
+  EXPECT_EQ(*(*m).Get<sim::Registry>().GetString(classKey, "OpMode"), "0");
+}
+
 TEST(Registry, CurrentUserFollowsTheCallingProcessAccount) {
   systest::Machine m(kUsers);
   {

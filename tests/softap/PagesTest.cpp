@@ -341,6 +341,33 @@ TEST(WdsPage, PeersAreStoredAndSentWithTheLinkKeyOfThePreSharedKeyModes) {
   }
 }
 
+TEST(WdsPage, OpeningItWithAClassKeyThatCannotBeWrittenSaysSo) {
+  // Mended: the page brings the class key in line with ApDefault as it
+  // opens, and a copy that failed went unsaid.
+  for (bool denied : {false, true}) {
+    ApMachine m;
+    m.Start("-s");
+    m.host().Command(m.Hidden(), 32774);
+    m.host().RunUntilIdle();
+    m.registry().SetString(m.apDefault(), "WdsEnable", "1", false);
+    if (denied) m.registry().DenyWrites(m.classKey());
+    ASSERT_TRUE(aptest::ClickSheetTab(m, "WDS")) << denied;
+    m.host().RunUntilIdle();
+    HWND box = m.host().FindWindow("Belvane");
+    if (!denied) {
+      EXPECT_EQ(box, nullptr);
+      EXPECT_EQ(m.Value(m.classKey(), "WdsEnable"), "1");
+      continue;
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_THAT(m.host().TextView(box), HasSubstr("The settings could not be stored"));
+    ASSERT_TRUE(m.host().Click(box, IDOK));
+    m.host().RunUntilIdle();
+    EXPECT_NE(PageWindow(m, "WDS"), nullptr) << "the page still opens";
+    EXPECT_EQ(m.Value(m.classKey(), "WdsEnable"), "0");
+  }
+}
+
 TEST(AboutPage, ShowsTheAdapterAndItsVersions) {
   ApMachine m;
   m.adapter()->SetValue(0x0D710119, {1, 2, 0, 0});     // EEPROM 1.2

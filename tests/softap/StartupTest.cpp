@@ -116,6 +116,30 @@ TEST(BelvaneStart, AStandardUserIsTurnedAwayWithExitCode2) {
   EXPECT_TRUE(m.SetOids().empty()) << "nothing reached the driver";
 }
 
+TEST(BelvaneStart, AClassKeyThatCannotBeWrittenIsReportedOnceTheAccessPointRuns) {
+  // Mended: the start-up took every write for done; the access point ran on
+  // what the driver was sent while the class key kept the station's values.
+  ApMachine m;
+  auto first = m.Start("-s");
+  m.host().Command(m.Hidden(), 32776);
+  ASSERT_TRUE(m.host().WaitForExit(first, 1000));
+  m.registry().SetString(m.classKey(), "OpMode", "0", false);
+  m.registry().SetString(m.classKey(), "SSID", "HomeNet", false);
+  m.registry().DenyWrites(m.classKey());
+
+  auto p = m.Start("-s");
+  HWND box = m.host().FindWindow("Belvane");
+  ASSERT_NE(box, nullptr);
+  EXPECT_THAT(m.host().TextView(box), HasSubstr("The settings could not be stored"));
+  ASSERT_TRUE(m.host().Click(box, IDOK));
+  m.host().RunUntilIdle();
+  EXPECT_EQ(m.host().FindWindow("Belvane"), nullptr) << "said once";
+  EXPECT_FALSE(m.host().HasExited(p));
+  EXPECT_EQ(m.adapter()->U32(0xFF0C001A), 1u) << "the access point runs";
+  EXPECT_EQ(m.Value(m.classKey(), "OpMode"), "0");
+  EXPECT_EQ(m.Value(m.classKey(), "SSID"), "HomeNet");
+}
+
 TEST(BelvaneStart, OpensItsPropertySheetUnlessStartedWithDashS) {
   ApMachine m;
   m.Start("");
@@ -364,6 +388,38 @@ TEST(BelvaneModeSwap, WithoutDefaultTheClassKeyKeepsTheSoftApValues) {
   ASSERT_TRUE(m.host().WaitForExit(p, 1000));
   EXPECT_EQ(m.Value(m.classKey(), "OpMode"), "0");
   EXPECT_EQ(m.Value(m.classKey(), "SSID"), "SoftAP-56");
+  EXPECT_EQ(m.host().Launches().size(), 1u);
+}
+
+TEST(BelvaneModeSwap, AClassKeyThatCannotBeHandedBackKeepsTheAccessPointAndSaysSo) {
+  // Mended: the station's values that could not be copied back were passed
+  // over, and the swap went on with the class key half the access point's.
+  ApMachine m;
+  auto p = m.Start("-s");
+  m.registry().CreateKey(m.classKey() + "\\Default");
+  m.registry().SetString(m.classKey() + "\\Default", "SSID", "HomeNet", false);
+  m.registry().DenyWrites(m.classKey());
+  m.adapter()->ClearLog();
+  m.host().Command(m.Hidden(), 32778);
+  m.host().RunUntilIdle();
+  HWND box = m.host().FindWindow("Belvane");
+  ASSERT_NE(box, nullptr);
+  EXPECT_THAT(m.host().TextView(box), HasSubstr("The settings could not be stored"));
+  ASSERT_TRUE(m.host().Click(box, IDOK));
+  m.host().RunUntilIdle();
+  EXPECT_FALSE(m.host().HasExited(p)) << "the access point still runs";
+  EXPECT_EQ(m.host().TrayIcons().size(), 1u);
+  EXPECT_TRUE(m.host().Launches().empty()) << "no swapper";
+  EXPECT_EQ(m.adapter()->U32(0xFF0C001A), 1u) << "the driver was never told to leave";
+  EXPECT_EQ(m.Value(m.classKey(), "OpMode"), "1");
+  EXPECT_EQ(m.Value(m.classKey(), "SSID"), "SoftAP-56");
+
+  // Once the key may be written again, the same command hands it over.
+  m.registry().DenyWrites(m.classKey(), false);
+  m.host().Command(m.Hidden(), 32778);
+  ASSERT_TRUE(m.host().WaitForExit(p, 1000));
+  EXPECT_EQ(m.Value(m.classKey(), "OpMode"), "0");
+  EXPECT_EQ(m.Value(m.classKey(), "SSID"), "HomeNet");
   EXPECT_EQ(m.host().Launches().size(), 1u);
 }
 

@@ -161,7 +161,8 @@ TEST(RegistryProxy, ServiceRefusesKeysOutsideTheProduct) {
                              HKEY_LOCAL_MACHINE},
                         Case{"Software\\Korvel", HKEY_CURRENT_CONFIG}}) {
     m.Service().ClearLog();
-    EXPECT_EQ(SetText(proxy, nullptr, "Evil", "x", c.path, c.root), ERROR_SUCCESS) << c.path;  // delivered
+    // Delivered, refused, and reported: the value is not there to read back.
+    EXPECT_NE(SetText(proxy, nullptr, "Evil", "x", c.path, c.root), ERROR_SUCCESS) << c.path;
     auto log = m.Service().Log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_FALSE(log[0].done) << c.path;
@@ -274,7 +275,7 @@ TEST(RegistryProxy, DeletesAndAdapterSwitchTravelWithTheirOpcodes) {
   CRegistryProxy proxy(1, 0);
   EXPECT_EQ(proxy.DeleteValue(nullptr, "Old", kClassKey), ERROR_SUCCESS);
   EXPECT_EQ(m.Stored(kHklmClassKey, "Old"), "<missing>");
-  EXPECT_EQ(proxy.DeleteKey(nullptr, "Old", kSso), ERROR_SUCCESS);  // has a subkey: refused
+  EXPECT_NE(proxy.DeleteKey(nullptr, "Old", kSso), ERROR_SUCCESS);  // has a subkey: refused, and said
   EXPECT_TRUE(m.Registry().KeyExists(hklmSso + "\\Old"));
   EXPECT_EQ(proxy.DeleteTree(nullptr, "Old", kSso), ERROR_SUCCESS);
   EXPECT_FALSE(m.Registry().KeyExists(hklmSso + "\\Old"));
