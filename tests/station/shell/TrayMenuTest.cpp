@@ -186,6 +186,32 @@ TEST_F(TrayMenu, SwitchWithTheRadioOffOnlyExplains) {
   EXPECT_THAT(m_.host().Launches(), IsEmpty());
 }
 
+TEST_F(TrayMenu, ASwitchWhoseClassKeyCannotBeWrittenKeepsTheStationAndSaysSo) {
+  const std::string key = m_.classKey();
+  m_.registry().SetString(key, "SSID", "HomeNet", false);
+  m_.registry().CreateKey(key + "\\Default");
+  m_.registry().CreateKey(key + "\\ApDefault");
+  m_.registry().SetString(key + "\\ApDefault", "SSID", "KorvelAP", false);
+  m_.registry().DenyWrites(key);
+  m_.adapter()->ClearLog();
+
+  sim::ChooseNextMenuItem(32773);
+  RightClick();
+  HWND box = m_.host().FindWindow("Brisa 802.11N Wireless Utility");
+  ASSERT_NE(box, nullptr);
+  EXPECT_THAT(m_.host().TextView(box), HasSubstr("The settings could not be written."));
+  ASSERT_TRUE(m_.host().Click(box, IDOK));
+  m_.host().RunUntilIdle();
+
+  EXPECT_FALSE(m_.host().HasExited(p_)) << "the station utility still runs";
+  EXPECT_EQ(m_.host().TrayIcons().size(), 1u);
+  EXPECT_TRUE(m_.host().Launches().empty()) << "no swapper";
+  EXPECT_EQ(m_.registry().GetString(key, "SSID"), "HomeNet");
+  EXPECT_NE(m_.registry().GetString(key, "OpMode"), "1");
+  for (const auto& r : m_.adapter()->Log())
+    EXPECT_FALSE(r.set && r.oid == 0xFF8C001A) << "the driver was never told to change mode";
+}
+
 TEST_F(TrayMenu, SwitchHandsTheAdapterToTheSoftApUtility) {
   const std::string key = m_.classKey();
   m_.registry().SetString(key, "PSMode", "2", false);
