@@ -195,7 +195,7 @@ void CHideDlg::StartAccessPoint(BOOL openSheet) {
   stored = InitApDefault() && stored;
   ProbeBandSupport();
   ReadIeee80211h();
-  CheckChannel();
+  stored = CheckChannel() && stored;
   QueryDriverVersion();
   m_bBusy = FALSE;
   ReadAllowBW40InBGBand();
@@ -328,6 +328,7 @@ BOOL CHideDlg::CheckChannel() {
   if (ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kAllAccess, &write) != ERROR_SUCCESS) return FALSE;
   HKEY read = nullptr;
   ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kReadAccess, &read);
+  BOOL stored = TRUE;
 
   DWORD word = 0;
   DWORD returned = 0;
@@ -362,16 +363,17 @@ BOOL CHideDlg::CheckChannel() {
     std::snprintf(text, sizeof text, "%ld", channel);
   } else {
     std::snprintf(text, sizeof text, "%d", list.empty() ? 0 : list.front());
-    ApRegSetText(write, "Channel", text, g_AdapterClassKeyPath);
+    if (ApRegSetText(write, "Channel", text, g_AdapterClassKeyPath) != ERROR_SUCCESS) stored = FALSE;
   }
   const std::string apDefault = SubKeyPath("ApDefault");
   HKEY sub = nullptr;
-  if (ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, kAllAccess, &sub) == ERROR_SUCCESS)
-    ApRegSetText(sub, "Channel", text, apDefault.c_str());
+  if (ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, kAllAccess, &sub) == ERROR_SUCCESS &&
+      ApRegSetText(sub, "Channel", text, apDefault.c_str()) != ERROR_SUCCESS)
+    stored = FALSE;
   ApRegCloseKey(sub);
   ApRegCloseKey(read);
   ApRegCloseKey(write);
-  return TRUE;
+  return stored;
 }
 
 void CHideDlg::ApplyAllSettings() {

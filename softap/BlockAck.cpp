@@ -213,12 +213,14 @@ void CBlockAck::ApplyHtSettings() {
   SetApOidWithRetry(OID_KX_AP_HT_SETTING, &s, sizeof s, &returned, 3);
 }
 
-void CBlockAck::WriteBaCapability() {
+BOOL CBlockAck::WriteBaCapability() {
   HKEY key = nullptr;
   ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, 0xF003F, &key);
   const DWORD word = corvina::PackBaCapability(ControlsToHtSetting());
-  ApRegSetValue(key, "BACapability", REG_DWORD, reinterpret_cast<const BYTE*>(&word), 4, g_AdapterClassKeyPath);
+  const LSTATUS rc =
+      ApRegSetValue(key, "BACapability", REG_DWORD, reinterpret_cast<const BYTE*>(&word), 4, g_AdapterClassKeyPath);
   ApRegCloseKey(key);
+  return rc == ERROR_SUCCESS ? TRUE : FALSE;
 }
 
 void CBlockAck::UpdateControls() {
@@ -233,7 +235,9 @@ void CBlockAck::UpdateControls() {
 void CBlockAck::OnApplyButton() {
   UpdateData(TRUE);
   ApplyHtSettings();
-  WriteBaCapability();
+  // The driver has the settings for now; the next start reads them back.
+  if (!WriteBaCapability())
+    ::MessageBoxA(m_hWnd, g_UiStr.IDS_REGISTRYFAIL, g_UiStr.IDS_BELVANEMSG, MB_OK | MB_ICONEXCLAMATION);
   UpdateControls();
 }
 

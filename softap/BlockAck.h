@@ -32,7 +32,7 @@ class CBlockAck : public CPropertyPage {
   void ReadBaCapability();
   void ReadHtSettings();
   void ApplyHtSettings();
-  void WriteBaCapability();
+  BOOL WriteBaCapability();
   void UpdateControls();
   void RefreshSessions();
 

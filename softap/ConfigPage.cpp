@@ -895,13 +895,17 @@ void CConfigPage::OnRadioButton() {
     const char* value = g_bRadioOn ? "0" : "1";
     HKEY key = nullptr;
     ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kAllAccess, &key);
-    ApRegSetText(key, "Radio", value, g_AdapterClassKeyPath);
+    LSTATUS stored = ApRegSetText(key, "Radio", value, g_AdapterClassKeyPath);
     ApRegCloseKey(key);
     const std::string apDefault = std::string(g_AdapterClassKeyPath) + "\\ApDefault";
     key = nullptr;
     ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, kAllAccess, &key);
-    ApRegSetText(key, "Radio", value, apDefault.c_str());
+    const LSTATUS sub = ApRegSetText(key, "Radio", value, apDefault.c_str());
+    if (stored == ERROR_SUCCESS) stored = sub;
     ApRegCloseKey(key);
+    // The radio switches now; a state that was not stored comes back at the
+    // next start, so the user hears of it.
+    if (stored != ERROR_SUCCESS) ShowMessage(g_UiStr.IDS_REGISTRYFAIL);
   }
   SendApU32(OID_KX_AP_RADIO, g_bRadioOn ? 1 : 0);
   ShowRadioState();

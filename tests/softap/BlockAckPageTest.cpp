@@ -63,6 +63,22 @@ TEST(BlockAckPage, TheFirstShowingSendsTheStoredOrDefaultSettings) {
   EXPECT_EQ(word, corvina::PackBaCapability(expected));
 }
 
+TEST(BlockAckPage, ApplyWithAClassKeyThatCannotBeWrittenSaysSoAndTheDriverStillHasIt) {
+  // Mended: a BACapability that could not be stored went unsaid, and the
+  // next start sent the old settings.
+  BlockAckBench b;
+  ASSERT_NE(b.page, nullptr);
+  b.m.host().Click(b.page, 1242);
+  b.m.host().RunFor(10);
+  b.m.registry().DenyWrites(b.m.classKey());
+  b.m.host().AnswerNextMessageBoxes({IDOK});
+  b.m.host().Click(b.page, 1259);
+  b.m.host().RunFor(10);
+  EXPECT_THAT(b.m.host().DescribeMessageBoxes(), ::testing::HasSubstr("The settings could not be stored"));
+  EXPECT_THAT(b.m.LastSet(0x0DF10137), ::testing::ElementsAre(32, 32, 1, 0, 1, 0, 3, 0));
+  EXPECT_FALSE(b.m.registry().GetValue(b.m.classKey(), "BACapability").has_value());
+}
+
 TEST(BlockAckPage, TheAgreementListsShowEachTidsWindow) {
   BlockAckBench b;
   std::vector<uint8_t> table(3076, 0);

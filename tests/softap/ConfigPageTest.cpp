@@ -616,6 +616,21 @@ TEST(ConfigPage, TheRadioButtonStoresAndSendsTheRadioState) {
   EXPECT_EQ(b.Text(1222), "RADIO OFF");
 }
 
+TEST(ConfigPage, ARadioStateThatCannotBeStoredIsSaid) {
+  ConfigBench b;
+  ASSERT_NE(b.page, nullptr);
+  b.m.registry().DenyWrites(b.m.apDefault());
+  const size_t before = b.m.host().MessageBoxes().size();
+  b.m.host().AnswerNextMessageBoxes({IDOK});
+  b.m.host().RunOn(b.p, [] { belvane::g_pHideDlg->m_pSheet->m_Config.OnRadioButton(); });
+  b.m.host().RunFor(10);
+  auto boxes = b.m.host().MessageBoxes();
+  ASSERT_EQ(boxes.size(), before + 1);
+  EXPECT_EQ(boxes.back().text, "The settings could not be stored");
+  EXPECT_EQ(U32At(b.m.LastSet(0x0DF10108), 0), 0u) << "the radio went off all the same";
+  EXPECT_EQ(b.m.Value(b.m.classKey(), "Radio"), "1");
+}
+
 TEST(ConfigPage, AWpaCipherTakesTheWdsPageOutOfTheSheetAndOpenSystemBringsItBack) {
   ConfigBench b;
   ASSERT_NE(b.page, nullptr);
