@@ -70,7 +70,7 @@ int ReadCountryWirelessMode(DWORD* out) {
   return 1;
 }
 
-void WriteRadio(CRegistryProxy& proxy, CWlanInterface& wlan, int on) {
+int WriteRadio(CRegistryProxy& proxy, CWlanInterface& wlan, int on) {
   // The adapter follows through Native WiFi, which switches every PHY; a
   // state that cannot be read is left alone rather than guessed at.
   int softwareOn = 1;
@@ -79,12 +79,13 @@ void WriteRadio(CRegistryProxy& proxy, CWlanInterface& wlan, int on) {
     wlan.SetRadio(on ? 1 : 0);
 
   HKEY key = nullptr;
-  if (proxy.OpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  if (proxy.OpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return 0;
   char text[8] = {};
   std::snprintf(text, sizeof(text), "%2d", on ? 0 : 1);
-  proxy.SetValue(key, "Radio", REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text)),
-                 g_AdapterClassKey, HKEY_LOCAL_MACHINE, TRUE);
+  const LSTATUS rc = proxy.SetValue(key, "Radio", REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                    static_cast<DWORD>(std::strlen(text)), g_AdapterClassKey, HKEY_LOCAL_MACHINE, TRUE);
   proxy.CloseKey(key);
+  return rc == ERROR_SUCCESS ? 1 : 0;
 }
 
 

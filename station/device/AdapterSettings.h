@@ -44,8 +44,8 @@ int ReadRadioOn(CRegistryProxy& proxy);
 // 1 and the value's first 4 bytes; 0 (out untouched) when unreadable.
 int ReadCountryWirelessMode(DWORD* out);
 // Switches the adapter's software radio through Native WiFi when it differs,
-// then writes Radio as " 0" (on) or " 1" (off).
-void WriteRadio(CRegistryProxy& proxy, CWlanInterface& wlan, int on);
+// then writes Radio as " 0" (on) or " 1" (off): 1 when it was stored.
+int WriteRadio(CRegistryProxy& proxy, CWlanInterface& wlan, int on);
 
 class CRegeditLastKey {
  public:

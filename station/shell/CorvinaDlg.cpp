@@ -431,9 +431,15 @@ void CCorvinaDlg::EnableTabsByState() {
 
 void CCorvinaDlg::OnRadio() {
   g_bRadioOn = g_bRadioOn ? 0 : 1;
-  if (CRegistryProxy* proxy = ShellRegistryProxy()) WriteRadio(*proxy, g_pHideDlg->m_Wlan, g_bRadioOn);
+  int stored = 1;
+  if (CRegistryProxy* proxy = ShellRegistryProxy()) stored = WriteRadio(*proxy, g_pHideDlg->m_Wlan, g_bRadioOn);
   if (g_bRadioOn && m_pSiteSurveyPage) m_pSiteSurveyPage->ResetSelectionAndSort();
   if (g_pHideDlg) g_pHideDlg->FollowRadioState();
+  // The radio has switched; a state the class key did not take would come
+  // back at the next start. A user who may not change the adapter's
+  // settings is not told of a write they were never meant to make.
+  if (!stored && g_pHideDlg && (g_bAdministrator || g_pHideDlg->GetAllowStandardUserSetAdvance()))
+    g_pHideDlg->ShowMessageWhileBusy(g_LangStrings.IDS_REGISTRYFAIL);
 }
 
 void CCorvinaDlg::ShowRadioState() {

@@ -38,8 +38,13 @@ std::string IniWith(const std::string& account, const std::string& advance) {
 
 class RadioButton : public ::testing::Test {
  protected:
-  explicit RadioButton(int administrator = 1, const std::string& advance = "")
+  explicit RadioButton(int administrator = 1, const std::string& advance = "", bool classKeyLocked = false)
       : m_(kAir, IniWith("WarningMessageForGenUser=0\r\n", advance)) {
+    if (classKeyLocked) {
+      m_.disk().WriteFile(kvtest::kCorvinaEnglish, kvtest::DefaultCorvinaEnglish() +
+                                                       "IDS_REGISTRYFAIL=The settings could not be written.\r\n");
+      m_.registry().DenyWrites(m_.classKey());
+    }
     sim::StartOptions o = ShellMachine::WithExeFolder();
     o.administrator = administrator;
     p_ = m_.Start("", o);
@@ -102,6 +107,13 @@ class RadioButton : public ::testing::Test {
   kvtest::ProcessRef p_;
 };
 
+// A class key whose permissions let no one change it, as an administrator
+// can lock it.
+class RadioButtonLockedClassKey : public RadioButton {
+ protected:
+  RadioButtonLockedClassKey() : RadioButton(1, "", true) {}
+};
+
 class RadioButtonStandardUser : public RadioButton {
  protected:
   RadioButtonStandardUser() : RadioButton(0, "AllowStandardUserSetAdvance=0\r\n") {}
@@ -122,6 +134,21 @@ TEST_F(RadioButton, ClickSwitchesTheAdapterRadioAndTheClassKey) {
   EXPECT_EQ(RadioFlag(), 1);
   EXPECT_TRUE(ServiceRadioOn());
   EXPECT_EQ(ClassKeyRadio(), " 0");
+}
+
+TEST_F(RadioButtonLockedClassKey, TheRadioSwitchesAndTheUserHearsTheStateWasNotStored) {
+  // Mended: the state the class key refused came back at the next start
+  // without a word.
+  const std::string before = ClassKeyRadio();
+  ClickRadio();
+  HWND box = m_.host().FindWindow("Brisa 802.11N Wireless Utility");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(m_.host().TextView(box).find("The settings could not be written."), std::string::npos);
+  ASSERT_TRUE(m_.host().Click(box, IDOK));
+  m_.host().RunFor(50);
+  EXPECT_EQ(RadioFlag(), 0);
+  EXPECT_FALSE(ServiceRadioOn()) << "the radio went off all the same";
+  EXPECT_EQ(ClassKeyRadio(), before);
 }
 
 TEST_F(RadioButton, TurningTheRadioOnScansTheAirAndTheResultReachesTheHiddenWindow) {
