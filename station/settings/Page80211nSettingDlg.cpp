@@ -12,6 +12,7 @@
 #include "station/shell/HideDlg.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/ShellGlobals.h"
+#include "station/shell/ShowMessageBox.h"
 
 namespace corvina {
 
@@ -162,15 +163,16 @@ void CPage80211nSettingDlg::SendHtSetting() {
   SetOidWithRetry(OID_KX_HT_SETTINGS, &s, sizeof s, &returned, 3);
 }
 
-void CPage80211nSettingDlg::SaveBaCapability() {
+bool CPage80211nSettingDlg::SaveBaCapability() {
   HKEY key = nullptr;
   if (!g_pHideDlg ||
       g_pHideDlg->RegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-    return;
+    return false;
   const DWORD word = PackBaCapability(Values());
-  g_pHideDlg->RegSetValue(key, "BACapability", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&word), sizeof word,
-                          g_AdapterClassKey, HKEY_LOCAL_MACHINE, FALSE);
+  const LSTATUS rc = g_pHideDlg->RegSetValue(key, "BACapability", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&word),
+                                             sizeof word, g_AdapterClassKey, HKEY_LOCAL_MACHINE, FALSE);
   if (key) RegCloseKey(key);
+  return rc == ERROR_SUCCESS;
 }
 
 void CPage80211nSettingDlg::UpdateHtControls() {
@@ -184,8 +186,9 @@ void CPage80211nSettingDlg::UpdateHtControls() {
 void CPage80211nSettingDlg::OnBtnApply() {
   UpdateData(TRUE);
   SendHtSetting();
-  SaveBaCapability();
+  const bool stored = SaveBaCapability();
   UpdateHtControls();
+  if (!stored) ReportAdapterSettingsNotStored();
 }
 
 void CPage80211nSettingDlg::OnCheckClicked() {

@@ -47,7 +47,7 @@ class CPage80211nSettingDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   void DoDataExchange(CDataExchange* dx) override;
 
   void LoadBaCapability();
-  void SaveBaCapability();
+  bool SaveBaCapability();
   void SendHtSetting();
   void QueryHtSetting();
   // 1: from the class key (the page's choice), 0: from the driver.

@@ -106,22 +106,20 @@ void AdvanceDesiredRates(int code, int txRateIndex, int mcs, BYTE rates[8]) {
     std::memcpy(rates, kAll, 8);
 }
 
-void WriteText(HKEY key, const char* name, const char* text, LSTATUS* result = nullptr) {
-  const LSTATUS rc = g_pHideDlg->RegSetValue(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                                             static_cast<DWORD>(std::strlen(text)), g_AdapterClassKey,
-                                             HKEY_LOCAL_MACHINE, FALSE);
-  if (result) *result = rc;
+LSTATUS WriteText(HKEY key, const char* name, const char* text) {
+  return g_pHideDlg->RegSetValue(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                 static_cast<DWORD>(std::strlen(text)), g_AdapterClassKey, HKEY_LOCAL_MACHINE, FALSE);
 }
 
-void WriteNumber(HKEY key, const char* name, const char* format, int value, LSTATUS* result = nullptr) {
+LSTATUS WriteNumber(HKEY key, const char* name, const char* format, int value) {
   char text[16];
   ::snprintf(text, sizeof text, format, value);
-  WriteText(key, name, text, result);
+  return WriteText(key, name, text);
 }
 
-void WriteDword(HKEY key, const char* name, DWORD value, const char* path) {
-  g_pHideDlg->RegSetValue(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value, path,
-                          HKEY_LOCAL_MACHINE, FALSE);
+LSTATUS WriteDword(HKEY key, const char* name, DWORD value, const char* path) {
+  return g_pHideDlg->RegSetValue(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value, path,
+                                 HKEY_LOCAL_MACHINE, FALSE);
 }
 
 void AppendDebugLine(const _HT_TRANSMIT_SETTING& r) {
@@ -180,7 +178,7 @@ void CPageAdvanceDlg::OnApply() {
     if (saved.Connected) wlan->Disconnect();
     wlan->FlushBssList();
   }
-  SaveSettings();
+  const bool stored = SaveSettings();
   SetOid();
   if (changed && g_pHideDlg) {
     if (saved.Connected && wlan)
@@ -203,23 +201,35 @@ void CPageAdvanceDlg::OnApply() {
   g_AppliedRegion24Index = region24;
   g_AppliedRegion5Index = region5;
   g_AppliedBandIndex = band;
+  if (!stored) ReportAdapterSettingsNotStored();
 }
 
 bool CPageAdvanceDlg::SaveSettings() {
   TakeMcsText();
   if (!g_pHideDlg) return false;
+  // Every write counts: the driver is sent the settings whatever the
+  // registry did, and the user hears when the next start would lose them.
+  bool stored = true;
+  auto keep = [&stored](LSTATUS rc) {
+    if (rc != ERROR_SUCCESS) stored = false;
+  };
   if (g_OsKind >= OS_KIND_WIN2000) {
     REGSAM access = KEY_ALL_ACCESS;
     if (g_OsKind >= OS_KIND_XP64 && g_bWow64) access |= KEY_WOW64_64KEY;
     HKEY key = nullptr;
     if (g_pHideDlg->RegOpenKey(HKEY_LOCAL_MACHINE, kTcpParameters, 0, access, &key) == ERROR_SUCCESS) {
       for (const TcpValue& v : kTcpValues) {
-        if (m_TcpWindow)
-          WriteDword(key, v.name, v.value, kTcpParameters);
-        else
-          g_pHideDlg->RegDeleteValue(key, v.name, kTcpParameters);
+        if (m_TcpWindow) {
+          keep(WriteDword(key, v.name, v.value, kTcpParameters));
+        } else {
+          // A value that was never there is as good as deleted.
+          const LSTATUS rc = g_pHideDlg->RegDeleteValue(key, v.name, kTcpParameters);
+          if (rc != ERROR_FILE_NOT_FOUND) keep(rc);
+        }
       }
       if (key) RegCloseKey(key);
+    } else {
+      stored = false;
     }
   }
   m_TxRateIndex = std::max(0, m_TxRateList.GetCurSel());
@@ -233,26 +243,26 @@ bool CPageAdvanceDlg::SaveSettings() {
   HKEY key = nullptr;
   if (g_pHideDlg->RegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
     return false;
-  LSTATUS shown = ERROR_SUCCESS;
-  WriteNumber(key, "ShowAuthStatus", "%d", m_ShowAuthStatus, &shown);
+  const LSTATUS shown = WriteNumber(key, "ShowAuthStatus", "%d", m_ShowAuthStatus);
   if (shown != ERROR_SUCCESS) m_ShowAuthStatus = 0;
-  WriteNumber(key, "WirelessMode", "%d", g_WirelessMode);
-  WriteNumber(key, "TXBurst", "%d", m_TxBurst);
-  WriteNumber(key, "BGProtection", "%d", m_BgProtection);
-  if (g_bBgRegionSettable) WriteNumber(key, "CountryRegion", "%2d", SelectedRegion(m_Region24List));
-  if (g_bARegionSettable) WriteNumber(key, "CountryRegionABand", "%2d", SelectedRegion(m_Region5List));
+  keep(shown);
+  keep(WriteNumber(key, "WirelessMode", "%d", g_WirelessMode));
+  keep(WriteNumber(key, "TXBurst", "%d", m_TxBurst));
+  keep(WriteNumber(key, "BGProtection", "%d", m_BgProtection));
+  if (g_bBgRegionSettable) keep(WriteNumber(key, "CountryRegion", "%2d", SelectedRegion(m_Region24List)));
+  if (g_bARegionSettable) keep(WriteNumber(key, "CountryRegionABand", "%2d", SelectedRegion(m_Region5List)));
   int adhocOfdm = 0;
   MapWirelessMode(g_WirelessMode, &adhocOfdm);
-  WriteNumber(key, "AdhocOfdm", "%d", adhocOfdm);
-  WriteNumber(key, "TransRate", "%d", m_TxRateIndex);
-  WriteDword(key, "CCX2Control", ccx, g_AdapterClassKey);
+  keep(WriteNumber(key, "AdhocOfdm", "%d", adhocOfdm));
+  keep(WriteNumber(key, "TransRate", "%d", m_TxRateIndex));
+  keep(WriteDword(key, "CCX2Control", ccx, g_AdapterClassKey));
   if (g_bHtSettingSupported) {
     const DWORD word = BuildTransmitSetting();
-    WriteDword(key, "TransmitSetting", word, g_AdapterClassKey);
+    keep(WriteDword(key, "TransmitSetting", word, g_AdapterClassKey));
     g_HtSettingWord = word;
   }
   if (key) RegCloseKey(key);
-  return true;
+  return stored;
 }
 
 bool CPageAdvanceDlg::SetOid() {

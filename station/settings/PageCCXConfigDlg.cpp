@@ -306,8 +306,9 @@ void CPageCCXConfigDlg::OnApply() {
     ShowMessageBox(g_LangStrings.IDS_INVALID_MEASURE_TIME);
     return;
   }
-  SaveSettings();
+  const bool stored = SaveSettings();
   SendSettings();
+  if (!stored) ReportAdapterSettingsNotStored();
 }
 
 void CPageCCXConfigDlg::OnCacApply() {

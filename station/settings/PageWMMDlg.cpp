@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/ClassKeySettings.h"
@@ -51,11 +53,22 @@ bool OpenClassKey(HKEY* key) {
          g_pHideDlg->RegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, key) == ERROR_SUCCESS;
 }
 
-void WriteFlag(HKEY key, const char* name, int value) {
+bool WriteFlag(HKEY key, const char* name, int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", value);
-  g_pHideDlg->RegSetValue(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                          static_cast<DWORD>(std::strlen(text)), g_AdapterClassKey, HKEY_LOCAL_MACHINE, FALSE);
+  return g_pHideDlg->RegSetValue(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                 static_cast<DWORD>(std::strlen(text)), g_AdapterClassKey, HKEY_LOCAL_MACHINE,
+                                 FALSE) == ERROR_SUCCESS;
+}
+
+// Writes each flag; true when the class key took them all.
+bool WriteFlags(std::initializer_list<std::pair<const char*, int>> flags) {
+  HKEY key = nullptr;
+  if (!OpenClassKey(&key)) return false;
+  bool stored = true;
+  for (const auto& [name, value] : flags) stored = WriteFlag(key, name, value) && stored;
+  if (key) RegCloseKey(key);
+  return stored;
 }
 
 
@@ -71,11 +84,12 @@ void SendWmmSettings(const WMM_SETTINGS& s) {
 int SaveWmmSettings(int saveApsd, int saveDls, int saveWmm, int apsd, int dls, int wmm) {
   HKEY key = nullptr;
   if (!OpenClassKey(&key)) return 0;
-  if (saveApsd == 1) WriteFlag(key, "APSDCapable", apsd == 1 ? 1 : 0);
-  if (saveDls == 1) WriteFlag(key, "DLSCapable", dls == 1 ? 1 : 0);
-  if (saveWmm == 1) WriteFlag(key, "WMMCapable", wmm == 1 ? 1 : 0);
+  bool stored = true;
+  if (saveApsd == 1) stored = WriteFlag(key, "APSDCapable", apsd == 1 ? 1 : 0) && stored;
+  if (saveDls == 1) stored = WriteFlag(key, "DLSCapable", dls == 1 ? 1 : 0) && stored;
+  if (saveWmm == 1) stored = WriteFlag(key, "WMMCapable", wmm == 1 ? 1 : 0) && stored;
   if (key) RegCloseKey(key);
-  return 1;
+  return stored ? 1 : 0;
 }
 
 BEGIN_MESSAGE_MAP(CPageWMMDlg, CResizeDlg)
@@ -247,6 +261,7 @@ void CPageWMMDlg::OnDestroy() {
 void CPageWMMDlg::OnWmmClicked() {
   UpdateData(TRUE);
   const CLangStrings& t = g_LangStrings;
+  int stored = 1;
   if (m_Wmm) {
     m_WmmStatus = t.IDS_ENABLED;
     for (int id : {1277, 1225, 1250, 1226}) Enable(this, id, true);
@@ -259,16 +274,17 @@ void CPageWMMDlg::OnWmmClicked() {
   DWORD bitmap = QueryApsd();
   if (!m_Wmm) {
     bitmap &= 0x7E;
-    SaveWmmSettings(1, 1, 1, 0, 0, 0);
+    stored = SaveWmmSettings(1, 1, 1, 0, 0, 0);
   } else {
     if (!m_PowerSave) bitmap &= 0x7E;
-    SaveWmmSettings(0, 0, 1, 0, 0, 1);
+    stored = SaveWmmSettings(0, 0, 1, 0, 0, 1);
   }
   UpdateData(FALSE);
   SendWmmSettings({1, 1, 1, bitmap, static_cast<DWORD>(m_Dls), static_cast<BYTE>(m_Wmm)});
   ReconnectCurrentNetwork(0);
   if (g_pHideDlg && g_pHideDlg->IsMainDlgOpen() && g_bRadioOn && g_pHideDlg->m_pMainDlg->m_pSiteSurveyPage)
     g_pHideDlg->m_pMainDlg->m_pSiteSurveyPage->PostMessage(WM_COMMAND, kRescanButton);
+  if (!stored) ReportAdapterSettingsNotStored();
 }
 
 void CPageWMMDlg::OnPowerSaveClicked() {
@@ -285,11 +301,7 @@ void CPageWMMDlg::OnPowerSaveClicked() {
   UpdateData(FALSE);
   DWORD returned = 0;
   SetOidWithRetry(OID_KX_APSD, &bitmap, sizeof bitmap, &returned, 3);
-  HKEY key = nullptr;
-  if (OpenClassKey(&key)) {
-    WriteFlag(key, "APSDCapable", m_PowerSave);
-    if (key) RegCloseKey(key);
-  }
+  if (!WriteFlags({{"APSDCapable", m_PowerSave}})) ReportAdapterSettingsNotStored();
 }
 
 void CPageWMMDlg::OnAccessCategoryClicked() {
@@ -299,14 +311,8 @@ void CPageWMMDlg::OnAccessCategoryClicked() {
   UpdateData(FALSE);
   DWORD returned = 0;
   SetOidWithRetry(OID_KX_APSD, &bitmap, sizeof bitmap, &returned, 3);
-  HKEY key = nullptr;
-  if (OpenClassKey(&key)) {
-    WriteFlag(key, "APSDAC_BE", m_Be);
-    WriteFlag(key, "APSDAC_BK", m_Bk);
-    WriteFlag(key, "APSDAC_VI", m_Vi);
-    WriteFlag(key, "APSDAC_VO", m_Vo);
-    if (key) RegCloseKey(key);
-  }
+  const bool stored =
+      WriteFlags({{"APSDAC_BE", m_Be}, {"APSDAC_BK", m_Bk}, {"APSDAC_VI", m_Vi}, {"APSDAC_VO", m_Vo}});
   // The categories are agreed at association: associate again.
   BYTE ssid[36] = {};
   QueryOid(OID_802_11_SSID, ssid, sizeof ssid, &returned);
@@ -316,6 +322,7 @@ void CPageWMMDlg::OnAccessCategoryClicked() {
   ReadCcx2Control(&ccx);
   SetCcx2Control(g_pCurrentProfile && g_pCurrentProfile->LockBssid == 1 ? 0 : 1, ccx);
   if (g_pHideDlg) g_pHideDlg->RequestScan();
+  if (!stored) ReportAdapterSettingsNotStored();
 }
 
 void CPageWMMDlg::OnDlsClicked() {
@@ -323,15 +330,12 @@ void CPageWMMDlg::OnDlsClicked() {
   m_DlsStatus = m_Dls ? g_LangStrings.IDS_ENABLED : g_LangStrings.IDS_DISABLED;
   EnableDlsGroup(m_Dls != 0);
   UpdateData(FALSE);
-  HKEY key = nullptr;
-  if (OpenClassKey(&key)) {
-    WriteFlag(key, "DLSCapable", m_Dls);
-    if (key) RegCloseKey(key);
-  }
+  const bool stored = WriteFlags({{"DLSCapable", m_Dls}});
   const DWORD dls = static_cast<DWORD>(m_Dls);
   DWORD returned = 0;
   SetOidWithRetry(OID_KX_DLS, &dls, sizeof dls, &returned, 3);
   ReconnectCurrentNetwork(1);
+  if (!stored) ReportAdapterSettingsNotStored();
 }
 
 void CPageWMMDlg::ReconnectCurrentNetwork(int securedOnly) {
@@ -363,14 +367,16 @@ void CPageWMMDlg::LoadDlsMac() {
   for (int i = 0; i < 6; ++i) SetDlgItemText(kMacIds[i], m_Mac[i]);
 }
 
-void CPageWMMDlg::SaveDlsMac(const BYTE mac[6]) {
+bool CPageWMMDlg::SaveDlsMac(const BYTE mac[6]) {
   HKEY key = nullptr;
-  if (!OpenClassKey(&key)) return;
+  if (!OpenClassKey(&key)) return false;
   char text[16];
   std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-  g_pHideDlg->RegSetValue(key, "WMMMacAddr", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                          static_cast<DWORD>(std::strlen(text)), g_AdapterClassKey, HKEY_LOCAL_MACHINE, FALSE);
+  const LSTATUS rc = g_pHideDlg->RegSetValue(key, "WMMMacAddr", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                             static_cast<DWORD>(std::strlen(text)), g_AdapterClassKey,
+                                             HKEY_LOCAL_MACHINE, FALSE);
   if (key) RegCloseKey(key);
+  return rc == ERROR_SUCCESS;
 }
 
 void CPageWMMDlg::OnBtnSetup() {
@@ -400,7 +406,7 @@ void CPageWMMDlg::OnBtnSetup() {
     ShowMessageBox(t.IDS_NOTACCEPTB);
     return;
   }
-  SaveDlsMac(mac);
+  if (!SaveDlsMac(mac)) ReportAdapterSettingsNotStored();
   const long timeout = std::atol(m_Timeout);
   if (timeout > 65535) {
     ShowMessageBox(t.IDS_INVALIDTIMEOUT);

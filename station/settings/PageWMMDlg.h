@@ -86,7 +86,7 @@ class CPageWMMDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   // power-save and DLS flags; a value that cannot be read leaves its flag.
   void ReadQosCapabilities();
   void LoadDlsMac();
-  void SaveDlsMac(const BYTE mac[6]);
+  bool SaveDlsMac(const BYTE mac[6]);
   void RefreshDlsList();
   // Takes the current connection down and up again so that a changed
   // setting is negotiated; with securedOnly only TKIP, CCMP and the

@@ -11,6 +11,7 @@
 #include "station/shell/IniReader.h"
 #include "station/shell/LangStrings.h"
 #include "station/shell/MainPages.h"
+#include "station/shell/ShowMessageBox.h"
 #include "station/resources/MainDialogs.h"
 
 namespace corvina {
@@ -435,11 +436,7 @@ void CCorvinaDlg::OnRadio() {
   if (CRegistryProxy* proxy = ShellRegistryProxy()) stored = WriteRadio(*proxy, g_pHideDlg->m_Wlan, g_bRadioOn);
   if (g_bRadioOn && m_pSiteSurveyPage) m_pSiteSurveyPage->ResetSelectionAndSort();
   if (g_pHideDlg) g_pHideDlg->FollowRadioState();
-  // The radio has switched; a state the class key did not take would come
-  // back at the next start. A user who may not change the adapter's
-  // settings is not told of a write they were never meant to make.
-  if (!stored && g_pHideDlg && (g_bAdministrator || g_pHideDlg->GetAllowStandardUserSetAdvance()))
-    g_pHideDlg->ShowMessageWhileBusy(g_LangStrings.IDS_REGISTRYFAIL);
+  if (!stored) ReportAdapterSettingsNotStored();
 }
 
 void CCorvinaDlg::ShowRadioState() {

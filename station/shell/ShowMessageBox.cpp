@@ -1,6 +1,10 @@
 #include "station/shell/ShowMessageBox.h"
 
+#include "station/device/OsHelpers.h"
 #include "station/settings/MessageBoxDlg.h"
+#include "station/shell/HideDlg.h"
+#include "station/shell/LangStrings.h"
+#include "station/shell/ShellGlobals.h"
 
 namespace corvina {
 
@@ -8,6 +12,11 @@ int ShowMessageBox(const CString& text) {
   CMessageBoxDlg box(nullptr);
   box.m_Text = text;
   return static_cast<int>(box.DoModal());
+}
+
+void ReportAdapterSettingsNotStored() {
+  if (g_bAdministrator || (g_pHideDlg && g_pHideDlg->GetAllowStandardUserSetAdvance()))
+    ShowMessageBox(g_LangStrings.IDS_REGISTRYFAIL);
 }
 
 }  // namespace corvina
