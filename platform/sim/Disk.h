@@ -72,7 +72,8 @@
 
 namespace sim {
 
-struct DiskAce;  // one entry of a DACL (DiskRights.cpp)
+struct DiskAce;   // one entry of a DACL (DiskRights.cpp)
+struct Identity;  // the caller's account and groups (Os.h)
 
 class Disk : public Component {
  public:
@@ -203,14 +204,25 @@ class Disk : public Component {
   uint64_t NamesGeneration() const;
   void SaveVersions();
   void SaveRights();  // under rightsMutex_
+  // After rights_ changed, under rightsMutex_: drops the decisions made on
+  // what it held and keeps the new rights.
+  void RightsChanged();
   void ConfigureRights();
+  struct ParsedDacl;  // DiskRights.cpp
   struct ObjectRights {
     std::string sddl;   // its own DACL, "" for none
     std::string owner;  // the account that made it, "" when unknown
+    std::shared_ptr<const ParsedDacl> parsed;  // sddl's entries, once read
   };
-  // The parsed DACL entries that decide for `hostPath`; false when no DACL
-  // reaches it. Under rightsMutex_.
-  bool EffectiveEntries(const std::string& hostPath, bool folder, std::vector<DiskAce>* out);
+  // The parsed DACL entries that decide for `hostPath`, CREATOR OWNER
+  // entries standing for `user` where it made the object; false when no
+  // DACL reaches it. Under rightsMutex_.
+  bool EffectiveEntries(const std::string& hostPath, bool folder, const std::string& user,
+                        std::vector<DiskAce>* out);
+  // CheckAccess without the remembered answers (`wanted` mapped to file
+  // rights). Under rightsMutex_.
+  DWORD Decide(const std::string& hostPath, bool folder, const Identity& id, DWORD wanted);
+  static constexpr size_t kMaxDecisions = 4096;
 
   Machine& machine_;
   std::string drivesText_ = "C";
@@ -230,6 +242,11 @@ class Disk : public Component {
   std::optional<uint64_t> free_;                  // bytes writes may still add
   std::mutex rightsMutex_;
   std::map<std::string, ObjectRights> rights_;    // upper-case host path -> rights
+  // CheckAccess's answers while rights_ stays as it is, by path, whether it
+  // is a folder, the rights asked for and the caller's account and groups:
+  // each INI read checks its file, and walking the folders above it for
+  // their DACLs cost more than the read.
+  std::unordered_map<std::string, DWORD> decisions_;
   std::mutex changesMutex_;
   std::unordered_map<std::string, uint64_t> changes_;  // upper-case host path -> stamp
   uint64_t nextStamp_ = 1;

@@ -26,6 +26,12 @@ struct DiskAce {
   std::string sid;  // two-letter name
 };
 
+struct Disk::ParsedDacl {
+  bool ok = false;  // a DACL this disk understands
+  bool isProtected = false;
+  std::vector<DiskAce> entries;
+};
+
 namespace {
 
 constexpr DWORD kDelete = 0x00010000;
@@ -178,7 +184,8 @@ bool IsDirectoryOnHost(const std::string& host) {
 
 }  // namespace
 
-bool Disk::EffectiveEntries(const std::string& hostPath, bool folder, std::vector<DiskAce>* out) {
+bool Disk::EffectiveEntries(const std::string& hostPath, bool folder, const std::string& user,
+                            std::vector<DiskAce>* out) {
   out->clear();
   if (rights_.empty()) return false;
   const fs::path drives = fs::path(machine_.folder()) / "disk";
@@ -189,15 +196,18 @@ bool Disk::EffectiveEntries(const std::string& hostPath, bool folder, std::vecto
     auto it = rights_.find(Upper(at.string()));
     return it == rights_.end() ? std::string() : it->second.owner;
   }();
-  const std::string user = machine_.Get<Os>().Current().user;
   for (int depth = 0;; ++depth) {
     auto it = rights_.find(Upper(at.string()));
     if (it != rights_.end() && !it->second.sddl.empty()) {
-      std::vector<DiskAce> entries;
-      bool isProtected = false;
-      if (ParseDacl(it->second.sddl, &entries, &isProtected)) {
+      if (!it->second.parsed) {
+        auto parsed = std::make_shared<ParsedDacl>();
+        parsed->ok = ParseDacl(it->second.sddl, &parsed->entries, &parsed->isProtected);
+        it->second.parsed = std::move(parsed);
+      }
+      const ParsedDacl& dacl = *it->second.parsed;
+      if (dacl.ok) {
         reached = true;
-        for (DiskAce& e : entries) {
+        for (DiskAce e : dacl.entries) {
           if (depth == 0) {
             if (e.inheritOnly) continue;
           } else {
@@ -211,7 +221,7 @@ bool Disk::EffectiveEntries(const std::string& hostPath, bool folder, std::vecto
           }
           out->push_back(e);
         }
-        if (isProtected) break;
+        if (dacl.isProtected) break;
       }
     }
     if (at == drives || !at.has_parent_path() || at.parent_path() == at || at.parent_path() == drives) break;
@@ -223,10 +233,31 @@ bool Disk::EffectiveEntries(const std::string& hostPath, bool folder, std::vecto
 DWORD Disk::CheckAccess(const std::string& hostPath, DWORD access) {
   const DWORD wanted = MapGeneric(access);
   if (wanted == 0) return ERROR_SUCCESS;
+  const bool folder = IsDirectoryOnHost(hostPath);
+  const Identity id = machine_.Get<Os>().Current();
+  // Everything the answer depends on besides rights_ itself.
+  std::string key = hostPath;
+  key += '\0';
+  key += folder ? 'F' : 'f';
+  key += id.guest ? 'G' : 'g';
+  key += id.enabled ? 'E' : 'e';
+  key += std::to_string(wanted);
+  key += '\0';
+  key += id.user;
+  key += '\0';
+  key += id.sid;
   std::lock_guard<std::mutex> lock(rightsMutex_);
+  if (auto it = decisions_.find(key); it != decisions_.end()) return it->second;
+  const DWORD decision = Decide(hostPath, folder, id, wanted);
+  if (decisions_.size() >= kMaxDecisions) decisions_.clear();
+  decisions_.emplace(std::move(key), decision);
+  return decision;
+}
+
+DWORD Disk::Decide(const std::string& hostPath, bool folder, const Identity& id, DWORD wanted) {
   std::vector<DiskAce> entries;
-  if (!EffectiveEntries(hostPath, IsDirectoryOnHost(hostPath), &entries)) return ERROR_SUCCESS;
-  const std::vector<std::string> sids = CallerSids(machine_.Get<Os>().Current());
+  if (!EffectiveEntries(hostPath, folder, id.user, &entries)) return ERROR_SUCCESS;
+  const std::vector<std::string> sids = CallerSids(id);
   auto holds = [&](const std::string& sid) {
     for (const std::string& s : sids)
       if (s == sid) return true;
@@ -257,8 +288,9 @@ bool Disk::SetRights(const std::string& hostPath, const std::string& sddl) {
   std::lock_guard<std::mutex> lock(rightsMutex_);
   ObjectRights& r = rights_[Upper(hostPath)];
   r.sddl = sddl;
+  r.parsed.reset();
   if (r.sddl.empty() && r.owner.empty()) rights_.erase(Upper(hostPath));
-  SaveRights();
+  RightsChanged();
   return true;
 }
 
@@ -274,7 +306,7 @@ void Disk::NoteCreated(const std::string& hostPath) {
   ObjectRights& r = rights_[Upper(hostPath)];
   r = ObjectRights{};
   r.owner = user;
-  SaveRights();
+  RightsChanged();
 }
 
 void Disk::NoteRemoved(const std::string& hostPath) {
@@ -290,7 +322,7 @@ void Disk::NoteRemoved(const std::string& hostPath) {
       ++it;
     }
   }
-  if (changed) SaveRights();
+  if (changed) RightsChanged();
 }
 
 void Disk::NoteMoved(const std::string& fromHost, const std::string& toHost) {
@@ -303,6 +335,11 @@ void Disk::NoteMoved(const std::string& fromHost, const std::string& toHost) {
   }
   rights_.erase(Upper(toHost));
   if (moved) rights_[Upper(toHost)] = *moved;
+  RightsChanged();
+}
+
+void Disk::RightsChanged() {
+  decisions_.clear();
   SaveRights();
 }
 
@@ -321,7 +358,7 @@ void Disk::ConfigureRights() {
     size_t a = line.find('\t');
     size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
     if (b == std::string::npos) continue;
-    rights_[line.substr(0, a)] = ObjectRights{line.substr(b + 1), line.substr(a + 1, b - a - 1)};
+    rights_[line.substr(0, a)] = ObjectRights{line.substr(b + 1), line.substr(a + 1, b - a - 1), nullptr};
   }
   const Os& os = machine_.Get<Os>();
   bool added = false;
@@ -341,6 +378,7 @@ void Disk::ConfigureRights() {
   // A user's profile is theirs alone, beside the system and administrators.
   for (const UserAccount& u : os.Users())
     give(os.ProfileFolder(u.name), "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + os.SidOf(u.name) + ")");
+  decisions_.clear();
   if (added) SaveRights();
 }
 

@@ -106,6 +106,58 @@ TEST_F(FolderRights, ADescriptorThatIsNoneIsRefused) {
   EXPECT_FALSE(disk().Exists("C:\\ProgramData\\Bad"));
 }
 
+// The disk remembers its answers to each account's access checks: one
+// given to one account is not another's, and a file given rights, made
+// again by someone else or moved onto gets a new answer.
+TEST_F(FolderRights, AnAnswerOnceGivenFollowsTheAccountTheRightsAndTheMaker) {
+  Make("C:\\ProgramData\\Korvel", nullptr);
+  const char file[] = "C:\\ProgramData\\Korvel\\p.ini";
+  auto read = [&](const char* user, const char* path) {
+    systest::RunAs as(user, std::string(user) == "Admin");
+    char out[16] = {};
+    GetPrivateProfileStringA("Office", "WPAPSK", "none", out, sizeof out, path);
+    return std::string(out);
+  };
+  int writes = 0;  // each write a new value, so that each one reaches the disk
+  auto write = [&](const char* user, const char* path, bool admin = true) {
+    systest::RunAs as(user, admin && std::string(user) == "Admin");
+    return WritePrivateProfileStringA("Office", "Channel", std::to_string(++writes).c_str(), path) != FALSE;
+  };
+  EXPECT_EQ(read("Alice", file), "secret");
+  EXPECT_EQ(read("Guest", file), "none");
+  EXPECT_EQ(read("Alice", file), "secret");
+
+  const std::string host = disk().HostPath(file);
+  ASSERT_TRUE(disk().SetRights(host, "D:P(A;;FA;;;BA)"));
+  EXPECT_EQ(read("Alice", file), "none");
+  EXPECT_EQ(read("Admin", file), "secret");
+  ASSERT_TRUE(disk().SetRights(host, ""));
+  EXPECT_EQ(read("Alice", file), "secret");
+
+  // What Alice makes is hers to change; made again by the administrator, not.
+  const char mine[] = "C:\\ProgramData\\Korvel\\alice.ini";
+  ASSERT_TRUE(write("Alice", mine));
+  EXPECT_TRUE(write("Alice", mine));
+  // The administrator's token with Administrators turned off may not.
+  EXPECT_TRUE(write("Admin", mine));
+  EXPECT_FALSE(write("Admin", mine, false));
+  {
+    systest::RunAs admin("Admin", true);
+    ASSERT_TRUE(DeleteFileA(mine));
+  }
+  ASSERT_TRUE(write("Admin", mine));
+  EXPECT_FALSE(write("Alice", mine));
+
+  // A file of hers moved onto the administrator's takes its maker along.
+  const char other[] = "C:\\ProgramData\\Korvel\\other.ini";
+  ASSERT_TRUE(write("Alice", other));
+  {
+    systest::RunAs admin("Admin", true);
+    ASSERT_TRUE(MoveFileExA(other, mine, MOVEFILE_REPLACE_EXISTING));
+  }
+  EXPECT_TRUE(write("Alice", mine));
+}
+
 TEST(FolderRightsRestart, AFoldersRightsSurviveARestartAndGoWithIt) {
   const std::string folder = systest::FreshFolder();
   {
