@@ -603,8 +603,10 @@ DWORD SectionNames(const IniText& ini, LPSTR buffer, DWORD size) {
   char* out = buffer;
   for (const auto& s : ini.Sections()) {
     // A name ends at a zero byte the file holds in it: copied whole, the zero
-    // would end the list there and hide every section behind it.
-    const std::string name = s.name.substr(0, s.name.find('\0'));
+    // would end the list there and hide every section behind it. What is
+    // left is trimmed as every name the file holds is, so that a listed name
+    // is the name a section written under it gets.
+    const std::string name = Trim(s.name.substr(0, s.name.find('\0')));
     if (s.header < 0 || name.empty()) continue;
     DWORD need = static_cast<DWORD>(name.size() + 1);
     if (need >= room) {
