@@ -1,5 +1,6 @@
 #include "station/device/ProfileStore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,15 @@ bool IsEncryptedKey(const char* key) {
   for (const char* name : EncryptedProfileKeyNames)
     if (std::strcmp(name, key) == 0) return true;
   return false;
+}
+
+bool SameKey(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
+
+std::string TrimBlanks(const std::string& s) {
+  const char* blanks = " \t\r\n\v\f";
+  const size_t b = s.find_first_not_of(blanks);
+  if (b == std::string::npos) return std::string();
+  return s.substr(b, s.find_last_not_of(blanks) + 1 - b);
 }
 
 bool ReadWholeFile(const char* path, std::string* text) {
@@ -155,6 +165,52 @@ std::string GetProfileFileName(const char* baseName, int role) {
   return name;
 }
 
+namespace {
+
+// The value of `key` as ReadProfileKey gives it, from the text the INI read
+// put in `out` (`length` characters) and the section's "SSID_inHex".
+DWORD DecodeProfileValue(const char* key, const char* inHex, char* out, DWORD size, DWORD length) {
+  if ((std::strcmp(key, "SSID") == 0 && std::strcmp(inHex, "1") == 0) || std::strcmp(key, "DiagnosticSSID") == 0) {
+    BYTE bytes[33] = {};
+    int n = length > 64 ? 32 : static_cast<int>(length / 2);
+    HexToBytes(out, bytes, n);
+    bytes[n] = 0;
+    length = static_cast<DWORD>(strnlen(reinterpret_cast<char*>(bytes), static_cast<size_t>(n)));
+    if (length >= size) length = size - 1;
+    std::memcpy(out, bytes, length);
+    out[length] = 0;
+  }
+  if (IsEncryptedKey(key)) {
+    CString plain = DecryptProfileSecret(out);
+    length = static_cast<DWORD>(plain.GetLength());
+    if (length >= size) length = size - 1;
+    if (length > kKeyBufferSize - 1) length = kKeyBufferSize - 1;
+    std::memcpy(out, plain.GetString(), length);
+    out[length] = 0;
+  }
+  return length;
+}
+
+// The section's key lines as GetPrivateProfileSectionA lists them ("key=value",
+// or the key alone for a line without '='); a list that fills the buffer may
+// have been cut, so the buffer grows until it holds all of it.
+// `listed`: the length of the list.
+std::vector<std::string> ReadSectionLines(const std::string& path, const std::string& section, DWORD* listed = nullptr) {
+  std::vector<char> buffer(8192);
+  DWORD got = 0;
+  for (;;) {
+    got = GetPrivateProfileSectionA(section.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()), path.c_str());
+    if (got + 2 < buffer.size() || buffer.size() >= (1u << 24)) break;
+    buffer.assign(buffer.size() * 4, 0);
+  }
+  std::vector<std::string> lines;
+  for (const char* p = buffer.data(); p < buffer.data() + got && *p; p += std::strlen(p) + 1) lines.emplace_back(p);
+  if (listed) *listed = got;
+  return lines;
+}
+
+}  // namespace
+
 DWORD ReadProfileKey(const char* path, const char* section, const char* key, char* out, DWORD size) {
   if (!out || size == 0 || !section || !key) return 0;
   if (std::strcmp(key, "EapConfigBlob") == 0) {
@@ -175,25 +231,56 @@ DWORD ReadProfileKey(const char* path, const char* section, const char* key, cha
   DWORD length = GetPrivateProfileStringA(section, key, "", out, size, path);
   char inHex[kKeyBufferSize] = {};
   GetPrivateProfileStringA(section, "SSID_inHex", "", inHex, sizeof inHex, path);
-  if ((std::strcmp(key, "SSID") == 0 && std::strcmp(inHex, "1") == 0) || std::strcmp(key, "DiagnosticSSID") == 0) {
-    BYTE bytes[33] = {};
-    int n = length > 64 ? 32 : static_cast<int>(length / 2);
-    HexToBytes(out, bytes, n);
-    bytes[n] = 0;
-    length = static_cast<DWORD>(strnlen(reinterpret_cast<char*>(bytes), static_cast<size_t>(n)));
-    if (length >= size) length = size - 1;
-    std::memcpy(out, bytes, length);
-    out[length] = 0;
+  return DecodeProfileValue(key, inHex, out, size, length);
+}
+
+CProfileReader::CProfileReader(const char* path, const char* section)
+    : m_path(path ? path : ""), m_section(section ? section : ""), m_noSection(!section) {
+  if (m_noSection) return;
+  for (const std::string& line : ReadSectionLines(m_path, m_section)) {
+    Item item;
+    const size_t eq = line.find('=');
+    item.name = line.substr(0, eq);
+    if (eq != std::string::npos) {
+      item.hasValue = true;
+      item.value = line.substr(eq + 1);
+    }
+    m_items.push_back(std::move(item));
   }
-  if (IsEncryptedKey(key)) {
-    CString plain = DecryptProfileSecret(out);
-    length = static_cast<DWORD>(plain.GetLength());
-    if (length >= size) length = size - 1;
-    if (length > kKeyBufferSize - 1) length = kKeyBufferSize - 1;
-    std::memcpy(out, plain.GetString(), length);
-    out[length] = 0;
+}
+
+CProfileReader::CProfileReader(const char* baseName, int role, const char* section)
+    : CProfileReader(GetProfileFileName(baseName, role).c_str(), section) {}
+
+DWORD CProfileReader::ReadRaw(const char* key, char* out, DWORD size) const {
+  if (!out || size == 0) return 0;
+  out[0] = 0;
+  const std::string name = key ? TrimBlanks(key) : std::string();
+  if (name.empty()) return 0;
+  // The first key line of that name decides, as for the key's own read,
+  // even when it holds no value.
+  for (const Item& item : m_items) {
+    if (!SameKey(item.name, name)) continue;
+    if (!item.hasValue) return 0;
+    std::string value = item.value;
+    // One pair of matching quotes around it goes, as the key's read drops them.
+    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+      value = value.substr(1, value.size() - 2);
+    const size_t n = std::min<size_t>(value.size(), size - 1);
+    std::memcpy(out, value.data(), n);
+    out[n] = 0;
+    return static_cast<DWORD>(n);
   }
-  return length;
+  return 0;
+}
+
+DWORD CProfileReader::Read(const char* key, char* out, DWORD size) const {
+  if (!out || size == 0 || !key || m_noSection) return 0;
+  if (std::strcmp(key, "EapConfigBlob") == 0) return ReadProfileKey(m_path.c_str(), m_section.c_str(), key, out, size);
+  const DWORD length = ReadRaw(key, out, size);
+  char inHex[kKeyBufferSize] = {};
+  ReadRaw("SSID_inHex", inHex, sizeof inHex);
+  return DecodeProfileValue(key, inHex, out, size, length);
 }
 
 BOOL WriteProfileKey(const char* path, const char* section, const char* key, const char* value, const char* /*baseName*/,
@@ -265,13 +352,21 @@ bool ProfileValueStorable(const char* key, const char* value) {
   return !key || !IsEncryptedKey(key) || EncryptProfileSecret(value, &stored);
 }
 
-bool ProfileSecretsExportable(const char* baseName, const char* name) {
+namespace {
+
+bool SecretsExportable(const CProfileReader& profile) {
   for (const char* key : EncryptedProfileKeyNames) {
     char value[kKeyBufferSize] = {};
-    ProfileGetString(baseName, ROLE_PROF, name, key, value, sizeof value);
+    profile.Read(key, value, sizeof value);
     if (!ProfileValueStorable(key, value)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ProfileSecretsExportable(const char* baseName, const char* name) {
+  return SecretsExportable(CProfileReader(baseName, ROLE_PROF, name));
 }
 
 std::vector<CString> ListSectionNames(const char* path) {
@@ -303,15 +398,6 @@ bool ProfileExists(const char* baseName, const char* name) {
 }
 
 namespace {
-
-bool SameKey(const std::string& a, const std::string& b) { return CString(a.c_str()).CompareNoCase(b.c_str()) == 0; }
-
-std::string TrimBlanks(const std::string& s) {
-  const char* blanks = " \t\r\n\v\f";
-  const size_t b = s.find_first_not_of(blanks);
-  if (b == std::string::npos) return std::string();
-  return s.substr(b, s.find_last_not_of(blanks) + 1 - b);
-}
 
 // A blob file's new text, written beside it and given its name only once
 // the section that names the blob is written: the two files change
@@ -351,23 +437,14 @@ std::string BlobBlock(const std::string& name, const std::string& hex) { return 
 
 CProfileSection::CProfileSection(std::string path, std::string section)
     : m_path(std::move(path)), m_section(std::move(section)) {
-  // The section's lines as "key=value" items; a list that fills the buffer
-  // may have been cut, so the buffer grows until it holds all of it.
-  std::vector<char> buffer(8192);
-  DWORD got = 0;
-  for (;;) {
-    got = GetPrivateProfileSectionA(m_section.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()),
-                                    m_path.c_str());
-    if (got + 2 < buffer.size() || buffer.size() >= (1u << 24)) break;
-    buffer.assign(buffer.size() * 4, 0);
-  }
+  DWORD listed = 0;
+  const std::vector<std::string> lines = ReadSectionLines(m_path, m_section, &listed);
   // A file that is there but cannot be read is not written from nothing.
-  if (got == 0 && GetFileAttributesA(m_path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+  if (listed == 0 && GetFileAttributesA(m_path.c_str()) != INVALID_FILE_ATTRIBUTES) {
     std::string ignored;
     m_readable = ReadWholeFile(m_path.c_str(), &ignored);
   }
-  for (const char* p = buffer.data(); p < buffer.data() + got && *p; p += std::strlen(p) + 1) {
-    const std::string line = p;
+  for (const std::string& line : lines) {
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;  // not a key: the section write drops it
     m_lines.emplace_back(TrimBlanks(line.substr(0, eq)), line.substr(eq + 1));
@@ -455,18 +532,19 @@ BOOL CopyProfile(const char* baseName, const char* name, const ProfileValues& fi
                  const std::function<bool()>& andThen) {
   CProfileSection config(baseName, ROLE_STA, "Config");
   config.Set(first);
+  const CProfileReader profile(baseName, ROLE_PROF, name);
   std::string blob;
   for (const char* key : ProfileKeyNames) {
     if (std::strcmp(key, "EapConfigBlob") == 0) {
       char length[kKeyBufferSize] = {};
-      ProfileGetString(baseName, ROLE_PROF, name, "EapConfigBlobLen", length, sizeof length);
+      profile.Read("EapConfigBlobLen", length, sizeof length);
       if (BlobTooLarge(length)) return FALSE;
       const size_t textLength = BlobTextLength(length);
       if (textLength != 0) blob = ReadBlobText(GetProfileFileName(baseName, ROLE_PROF_BLOB).c_str(), name, textLength);
       continue;
     }
     char value[kKeyBufferSize] = {};
-    ProfileGetString(baseName, ROLE_PROF, name, key, value, sizeof value);
+    profile.Read(key, value, sizeof value);
     config.Set(key, value);
   }
   // "Config" names the blob's length: the two change together.
@@ -601,35 +679,47 @@ int DeleteStoredProfile(const char* baseName, const char* name) {
 }
 
 BOOL CopyProfileSection(const char* baseName, const char* name, const char* path) {
+  if (!name) return FALSE;
+  const CProfileReader profile(baseName, ROLE_PROF, name);
   // A secret the transform refuses would leave an export without it: none
   // is written at all.
-  if (!ProfileSecretsExportable(baseName, name)) return FALSE;
+  if (!SecretsExportable(profile)) return FALSE;
+  // The keys go into the export's section in one write up to the blob's
+  // turn; the keys after a blob's block follow it key by key, so that they
+  // land on the lines after it, still in the profile's section.
+  CProfileSection section(path, name);
+  bool blockWritten = false;
   BOOL ok = TRUE;
+  auto put = [&](const char* key, const char* value) {
+    const bool stored = blockWritten ? WriteProfileKey(path, name, key, value, baseName, ROLE_PROF) != FALSE
+                                     : section.Set(key, value);
+    if (!stored) ok = FALSE;
+  };
   for (const char* key : ProfileKeyNames) {
     if (std::strcmp(key, "ActiveTime") == 0) continue;
     if (std::strcmp(key, "EapConfigBlob") == 0) {
-      // The block goes in at its key's turn; the keys after it land on the
-      // lines that follow, still in the profile's section, and the block
-      // is found by its name wherever it stands.
+      // The block goes in at its key's turn, and is found by its name
+      // wherever it stands.
       char length[kKeyBufferSize] = {};
-      ProfileGetString(baseName, ROLE_PROF, name, "EapConfigBlobLen", length, sizeof length);
+      profile.Read("EapConfigBlobLen", length, sizeof length);
       if (BlobTooLarge(length)) ok = FALSE;
       size_t textLength = BlobTextLength(length);
       std::string blob;
       if (textLength != 0)
         blob = ReadBlobText(GetProfileFileName(baseName, ROLE_PROF_BLOB).c_str(), name, textLength);
-      if (!blob.empty() && !AppendToFile(path, std::string("<") + name + "_ConfigBlob>" + blob + "}", false))
-        ok = FALSE;
+      if (blob.empty()) continue;
+      if (!section.Commit()) ok = FALSE;
+      blockWritten = true;
+      if (!AppendToFile(path, std::string("<") + name + "_ConfigBlob>" + blob + "}", false)) ok = FALSE;
       continue;
     }
     char value[kKeyBufferSize] = {};
-    ProfileGetString(baseName, ROLE_PROF, name, key, value, sizeof value);
-    if (!WriteProfileKey(path, name, key, value, baseName, ROLE_PROF)) ok = FALSE;
-    if (std::strcmp(key, "AuthMode") == 0 && !WriteProfileKey(path, name, "AuthenType", value, baseName, ROLE_PROF))
-      ok = FALSE;
-    if (std::strcmp(key, "CipherMode") == 0 && !WriteProfileKey(path, name, "Encryption", value, baseName, ROLE_PROF))
-      ok = FALSE;
+    profile.Read(key, value, sizeof value);
+    put(key, value);
+    if (std::strcmp(key, "AuthMode") == 0) put("AuthenType", value);
+    if (std::strcmp(key, "CipherMode") == 0) put("Encryption", value);
   }
+  if (!blockWritten && !section.Commit()) ok = FALSE;
   return ok;
 }
 
@@ -650,11 +740,12 @@ int ImportProfileFile(const char* baseName, const char* path) {
   const CString name = sections[0];
   if (ProfileExists(baseName, name)) return 3;
   CProfileSection section(baseName, ROLE_PROF, name);
+  const CProfileReader file(path, name);
   std::string blob;
   for (const char* key : ProfileKeyNames) {
     if (std::strcmp(key, "EapConfigBlob") == 0) {
       char length[kKeyBufferSize] = {};
-      GetPrivateProfileStringA(name, "EapConfigBlobLen", "", length, sizeof length, path);
+      file.ReadRaw("EapConfigBlobLen", length, sizeof length);
       // A length beyond what a profile's blob may hold is refused: the
       // profile would be stored with a length and without its block.
       if (BlobTooLarge(length)) return kImportNotStored;
@@ -665,7 +756,7 @@ int ImportProfileFile(const char* baseName, const char* path) {
       continue;
     }
     char value[kKeyBufferSize] = {};
-    ReadProfileKey(path, name, key, value, sizeof value);
+    file.Read(key, value, sizeof value);
     section.Set(key, value);
   }
   // The profile and its blob are stored together or not at all.

@@ -53,6 +53,33 @@ std::string GetProfileFileName(const char* baseName, int role);
 // block named `section` (buffer untouched when the block is missing or
 // shorter). Missing keys read as empty. Returns the length of the text.
 DWORD ReadProfileKey(const char* path, const char* section, const char* key, char* out, DWORD size);
+
+// One section of a file read whole (GetPrivateProfileSectionA) for callers
+// that read a profile key after key: each Read answers as ReadProfileKey
+// would on the file as it stood when the reader was made, where reading the
+// file once per key would read it twice a key. A key line with a zero byte
+// in it reads as far as the zero, as the section read lists it.
+class CProfileReader {
+ public:
+  CProfileReader(const char* path, const char* section);
+  CProfileReader(const char* baseName, int role, const char* section);
+
+  // As ReadProfileKey (path, section, key, out, size).
+  DWORD Read(const char* key, char* out, DWORD size) const;
+  // As GetPrivateProfileStringA (section, key, "", out, size, path).
+  DWORD ReadRaw(const char* key, char* out, DWORD size) const;
+
+ private:
+  struct Item {
+    std::string name;
+    bool hasValue = false;
+    std::string value;
+  };
+  std::string m_path;
+  std::string m_section;
+  bool m_noSection = false;   // made without a section: every read gives 0
+  std::vector<Item> m_items;  // the section's key lines in file order
+};
 // Writes [section] key: SSIDs as hex with SSID_inHex=1, secrets through the
 // transform, "EapConfigBlob" as a raw block (role 5 replaces the section's
 // block, any other role replaces the whole file). FALSE when the file could
@@ -164,7 +191,9 @@ int DeleteStoredProfile(const char* baseName, const char* name);
 // when the length cannot be written. FALSE, with nothing stored, for a blob
 // over kEapConfigBlobMax bytes or when a write failed.
 BOOL StoreProfileBlob(const char* baseName, const char* name, const std::string& hex);
-// Exports the profile into a `.prof` file. FALSE when a write failed or the
+// Exports the profile into a `.prof` file (the export page gives a new one;
+// in a file that holds the section already, its key lines are kept and
+// rewritten as CProfileSection does). FALSE when a write failed or the
 // profile's blob length is beyond kEapConfigBlobMax, or (writing nothing)
 // when a secret of it cannot be encrypted.
 BOOL CopyProfileSection(const char* baseName, const char* name, const char* path);

@@ -1,11 +1,13 @@
 // libFuzzer entry for the station's profile files: a `.prof` file to import
 // and damaged store files (the "_prof" INI file and the blob file), separated
-// by 0xFF bytes. The store is listed, every key of every profile read, the
-// first profile activated, exported and deleted, and the `.prof` imported;
-// an imported profile must then be listed.
+// by 0xFF bytes. The store is listed, every key of every profile read (the
+// decoded ones also key by key, which must read the same), the first
+// profile activated, exported and deleted, and the `.prof` imported; an
+// imported profile must then be listed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,10 +43,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<CString> names;
   ListProfileNames(kBase, &names);
+  // A key line with a zero byte reads differently key by key (the whole
+  // line's name must match) and through the section read (the name ends at
+  // the zero); elsewhere the two agree.
+  const bool zeros = std::memchr(parts[1].data(), 0, parts[1].size()) != nullptr;
   for (const CString& name : names) {
+    const CProfileReader profile(kBase, ROLE_PROF, name);
     for (const char* key : ProfileKeyNames) {
       std::vector<char> value(256);
-      ProfileGetString(kBase, ROLE_PROF, name, key, value.data(), static_cast<DWORD>(value.size()));
+      profile.Read(key, value.data(), static_cast<DWORD>(value.size()));
+    }
+    // The keys the read decodes, each also read on its own.
+    for (const char* key : {"SSID", "DiagnosticSSID", "WPAPSK", "EapConfigBlobLen"}) {
+      std::vector<char> whole(256), single(256);
+      const DWORD a = profile.Read(key, whole.data(), static_cast<DWORD>(whole.size()));
+      const DWORD b = ProfileGetString(kBase, ROLE_PROF, name, key, single.data(), static_cast<DWORD>(single.size()));
+      if (!zeros && (a != b || whole != single)) {
+        std::fprintf(stderr, "the section read and the key read differ on %s\n", key);
+        __builtin_trap();
+      }
     }
   }
   if (!names.empty()) {

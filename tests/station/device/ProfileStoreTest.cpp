@@ -295,6 +295,69 @@ TEST_F(ProfileStoreTest, ExportWritesTheProfFileByteForByte) {
   EXPECT_EQ(Bytes(out), expected);
 }
 
+TEST_F(ProfileStoreTest, ExportWithoutABlobWritesEveryKeyInOrder) {
+  g_bProfileSecretsEncrypted = 0;
+  Put(File(ROLE_PROF), "[Office]\r\nAuthMode=7\r\nCipherMode=6\r\nSSID=4142\r\nSSID_inHex=1\r\nUseDiagnostic=1\r\n");
+  const char out[] = "C:\\Program Files\\Korvel\\office.prof";
+  ASSERT_TRUE(CopyProfileSection(kBase, "Office", out));
+  std::string expected = "[Office]\r\n";
+  for (const char* key : ProfileKeyNames) {
+    const std::string k = key;
+    if (k == "ActiveTime" || k == "EapConfigBlob") continue;
+    const std::string value = k == "AuthMode" ? "7" : k == "CipherMode" ? "6" : k == "SSID" ? "4142"
+                              : k == "SSID_inHex" || k == "UseDiagnostic" ? "1" : "";
+    expected += k + "=" + value + "\r\n";
+    if (k == "AuthMode") expected += "AuthenType=7\r\n";
+    if (k == "CipherMode") expected += "Encryption=6\r\n";
+    if (k == "SSID") expected += "SSID_inHex=1\r\n";
+  }
+  // SSID_inHex stays where the SSID put it.
+  const std::string late = "SSID_inHex=1\r\n";
+  expected.erase(expected.rfind(late), late.size());
+  EXPECT_EQ(Bytes(out), expected);
+}
+
+// Reading a profile's section whole answers every key as reading the key
+// on its own does: quotes, keys without a value, a key twice, a section
+// twice, SSIDs in hex or not, values cut to the buffer, files and sections
+// that are not there.
+TEST_F(ProfileStoreTest, TheSectionReaderReadsEveryKeyAsTheKeyReadDoes) {
+  const std::string longValue(300, 'x');
+  const std::vector<std::string> files = {
+      "[Office]\r\nSSID=4f6666696365\r\nSSID_inHex=1\r\nChannel=\"6\"\r\nAuthMode='3'\r\nID=\"half\r\n",
+      "[Office]\r\nSSID=plain\r\nDiagnosticSSID=4142\r\nChannel\r\nChannel=5\r\nAUTHMODE = 2 \r\n",
+      "[Office]\r\nSSID=4142\r\nSSID_inHex=0\r\n[office]\r\nChannel=9\r\n[Office]\r\nAuthMode=1\r\n",
+      "; note\r\n[ Office ]\r\n  ; inside\r\nWPAPSK=" + longValue + "\r\nTXPower=\"\"\r\n=lonely\r\n",
+      "[Other]\r\nSSID=4142\r\n",
+      "",
+  };
+  const std::string path = File(ROLE_PROF);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    Put(path, file);
+    const CProfileReader reader(kBase, ROLE_PROF, "Office");
+    for (const char* key : ProfileKeyNames) {
+      if (std::string(key) == "EapConfigBlob") continue;
+      for (DWORD size : {256u, 4u}) {
+        std::vector<char> whole(size, '#'), single(size, '#');
+        const DWORD a = reader.Read(key, whole.data(), size);
+        const DWORD b = ReadProfileKey(path.c_str(), "Office", key, single.data(), size);
+        EXPECT_EQ(a, b) << key << " " << size;
+        EXPECT_EQ(std::string(whole.data()), std::string(single.data())) << key << " " << size;
+        char raw[256] = {}, rawSingle[256] = {};
+        reader.ReadRaw(key, raw, sizeof raw);
+        GetPrivateProfileStringA("Office", key, "", rawSingle, sizeof rawSingle, path.c_str());
+        EXPECT_STREQ(raw, rawSingle) << key;
+      }
+    }
+  }
+  // A file that is not there reads empty.
+  const CProfileReader missing("C:\\Program Files\\Korvel\\none.prof", "Office");
+  char out[8] = "#";
+  EXPECT_EQ(missing.Read("SSID", out, sizeof out), 0u);
+  EXPECT_STREQ(out, "");
+}
+
 TEST_F(ProfileStoreTest, ExportThenImportUnderAnotherAdapterRoundTrips) {
   ProfileSetString(kBase, ROLE_PROF, "Office", "SSID", "Net");
   ProfileSetString(kBase, ROLE_PROF, "Office", "Password", "pw!");
