@@ -31,11 +31,13 @@ void CButtonST::PreSubclassWindow() {
   }
   ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
   SetDefaultColors(FALSE);
+  PublishImage();
 }
 
 DWORD CButtonST::SetIcon(UINT iconIn, UINT iconOut) {
   m_nIconIn = iconIn;
   m_nIconOut = iconOut;
+  PublishImage();
   if (m_hWnd) Invalidate();
   return 0;
 }
@@ -44,9 +46,12 @@ DWORD CButtonST::SetIcon(HICON iconIn, HICON iconOut) {
   return SetIcon(static_cast<UINT>(GetImageResourceId(iconIn)), static_cast<UINT>(GetImageResourceId(iconOut)));
 }
 
-DWORD CButtonST::SetBitmaps(UINT bitmapIn, COLORREF, UINT bitmapOut, COLORREF) {
+DWORD CButtonST::SetBitmaps(UINT bitmapIn, COLORREF transparentIn, UINT bitmapOut, COLORREF transparentOut) {
   m_nBitmapIn = bitmapIn;
   m_nBitmapOut = bitmapOut;
+  m_crTransparentIn = transparentIn;
+  m_crTransparentOut = transparentOut;
+  PublishImage();
   if (m_hWnd) Invalidate();
   return 0;
 }
@@ -96,6 +101,7 @@ DWORD CButtonST::DrawBorder(BOOL enable, BOOL repaint) {
 void CButtonST::SetCheck(int check, BOOL repaint) {
   m_nCheck = check ? 1 : 0;
   PublishCheck();
+  PublishImage();
   if (repaint && m_hWnd) Invalidate();
 }
 
@@ -103,6 +109,35 @@ void CButtonST::PublishCheck() {
   if (m_bIsCheckBox && m_hWnd)
     ::SetPropA(m_hWnd, KV_KIT_CHECK_PROPERTY,
                reinterpret_cast<HANDLE>(static_cast<uintptr_t>(m_nCheck ? BST_CHECKED : BST_UNCHECKED)));
+}
+
+UINT CButtonST::ShownImage(bool* icon) const {
+  // A check box shows its check; other buttons light up under the pointer.
+  const bool in = m_bIsCheckBox ? m_nCheck != 0 : m_bMouseOnButton != FALSE;
+  const UINT iconId = in || !m_nIconOut ? m_nIconIn : m_nIconOut;
+  if (iconId) {
+    if (HICON h = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(iconId))) {
+      ::DestroyIcon(h);
+      *icon = true;
+      return iconId;
+    }
+  }
+  const UINT bitmapId = in || !m_nBitmapOut ? m_nBitmapIn : m_nBitmapOut;
+  if (bitmapId) {
+    if (HBITMAP h = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(bitmapId))) {
+      ::DeleteObject(h);
+      *icon = false;
+      return bitmapId;
+    }
+  }
+  return 0;
+}
+
+void CButtonST::PublishImage() {
+  // A check box's icon is its check, which views already read.
+  if (!m_hWnd || m_bIsCheckBox) return;
+  bool icon = false;
+  ::SetPropA(m_hWnd, KV_KIT_IMAGE_PROPERTY, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(ShownImage(&icon))));
 }
 
 DWORD CButtonST::SetMenu(UINT menuId, HWND parent, BOOL repaint) {
@@ -122,6 +157,7 @@ DWORD CButtonST::SetMenuCallback(HWND wnd, UINT message, LPARAM lParam) {
 void CButtonST::SetHover(BOOL hover) {
   if (m_bMouseOnButton == hover) return;
   m_bMouseOnButton = hover;
+  PublishImage();
   if (m_hWnd) Invalidate();
 }
 
@@ -132,6 +168,7 @@ BOOL CButtonST::OnClicked() {
     (void)type;
     m_nCheck = !m_nCheck;
     PublishCheck();
+    PublishImage();
     Invalidate();
   }
   if (m_nMenu && m_hParentWndMenu) {
@@ -177,27 +214,47 @@ void CButtonST::DrawItem(LPDRAWITEMSTRUCT dis) {
       dc->FillSolidRect(cx - 3 + k, cy + k, 7 - 2 * k, 1,
                         (dis->itemState & ODS_DISABLED) ? ::GetSysColor(COLOR_GRAYTEXT) : ::GetSysColor(COLOR_BTNTEXT));
   }
-  // A check box shows its check; other buttons light up under the pointer.
-  bool in = m_bIsCheckBox ? m_nCheck != 0 : m_bMouseOnButton != FALSE;
-  UINT icon = in || !m_nIconOut ? m_nIconIn : m_nIconOut;
-  int textLeft = r.left;
-  if (icon) {
-    HICON h = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(icon));
-    if (h) {
-      ::DrawIconEx(dis->hDC, r.left + 2, r.top + (r.Height() - 16) / 2, h, 16, 16, 0, nullptr, DI_NORMAL);
-      ::DestroyIcon(h);
-      textLeft += 20;
-    }
-  }
   CString text;
   GetWindowText(text);
-  CRect tr(textLeft, r.top, r.right, r.bottom);
+  bool isIcon = false;
+  const UINT image = ShownImage(&isIcon);
+  bool textBesideIcon = false;
+  CRect tr(r);
+  if (image && isIcon) {
+    HICON h = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(image));
+    ::DrawIconEx(dis->hDC, r.left + 2, r.top + (r.Height() - 16) / 2, h, 16, 16, 0, nullptr, DI_NORMAL);
+    ::DestroyIcon(h);
+    tr.left += 20;
+    textBesideIcon = m_byAlign == ST_ALIGN_HORIZ;
+  } else if (image) {
+    // A bitmap at its own size: alone it stands in the middle; with a text,
+    // at the left with the text centred in the rest, or above the text.
+    HBITMAP h = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(image));
+    BITMAP bm{};
+    ::GetObjectA(h, sizeof bm, &bm);
+    const bool in = image == m_nBitmapIn;
+    int x = r.left + (r.Width() - bm.bmWidth) / 2, y = r.top + (r.Height() - bm.bmHeight) / 2;
+    if (!text.IsEmpty() && m_byAlign == ST_ALIGN_VERT) {
+      y = r.top + 3;
+      tr.top = y + bm.bmHeight;
+    } else if (!text.IsEmpty()) {
+      x = r.left + 2;
+      tr.left = x + bm.bmWidth;
+    }
+    HDC mem = ::CreateCompatibleDC(dis->hDC);
+    HGDIOBJ oldBitmap = ::SelectObject(mem, h);
+    ::TransparentBlt(dis->hDC, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, bm.bmWidth, bm.bmHeight,
+                     in ? m_crTransparentIn : m_crTransparentOut);
+    ::SelectObject(mem, oldBitmap);
+    ::DeleteDC(mem);
+    ::DeleteObject(h);
+  }
   dc->SetBkMode(TRANSPARENT);
   BYTE fg = (dis->itemState & ODS_FOCUS) ? BTNST_COLOR_FG_FOCUS : (m_bMouseOnButton ? BTNST_COLOR_FG_IN : BTNST_COLOR_FG_OUT);
   dc->SetTextColor((dis->itemState & ODS_DISABLED) ? ::GetSysColor(COLOR_GRAYTEXT) : m_crColors[fg]);
   HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
   HGDIOBJ old = font ? ::SelectObject(dis->hDC, font) : nullptr;
-  dc->DrawText(text, &tr, DT_SINGLELINE | DT_VCENTER | (icon && m_byAlign == ST_ALIGN_HORIZ ? DT_LEFT : DT_CENTER));
+  dc->DrawText(text, &tr, DT_SINGLELINE | DT_VCENTER | (textBesideIcon ? DT_LEFT : DT_CENTER));
   if (old) ::SelectObject(dis->hDC, old);
 }
 

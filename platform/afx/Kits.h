@@ -25,6 +25,8 @@ class CButtonST : public CButton {
   // buttons; out: otherwise). 0 keeps none.
   DWORD SetIcon(UINT iconIn, UINT iconOut = 0);
   DWORD SetIcon(HICON iconIn, HICON iconOut = nullptr);
+  // Bitmaps by resource id, chosen as the icons are, each drawn without the
+  // pixels of its transparent colour; an icon, when set, is shown instead.
   DWORD SetBitmaps(UINT bitmapIn, COLORREF transparentIn, UINT bitmapOut = 0, COLORREF transparentOut = 0);
   DWORD SetColor(BYTE index, COLORREF color, BOOL repaint = TRUE);
   COLORREF GetColor(BYTE index) const { return index < BTNST_MAX_COLORS ? m_crColors[index] : CLR_INVALID; }
@@ -49,6 +51,7 @@ class CButtonST : public CButton {
   COLORREF m_crColors[BTNST_MAX_COLORS] = {};
   UINT m_nIconIn = 0, m_nIconOut = 0;
   UINT m_nBitmapIn = 0, m_nBitmapOut = 0;
+  COLORREF m_crTransparentIn = 0, m_crTransparentOut = 0;
   BOOL m_bIsFlat = TRUE;
   BYTE m_byAlign = ST_ALIGN_HORIZ;
   BOOL m_bDrawTransparent = FALSE;
@@ -76,6 +79,11 @@ class CButtonST : public CButton {
   BOOL OnClicked();
   // Keeps the check where views of the window read it.
   void PublishCheck();
+  // The icon (true) or bitmap the button shows now, by resource id; 0 when
+  // it has none or its resource does not load.
+  UINT ShownImage(bool* icon) const;
+  // Keeps a push button's shown image where views of the window read it.
+  void PublishImage();
   DECLARE_MESSAGE_MAP()
 };
 

@@ -62,6 +62,9 @@ LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam) {
     t_wndInit = nullptr;
     HWND hwnd = reinterpret_cast<HWND>(wParam);
     wnd->AttachPermanent(hwnd);
+    // As for a window subclassed later: a class that makes the window its
+    // own (a kit button turning owner-drawn) does so before any message.
+    wnd->PreSubclassWindow();
     auto old = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::AfxWndProc)));
     if (old != &CWnd::AfxWndProc) *wnd->GetSuperWndProcAddr() = old;

@@ -372,15 +372,19 @@ void Canvas::Image(const RECT& r, WORD resourceId, const std::string& name, bool
   }
 }
 
-void Canvas::Pixels(const RECT& r, const DWORD* pixels, int width, int height, int stride) {
+void Canvas::Pixels(const RECT& r, const DWORD* pixels, int width, int height, int stride, COLORREF transparent) {
   if (!pixels || width <= 0 || height <= 0 || r.right <= r.left || r.bottom <= r.top) return;
+  // The pixels are 0x00RRGGBB, a COLORREF 0x00BBGGRR.
+  const DWORD leftOut = (transparent & 0xFF000000u) ? 0xFFFFFFFFu
+                                                     : ((transparent & 0xFF) << 16) | (transparent & 0xFF00) |
+                                                           ((transparent >> 16) & 0xFF);
   const double sx = static_cast<double>(r.right - r.left) / width;
   const double sy = static_cast<double>(r.bottom - r.top) / height;
   cairo_save(cr_);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const DWORD p = pixels[y * stride + x];
-      if (p & 0xFF000000u) continue;
+      if ((p & 0xFF000000u) || p == leftOut) continue;
       cairo_set_source_rgb(cr_, ((p >> 16) & 0xFF) / 255.0, ((p >> 8) & 0xFF) / 255.0, (p & 0xFF) / 255.0);
       cairo_rectangle(cr_, r.left + x * sx, r.top + y * sy, sx, sy);
       cairo_fill(cr_);
@@ -480,7 +484,7 @@ void Canvas::Draw(const sim::PaintOp& op) {
     case sim::PaintOp::kIcon:
     case sim::PaintOp::kBitmap:
       if (op.pixels)
-        Pixels(r, op.pixels, op.pixelsWidth, op.pixelsHeight, op.pixelsStride);
+        Pixels(r, op.pixels, op.pixelsWidth, op.pixelsHeight, op.pixelsStride, op.transparent);
       else
         Image(r, op.resourceId, op.imageName, op.kind == sim::PaintOp::kIcon);
       break;

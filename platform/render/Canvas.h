@@ -70,9 +70,10 @@ class Canvas {
                                 int* lineHeight = nullptr);
   // A stand-in for an icon or a bitmap: its box, tinted by its name or id.
   void Image(const RECT& r, WORD resourceId, const std::string& name, bool icon);
-  // An image's own pixels (0x00RRGGBB; a set top byte is transparent),
-  // scaled to `r`.
-  void Pixels(const RECT& r, const DWORD* pixels, int width, int height, int stride);
+  // An image's own pixels (0x00RRGGBB; a set top byte is transparent, and
+  // so is every pixel of colour `transparent`, a COLORREF), scaled to `r`.
+  void Pixels(const RECT& r, const DWORD* pixels, int width, int height, int stride,
+              COLORREF transparent = 0xFFFFFFFF);
   // One recorded call; a whole recording in order.
   void Draw(const sim::PaintOp& op);
   void DrawAll(const std::vector<sim::PaintOp>& ops);

@@ -90,6 +90,8 @@ void WriteControl(const WindowShot& w, bool parentDisabled, int depth, std::ostr
   std::string text = w.text;
   if (w.kind == ControlKind::kEdit && s.passwordChar) text.assign(text.size(), '*');
   if (!(w.kind == ControlKind::kNone && w.isDialog && text.empty())) out << " " << Quoted(text);
+  // A kit's push button names the image it shows, as a list cell does.
+  if (w.kind == ControlKind::kButton && s.kitImage) out << " #" << s.kitImage;
   if (disabled) out << " disabled";
   if (w.kind == ControlKind::kButton) {
     if (s.check == BST_CHECKED) out << " checked";

@@ -112,6 +112,7 @@ void ReadControl(WindowShot* shot) {
       if ((shot->style & BS_TYPEMASK) == BS_OWNERDRAW) {
         s.kitRole = static_cast<UINT>(reinterpret_cast<uintptr_t>(GetPropA(h, KV_KIT_ROLE_PROPERTY)));
         if (s.kitRole) s.check = static_cast<UINT>(reinterpret_cast<uintptr_t>(GetPropA(h, KV_KIT_CHECK_PROPERTY)));
+        s.kitImage = static_cast<UINT>(reinterpret_cast<uintptr_t>(GetPropA(h, KV_KIT_IMAGE_PROPERTY)));
       }
       LRESULT state = send(BM_GETSTATE);
       s.pushed = (state & BST_PUSHED) != 0;

@@ -50,6 +50,8 @@ struct ControlState {
   // BS_ type; 0 for any other button) and check through its properties.
   UINT kitRole = 0;
   UINT check = 0;
+  // A kit's push button: the resource id of the image it shows (0: none).
+  UINT kitImage = 0;
   bool pushed = false;
   bool focused = false;
   // Edits: the password character (0: the text is shown).

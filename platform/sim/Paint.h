@@ -54,6 +54,9 @@ struct PaintOp {
   int pixelsWidth = 0;
   int pixelsHeight = 0;
   int pixelsStride = 0;
+  // The colour a transparent copy (TransparentBlt) leaves out, as a
+  // COLORREF; 0xFFFFFFFF for a copy of every pixel.
+  COLORREF transparent = 0xFFFFFFFF;
 };
 
 // What was drawn into a memory bitmap (empty for any other handle).

@@ -222,6 +222,9 @@ typedef struct tagNCCALCSIZE_PARAMS {
 // properties, which the text view and the picture of a window read.
 #define KV_KIT_ROLE_PROPERTY "KvKitButtonRole"
 #define KV_KIT_CHECK_PROPERTY "KvKitButtonCheck"
+// Not of Windows either: the resource id of the bitmap or icon a kit's push
+// button shows (absent or 0: none), which the text view names as "#id".
+#define KV_KIT_IMAGE_PROPERTY "KvKitButtonImage"
 #define BS_TYPEMASK 0x0000000FL
 #define BS_LEFTTEXT 0x00000020L
 #define BS_TEXT 0x00000000L

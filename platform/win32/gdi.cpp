@@ -969,7 +969,10 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   });
 }
 
-BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD) {
+namespace {
+// A copy from a memory context; `transparent` is the colour left out of the
+// copied image's pixels (CLR_INVALID: none).
+BOOL Blit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, COLORREF transparent) {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   Obj* d = Dc(s, dst);
@@ -985,6 +988,7 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
       op.resourceId = bmp->image.resourceId;
       op.imageName = bmp->image.name;
       SetImagePixels(bmp->image, &op);
+      op.transparent = transparent;
       copy.push_back(op);
     }
     for (auto op : bmp->image.ops) {
@@ -1006,12 +1010,18 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD)
   return TRUE;
 }
 
+}  // namespace
+
+BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD) {
+  return Blit(dst, x, y, w, h, src, sx, sy, CLR_INVALID);
+}
+
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int, int, DWORD rop) {
   return BitBlt(dst, x, y, w, h, src, sx, sy, rop);
 }
 
-BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int, int, UINT) {
-  return BitBlt(dst, x, y, w, h, src, sx, sy, SRCCOPY);
+BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int, int, UINT transparent) {
+  return Blit(dst, x, y, w, h, src, sx, sy, static_cast<COLORREF>(transparent));
 }
 
 BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {

@@ -344,6 +344,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 #define WHITENESS 0x00FF0062
 BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop);
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop);
+// Copies as BitBlt does, leaving out the source pixels of colour `transparent`.
 BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, UINT transparent);
 
 #define BDR_RAISEDOUTER 0x0001

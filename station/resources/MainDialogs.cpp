@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "station/resources/SettingsDialogs.h"
+#include "station/resources/StripBitmaps.h"
 #include "station/resources/SurveyDialogs.h"
 
 namespace corvina {
@@ -149,6 +150,7 @@ void RegisterMainWindowResources() {
     RegisterSurveyDialogs();
     RegisterProfileDialogs();
     RegisterSettingsDialogs();
+    RegisterStripBitmaps();
   });
 }
 

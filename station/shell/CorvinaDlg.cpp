@@ -175,13 +175,13 @@ void CCorvinaDlg::CreatePanels() {
 
   m_BtnMore.SetShade(2, 8, 10, 0, 0);
   if (g_bExpanded) {
-    m_BtnMore.SetBitmaps(IDB_LESS, kTransparent);
+    m_BtnMore.SetBitmaps(IDB_LESS, kStripTransparent);
     m_BtnMore.SetWindowText(g_LangStrings.IDS_BTN_LESS);
   } else {
-    m_BtnMore.SetBitmaps(IDB_MORE, kTransparent);
+    m_BtnMore.SetBitmaps(IDB_MORE, kStripTransparent);
     m_BtnMore.SetWindowText(g_LangStrings.IDS_BTN_MORE);
   }
-  m_BtnMinimize.SetBitmaps(IDB_MINIMIZE, kTransparent);
+  m_BtnMinimize.SetBitmaps(IDB_MINIMIZE, kStripTransparent);
   m_BtnMinimize.SetWindowText(g_LangStrings.IDS_MIN_WINDOW);
   m_BtnMinimize.ShowWindow(g_bSmallScreen ? SW_SHOW : SW_HIDE);
 
@@ -211,7 +211,7 @@ CShadeButtonST* CCorvinaDlg::NewStripButton(int id, const CString& text, UINT bi
   button->Create(text, kStripButtonStyle, slot, m_pTabDlg, static_cast<UINT>(id));
   button->SetFont(&m_TabFont, FALSE);
   button->SetShade(2, 8, 10, 0, 0);
-  if (!g_bSmallScreen) button->SetBitmaps(bitmap, kTransparent);
+  if (!g_bSmallScreen) button->SetBitmaps(bitmap, kStripTransparent);
   return button;
 }
 
@@ -241,26 +241,26 @@ void CCorvinaDlg::CreateTabPages() {
     m_pTabButtons[tab++] = button;
     m_pTabDlg->AddPage(page, button);
   };
-  addPage(m_pProfilePage = MakePage<CPageProfileDlg>(m_pTabDlg), IDC_TAB_PROFILE, t.IDS_TAB_PROFILE, 137);
-  addPage(m_pSiteSurveyPage = MakePage<CPageSiteSurveyDlg>(m_pTabDlg), IDC_TAB_SITESURVEY, t.IDS_TAB_SITESURVEY, 282);
-  addPage(m_pAdvancePage = MakePage<CPageAdvanceDlg>(m_pTabDlg), IDC_TAB_ADVANCE, t.IDS_TAB_ADVANCE, 136);
-  addPage(m_pStatisticsPage = MakePage<CPageStatisticsDlg>(m_pTabDlg), IDC_TAB_STATISTICS, t.IDS_TAB_STATISTICS, 141);
-  addPage(m_pWmmPage = MakePage<CPageWMMDlg>(m_pTabDlg), IDC_TAB_WMM, t.IDS_TAB_WMM, 280);
-  addPage(m_pWpsPage = MakePage<CPageWPSDlg>(m_pTabDlg), IDC_TAB_WPS, t.IDS_TAB_WPS, 274);
-  addPage(m_pSsoPage = MakePage<CPageSSODlg>(m_pTabDlg), IDC_TAB_SSO, t.IDS_TAB_SSO, 305);
-  addPage(m_pCcxConfigPage = MakePage<CPageCCXConfigDlg>(m_pTabDlg), IDC_TAB_CCX_CONFIG, t.IDS_TAB_CCX_CONFIG, 318);
+  addPage(m_pProfilePage = MakePage<CPageProfileDlg>(m_pTabDlg), IDC_TAB_PROFILE, t.IDS_TAB_PROFILE, IDB_TAB_PROFILE);
+  addPage(m_pSiteSurveyPage = MakePage<CPageSiteSurveyDlg>(m_pTabDlg), IDC_TAB_SITESURVEY, t.IDS_TAB_SITESURVEY, IDB_TAB_SITESURVEY);
+  addPage(m_pAdvancePage = MakePage<CPageAdvanceDlg>(m_pTabDlg), IDC_TAB_ADVANCE, t.IDS_TAB_ADVANCE, IDB_TAB_ADVANCE);
+  addPage(m_pStatisticsPage = MakePage<CPageStatisticsDlg>(m_pTabDlg), IDC_TAB_STATISTICS, t.IDS_TAB_STATISTICS, IDB_TAB_STATISTICS);
+  addPage(m_pWmmPage = MakePage<CPageWMMDlg>(m_pTabDlg), IDC_TAB_WMM, t.IDS_TAB_WMM, IDB_TAB_WMM);
+  addPage(m_pWpsPage = MakePage<CPageWPSDlg>(m_pTabDlg), IDC_TAB_WPS, t.IDS_TAB_WPS, IDB_TAB_WPS);
+  addPage(m_pSsoPage = MakePage<CPageSSODlg>(m_pTabDlg), IDC_TAB_SSO, t.IDS_TAB_SSO, IDB_TAB_SSO);
+  addPage(m_pCcxConfigPage = MakePage<CPageCCXConfigDlg>(m_pTabDlg), IDC_TAB_CCX_CONFIG, t.IDS_TAB_CCX_CONFIG, IDB_TAB_CCX_CONFIG);
 
   const int radioOff = RadioValueIsOff();
   m_pRadioButton = NewStripButton(IDC_TAB_RADIO, g_bRadioOn ? t.IDS_RADIOON : t.IDS_RADIOOFF,
                                   radioOff ? IDB_RADIO_OFF : IDB_RADIO_ON, slot);
   m_pTabDlg->AddButton(m_pRadioButton);
 
-  addPage(m_pAboutPage = MakePage<CPageAboutDlg>(m_pTabDlg), IDC_TAB_ABOUT, t.IDS_TAB_ABOUT, 289);
+  addPage(m_pAboutPage = MakePage<CPageAboutDlg>(m_pTabDlg), IDC_TAB_ABOUT, t.IDS_TAB_ABOUT, IDB_TAB_ABOUT);
 
   m_pHelpButton = NewStripButton(IDC_TAB_HELP, t.IDS_BTN_HELP, IDB_HELP, slot);
   m_pTabDlg->AddButton(m_pHelpButton);
 
-  addPage(m_p80211nPage = MakePage<CPage80211nSettingDlg>(m_pTabDlg), IDC_TAB_80211N, t.IDS_TAB_80211N, 281);
+  addPage(m_p80211nPage = MakePage<CPage80211nSettingDlg>(m_pTabDlg), IDC_TAB_80211N, t.IDS_TAB_80211N, IDB_TAB_80211N);
 
   m_pScrollRight =
       NewStripButton(IDC_TAB_SCROLL_RIGHT, g_bSmallScreen ? CString("==>") : CString(), IDB_SCROLL_RIGHT, slot);
@@ -363,20 +363,20 @@ void CCorvinaDlg::LayoutTabs() {
     CShadeButtonST* firstTab = TabButton(IDC_TAB_PROFILE);
     if (firstTab->m_nIndex == 1) {
       m_pScrollLeft->EnableWindow(FALSE);
-      m_pScrollLeft->SetBitmaps(0, kTransparent);
+      m_pScrollLeft->SetBitmaps(0, kStripTransparent);
     } else {
       m_pScrollLeft->EnableWindow(TRUE);
-      m_pScrollLeft->SetBitmaps(g_bSmallScreen ? 0 : IDB_SCROLL_LEFT, kTransparent);
+      m_pScrollLeft->SetBitmaps(g_bSmallScreen ? 0 : IDB_SCROLL_LEFT, kStripTransparent);
     }
     CShadeButtonST* lastTab = !htOut                                       ? ht
                               : CLangStrings::FileExists(HelpFilePath()) ? m_pHelpButton
                                                                          : TabButton(IDC_TAB_ABOUT);
     if (lastTab->m_nIndex > 8) {
       m_pScrollRight->EnableWindow(TRUE);
-      m_pScrollRight->SetBitmaps(g_bSmallScreen ? 0 : IDB_SCROLL_RIGHT, kTransparent);
+      m_pScrollRight->SetBitmaps(g_bSmallScreen ? 0 : IDB_SCROLL_RIGHT, kStripTransparent);
     } else {
       m_pScrollRight->EnableWindow(FALSE);
-      m_pScrollRight->SetBitmaps(0, kTransparent);
+      m_pScrollRight->SetBitmaps(0, kStripTransparent);
     }
   }
 
@@ -442,7 +442,7 @@ void CCorvinaDlg::OnRadio() {
 void CCorvinaDlg::ShowRadioState() {
   if (!m_pRadioButton) return;
   // Strip buttons carry no pictures on a small screen.
-  if (!g_bSmallScreen) m_pRadioButton->SetBitmaps(g_bRadioOn ? IDB_RADIO_ON : IDB_RADIO_OFF, kTransparent);
+  if (!g_bSmallScreen) m_pRadioButton->SetBitmaps(g_bRadioOn ? IDB_RADIO_ON : IDB_RADIO_OFF, kStripTransparent);
   m_pRadioButton->SetWindowText(g_bRadioOn ? g_LangStrings.IDS_RADIOON : g_LangStrings.IDS_RADIOOFF);
 }
 
@@ -455,7 +455,7 @@ void CCorvinaDlg::OnBtnMore() {
     RECT lower = {};
     if (CWnd* c = GetDlgItem(IDC_LOWER_FRAME)) c->GetWindowRect(&lower);
     height = lower.bottom - window.top;
-    m_BtnMore.SetBitmaps(IDB_LESS, kTransparent);
+    m_BtnMore.SetBitmaps(IDB_LESS, kStripTransparent);
     m_BtnMore.SetWindowText(g_LangStrings.IDS_BTN_LESS);
   } else {
     if (g_bSmallScreen) {
@@ -469,7 +469,7 @@ void CCorvinaDlg::OnBtnMore() {
       m_BtnMore.GetWindowRect(&more);
       height = more.bottom - window.top + 2;
     }
-    m_BtnMore.SetBitmaps(IDB_MORE, kTransparent);
+    m_BtnMore.SetBitmaps(IDB_MORE, kStripTransparent);
     m_BtnMore.SetWindowText(g_LangStrings.IDS_BTN_MORE);
   }
   SetWindowPos(nullptr, 0, 0, window.right - window.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -478,7 +478,7 @@ void CCorvinaDlg::OnBtnMore() {
 void CCorvinaDlg::OnHelp() {
   const CString help = HelpFilePath();
   ::ShellExecuteA(m_hWnd, "open", help, nullptr, nullptr, SW_SHOW);
-  if (m_pHelpButton) m_pHelpButton->SetBitmaps(IDB_HELP, kTransparent);
+  if (m_pHelpButton) m_pHelpButton->SetBitmaps(IDB_HELP, kStripTransparent);
 }
 
 BOOL CCorvinaDlg::OnHelpInfo(HELPINFO*) {

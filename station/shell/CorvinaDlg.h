@@ -4,6 +4,7 @@
 
 #include "platform/Afx.h"
 #include "platform/Win32.h"
+#include "station/resources/StripBitmaps.h"
 #include "station/shell/ResizeDlg.h"
 #include "station/shell/TabDialog.h"
 
@@ -69,19 +70,6 @@ enum MainPanel : int {
   PANEL_IMPORT_PROFILE,
   PANEL_EXPORT_PROFILE,
 };
-
-// Bitmaps of the strip and the More/Less and minimise buttons.
-constexpr UINT IDB_RADIO_ON = 272;
-constexpr UINT IDB_RADIO_OFF = 273;
-constexpr UINT IDB_SCROLL_LEFT = 302;
-constexpr UINT IDB_SCROLL_RIGHT = 303;
-constexpr UINT IDB_HELP = 295;
-constexpr UINT IDB_LESS = 300;
-constexpr UINT IDB_MORE = 301;
-constexpr UINT IDB_MINIMIZE = 306;
-
-// Magenta marks the see-through parts of the strip bitmaps.
-constexpr COLORREF kTransparent = 0xFF00FF;
 
 constexpr const char* kHelpFileName = "KVCONFIGENG.CHM";
 

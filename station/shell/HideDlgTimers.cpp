@@ -168,7 +168,7 @@ void CHideDlg::OnTimer(UINT_PTR id) {
     case TIMER_MAIN_WINDOW:
       if (IsMainDlgOpen()) {
         CShadeButtonST& more = m_pMainDlg->m_BtnMore;
-        more.SetBitmaps(g_bExpanded ? IDB_LESS : IDB_MORE, kTransparent);
+        more.SetBitmaps(g_bExpanded ? IDB_LESS : IDB_MORE, kStripTransparent);
         more.SetWindowText(g_bExpanded ? g_LangStrings.IDS_BTN_LESS : g_LangStrings.IDS_BTN_MORE);
       }
       return;

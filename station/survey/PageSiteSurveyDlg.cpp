@@ -331,7 +331,7 @@ void CPageSiteSurveyDlg::RefreshConnected() {
   if (wlan && wlan->GetRadioState(&softwareOn, &hardwareOn) == ERROR_SUCCESS && softwareOn != g_bRadioOn) {
     CCorvinaDlg* main = g_pHideDlg->IsMainDlgOpen() ? g_pHideDlg->m_pMainDlg : nullptr;
     if (main && main->m_pRadioButton)
-      main->m_pRadioButton->SetBitmaps(softwareOn ? IDB_RADIO_ON : IDB_RADIO_OFF, kTransparent);
+      main->m_pRadioButton->SetBitmaps(softwareOn ? IDB_RADIO_ON : IDB_RADIO_OFF, kStripTransparent);
     MergeAndFill();
     g_bRadioOn = softwareOn;
   }

@@ -149,26 +149,27 @@ TEST(CorvinaDlgTabStrip, TheUserSeesEightTabsTheScrollButtonsAndMore) {
       "    [6256] button \"\" disabled\n"
       "    dialog\n";
   // The shown page's own controls stand between the page and the tabs.
+  // Each button with the bitmap it shows.
   const std::string tabs =
-      "    [1124] button \"Profile\"\n"
-      "    [1125] button \"Network\"\n"
-      "    [1126] button \"Advanced\"\n"
-      "    [1127] button \"Statistics\"\n"
-      "    [1278] button \"WMM\"\n"
-      "    [1279] button \"WPS\"\n"
-      "    [1409] button \"CCX\"\n"
-      "    [6248] button \"Radio On\"\n"
-      "    [6257] button \"\"\n";
+      "    [1124] button \"Profile\" #137\n"
+      "    [1125] button \"Network\" #282\n"
+      "    [1126] button \"Advanced\" #136\n"
+      "    [1127] button \"Statistics\" #141\n"
+      "    [1278] button \"WMM\" #280\n"
+      "    [1279] button \"WPS\" #274\n"
+      "    [1409] button \"CCX\" #318\n"
+      "    [6248] button \"Radio On\" #272\n"
+      "    [6257] button \"\" #303\n";
   const std::string view = m.host().TextView(main->m_hWnd);
-  EXPECT_EQ(view.rfind("\"Korvel Wireless Utility\"\n  [1329] button \"More >>\"\n" + strip, 0), 0u) << view;
+  EXPECT_EQ(view.rfind("\"Korvel Wireless Utility\"\n  [1329] button \"More >>\" #301\n" + strip, 0), 0u) << view;
   EXPECT_NE(view.find("\n" + tabs), std::string::npos) << view;
   // Scrolled right by one: the first tab leaves the strip, About comes in
   // and the left scroll button can be pressed.
   m.ClickTab(IDC_TAB_SCROLL_RIGHT);
   const std::string scrolled = m.host().TextView(main->m_hWnd);
-  EXPECT_NE(scrolled.find("    [6256] button \"\"\n"), std::string::npos) << scrolled;
+  EXPECT_NE(scrolled.find("    [6256] button \"\" #302\n"), std::string::npos) << scrolled;
   EXPECT_EQ(scrolled.find("[1124] button \"Profile\""), std::string::npos) << scrolled;
-  EXPECT_NE(scrolled.find("    [6252] button \"About\"\n"), std::string::npos) << scrolled;
+  EXPECT_NE(scrolled.find("    [6252] button \"About\" #289\n"), std::string::npos) << scrolled;
 }
 
 TEST(CorvinaDlgTabStrip, TabTextsComeFromTheLanguageFile) {
