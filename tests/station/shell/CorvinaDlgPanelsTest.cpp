@@ -78,7 +78,8 @@ TEST(CorvinaDlgPanels, MoreOpensTheLowerAreaAndLessClosesIt) {
   EXPECT_EQ(main->m_BtnMore.m_nBitmapIn, IDB_MORE);
   // The width never changes.
   RECT r = ScreenRect(main);
-  main->OnBtnMore();
+  m.host().Click(main->m_hWnd, IDC_BTN_MORE);
+  m.host().PumpFor(0);
   RECT r2 = ScreenRect(main);
   EXPECT_EQ(r2.right - r2.left, r.right - r.left);
   EXPECT_EQ(r2.left, r.left);
