@@ -167,7 +167,7 @@ TEMPLATE(kAuthEncry, 502, 115, kAuthEncryItems);
 // 183: 802.1X tab; 1337, 1333, 1334, 1335 mark the sub-tab slots, 1332 the
 // sub-page tab dialog and 1329 its page area.
 const DLGITEMTEMPLATEDATA k8021XItems[] = {
-    {1095, "Static", "EAP Method", kLabel, 0, 8, 4, 60, 10},
+    {1095, "Static", "EAP Method", kLabel, 0, 8, 4, 62, 10},
     {1094, "Button", "PEAP", kPush, 0, 70, 2, 90, 13},
     {1096, "Static", "Tunnel Authentication", kLabel, 0, 170, 4, 80, 10},
     {1098, "Button", "EAP-MSCHAP v2", kPush, 0, 252, 2, 110, 13},
@@ -193,9 +193,9 @@ const DLGITEMTEMPLATEDATA kNamePasswordItems[] = {
     {3159, "Static", "Domain Name", WS_VISIBLE | SS_LEFT | WS_DISABLED, 0, 8, 42, 60, 10},
     {4265, "Edit", "", kEdit | WS_DISABLED, 0, 70, 40, 140, 12},
     {1147, "Static", "Tunnel ID \\ Password", kLabel, 0, 230, 2, 220, 10},
-    {1100, "Static", "Tunnel ID", kLabel, 0, 234, 14, 60, 10},
+    {1100, "Static", "Tunnel ID", kLabel, 0, 232, 14, 64, 10},
     {1103, "Edit", "", kEdit, 0, 296, 12, 140, 12},
-    {1101, "Static", "Tunnel Password", kLabel, 0, 234, 28, 60, 10},
+    {1101, "Static", "Tunnel Password", kLabel, 0, 232, 28, 64, 10},
     {1105, "Edit", "", kPassword, 0, 296, 26, 140, 12},
     {3241, "Button", "", kCheck, 0, 234, 44, 10, 10},
     {1251, "Static", "Show Password", kLabel, 0, 246, 44, 80, 10},

@@ -1,7 +1,10 @@
 // Every caption of the station utility's windows can be read whole: the
-// main window's tabs, the lower panels a user opens from them, and the
-// profile editor's tabs are walked as a user walks them, and each visible
-// static, button and tab caption the picture shows cut is listed.
+// main window's tabs, the lower panels a user opens from them, the profile
+// editor's tabs (its 802.1X tab with each of its own), the security editor
+// a secured network's Connect opens (802.1X tab as well) and the details a
+// network's row opens on a double click, with each of their tabs, are
+// walked as a user walks them, and each visible static, button and tab
+// caption the picture shows cut is listed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include "platform/testing/CorvinaSetup.h"
 #include "platform/testing/Host.h"
 #include "platform/testing/Script.h"
+#include "platform/sim/UserInput.h"
 #include "station/shell/CorvinaApp.h"
 
 namespace {
@@ -56,7 +60,56 @@ wait 500
 cut "Korvel Wireless Utility"
 click "Korvel Wireless Utility" 0#4/0/1129
 cut "Korvel Wireless Utility"
+# WPA authentication opens the 802.1X tab.
+menu 32803
+click "Korvel Wireless Utility" 0#4/0/0#2/1076
+click "Korvel Wireless Utility" 0#4/0/1130
+cut "Korvel Wireless Utility"
+click "Korvel Wireless Utility" 0#4/0/0#3/0/1132
+cut "Korvel Wireless Utility"
+click "Korvel Wireless Utility" 0#4/0/0#3/0/1133
+cut "Korvel Wireless Utility"
+click "Korvel Wireless Utility" 0#4/0/0#3/0/1134
+cut "Korvel Wireless Utility"
+click "Korvel Wireless Utility" 0#4/1145
+# The radio back on, so that the survey lists the networks again.
+click "Korvel Wireless Utility" 6248
+click "Korvel Wireless Utility" 1125
+wait 6000
+row "Korvel Wireless Utility" 1014 HomeNet
+click "Korvel Wireless Utility" 1016
+wait 500
+cut "Korvel Wireless Utility"
+menu 32803
+click "Korvel Wireless Utility" 1076
+click "Korvel Wireless Utility" 1130
+cut "Korvel Wireless Utility"
+click "Korvel Wireless Utility" 1132
+cut "Korvel Wireless Utility"
+click "Korvel Wireless Utility" 1133
+cut "Korvel Wireless Utility"
+click "Korvel Wireless Utility" 1134
+cut "Korvel Wireless Utility"
 )";
+
+// Two networks in the air, one of them secured.
+const char kAir[] =
+    "[network]\nssid=HomeNet\nbssid=00:11:22:33:44:01\nchannel=6\nsignal=-40\nsecurity=wpa2-psk\nkey=correct horse\n"
+    "wps=1\nht=1\n"
+    "[network]\nssid=Cafe\nbssid=00:11:22:33:44:02\nchannel=11\nsignal=-70\nsecurity=open\n";
+
+// The index of the first row of a list's text view that shows `cell`.
+int RowShowing(const std::string& view, const std::string& cell) {
+  std::istringstream lines(view);
+  int row = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t bar = line.find_first_not_of(' ');
+    if (bar == std::string::npos || line[bar] != '|') continue;
+    if (line.find(" \"" + cell + "\"") != std::string::npos) return row;
+    ++row;
+  }
+  return -1;
+}
 
 // The captions listed in a script's output, without their figures, once each.
 std::set<std::string> CutCaptions(const std::string& output) {
@@ -77,11 +130,32 @@ std::set<std::string> CutCaptions(const std::string& output) {
 TEST(CaptionsFit, EveryCaptionOfTheStationWindowsReadsWholeButTheNamedFew) {
   ASSERT_TRUE(render::Canvas::DialogFaceInstalled()) << render::Canvas::DialogFace();
   kvtest::RegisterCorvina(&corvina::CorvinaMain);
-  kvtest::Host host;
+  kvtest::Host host(kAir);
   kvtest::InstallCorvinaFiles(host, kvtest::DefaultCorvinaIni(), "");
   std::istringstream in(kWalk);
   std::ostringstream out, err;
   ASSERT_EQ(kvtest::RunScript(host, in, out, err), 0) << err.str() << out.str();
+  // A double click on a network's row opens its details.
+  HWND main = host.FindWindow("Korvel Wireless Utility");
+  ASSERT_NE(main, nullptr);
+  std::string error;
+  HWND list = host.FindControl(main, "1014", &error);
+  ASSERT_NE(list, nullptr) << error;
+  ASSERT_TRUE(sim::ClickListItem(list, RowShowing(host.TextView(list), "HomeNet"), 0, true)) << host.TextView(list);
+  host.RunUntilIdle();
+  std::set<std::string> cut = CutCaptions(out.str());
+  auto cutNow = [&] {
+    for (const std::string& line : host.CutTexts(main)) cut.insert(line.substr(0, line.rfind('"') + 1));
+  };
+  cutNow();
+  // Its other tabs, each a click.
+  for (const char* tab : {"1245", "1246", "1247"}) {
+    HWND button = host.FindControl(main, tab, &error);
+    ASSERT_NE(button, nullptr) << error;
+    host.Click(button);
+    host.RunUntilIdle();
+    cutNow();
+  }
   // What the windows' own layout cannot hold: labels of 60 to 78 dialog
   // units in the pages' font of height 16 and the tab buttons' of height
   // 20, which the layout measured for a dialog font of 8 points.
@@ -94,7 +168,7 @@ TEST(CaptionsFit, EveryCaptionOfTheStationWindowsReadsWholeButTheNamedFew) {
       "[3180] static \"Firmware Version\"",
       "[3261] button \"WPS Information\"",
   };
-  EXPECT_EQ(CutCaptions(out.str()), layoutCannotHold) << out.str();
+  EXPECT_EQ(cut, layoutCannotHold) << out.str();
 }
 
 }  // namespace
