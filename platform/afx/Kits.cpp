@@ -243,8 +243,19 @@ void CButtonST::DrawItem(LPDRAWITEMSTRUCT dis) {
     }
     HDC mem = ::CreateCompatibleDC(dis->hDC);
     HGDIOBJ oldBitmap = ::SelectObject(mem, h);
-    ::TransparentBlt(dis->hDC, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, bm.bmWidth, bm.bmHeight,
-                     in ? m_crTransparentIn : m_crTransparentOut);
+    const COLORREF clear = in ? m_crTransparentIn : m_crTransparentOut;
+    if (dis->itemState & ODS_DISABLED) {
+      // A disabled button's picture goes grey, in the light half of the
+      // scale, so that it reads as out of reach like its text.
+      for (int py = 0; py < bm.bmHeight; ++py)
+        for (int px = 0; px < bm.bmWidth; ++px) {
+          const COLORREF c = ::GetPixel(mem, px, py);
+          if (c == clear) continue;
+          const int grey = 128 + (GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11) / 200;
+          ::SetPixel(mem, px, py, RGB(grey, grey, grey));
+        }
+    }
+    ::TransparentBlt(dis->hDC, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, bm.bmWidth, bm.bmHeight, clear);
     ::SelectObject(mem, oldBitmap);
     ::DeleteDC(mem);
     ::DeleteObject(h);

@@ -106,6 +106,30 @@ TEST(StripPictures, EachTabShowsItsBitmapAndTheTextViewNamesIt) {
   EXPECT_EQ(magenta, 0);
 }
 
+TEST(StripPictures, ADisabledTabShowsItsBitmapInGrey) {
+  MainWindowMachine m;
+  CCorvinaDlg* main = m.OpenMain();
+  HWND wps = main->TabButton(IDC_TAB_WPS)->m_hWnd;
+  // The main window disables the WPS tab as it does for a chip without WPS.
+  for (bool enabled : {true, false}) {
+    main->TabButton(IDC_TAB_WPS)->EnableWindow(enabled ? TRUE : FALSE);
+    m.host().PumpFor(0);
+    MainPicture pic(m, enabled ? "wps-tab.png" : "wps-tab-disabled.png");
+    ASSERT_TRUE(pic.ok());
+    const POINT at = BitmapOrigin(pic.Of(wps), 16);
+    int coloured = 0;
+    for (LONG y = at.y; y < at.y + 16; ++y)
+      for (LONG x = at.x; x < at.x + 16; ++x) {
+        const COLORREF c = pic.At(x, y);
+        coloured += GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c) ? 1 : 0;
+      }
+    if (enabled)
+      EXPECT_GT(coloured, 10) << "the enabled tab's bitmap has its colours";
+    else
+      EXPECT_EQ(coloured, 0) << "a colour is left in the disabled tab's bitmap";
+  }
+}
+
 TEST(StripPictures, TheRadioTabShowsAGreenDiscWhileOnAndARedOneWhileOff) {
   MainWindowMachine m;
   CCorvinaDlg* main = m.OpenMain();
