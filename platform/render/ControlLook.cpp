@@ -320,7 +320,60 @@ void PaintIpAddress(const WindowShot& w, RECT c, Ops& ops) {
            Sys(COLOR_WINDOWTEXT));
 }
 
+// A scroll bar's arrow button: the raised face with its arrow, grey when the
+// bar cannot be used.
+void ScrollArrow(RECT b, char way, bool disabled, Ops& ops) {
+  ops.FrameControl(b, DFCS_BUTTONPUSH | (disabled ? DFCS_INACTIVE : 0u));
+  const COLORREF ink = Sys(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+  const LONG cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+  switch (way) {
+    case 'u': ops.Triangle(POINT{cx - 4, cy + 2}, POINT{cx + 4, cy + 2}, POINT{cx, cy - 2}, ink); break;
+    case 'd': ops.Triangle(POINT{cx - 4, cy - 2}, POINT{cx + 4, cy - 2}, POINT{cx, cy + 2}, ink); break;
+    case 'l': ops.Triangle(POINT{cx + 2, cy - 4}, POINT{cx + 2, cy + 4}, POINT{cx - 2, cy}, ink); break;
+    default: ops.Triangle(POINT{cx - 2, cy - 4}, POINT{cx - 2, cy + 4}, POINT{cx + 2, cy}, ink); break;
+  }
+}
+
+// One bar along `r`: its two arrows, the track between them and the thumb
+// where the position puts it, as long as its page is of the range.
+void ScrollBarLook(RECT r, bool vertical, const sim::ScrollBar& bar, bool disabled, Ops& ops) {
+  const LONG length = vertical ? r.bottom - r.top : r.right - r.left;
+  const LONG arrow = std::min<LONG>(WindowShot::kScrollBarWidth, length / 2);
+  RECT first = vertical ? RECT{r.left, r.top, r.right, r.top + arrow} : RECT{r.left, r.top, r.left + arrow, r.bottom};
+  RECT last = vertical ? RECT{r.left, r.bottom - arrow, r.right, r.bottom}
+                       : RECT{r.right - arrow, r.top, r.right, r.bottom};
+  // The track: the classic scheme's light dither of face and highlight.
+  const COLORREF a = Sys(COLOR_SCROLLBAR), b = Sys(COLOR_BTNHIGHLIGHT);
+  ops.Fill(r, RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2,
+                  (GetBValue(a) + GetBValue(b)) / 2));
+  ScrollArrow(first, vertical ? 'u' : 'l', disabled, ops);
+  ScrollArrow(last, vertical ? 'd' : 'r', disabled, ops);
+  const LONG track = length - 2 * arrow;
+  const long long range = static_cast<long long>(bar.max) - bar.min + 1;
+  const long long page = std::max<long long>(1, bar.page);
+  if (disabled || track < 8 || range <= page) return;
+  const LONG thumb = std::max<LONG>(8, static_cast<LONG>(track * page / range));
+  const LONG at = arrow + static_cast<LONG>((track - thumb) * (bar.pos - bar.min) / std::max<long long>(1, range - page));
+  ops.FrameControl(vertical ? RECT{r.left, r.top + at, r.right, r.top + at + thumb}
+                            : RECT{r.left + at, r.top, r.left + at + thumb, r.bottom},
+                   DFCS_BUTTONPUSH);
+}
+
 }  // namespace
+
+std::vector<sim::PaintOp> ScrollBarPainting(const WindowShot& shot) {
+  Ops ops(shot);
+  const RECT c = shot.ClientRect();
+  const LONG w = WindowShot::kScrollBarWidth;
+  const bool disabled = (shot.style & WS_DISABLED) != 0;
+  if (shot.scroll[SB_VERT].shown)
+    ScrollBarLook(RECT{c.right, 0, c.right + w, c.bottom}, true, shot.scroll[SB_VERT], disabled, ops);
+  if (shot.scroll[SB_HORZ].shown)
+    ScrollBarLook(RECT{0, c.bottom, c.right, c.bottom + w}, false, shot.scroll[SB_HORZ], disabled, ops);
+  if (shot.scroll[SB_VERT].shown && shot.scroll[SB_HORZ].shown)
+    ops.Fill(RECT{c.right, c.bottom, c.right + w, c.bottom + w}, Sys(COLOR_BTNFACE));
+  return ops.Take();
+}
 
 std::vector<sim::PaintOp> ControlPainting(const WindowShot& shot) {
   Ops ops(shot);

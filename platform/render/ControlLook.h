@@ -11,5 +11,8 @@
 namespace render {
 
 std::vector<sim::PaintOp> ControlPainting(const WindowShot& shot);
+// The window's own scroll bars, in its client coordinates (they stand right
+// of and below the client area).
+std::vector<sim::PaintOp> ScrollBarPainting(const WindowShot& shot);
 
 }  // namespace render

@@ -1,5 +1,6 @@
 #include "platform/render/TextView.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/win32/controls.h"
@@ -79,6 +80,21 @@ bool Overlaps(const RECT& a, const RECT& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// A window's own scroll bars: a list's say which of its rows are in view.
+void WriteScrollBars(const WindowShot& w, std::ostringstream& out) {
+  const sim::ScrollBar& v = w.scroll[SB_VERT];
+  if (v.shown) {
+    out << " scrolls";
+    if (w.kind == ControlKind::kListBox || w.kind == ControlKind::kListView) {
+      const long long first = static_cast<long long>(v.pos) - v.min + 1;
+      const long long count = static_cast<long long>(v.max) - v.min + 1;
+      const long long last = std::min(count, first + std::max<long long>(1, v.page) - 1);
+      out << ", rows " << first << ".." << last << " of " << count << " in view";
+    }
+  }
+  if (w.scroll[SB_HORZ].shown) out << (v.shown ? " and" : "") << " scrolls sideways";
+}
+
 void WriteControl(const WindowShot& w, bool parentDisabled, int depth, std::ostringstream& out) {
   const bool disabled = parentDisabled || (w.style & WS_DISABLED) != 0;
   const std::string indent(static_cast<size_t>(depth) * 2, ' ');
@@ -106,6 +122,7 @@ void WriteControl(const WindowShot& w, bool parentDisabled, int depth, std::ostr
   if (w.kind == ControlKind::kTrackbar || w.kind == ControlKind::kProgress)
     out << " " << s.pos << " of " << s.low << ".." << s.high;
   if (w.kind == ControlKind::kTab && s.tabArrows.right > s.tabArrows.left) out << " scroll arrows";
+  WriteScrollBars(w, out);
   out << "\n";
   if (w.kind == ControlKind::kTab)
     for (size_t i = 0; i < s.items.size(); ++i)

@@ -25,7 +25,9 @@
 // parent), checked / indeterminate, default, read-only, the combo's item
 // count and "open" while its list is down, a list's rows below it, a tab
 // control's items with the current one marked, a slider's or progress
-// bar's position in its range.
+// bar's position in its range, and the window's own scroll bars: "scrolls"
+// (for a list with the rows in view: "scrolls, rows 4..13 of 64 in view")
+// and "scrolls sideways".
 //
 // Reading it changes nothing in the machine (WindowShot.h).
 #pragma once

@@ -113,6 +113,7 @@ void DrawWindow(Canvas& canvas, const WindowShot& w) {
   canvas.Clip(RECT{0, 0, w.Width(), w.Height()});
   DrawNonClient(canvas, w);
   canvas.Translate(w.frame, w.frame + w.caption);
+  canvas.DrawAll(ScrollBarPainting(w));
   RECT client = w.ClientRect();
   canvas.Clip(client);
   // The background the window's class or the dialog manager erases with.

@@ -45,6 +45,8 @@ void ReadWindowLocked(sim::Kernel& k, const sim::Window& w, WindowShot* shot) {
   shot->hasIcon = w.iconSmall || w.iconBig || (w.cls && w.cls->icon);
   shot->rect = w.rect;
   sim::Kernel::NonClient(w.style, w.exStyle, &shot->frame, &shot->caption);
+  shot->scroll[0] = w.scroll[0];
+  shot->scroll[1] = w.scroll[1];
   shot->classBackground = w.cls ? w.cls->background : nullptr;
   shot->font = reinterpret_cast<HFONT>(w.font);
   shot->classProc = w.cls ? w.cls->proc : nullptr;

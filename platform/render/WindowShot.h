@@ -113,6 +113,9 @@ struct WindowShot {
   RECT rect{0, 0, 0, 0};    // top-level: screen; child: the parent's client area
   int frame = 0;            // non-client frame thickness
   int caption = 0;          // caption height
+  // Its own scroll bars, [SB_HORZ] and [SB_VERT] (platform/win32/user.h):
+  // a shown one stands inside the frame, right or at the bottom.
+  sim::ScrollBar scroll[2];
   HBRUSH classBackground = nullptr;
   COLORREF background = CLR_INVALID;  // the class brush's colour, when it has one
   // The window's font (WM_SETFONT), as the painting records fonts.
@@ -128,8 +131,10 @@ struct WindowShot {
 
   int Width() const { return rect.right - rect.left; }
   int Height() const { return rect.bottom - rect.top; }
+  static constexpr int kScrollBarWidth = 17;  // SM_CXVSCROLL, SM_CYHSCROLL
   RECT ClientRect() const {
-    return RECT{0, 0, std::max(0, Width() - 2 * frame), std::max(0, Height() - 2 * frame - caption)};
+    return RECT{0, 0, std::max(0, Width() - 2 * frame - (scroll[1].shown ? kScrollBarWidth : 0)),
+                std::max(0, Height() - 2 * frame - caption - (scroll[0].shown ? kScrollBarWidth : 0))};
   }
 };
 

@@ -199,6 +199,17 @@ struct WindowClass {
   ATOM atom = 0;
 };
 
+// One of a window's own scroll bars (SB_HORZ, SB_VERT): shown or not, and
+// its range, page and position, as SetScrollInfo left them.
+struct ScrollBar {
+  bool shown = false;
+  int min = 0;
+  int max = 0;
+  UINT page = 0;
+  int pos = 0;
+  int trackPos = 0;
+};
+
 struct Window {
   HWND hwnd = nullptr;
   std::shared_ptr<WindowClass> cls;
@@ -234,6 +245,9 @@ struct Window {
   WORD fontPoints = 0;
   WORD defId = 0;
   int messageBox = 0;  // index+1 of its MessageBoxRecord
+  // Its own scroll bars, [SB_HORZ] and [SB_VERT]: a shown one takes its
+  // width off the client area, on the right or at the bottom.
+  ScrollBar scroll[2];
   // While the window runs a modal loop (a modal dialog, a message box): when
   // the loop began, in the kernel's modal order (the newest is highest).
   uint64_t modalSince = 0;

@@ -1,5 +1,6 @@
 #include "platform/sim/UserInput.h"
 
+#include "platform/sim/Kernel.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/controls_internal.h"
 #include "platform/win32/user.h"
@@ -25,6 +26,36 @@ bool ClickTabArrow(HWND tab, bool right) {
   LONG half = (arrows.right - arrows.left) / 2;
   LPARAM at = MAKELPARAM(arrows.left + half / 2 + (right ? half : 0), (arrows.top + arrows.bottom) / 2);
   return PostMessageA(tab, WM_LBUTTONDOWN, MK_LBUTTON, at) && PostMessageA(tab, WM_LBUTTONUP, 0, at);
+}
+
+namespace {
+
+bool ShowsBar(HWND window, int bar) {
+  if (bar != SB_VERT && bar != SB_HORZ) return false;
+  Kernel& k = TheKernel();
+  std::lock_guard<std::mutex> lk(k.mu);
+  auto w = k.FindWindowLocked(window);
+  return w && w->scroll[bar].shown;
+}
+
+UINT ScrollMessage(int bar) { return bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL; }
+
+}  // namespace
+
+bool ClickScrollBar(HWND window, int bar, UINT code) {
+  if (!ShowsBar(window, bar)) return false;
+  return PostMessageA(window, ScrollMessage(bar), MAKEWPARAM(code, 0), 0) &&
+         PostMessageA(window, ScrollMessage(bar), SB_ENDSCROLL, 0);
+}
+
+bool DragScrollThumb(HWND window, int bar, const std::vector<int>& positions) {
+  if (!ShowsBar(window, bar)) return false;
+  for (int pos : positions)
+    if (!PostMessageA(window, ScrollMessage(bar), MAKEWPARAM(SB_THUMBTRACK, static_cast<WORD>(pos)), 0)) return false;
+  if (positions.empty()) return true;
+  return PostMessageA(window, ScrollMessage(bar), MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(positions.back())),
+                      0) &&
+         PostMessageA(window, ScrollMessage(bar), SB_ENDSCROLL, 0);
 }
 
 bool ClickListItem(HWND list, int item, int subItem, bool doubleClick) {

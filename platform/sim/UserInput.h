@@ -24,6 +24,15 @@ bool PickTab(HWND tab, int index);
 // Clicks the left or the right scroll arrow of a tab control whose row is
 // wider than the control; false when no arrows show.
 bool ClickTabArrow(HWND tab, bool right);
+// A click on the window's own scroll bar (SB_VERT or SB_HORZ): on an arrow
+// (SB_LINEUP, SB_LINEDOWN) or on the track beside the thumb (SB_PAGEUP,
+// SB_PAGEDOWN), then the button's release; the bar reports both to its
+// window (WM_VSCROLL / WM_HSCROLL, the code then SB_ENDSCROLL) as Windows'
+// bar does. False when the window shows no such bar.
+bool ClickScrollBar(HWND window, int bar, UINT code);
+// Drags the bar's thumb through `positions` (SB_THUMBTRACK each) and lets
+// it go at the last one (SB_THUMBPOSITION, SB_ENDSCROLL).
+bool DragScrollThumb(HWND window, int bar, const std::vector<int>& positions);
 // Clicks (or double-clicks) the cell of a report-view list control.
 bool ClickListItem(HWND list, int item, int subItem = 0, bool doubleClick = false);
 

@@ -130,6 +130,15 @@ class Host {
   // The same for a control found by handle (e.g. with FindControl).
   bool Click(HWND control);
   bool Type(HWND control, const std::string& text);
+  // A user's click on the window's own scroll bar, `times` times: on an
+  // arrow ("up", "down", "left", "right") or on the track beside the thumb
+  // ("pageup", "pagedown", "pageleft", "pageright"); or a drag of the
+  // vertical (or horizontal) bar's thumb to `position`. The bar tells its
+  // window as Windows' bar does (WM_VSCROLL / WM_HSCROLL). Throws
+  // UserCannotReach as Click does; false when the window shows no such bar
+  // or the word is none of these.
+  bool Scroll(HWND window, const std::string& how, int times = 1);
+  bool DragScrollThumb(HWND window, int position, bool horizontal = false);
   // Why a user cannot reach the control now ("it is disabled", ...), or ""
   // when they can.
   std::string WhyUnreachable(HWND control);

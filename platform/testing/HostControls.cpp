@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Win32.h"
+#include "platform/sim/UserInput.h"
 #include "platform/testing/Host.h"
 
 namespace kvtest {
@@ -233,6 +234,33 @@ bool Host::Click(HWND control) {
 bool Host::Type(HWND control, const std::string& text) {
   ThrowUnlessReachable(*kernel_, control, "type into");
   return PostChars(control, text);
+}
+
+bool Host::Scroll(HWND window, const std::string& how, int times) {
+  static const struct {
+    const char* word;
+    int bar;
+    UINT code;
+  } kParts[] = {
+      {"up", SB_VERT, SB_LINEUP},         {"down", SB_VERT, SB_LINEDOWN},       {"pageup", SB_VERT, SB_PAGEUP},
+      {"pagedown", SB_VERT, SB_PAGEDOWN}, {"left", SB_HORZ, SB_LINELEFT},       {"right", SB_HORZ, SB_LINERIGHT},
+      {"pageleft", SB_HORZ, SB_PAGELEFT}, {"pageright", SB_HORZ, SB_PAGERIGHT},
+  };
+  for (const auto& part : kParts) {
+    if (how != part.word) continue;
+    ThrowUnlessReachable(*kernel_, window, "scroll");
+    sim::Kernel::DesktopInput user;
+    for (int i = 0; i < times; ++i)
+      if (!sim::ClickScrollBar(window, part.bar, part.code)) return false;
+    return true;
+  }
+  return false;
+}
+
+bool Host::DragScrollThumb(HWND window, int position, bool horizontal) {
+  ThrowUnlessReachable(*kernel_, window, "scroll");
+  sim::Kernel::DesktopInput user;
+  return sim::DragScrollThumb(window, horizontal ? SB_HORZ : SB_VERT, {position});
 }
 
 bool Host::Click(HWND window, int controlId) { return Click(ChildOrThrow(window, controlId, "click")); }

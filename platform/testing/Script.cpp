@@ -189,6 +189,25 @@ int RunScript(Host& host, std::istream& script, std::ostream& out, std::ostream&
         bool ok = command == "click" ? host.Click(control) : host.Type(control, RestOfLine(in));
         if (!ok) return fail("window \"" + title + "\": control " + id + " went before the " + command);
         host.RunUntilIdle();
+      } else if (command == "scroll") {
+        // scroll "Title" ID down [N] | scroll "Title" ID drag POS | hdrag POS
+        std::string title, id, how, count = "1", error;
+        HWND w;
+        long long n = 0;
+        if (!NextToken(in, &title) || !NextToken(in, &id) || !NextToken(in, &how))
+          return fail("scroll needs a window title, a control id and where to click");
+        NextToken(in, &count);
+        if (!ParseNumber(count, &n) || n < 0 || n > 100000) return fail("scroll needs a count or a position");
+        if (!windowOf(title, &w)) return fail("no window \"" + title + "\"");
+        HWND control = host.FindControl(w, id, &error);
+        if (!control) return fail("window \"" + title + "\": " + error);
+        const bool ok = how == "drag" || how == "hdrag"
+                            ? host.DragScrollThumb(control, static_cast<int>(n), how == "hdrag")
+                            : host.Scroll(control, how, static_cast<int>(n));
+        if (!ok)
+          return fail("window \"" + title + "\": control " + id + " shows no scroll bar for " + how +
+                      " (up, down, pageup, pagedown, left, right, pageleft, pageright, drag, hdrag)");
+        host.RunUntilIdle();
       } else if (command == "key") {
         std::string title, key;
         HWND w;

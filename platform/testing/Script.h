@@ -28,6 +28,12 @@
 //                               a control no user could reach (hidden,
 //                               disabled, under a modal dialog) is refused
 //   type "Title" 1002 some text type into the control 1002
+//   scroll "Title" 1279 down 3  click the down arrow of the control's own
+//                               scroll bar 3 times (up, down, pageup,
+//                               pagedown, left, right, pageleft, pageright:
+//                               an arrow or the track beside the thumb);
+//                               "drag 40" / "hdrag 40" drag the vertical /
+//                               horizontal thumb to 40; refused as click is
 //   key "Title" enter           press enter, escape, tab or a key number
 //   command "Title" 32771       send WM_COMMAND 32771 to the window (to the
 //                               dialog holding the control, for a control's id)

@@ -165,10 +165,6 @@ typedef struct tagNCCALCSIZE_PARAMS {
 #define SB_BOTTOM 7
 #define SB_RIGHT 7
 #define SB_ENDSCROLL 8
-#define SB_HORZ 0
-#define SB_VERT 1
-#define SB_CTL 2
-#define SB_BOTH 3
 
 // ---------------------------------------------------------------------------
 // Static

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/sim/Kernel.h"
 #include "platform/sim/Paint.h"
 #include "platform/win32/controls_internal.h"
 
@@ -53,6 +54,7 @@ struct ListViewState : StateBase {
   COLORREF text = RGB(0, 0, 0);
   COLORREF textBk = RGB(255, 255, 255);
   int top = 0;
+  int left = 0;  // pixels scrolled past on the left
   int selectionMark = -1;
   HWND header = nullptr;
 };
@@ -245,7 +247,7 @@ RECT RowRect(HWND h, const ListViewState& s, int i) {
   int y = HeaderHeight(h) + (i - s.top) * kItemHeight;
   int width = 0;
   for (auto& col : s.columns) width += col.cx;
-  return RECT{0, y, std::max<LONG>(width, c.right), y + kItemHeight};
+  return RECT{-s.left, y, std::max<LONG>(width - s.left, c.right), y + kItemHeight};
 }
 
 int PerPage(HWND h) {
@@ -261,7 +263,7 @@ int HitItem(HWND h, const ListViewState& s, POINT pt, UINT* flags, int* sub) {
     return -1;
   }
   int i = s.top + (pt.y - HeaderHeight(h)) / kItemHeight;
-  int col = ColumnAt(s, pt.x);
+  int col = ColumnAt(s, pt.x + s.left);
   if (sub) *sub = col < 0 ? 0 : col;
   if (i < 0 || i >= n || (col < 0 && !s.columns.empty())) {
     if (flags) *flags = i >= n ? LVHT_NOWHERE | LVHT_BELOW : LVHT_NOWHERE;
@@ -309,7 +311,7 @@ void Paint(HWND h, HDC dc) {
   GetClientRect(h, &c);
   std::vector<Column> columns;
   std::vector<int> order;
-  int top, n;
+  int top, n, scrolledLeft;
   HIMAGELIST small;
   COLORREF bk, fg;
   {
@@ -317,6 +319,7 @@ void Paint(HWND h, HDC dc) {
     columns = s->columns;
     order = s->order;
     top = s->top;
+    scrolledLeft = s->left;
     n = Count(h, *s);
     small = s->images[LVSIL_SMALL];
     bk = s->bk;
@@ -328,7 +331,7 @@ void Paint(HWND h, HDC dc) {
   if (Style(h) & WS_BORDER) DrawEdge(dc, &c, EDGE_SUNKEN, BF_RECT);
   int y0 = HeaderHeight(h);
   if (HasHeader(h)) {
-    int left = 0;
+    int left = -scrolledLeft;
     for (int idx : order) {
       if (idx < 0 || idx >= static_cast<int>(columns.size())) continue;
       const Column& col = columns[static_cast<size_t>(idx)];
@@ -379,7 +382,7 @@ void Paint(HWND h, HDC dc) {
       SendMessageA(GetParent(h), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
       continue;
     }
-    int left = 0;
+    int left = -scrolledLeft;
     for (int idx : order) {
       if (idx < 0 || idx >= static_cast<int>(columns.size())) continue;
       const Column& col = columns[static_cast<size_t>(idx)];
@@ -414,7 +417,115 @@ void Paint(HWND h, HDC dc) {
 
 }  // namespace
 
+namespace {
+
+// The bars Windows shows for what does not fit: a vertical one while rows
+// lie past the last whole row in view, a horizontal one while the columns
+// are wider than the client area (each bar narrows the room of the other).
+// The top row and the left edge stay where a full page still shows.
+void SyncScrollBars(HWND h) {
+  if ((Style(h) & LVS_TYPEMASK) != LVS_REPORT) return;
+  RECT wr{};
+  GetWindowRect(h, &wr);
+  int frame = 0, caption = 0;
+  sim::Kernel::NonClient(Style(h), static_cast<DWORD>(GetWindowLongA(h, GWL_EXSTYLE)), &frame, &caption);
+  const int fullWidth = std::max(0, static_cast<int>(wr.right - wr.left) - 2 * frame);
+  const int fullHeight = std::max(0, static_cast<int>(wr.bottom - wr.top) - 2 * frame - caption);
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  int n, width = 0;
+  {
+    auto s = V(h);
+    n = Count(h, *s);
+    for (auto& col : s->columns) width += col.cx;
+  }
+  const int header = HeaderHeight(h);
+  bool vertical = false, horizontal = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    horizontal = width > fullWidth - (vertical ? bar : 0);
+    vertical = n * kItemHeight > fullHeight - (horizontal ? bar : 0) - header;
+  }
+  const int clientWidth = std::max(1, fullWidth - (vertical ? bar : 0));
+  const int perPage = std::max(1, (fullHeight - (horizontal ? bar : 0) - header) / kItemHeight);
+  int top, left;
+  {
+    auto s = V(h);
+    s->top = std::clamp(s->top, 0, std::max(0, n - perPage));
+    s->left = std::clamp(s->left, 0, std::max(0, width - clientWidth));
+    top = s->top;
+    left = s->left;
+  }
+  SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, n - 1),
+               static_cast<UINT>(perPage), top, 0};
+  SetScrollInfo(h, SB_VERT, &v, TRUE);
+  SCROLLINFO across{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, width - 1),
+                    static_cast<UINT>(clientWidth), left, 0};
+  SetScrollInfo(h, SB_HORZ, &across, TRUE);
+}
+
+bool ChangesWhatFits(UINT msg) {
+  switch (msg) {
+    case WM_CREATE:
+    case WM_SIZE:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_KEYDOWN:
+    case LVM_SETITEMCOUNT:
+    case LVM_INSERTITEMA:
+    case LVM_DELETEITEM:
+    case LVM_DELETEALLITEMS:
+    case LVM_INSERTCOLUMNA:
+    case LVM_DELETECOLUMN:
+    case LVM_SETCOLUMNA:
+    case LVM_SETCOLUMNWIDTH:
+    case LVM_ENSUREVISIBLE:
+    case LVM_SCROLL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A click on a scroll bar's arrow or its track, or a drag of its thumb,
+// as the bar reports it to its window: rows go by one a line, the columns
+// by a few pixels.
+void Scroll(HWND h, bool vertical, WPARAM wParam) {
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  if (!(Style(h) & (vertical ? WS_VSCROLL : WS_HSCROLL)) || !GetScrollInfo(h, vertical ? SB_VERT : SB_HORZ, &si))
+    return;
+  const int line = vertical ? 1 : 16;
+  const int page = std::max(1, static_cast<int>(si.nPage));
+  int pos = si.nPos;
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = static_cast<SHORT>(HIWORD(wParam)); break;
+    case SB_TOP: pos = si.nMin; break;
+    case SB_BOTTOM: pos = si.nMax; break;
+    default: return;
+  }
+  {
+    auto s = V(h);
+    (vertical ? s->top : s->left) = std::max(0, pos);
+  }
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+LRESULT ListViewMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+
+}  // namespace
+
 LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = ListViewMessage(h, msg, wParam, lParam);
+  if (ChangesWhatFits(msg) && IsWindow(h)) SyncScrollBars(h);
+  return result;
+}
+
+namespace {
+
+LRESULT ListViewMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_NCCREATE:
       States::Make<ListViewState>(h);
@@ -825,7 +936,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       int sub = r->top;
       RECT row = RowRect(h, *s, i);
       if (sub < 0 || sub >= static_cast<int>(s->columns.size())) return sub == 0 ? (*r = row, TRUE) : FALSE;
-      int left = ColumnLeft(*s, sub);
+      int left = ColumnLeft(*s, sub) - s->left;
       *r = RECT{left, row.top, left + s->columns[static_cast<size_t>(sub)].cx, row.bottom};
       return TRUE;
     }
@@ -843,7 +954,9 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       auto s = V(h);
       int dy = static_cast<int>(static_cast<LONG>(lParam));
       int n = Count(h, *s);
+      // The scroll bars' sync keeps both within what a full page shows.
       s->top = std::clamp(s->top + dy / kItemHeight, 0, std::max(0, n - 1));
+      s->left = std::max(0, s->left + static_cast<int>(static_cast<LONG>(wParam)));
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
     }
@@ -941,6 +1054,10 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      Scroll(h, msg == WM_VSCROLL, wParam);
+      return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
@@ -953,6 +1070,8 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   return DefWindowProcA(h, msg, wParam, lParam);
 }
+
+}  // namespace
 
 // The header of a report view: its columns are the list's.
 LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {

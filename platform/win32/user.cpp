@@ -49,8 +49,9 @@ void Report(UINT msg, const char* what) {
 RECT ClientRectOf(const Window& w) {
   int frame, caption;
   Kernel::NonClient(w.style, w.exStyle, &frame, &caption);
-  LONG width = std::max<LONG>(0, (w.rect.right - w.rect.left) - 2 * frame);
-  LONG height = std::max<LONG>(0, (w.rect.bottom - w.rect.top) - 2 * frame - caption);
+  LONG width = std::max<LONG>(0, (w.rect.right - w.rect.left) - 2 * frame - (w.scroll[SB_VERT].shown ? 17 : 0));
+  LONG height =
+      std::max<LONG>(0, (w.rect.bottom - w.rect.top) - 2 * frame - caption - (w.scroll[SB_HORZ].shown ? 17 : 0));
   return RECT{0, 0, width, height};
 }
 
@@ -903,6 +904,86 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
   std::lock_guard<std::mutex> lk(TheKernel().mu);
   *rect = ClientRectOf(*w);
   return TRUE;
+}
+
+namespace {
+
+// Shows or hides one bar, with the style bit Windows keeps for it; true
+// when that changed the client area (the window is then drawn again).
+bool ShowBarLocked(Window& w, int bar, bool show) {
+  const DWORD bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+  if (w.scroll[bar].shown == show) return false;
+  w.scroll[bar].shown = show;
+  w.style = show ? (w.style | bit) : (w.style & ~bit);
+  return true;
+}
+
+int LastPos(const sim::ScrollBar& b) {
+  return std::max(b.min, b.max - std::max(static_cast<int>(b.page) - 1, 0));
+}
+
+}  // namespace
+
+int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL) {
+  auto w = FindOrFail(hwnd);
+  if (!w || !info || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  bool changed = false;
+  int pos;
+  {
+    std::lock_guard<std::mutex> lk(TheKernel().mu);
+    sim::ScrollBar& b = w->scroll[bar];
+    if (info->fMask & SIF_RANGE) {
+      b.min = info->nMin;
+      b.max = std::max(info->nMin, info->nMax);
+    }
+    if (info->fMask & SIF_PAGE) b.page = info->nPage;
+    if (info->fMask & SIF_POS) b.pos = info->nPos;
+    b.pos = std::clamp(b.pos, b.min, LastPos(b));
+    if (info->fMask & (SIF_RANGE | SIF_PAGE)) {
+      const long long range = static_cast<long long>(b.max) - b.min + 1;
+      const bool needed = b.page ? range > b.page : b.max > b.min;
+      changed = ShowBarLocked(*w, bar, needed || (info->fMask & SIF_DISABLENOSCROLL));
+    }
+    pos = b.pos;
+  }
+  // The client area changed size: all of it is drawn again.
+  if (changed) InvalidateRect(hwnd, nullptr, TRUE);
+  return pos;
+}
+
+BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
+  auto w = FindOrFail(hwnd);
+  if (!w || !info || (bar != SB_HORZ && bar != SB_VERT)) return FALSE;
+  std::lock_guard<std::mutex> lk(TheKernel().mu);
+  const sim::ScrollBar& b = w->scroll[bar];
+  if (info->fMask & SIF_RANGE) {
+    info->nMin = b.min;
+    info->nMax = b.max;
+  }
+  if (info->fMask & SIF_PAGE) info->nPage = b.page;
+  if (info->fMask & SIF_POS) info->nPos = b.pos;
+  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = b.trackPos;
+  return TRUE;
+}
+
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
+  auto w = FindOrFail(hwnd);
+  if (!w || bar < SB_HORZ || bar > SB_BOTH || bar == SB_CTL) return FALSE;
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> lk(TheKernel().mu);
+    if (bar != SB_VERT) changed |= ShowBarLocked(*w, SB_HORZ, show != FALSE);
+    if (bar != SB_HORZ) changed |= ShowBarLocked(*w, SB_VERT, show != FALSE);
+  }
+  if (changed) InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+int GetScrollPos(HWND hwnd, int bar) {
+  auto w = FindOrFail(hwnd);
+  if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  std::lock_guard<std::mutex> lk(TheKernel().mu);
+  return w->scroll[bar].pos;
 }
 
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD exStyle) {

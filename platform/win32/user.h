@@ -723,6 +723,40 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect);
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+// A window's own scroll bars (SB_HORZ, SB_VERT; SB_BOTH for ShowScrollBar),
+// as Windows keeps them: SetScrollInfo sets the range, page and position
+// (the position kept within min..max - page + 1), shows the bar while the
+// range is larger than the page and hides it otherwise (unless
+// SIF_DISABLENOSCROLL), and returns the position; ShowScrollBar shows or
+// hides it whatever its range. A shown bar sets WS_VSCROLL / WS_HSCROLL and
+// takes SM_CXVSCROLL on the right (SM_CYHSCROLL at the bottom) off the
+// client area, and the window is drawn again. A style bit given at creation
+// shows no bar: the controls that scroll show their own. There is no
+// scroll-bar control: SB_CTL gives 0 / FALSE.
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_BOTH 3
+#define SIF_RANGE 0x0001
+#define SIF_PAGE 0x0002
+#define SIF_POS 0x0004
+#define SIF_DISABLENOSCROLL 0x0008
+#define SIF_TRACKPOS 0x0010
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+typedef struct tagSCROLLINFO {
+  UINT cbSize;
+  UINT fMask;
+  int nMin;
+  int nMax;
+  UINT nPage;
+  int nPos;
+  int nTrackPos;
+} SCROLLINFO, *LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
+int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw);
+BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info);
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+int GetScrollPos(HWND hwnd, int bar);
 BOOL ScreenToClient(HWND hwnd, LPPOINT pt);
 BOOL ClientToScreen(HWND hwnd, LPPOINT pt);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);

@@ -150,6 +150,24 @@ TEST_F(DetailPanel, SignalBarAndTabsStandWholeWhereThePanelPutsThem) {
   EXPECT_LE(button.bottom, page.top);
 }
 
+TEST_F(DetailPanel, AUserScrollsThe80211nListToItsLastRow) {
+  Open(1);  // Beta, an 802.11n network
+  m_.host().Click(m_.host().FindControl(m_.PanelHwnd(corvina::PANEL_AP_DETAIL), "1247", nullptr));
+  m_.host().RunFor(20);
+  const HWND list = m_.host().FindControl(Tab(3), "1279", nullptr);
+  ASSERT_NE(list, nullptr);
+  const std::string first = m_.host().TextView(list);
+  EXPECT_THAT(first, HasSubstr("listview \"\" scrolls, rows 1.."));
+  EXPECT_THAT(first, HasSubstr(" of 64 in view"));
+  EXPECT_THAT(first, Not(HasSubstr("\"Basic MCS Set 3\"")));
+  ASSERT_TRUE(m_.host().Scroll(list, "pagedown", 8));
+  m_.host().RunFor(20);
+  const std::string last = m_.host().TextView(list);
+  EXPECT_THAT(last, HasSubstr("..64 of 64 in view"));
+  EXPECT_THAT(last, HasSubstr("| \"Basic MCS Set 3\""));
+  EXPECT_THAT(last, Not(HasSubstr("\"Secondary Channel Offset element\"")));
+}
+
 TEST_F(DetailPanel, CloseReturnsToTheLinkStatusPanel) {
   Open(3);
   m_.host().Click(m_.PanelHwnd(corvina::PANEL_AP_DETAIL), CAPDetailInfoDlg::IDC_CLOSE);

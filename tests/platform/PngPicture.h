@@ -1,0 +1,49 @@
+// A PNG picture of a window read back pixel by pixel through cairo.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Win32.h"
+
+namespace kvtest {
+
+class Picture {
+ public:
+  explicit Picture(const std::string& path) : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
+  ~Picture() { cairo_surface_destroy(surface_); }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+  int width() const { return cairo_image_surface_get_width(surface_); }
+  int height() const { return cairo_image_surface_get_height(surface_); }
+  COLORREF At(int x, int y) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    uint32_t v = *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface_) + 4 * x);
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  }
+  // Pixels of the rectangle darker than mid-grey.
+  int DarkPixels(RECT r) const {
+    int n = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+      for (LONG x = r.left; x < r.right; ++x) {
+        COLORREF c = At(x, y);
+        if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 100) ++n;
+      }
+    return n;
+  }
+  // Pixels of the rectangle in exactly this colour.
+  int PixelsOf(RECT r, COLORREF colour) const {
+    int n = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+      for (LONG x = r.left; x < r.right; ++x) n += At(x, y) == colour;
+    return n;
+  }
+
+ private:
+  cairo_surface_t* surface_;
+};
+
+}  // namespace kvtest
