@@ -1,5 +1,6 @@
 #include "platform/sim/Disk.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -184,7 +185,7 @@ bool Disk::SetReadOnly(const std::string& winPath, bool readOnly) {
 }
 
 void Disk::NoteChange(const std::string& hostPath, bool names) {
-  if (names) NoteNamesChanged();
+  if (names) NoteNamesChanged(hostPath);
   std::lock_guard<std::mutex> lock(changesMutex_);
   changes_[Upper(hostPath)] = nextStamp_++;
 }
@@ -192,6 +193,35 @@ void Disk::NoteChange(const std::string& hostPath, bool names) {
 void Disk::NoteNamesChanged() {
   std::lock_guard<std::mutex> lock(mapMutex_);
   ++namesNoted_;
+  ++namesChanges_;
+}
+
+void Disk::NoteNamesChanged(const std::string& hostPath) {
+  std::lock_guard<std::mutex> lock(mapMutex_);
+  ++namesChanges_;
+  // A name maps to a path whose folders are each found without case: only
+  // a change at one of them (the path itself, or a folder above it) moves
+  // what it maps to.
+  const std::string changed = Upper(hostPath);
+  for (auto it = resolvedByHost_.lower_bound(changed);
+       it != resolvedByHost_.end() && it->first.compare(0, changed.size(), changed) == 0;) {
+    if (it->first.size() == changed.size() || it->first[changed.size()] == '/') {
+      resolved_.erase(it->second);
+      it = resolvedByHost_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+std::string Disk::FirstMissing(const std::string& hostPath) {
+  std::string missing;
+  struct stat st;
+  for (fs::path at(hostPath); !at.empty() && ::lstat(at.c_str(), &st) != 0; at = at.parent_path()) {
+    missing = at.string();
+    if (at.parent_path() == at) break;
+  }
+  return missing;
 }
 
 uint64_t Disk::NamesGeneration() const { return namesNoted_ + shares_->DeletedOnClose(); }
@@ -274,36 +304,12 @@ bool Disk::ExactPathExists(char drive, const std::vector<std::string>& names) {
   return true;
 }
 
-std::string Disk::MapToHost(char drive, const std::vector<std::string>& names, bool* ok) {
-  std::string key(1, drive);
-  for (const auto& n : names) key += "\\" + n;
-  uint64_t generation = 0;
-  {
-    std::lock_guard<std::mutex> lock(mapMutex_);
-    generation = NamesGeneration();
-    if (mapGeneration_ != generation || mapped_.size() >= 4096) {
-      mapped_.clear();
-      mapGeneration_ = generation;
-    }
-    auto it = mapped_.find(key);
-    if (it != mapped_.end()) {
-      *ok = it->second.second;
-      return it->second.first;
-    }
-  }
-  std::string host = FindOnHost(drive, names, ok);
-  std::lock_guard<std::mutex> lock(mapMutex_);
-  // A name that changed while the folders were read makes the answer stale.
-  if (generation == NamesGeneration() && mapGeneration_ == generation) mapped_[key] = {host, *ok};
-  return host;
-}
-
 std::string Disk::FindOnHost(char drive, const std::vector<std::string>& names, bool* ok) {
   *ok = true;
-  fs::path cur = fs::path(machine_.folder()) / "disk" / std::string(1, drive);
+  std::string cur = (fs::path(machine_.folder()) / "disk" / std::string(1, drive)).string();
   if (ExactPathExists(drive, names)) {
-    for (const auto& n : names) cur /= n;
-    return cur.string();
+    for (const auto& n : names) (cur += '/') += n;
+    return cur;
   }
   bool exists = true;
   for (const auto& n : names) {
@@ -313,33 +319,67 @@ std::string Disk::FindOnHost(char drive, const std::vector<std::string>& names, 
       // A name as written is what callers almost always give: one lstat
       // finds it. Only a name in another case needs the folder read.
       struct stat st;
-      fs::path exact = cur / n;
-      if (::lstat(exact.c_str(), &st) == 0) {
+      if (::lstat((cur + '/' + n).c_str(), &st) == 0) {
         link = S_ISLNK(st.st_mode);
       } else {
-        std::error_code ec;
         bool found = false;
-        for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
-          std::string e = it->path().filename().string();
-          if (EqualNoCase(e, n)) {
-            chosen = e;
-            found = true;
-            break;
+        if (DIR* dir = ::opendir(cur.c_str())) {
+          while (const dirent* e = ::readdir(dir)) {
+            const std::string_view name(e->d_name);
+            if (name != "." && name != ".." && EqualNoCase(name, n)) {
+              chosen = name;
+              found = true;
+              break;
+            }
           }
+          ::closedir(dir);
         }
         exists = found;
-        if (found) link = fs::is_symlink(fs::symlink_status(cur / chosen, ec));
+        if (found) link = ::lstat((cur + '/' + chosen).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
       }
     }
-    cur /= chosen;
+    (cur += '/') += chosen;
     // Nothing the simulation writes is a link; one found on the host folder
     // could lead outside it, so it is not followed.
     if (link) *ok = false;
   }
-  return cur.string();
+  return cur;
 }
 
 DWORD Disk::Resolve(const std::string& input, Path* out, bool wildcards, bool redirect) {
+  const std::string cwd = CurrentDirectory();
+  const bool redirected = redirect && t_wow64Redirection;
+  std::string key = input;
+  key += '\0';
+  key += cwd;
+  key += wildcards ? 'W' : 'w';
+  key += redirected ? 'R' : 'r';
+  uint64_t generation = 0;
+  uint64_t changes = 0;
+  {
+    std::lock_guard<std::mutex> lock(mapMutex_);
+    generation = NamesGeneration();
+    if (resolvedGeneration_ != generation || resolved_.size() >= 4096) {
+      resolved_.clear();
+      resolvedByHost_.clear();
+      resolvedGeneration_ = generation;
+    }
+    if (auto it = resolved_.find(key); it != resolved_.end()) {
+      *out = it->second;
+      return ERROR_SUCCESS;
+    }
+    changes = namesChanges_;
+  }
+  const DWORD error = ResolveNow(input, cwd, out, wildcards, redirected);
+  std::lock_guard<std::mutex> lock(mapMutex_);
+  // A name that changed while the folders were read makes the answer stale.
+  if (error == ERROR_SUCCESS && generation == NamesGeneration() && resolvedGeneration_ == generation &&
+      changes == namesChanges_ && resolved_.emplace(key, *out).second)
+    resolvedByHost_.emplace(Upper(out->host), std::move(key));
+  return error;
+}
+
+DWORD Disk::ResolveNow(const std::string& input, const std::string& cwd, Path* out, bool wildcards, bool redirect) {
   std::string p = input;
   std::replace(p.begin(), p.end(), '/', '\\');
   if (p.rfind("\\\\?\\", 0) == 0) {
@@ -352,7 +392,6 @@ DWORD Disk::Resolve(const std::string& input, Path* out, bool wildcards, bool re
   }
   if (p.empty()) return ERROR_PATH_NOT_FOUND;
 
-  std::string cwd = CurrentDirectory();
   char cwdDrive = cwd.size() >= 2 && cwd[1] == ':' ? FoldCase(cwd[0]) : 'C';
   std::vector<std::string> names;
   // The current directory is a full path such as "C:\Program Files\Korvel".
@@ -421,7 +460,7 @@ DWORD Disk::Resolve(const std::string& input, Path* out, bool wildcards, bool re
   if (win.size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
   std::vector<std::string> hostNames = names;
   Os& os = machine_.Get<Os>();
-  if (redirect && os.wow64 && t_wow64Redirection && drive == 'C' && hostNames.size() >= 2 &&
+  if (redirect && os.wow64 && drive == 'C' && hostNames.size() >= 2 &&
       EqualNoCase(hostNames[0], os.WindowsFolder().substr(3)) && EqualNoCase(hostNames[1], "system32")) {
     bool exempt = hostNames.size() >= 3 && (EqualNoCase(hostNames[2], "catroot") ||
                                             EqualNoCase(hostNames[2], "catroot2") ||
@@ -431,7 +470,7 @@ DWORD Disk::Resolve(const std::string& input, Path* out, bool wildcards, bool re
     if (!exempt) hostNames[1] = "SysWOW64";
   }
   bool ok = true;
-  out->host = MapToHost(drive, hostNames, &ok);
+  out->host = FindOnHost(drive, hostNames, &ok);
   if (!ok) return ERROR_ACCESS_DENIED;
   out->win = win;
   out->root = names.empty();
@@ -443,8 +482,9 @@ bool Disk::MakeDirectories(const std::string& winPath) {
   Path p;
   if (Resolve(winPath, &p, false, false)) return false;
   std::error_code ec;
+  const std::string made = FirstMissing(p.host);
   fs::create_directories(p.host, ec);
-  NoteNamesChanged();
+  if (!made.empty()) NoteNamesChanged(made);
   return fs::is_directory(p.host, ec);
 }
 
@@ -452,12 +492,19 @@ bool Disk::WriteFile(const std::string& winPath, const std::string& bytes) {
   Path p;
   if (Resolve(winPath, &p, false, false) || p.root) return false;
   std::error_code ec;
-  fs::create_directories(fs::path(p.host).parent_path(), ec);
-  NoteNamesChanged();
-  // Resolve again: the folders may now exist under another case.
-  if (Resolve(winPath, &p, false, false)) return false;
-  NoteChange(p.host);
+  const std::string folder = fs::path(p.host).parent_path().string();
+  const std::string made = FirstMissing(folder);
+  if (!made.empty()) {
+    fs::create_directories(folder, ec);
+    NoteNamesChanged(made);
+    // Resolve again: the folders may now exist under another case.
+    if (Resolve(winPath, &p, false, false)) return false;
+  }
+  struct stat st;
+  const bool existed = ::lstat(p.host.c_str(), &st) == 0;
+  NoteChange(p.host, !existed);
   std::ofstream f(p.host, std::ios::binary | std::ios::trunc);
+  if (!existed) NoteNamesChanged(p.host);
   if (!f) return false;
   f << bytes;
   return static_cast<bool>(f);
@@ -493,7 +540,9 @@ bool Disk::Remove(const std::string& winPath) {
   std::error_code ec;
   NoteChange(p.host);
   NoteRemoved(p.host);
-  return fs::remove_all(p.host, ec) > 0;
+  const bool removed = fs::remove_all(p.host, ec) > 0;
+  NoteNamesChanged(p.host);
+  return removed;
 }
 
 std::string Disk::HostPath(const std::string& winPath) {

@@ -142,8 +142,12 @@ class Disk : public Component {
   // made, deleted or moved), not only changed a file's bytes.
   void NoteChange(const std::string& hostPath, bool names = true);
   // A folder or file was made, removed or renamed other than through
-  // NoteChange: what Resolve remembered of the names on the disk is dropped.
+  // NoteChange: what Resolve remembered of the names on the disk is dropped,
+  // all of it, or (given the host path that was made, removed or renamed,
+  // or the first folder made of a chain) what leads to or below that path.
+  // Noted after the change; a note before it may be added.
   void NoteNamesChanged();
+  void NoteNamesChanged(const std::string& hostPath);
   uint64_t ChangeStamp(const std::string& hostPath);
 
   // ---- Direct access for the simulation and tests (Windows paths, no WOW64
@@ -194,19 +198,24 @@ class Disk : public Component {
   std::shared_ptr<ShareTable> Shares() { return shares_; }
 
  private:
-  std::string MapToHost(char drive, const std::vector<std::string>& names, bool* ok);
+  // Resolve without what it remembered; `redirect`: the calling thread's
+  // WOW64 redirection applies.
+  DWORD ResolveNow(const std::string& path, const std::string& cwd, Path* out, bool wildcards, bool redirect);
   // Whether the names lead, each in the case given and none a link, to
   // something on the drive: one kernel walk instead of one per name.
   bool ExactPathExists(char drive, const std::vector<std::string>& names);
-  // MapToHost without what it remembered: each name matched on the host.
+  // The host path the names lead to, each name matched without case; *ok
+  // false when one of them is a link.
   std::string FindOnHost(char drive, const std::vector<std::string>& names, bool* ok);
-  // Moves whenever a name on the disk may have changed; under mapMutex_.
+  // Moves whenever any name on the disk may have changed; under mapMutex_.
   uint64_t NamesGeneration() const;
   void SaveVersions();
   void SaveRights();  // under rightsMutex_
-  // After rights_ changed, under rightsMutex_: drops the decisions made on
-  // what it held and keeps the new rights.
-  void RightsChanged();
+  // After the rights or the maker of `hostPath` changed in rights_, under
+  // rightsMutex_: drops the decisions made for it and below it, and keeps
+  // the new rights.
+  void RightsChanged(const std::string& hostPath);
+  void ForgetDecisions(const std::string& hostPath);  // under rightsMutex_
   void ConfigureRights();
   struct ParsedDacl;  // DiskRights.cpp
   struct ObjectRights {
@@ -227,13 +236,19 @@ class Disk : public Component {
   Machine& machine_;
   std::string drivesText_ = "C";
   int disksFd_ = -1;  // the host folder holding the drives, kept open for ExactPathExists
-  // What MapToHost found, by drive and names as given, while no name on the
-  // disk changed (NamesGeneration): reading a folder for every call of
-  // every file function made each INI read cost several folder scans.
+  // What Resolve gave, by path, current directory and flags, while nothing
+  // at or above the host path it gave was made, removed or renamed: reading
+  // the folders for every call of every file function made each INI read
+  // cost several folder scans.
   std::mutex mapMutex_;
-  uint64_t namesNoted_ = 0;
-  uint64_t mapGeneration_ = 0;
-  std::unordered_map<std::string, std::pair<std::string, bool>> mapped_;
+  uint64_t namesNoted_ = 0;     // notes that drop everything
+  uint64_t namesChanges_ = 0;   // every note, so that a look-up under way is not kept
+  uint64_t resolvedGeneration_ = 0;
+  std::unordered_map<std::string, Path> resolved_;
+  std::multimap<std::string, std::string> resolvedByHost_;  // upper-case host path -> key in resolved_
+  // The highest folder of `hostPath` (or the path itself) not on the disk;
+  // "" when it is all there.
+  static std::string FirstMissing(const std::string& hostPath);
   std::mutex mutex_;
   std::string currentDirectory_ = "C:\\";
   std::shared_ptr<ShareTable> shares_ = std::make_shared<ShareTable>();
@@ -242,11 +257,12 @@ class Disk : public Component {
   std::optional<uint64_t> free_;                  // bytes writes may still add
   std::mutex rightsMutex_;
   std::map<std::string, ObjectRights> rights_;    // upper-case host path -> rights
-  // CheckAccess's answers while rights_ stays as it is, by path, whether it
-  // is a folder, the rights asked for and the caller's account and groups:
-  // each INI read checks its file, and walking the folders above it for
-  // their DACLs cost more than the read.
-  std::unordered_map<std::string, DWORD> decisions_;
+  // CheckAccess's answers while the rights and makers at and above their
+  // paths stay as they are, by path, whether it is a folder, the rights
+  // asked for and the caller's account and groups: each INI read checks its
+  // file, and walking the folders above it for their DACLs cost more than
+  // the read.
+  std::map<std::string, DWORD> decisions_;  // key: upper-case host path, '\0', the rest
   std::mutex changesMutex_;
   std::unordered_map<std::string, uint64_t> changes_;  // upper-case host path -> stamp
   uint64_t nextStamp_ = 1;

@@ -236,7 +236,7 @@ DWORD Disk::CheckAccess(const std::string& hostPath, DWORD access) {
   const bool folder = IsDirectoryOnHost(hostPath);
   const Identity id = machine_.Get<Os>().Current();
   // Everything the answer depends on besides rights_ itself.
-  std::string key = hostPath;
+  std::string key = Upper(hostPath);
   key += '\0';
   key += folder ? 'F' : 'f';
   key += id.guest ? 'G' : 'g';
@@ -290,7 +290,7 @@ bool Disk::SetRights(const std::string& hostPath, const std::string& sddl) {
   r.sddl = sddl;
   r.parsed.reset();
   if (r.sddl.empty() && r.owner.empty()) rights_.erase(Upper(hostPath));
-  RightsChanged();
+  RightsChanged(hostPath);
   return true;
 }
 
@@ -306,7 +306,7 @@ void Disk::NoteCreated(const std::string& hostPath) {
   ObjectRights& r = rights_[Upper(hostPath)];
   r = ObjectRights{};
   r.owner = user;
-  RightsChanged();
+  RightsChanged(hostPath);
 }
 
 void Disk::NoteRemoved(const std::string& hostPath) {
@@ -322,7 +322,7 @@ void Disk::NoteRemoved(const std::string& hostPath) {
       ++it;
     }
   }
-  if (changed) RightsChanged();
+  if (changed) RightsChanged(hostPath);
 }
 
 void Disk::NoteMoved(const std::string& fromHost, const std::string& toHost) {
@@ -335,11 +335,22 @@ void Disk::NoteMoved(const std::string& fromHost, const std::string& toHost) {
   }
   rights_.erase(Upper(toHost));
   if (moved) rights_[Upper(toHost)] = *moved;
-  RightsChanged();
+  ForgetDecisions(fromHost);
+  RightsChanged(toHost);
 }
 
-void Disk::RightsChanged() {
-  decisions_.clear();
+void Disk::ForgetDecisions(const std::string& hostPath) {
+  // An object's rights and maker decide for it and what is below it.
+  const std::string changed = Upper(hostPath);
+  for (auto it = decisions_.lower_bound(changed);
+       it != decisions_.end() && it->first.compare(0, changed.size(), changed) == 0;) {
+    const char next = it->first.size() > changed.size() ? it->first[changed.size()] : '\0';
+    it = next == '\0' || next == '/' ? decisions_.erase(it) : std::next(it);
+  }
+}
+
+void Disk::RightsChanged(const std::string& hostPath) {
+  ForgetDecisions(hostPath);
   SaveRights();
 }
 

@@ -480,7 +480,7 @@ BOOL DeleteFileA(LPCSTR lpFileName) {
   if (TheDisk().Shares()->LockedAgainstDelete(p.host)) return Fail(ERROR_SHARING_VIOLATION);
   TheDisk().NoteChange(p.host);
   const bool removed = fs::remove(p.host, ec);
-  TheDisk().NoteNamesChanged();
+  TheDisk().NoteNamesChanged(p.host);
   if (!removed) return Fail(ERROR_ACCESS_DENIED);
   TheDisk().NoteRemoved(p.host);
   return TRUE;
@@ -516,7 +516,8 @@ BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
     if (!sameFile && fs::exists(to.host, ec)) fs::remove(to.host, ec);
     fs::rename(from.host, target, ec);
   }
-  TheDisk().NoteNamesChanged();
+  TheDisk().NoteNamesChanged(from.host);
+  TheDisk().NoteNamesChanged(to.host);
   if (ec) return Fail(ERROR_ACCESS_DENIED);
   TheDisk().NoteMoved(from.host, target.string());
   return TRUE;
@@ -552,7 +553,7 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
   if (!ec) {
     TheDisk().NoteChange(to.host);
     fs::copy_file(from.host, to.host, fs::copy_options::overwrite_existing, ec);
-    TheDisk().NoteNamesChanged();
+    TheDisk().NoteNamesChanged(to.host);
     if (!ec && !exists) TheDisk().NoteCreated(to.host);
   }
   shares->Unshare(from.host, readId);
@@ -578,13 +579,13 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttribu
   if (!fs::is_directory(fs::path(p.host).parent_path(), ec)) return Fail(ERROR_PATH_NOT_FOUND);
   if (DWORD e = TheDisk().CheckCreate(p.host, true)) return Fail(e);
   const bool made = fs::create_directory(p.host, ec);
-  TheDisk().NoteNamesChanged();
+  TheDisk().NoteNamesChanged(p.host);
   if (!made) return Fail(ERROR_ACCESS_DENIED);
   TheDisk().NoteCreated(p.host);
   if (!dacl.empty() && !TheDisk().SetRights(p.host, dacl)) {
     fs::remove(p.host, ec);
     TheDisk().NoteRemoved(p.host);
-    TheDisk().NoteNamesChanged();
+    TheDisk().NoteNamesChanged(p.host);
     return Fail(ERROR_INVALID_SECURITY_DESCR);
   }
   return TRUE;
@@ -600,7 +601,7 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName) {
   if (!fs::is_empty(p.host, ec)) return Fail(ERROR_DIR_NOT_EMPTY);
   if (DWORD e = TheDisk().CheckDelete(p.host)) return Fail(e);
   const bool removed = fs::remove(p.host, ec);
-  TheDisk().NoteNamesChanged();
+  TheDisk().NoteNamesChanged(p.host);
   if (!removed) return Fail(ERROR_ACCESS_DENIED);
   TheDisk().NoteRemoved(p.host);
   return TRUE;

@@ -371,15 +371,21 @@ bool ProfileSecretsExportable(const char* baseName, const char* name) {
 
 std::vector<CString> ListSectionNames(const char* path) {
   // A fixed buffer would drop the profiles listed past its end; grow it
-  // until the list fits (one call for a store of a few thousand profiles).
+  // until the list fits (one call for a store of a few hundred profiles, two
+  // for a few thousand).
   std::vector<CString> names;
-  std::vector<char> buffer(1 << 16);
+  char first[4096];
+  std::vector<char> more;
+  char* list = first;
+  DWORD size = sizeof first;
   for (;;) {
-    DWORD got = GetPrivateProfileSectionNamesA(buffer.data(), static_cast<DWORD>(buffer.size()), path);
-    if (got + 2 < buffer.size() || buffer.size() >= (1u << 24)) break;
-    buffer.assign(buffer.size() * 4, 0);
+    const DWORD got = GetPrivateProfileSectionNamesA(list, size, path);
+    if (got + 2 < size || size >= (1u << 24)) break;
+    more.assign(size < (1u << 16) ? (1u << 16) : size * 4, 0);
+    list = more.data();
+    size = static_cast<DWORD>(more.size());
   }
-  for (const char* p = buffer.data(); *p; p += std::strlen(p) + 1) names.emplace_back(p);
+  for (const char* p = list; *p; p += std::strlen(p) + 1) names.emplace_back(p);
   return names;
 }
 

@@ -209,6 +209,14 @@ TEST(Files, NamesLookedUpBeforeAChangeFollowTheChange) {
        "NOTE.txt"},
       {"file copied in another case",
        [&] { return create("C:\\src.txt") && CopyFileA("C:\\src.txt", "C:\\Data\\NOTe.txt", TRUE); }, "NOTe.txt"},
+      {"file written by the machine in another case",
+       [] { return sim::TheMachine().Get<sim::Disk>().WriteFile("C:\\Data\\NoTE.txt", "x"); }, "NoTE.txt"},
+      {"folder removed by the machine and made again in another case with the file",
+       [] {
+         sim::Disk& disk = sim::TheMachine().Get<sim::Disk>();
+         return disk.Remove("C:\\Data") && disk.MakeDirectories("C:\\DATA") && disk.WriteFile("C:\\data\\NOTE.tXt", "x");
+       },
+       "NOTE.tXt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
