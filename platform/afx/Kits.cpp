@@ -415,10 +415,15 @@ void CQuickList::OnCustomDraw(NMHDR* hdr, LRESULT* result) {
 void CQuickList::DrawCell(HDC dc, const RECT& cell, int item, int subitem, bool selected) {
   const CListItemData data = AskCell(item, subitem);
   const bool fullRow = (GetExtendedStyle() & LVS_EX_FULLROWSELECT) != 0;
-  const bool highlight = selected && (fullRow || subitem == 0);
+  // A disabled list is drawn as Windows draws a disabled list view: grey
+  // cells, grey text and no selection, whatever colours its owner gives.
+  const bool enabled = IsWindowEnabled() != FALSE;
+  const bool highlight = enabled && selected && (fullRow || subitem == 0);
   CDC* cdc = CDC::FromHandle(dc);
   COLORREF back = data.m_colors.m_backColor;
-  if (highlight)
+  if (!enabled)
+    back = ::GetSysColor(COLOR_BTNFACE);
+  else if (highlight)
     back = ::GetSysColor(COLOR_HIGHLIGHT);
   else if (back == CLR_DEFAULT)
     back = ::GetSysColor(COLOR_WINDOW);
@@ -452,11 +457,26 @@ void CQuickList::DrawCell(HDC dc, const RECT& cell, int item, int subitem, bool 
   }
   if (data.m_text.IsEmpty()) return;
   COLORREF ink = data.m_colors.m_textColor;
-  if (highlight)
+  if (!enabled)
+    ink = ::GetSysColor(COLOR_GRAYTEXT);
+  else if (highlight)
     ink = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
   else if (ink == CLR_DEFAULT)
     ink = ::GetSysColor(COLOR_WINDOWTEXT);
+  // The list's font (the GUI font while it has none, as the list view's
+  // own); the owner's bold or italic cell in that style.
   HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+  if (!font) font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  HFONT styled = nullptr;
+  if (data.m_textStyle.m_bold || data.m_textStyle.m_italic) {
+    LOGFONTA lf{};
+    if (::GetObjectA(font, sizeof lf, &lf) == static_cast<int>(sizeof lf)) {
+      if (data.m_textStyle.m_bold) lf.lfWeight = FW_BOLD;
+      if (data.m_textStyle.m_italic) lf.lfItalic = TRUE;
+      styled = ::CreateFontIndirectA(&lf);
+    }
+  }
+  if (styled) font = styled;
   HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, ink);
@@ -465,6 +485,7 @@ void CQuickList::DrawCell(HDC dc, const RECT& cell, int item, int subitem, bool 
   if (align == LVCFMT_RIGHT) format |= DT_RIGHT;
   ::DrawTextA(dc, data.m_text, data.m_text.GetLength(), &inner, format);
   if (old) ::SelectObject(dc, old);
+  if (styled) ::DeleteObject(styled);
 }
 
 CQuickList::CListItemData CQuickList::AskCell(int item, int subitem) {

@@ -182,13 +182,18 @@ void PaintCombo(const WindowShot& w, RECT c, Ops& ops) {
   Arrow(button, ops, disabled);
 }
 
+// A disabled list shows no selection (and Ops greys its text).
+bool ShownSelected(const WindowShot& w, size_t i) {
+  return !(w.style & WS_DISABLED) && i < w.control.selected.size() && w.control.selected[i];
+}
+
 void PaintListBox(const WindowShot& w, RECT c, Ops& ops) {
   ops.Fill(c, Sys(COLOR_WINDOW));
   const ControlState& s = w.control;
   for (size_t i = 0; i < s.rows.size(); ++i) {
     LONG y = static_cast<LONG>(i) * s.itemHeight;
     RECT row{0, y, c.right, y + s.itemHeight};
-    bool sel = i < s.selected.size() && s.selected[i];
+    bool sel = ShownSelected(w, i);
     if (sel) ops.Fill(row, Sys(COLOR_HIGHLIGHT));
     ops.Text(s.rows[i].empty() ? std::string() : s.rows[i][0], RECT{2, y, c.right, y + s.itemHeight},
              DT_SINGLELINE | DT_NOPREFIX, Sys(sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
@@ -205,6 +210,7 @@ UINT ColumnFormat(int fmt) {
 void PaintListView(const WindowShot& w, RECT c, Ops& ops) {
   const ControlState& s = w.control;
   COLORREF back = s.back == CLR_INVALID || s.back == CLR_NONE ? Sys(COLOR_WINDOW) : s.back;
+  if (w.style & WS_DISABLED) back = Sys(COLOR_BTNFACE);  // as Windows greys a disabled list view
   COLORREF fore = s.fore == CLR_INVALID || s.fore == CLR_DEFAULT ? Sys(COLOR_WINDOWTEXT) : s.fore;
   ops.Fill(c, back);
   if (w.style & WS_BORDER) ops.Edge(c, EDGE_SUNKEN, BF_RECT);
@@ -219,7 +225,7 @@ void PaintListView(const WindowShot& w, RECT c, Ops& ops) {
   }
   for (size_t i = 0; i < s.rows.size(); ++i) {
     LONG y = s.firstRowY + static_cast<LONG>(i) * s.itemHeight;
-    bool sel = i < s.selected.size() && s.selected[i];
+    bool sel = ShownSelected(w, i);
     LONG left = 0;
     for (size_t k = 0; k < s.columns.size() && k < s.rows[i].size(); ++k) {
       const ListColumn& col = s.columns[k];

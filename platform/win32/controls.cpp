@@ -77,6 +77,26 @@ bool ContainsPoint(HWND h, LPARAM lParam) {
   return PtInRect(&r, p) != 0;
 }
 
+bool NextScrollPos(HWND h, int bar, WPARAM wParam, int line, int* pos) {
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  if (!(Style(h) & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) || !GetScrollInfo(h, bar, &si)) return false;
+  const int page = std::max(1, static_cast<int>(si.nPage));
+  int p = si.nPos;
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: p -= line; break;
+    case SB_LINEDOWN: p += line; break;
+    case SB_PAGEUP: p -= page; break;
+    case SB_PAGEDOWN: p += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: p = static_cast<SHORT>(HIWORD(wParam)); break;
+    case SB_TOP: p = si.nMin; break;
+    case SB_BOTTOM: p = si.nMax; break;
+    default: return false;
+  }
+  *pos = std::max(si.nMin, p);
+  return true;
+}
+
 int CompareNoCase(const std::string& a, const std::string& b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {

@@ -73,6 +73,11 @@ LRESULT NotifyParent(HWND h, NMHDR* hdr);
 // Paints the control's text in its font into `r` with DrawText flags.
 void PaintText(HDC dc, HWND h, const std::string& text, RECT r, UINT format, COLORREF color);
 bool ContainsPoint(HWND h, LPARAM lParam);
+// Where a click on the window's own scroll bar `bar` or a drag of its thumb
+// (WM_VSCROLL / WM_HSCROLL's wParam) takes its position: `line` a click on
+// an arrow, the page on the track, the thumb where it is let go. False when
+// the bar is not shown or the code moves nothing (SB_ENDSCROLL).
+bool NextScrollPos(HWND h, int bar, WPARAM wParam, int line, int* pos);
 HFONT SelectControlFont(HDC dc, HWND h);
 
 // Window procedures.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sim/Kernel.h"
 #include "platform/win32/controls_internal.h"
 
 namespace kvctl {
@@ -378,6 +379,7 @@ struct ListBoxState : StateBase {
   int top = 0;
   int itemHeight = 13;
   int anchor = -1;
+  bool scrolls = false;  // made with WS_VSCROLL: shows the bar when needed
 };
 
 namespace {
@@ -388,10 +390,69 @@ void LbNotify(HWND h, UINT code) {
 }
 }  // namespace
 
+namespace {
+
+// A list box made with WS_VSCROLL shows its bar while its items do not fit,
+// as Windows' does, and keeps its top item where a full page still shows.
+void SyncListBoxBar(HWND h) {
+  int n, itemHeight, top;
+  {
+    auto s = L(h);
+    if (!s->scrolls) return;
+    n = static_cast<int>(s->items.size());
+    itemHeight = std::max(1, s->itemHeight);
+  }
+  RECT wr{};
+  GetWindowRect(h, &wr);
+  int frame = 0, caption = 0;
+  sim::Kernel::NonClient(Style(h), static_cast<DWORD>(GetWindowLongA(h, GWL_EXSTYLE)), &frame, &caption);
+  const int perPage = std::max(1, (static_cast<int>(wr.bottom - wr.top) - 2 * frame - caption) / itemHeight);
+  {
+    auto s = L(h);
+    s->top = std::clamp(s->top, 0, std::max(0, n - perPage));
+    top = s->top;
+  }
+  SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, n - 1),
+               static_cast<UINT>(perPage), top, 0};
+  SetScrollInfo(h, SB_VERT, &v, TRUE);
+}
+
+bool ChangesWhatFitsInListBox(UINT msg) {
+  switch (msg) {
+    case WM_CREATE:
+    case WM_SIZE:
+    case WM_VSCROLL:
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_DELETESTRING:
+    case LB_RESETCONTENT:
+    case LB_SETTOPINDEX:
+    case LB_SETITEMHEIGHT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+LRESULT ListBoxMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+
+}  // namespace
+
 LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = ListBoxMessage(h, msg, wParam, lParam);
+  if (ChangesWhatFitsInListBox(msg) && IsWindow(h)) SyncListBoxBar(h);
+  return result;
+}
+
+namespace {
+
+LRESULT ListBoxMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_NCCREATE:
       States::Make<ListBoxState>(h);
+      break;
+    case WM_CREATE:
+      L(h)->scrolls = (Style(h) & WS_VSCROLL) != 0;
       break;
     case WM_NCDESTROY:
       States::Drop(h);
@@ -592,19 +653,32 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_VSCROLL: {
+      int pos = 0;
+      if (NextScrollPos(h, SB_VERT, wParam, 1, &pos)) {
+        L(h)->top = pos;
+        InvalidateRect(h, nullptr, TRUE);
+      }
+      return 0;
+    }
+    case WM_ENABLE:
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
       RECT r{};
       GetClientRect(h, &r);
       FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+      // Disabled: grey text and no selection shown.
+      const bool enabled = IsWindowEnabled(h) != FALSE;
       auto s = L(h);
       bool ownerDraw = (Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
       for (int i = s->top; i < static_cast<int>(s->items.size()); ++i) {
         int y = (i - s->top) * s->itemHeight;
         if (y >= r.bottom) break;
         RECT ir{0, y, r.right, y + s->itemHeight};
-        bool sel = Multi(h) ? s->items[static_cast<size_t>(i)].selected : i == s->cursel;
+        bool sel = enabled && (Multi(h) ? s->items[static_cast<size_t>(i)].selected : i == s->cursel);
         if (ownerDraw && GetParent(h)) {
           DRAWITEMSTRUCT dis{ODT_LISTBOX, static_cast<UINT>(CtrlId(h)), static_cast<UINT>(i), ODA_DRAWENTIRE,
                              sel ? static_cast<UINT>(ODS_SELECTED) : 0u, h, dc, ir,
@@ -625,5 +699,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   return DefWindowProcA(h, msg, wParam, lParam);
 }
+
+}  // namespace
 
 }  // namespace kvctl

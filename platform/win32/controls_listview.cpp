@@ -325,6 +325,10 @@ void Paint(HWND h, HDC dc) {
     bk = s->bk;
     fg = s->text;
   }
+  // Disabled: grey behind grey text, and no selection shown, as Windows
+  // draws a disabled list view.
+  const bool enabled = IsWindowEnabled(h) != FALSE;
+  if (!enabled) bk = GetSysColor(COLOR_BTNFACE);
   HBRUSH b = CreateSolidBrush(bk);
   FillRect(dc, &c, b);
   DeleteObject(b);
@@ -369,7 +373,8 @@ void Paint(HWND h, HDC dc) {
     if (paintAnswer & CDRF_NOTIFYITEMDRAW) {
       cd.nmcd.rc = row;
       cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(i);
-      cd.nmcd.uItemState = (sel ? CDIS_SELECTED : 0u) | ((st & LVIS_FOCUSED) ? CDIS_FOCUS : 0u);
+      cd.nmcd.uItemState = (sel ? CDIS_SELECTED : 0u) | ((st & LVIS_FOCUSED) ? CDIS_FOCUS : 0u) |
+                           (enabled ? 0u : static_cast<UINT>(CDIS_DISABLED));
       cd.nmcd.lItemlParam = ItemParam(h, *V(h), i);
       cd.iSubItem = 0;
       rowAnswer = ask(CDDS_ITEMPREPAINT);
@@ -395,7 +400,7 @@ void Paint(HWND h, HDC dc) {
           continue;
         }
       }
-      bool paintSel = sel && (fullRow || idx == 0);
+      bool paintSel = enabled && sel && (fullRow || idx == 0);
       if (paintSel) FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
       std::string text;
       int image = -1;
@@ -485,30 +490,14 @@ bool ChangesWhatFits(UINT msg) {
   }
 }
 
-// A click on a scroll bar's arrow or its track, or a drag of its thumb,
-// as the bar reports it to its window: rows go by one a line, the columns
-// by a few pixels.
+// A click on a scroll bar or a drag of its thumb: rows go by one a line,
+// the columns by a few pixels.
 void Scroll(HWND h, bool vertical, WPARAM wParam) {
-  SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
-  if (!(Style(h) & (vertical ? WS_VSCROLL : WS_HSCROLL)) || !GetScrollInfo(h, vertical ? SB_VERT : SB_HORZ, &si))
-    return;
-  const int line = vertical ? 1 : 16;
-  const int page = std::max(1, static_cast<int>(si.nPage));
-  int pos = si.nPos;
-  switch (LOWORD(wParam)) {
-    case SB_LINEUP: pos -= line; break;
-    case SB_LINEDOWN: pos += line; break;
-    case SB_PAGEUP: pos -= page; break;
-    case SB_PAGEDOWN: pos += page; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = static_cast<SHORT>(HIWORD(wParam)); break;
-    case SB_TOP: pos = si.nMin; break;
-    case SB_BOTTOM: pos = si.nMax; break;
-    default: return;
-  }
+  int pos = 0;
+  if (!NextScrollPos(h, vertical ? SB_VERT : SB_HORZ, wParam, vertical ? 1 : 16, &pos)) return;
   {
     auto s = V(h);
-    (vertical ? s->top : s->left) = std::max(0, pos);
+    (vertical ? s->top : s->left) = pos;
   }
   InvalidateRect(h, nullptr, TRUE);
 }
@@ -1057,6 +1046,9 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_VSCROLL:
     case WM_HSCROLL:
       Scroll(h, msg == WM_VSCROLL, wParam);
+      return 0;
+    case WM_ENABLE:
+      InvalidateRect(h, nullptr, TRUE);
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;

@@ -912,9 +912,9 @@ namespace {
 // when that changed the client area (the window is then drawn again).
 bool ShowBarLocked(Window& w, int bar, bool show) {
   const DWORD bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+  w.style = show ? (w.style | bit) : (w.style & ~bit);
   if (w.scroll[bar].shown == show) return false;
   w.scroll[bar].shown = show;
-  w.style = show ? (w.style | bit) : (w.style & ~bit);
   return true;
 }
 

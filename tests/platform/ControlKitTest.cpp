@@ -13,6 +13,7 @@
 #include "platform/render/MenuView.h"
 #include "platform/sim/Paint.h"
 #include "platform/testing/Host.h"
+#include "tests/platform/PngPicture.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -46,6 +47,9 @@ class CKitDlg : public CDialog {
   std::vector<UINT> commands;
   HMENU calledBackWith = nullptr;
   int optionsClicks = 0;
+  // When set, every cell shows this text, bold in row `boldRow` only.
+  std::string sameText;
+  int boldRow = -1;
 
   void DoDataExchange(CDataExchange* pDX) override {
     DDX_Control(pDX, 5001, m_list);
@@ -59,6 +63,10 @@ class CKitDlg : public CDialog {
     cells.emplace_back(data->m_item, data->m_subitem);
     data->m_text.Format("%d/%d", data->m_item, data->m_subitem);
     data->m_textStyle.m_bold = data->m_subitem == 0;
+    if (!sameText.empty()) {
+      data->m_text = sameText.c_str();
+      data->m_textStyle.m_bold = data->m_item == boldRow;
+    }
     return 0;
   }
   LRESULT OnMenuCallback(WPARAM wParam, LPARAM) {
@@ -216,6 +224,61 @@ TEST_F(ControlKitTest, AShadedButtonHasAFaceAndAnEdgeAndTheSelectedOneIsSunk) {
   ASSERT_TRUE(sunk.ok);
   EXPECT_EQ(sunk.At(r.left + 4, r.top), GetSysColor(COLOR_BTNSHADOW));
   EXPECT_EQ(sunk.At(r.left + 4, r.bottom - 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
+TEST_F(ControlKitTest, AVirtualListDrawsTheCellsItsOwnerMakesBoldInBold) {
+  dlg.sameText = "Capabilities element";
+  dlg.boldRow = 0;
+  dlg.m_list.InsertColumn(0, "Property", LVCFMT_LEFT, 200);
+  dlg.m_list.SetItemCount(2);
+  dlg.m_list.UpdateWindow();
+  std::vector<int> weights;
+  for (const auto& op : sim::Painting(dlg.m_list.m_hWnd))
+    if (op.kind == sim::PaintOp::kText) weights.push_back(op.fontWeight);
+  EXPECT_THAT(weights, ElementsAre(FW_BOLD, FW_NORMAL));
+  // In the picture the bold row, the same text, carries more ink.
+  const std::string path = host.folder() + "/bold.png";
+  ASSERT_TRUE(host.SaveWindowPng(dlg.m_hWnd, path));
+  kvtest::Picture pic(path);
+  ASSERT_TRUE(pic.ok());
+  const RECT list = InWindow(dlg.m_hWnd, dlg.m_list.m_hWnd);
+  RECT row0{}, row1{};
+  ASSERT_TRUE(dlg.m_list.GetItemRect(0, &row0, LVIR_BOUNDS));
+  ASSERT_TRUE(dlg.m_list.GetItemRect(1, &row1, LVIR_BOUNDS));
+  for (RECT* r : {&row0, &row1}) OffsetRect(r, list.left, list.top);
+  const int bold = pic.DarkPixels(row0), normal = pic.DarkPixels(row1);
+  EXPECT_GT(normal, 20);
+  EXPECT_GT(bold, normal * 6 / 5) << "bold " << bold << ", normal " << normal;
+}
+
+TEST_F(ControlKitTest, ADisabledVirtualListIsGreyAndShowsNoSelection) {
+  dlg.m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  dlg.m_list.InsertColumn(0, "Time", LVCFMT_LEFT, 200);
+  dlg.m_list.SetItemCount(2);
+  dlg.m_list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  dlg.m_list.UpdateWindow();
+  const RECT list = InWindow(dlg.m_hWnd, dlg.m_list.m_hWnd);
+  const std::string path = host.folder() + "/list.png";
+  auto look = [&](int* dark, int* face, int* highlight) {
+    ASSERT_TRUE(host.SaveWindowPng(dlg.m_hWnd, path));
+    kvtest::Picture pic(path);
+    ASSERT_TRUE(pic.ok());
+    *dark = pic.DarkPixels(list);
+    *face = pic.PixelsOf(list, GetSysColor(COLOR_BTNFACE));
+    *highlight = pic.PixelsOf(list, GetSysColor(COLOR_HIGHLIGHT));
+  };
+  int dark = 0, face = 0, highlight = 0;
+  look(&dark, &face, &highlight);
+  EXPECT_GT(dark, 0);
+  EXPECT_GT(highlight, 0);
+  const int enabledFace = face;
+  dlg.m_list.EnableWindow(FALSE);
+  dlg.m_list.UpdateWindow();
+  look(&dark, &face, &highlight);
+  // Grey text on grey: nothing dark, no highlight, the face colour behind.
+  EXPECT_EQ(dark, 0);
+  EXPECT_EQ(highlight, 0);
+  EXPECT_GT(face, enabledFace + (list.right - list.left) * (list.bottom - list.top) / 2);
 }
 
 TEST_F(ControlKitTest, AMenuButtonShowsTheArrowOfItsMenu) {

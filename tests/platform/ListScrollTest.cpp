@@ -17,7 +17,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-enum : WORD { kLong = 6101, kShort = 6102, kWide = 6103, kDisabled = 6104 };
+enum : WORD { kLong = 6101, kShort = 6102, kWide = 6103, kDisabled = 6104, kBox = 6105 };
 
 constexpr DWORD kReport = WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL;
 const DLGITEMTEMPLATEDATA kListItems[] = {
@@ -25,9 +25,10 @@ const DLGITEMTEMPLATEDATA kListItems[] = {
     {kShort, "SysListView32", "", kReport, 0, 160, 5, 150, 60},
     {kWide, "SysListView32", "", kReport, 0, 5, 70, 150, 60},
     {kDisabled, "SysListView32", "", kReport | WS_DISABLED, 0, 160, 70, 150, 60},
+    {kBox, "ListBox", "", WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 0, 5, 135, 150, 40},
 };
-const DLGTEMPLATEDATA kLists = {WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT, 0, 10, 10, 320, 140, "Lists",
-                                "MS Shell Dlg", 8, kListItems, 4};
+const DLGTEMPLATEDATA kLists = {WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT, 0, 10, 10, 320, 180, "Lists",
+                                "MS Shell Dlg", 8, kListItems, 5};
 
 void Fill(HWND list, int columnWidth, int rows) {
   LVCOLUMNA col{};
@@ -51,6 +52,10 @@ INT_PTR CALLBACK ListsProc(HWND h, UINT msg, WPARAM, LPARAM) {
     Fill(GetDlgItem(h, kShort), 150, 3);
     Fill(GetDlgItem(h, kWide), 600, 2);
     Fill(GetDlgItem(h, kDisabled), 150, 40);
+    for (int i = 1; i <= 30; ++i)
+      SendMessageA(GetDlgItem(h, kBox), LB_ADDSTRING, 0,
+                   reinterpret_cast<LPARAM>(("item " + std::to_string(i)).c_str()));
+    SendMessageA(GetDlgItem(h, kBox), LB_SETCURSEL, 0, 0);
     return TRUE;
   }
   if (msg == WM_CLOSE) {
@@ -185,6 +190,49 @@ TEST_F(ListScroll, ThePictureDrawsTheBarWithItsArrowsAndTheThumbWhereThePosition
   kvtest::Picture after(path);
   EXPECT_EQ(after.PixelsOf(upper, face), 0);
   EXPECT_GT(after.PixelsOf(lower, face), 0);
+}
+
+TEST_F(ListScroll, ADisabledListIsGreyBehindGreyTextAndShowsNoSelection) {
+  const std::string path = host.folder() + "/lists.png";
+  ASSERT_TRUE(host.SaveWindowPng(window, path));
+  kvtest::Picture pic(path);
+  ASSERT_TRUE(pic.ok());
+  // Inside the sunken edges, left of the bar: the rows' room.
+  const auto rows = [&](int id) {
+    RECT r = InPicture(id);
+    return RECT{r.left + 3, r.top + 23, r.right - 3 - GetSystemMetrics(SM_CXVSCROLL), r.bottom - 3};
+  };
+  const RECT off = rows(kDisabled), on = rows(kLong);
+  EXPECT_EQ(pic.DarkPixels(off), 0);
+  EXPECT_GT(pic.DarkPixels(on), 0);
+  EXPECT_GT(pic.PixelsOf(off, GetSysColor(COLOR_BTNFACE)), (off.right - off.left) * (off.bottom - off.top) / 2);
+  EXPECT_EQ(pic.PixelsOf(on, GetSysColor(COLOR_BTNFACE)), 0);
+  // A list box disabled after it was drawn is drawn again: grey text, and
+  // its selected item no longer highlighted.
+  const RECT box = InPicture(kBox);
+  EXPECT_GT(pic.PixelsOf(box, GetSysColor(COLOR_HIGHLIGHT)), 0);
+  EnableWindow(List(kBox), FALSE);
+  host.RunUntilIdle();
+  ASSERT_TRUE(host.SaveWindowPng(window, path));
+  kvtest::Picture after(path);
+  EXPECT_EQ(after.PixelsOf(box, GetSysColor(COLOR_HIGHLIGHT)), 0);
+  EXPECT_EQ(after.DarkPixels(RECT{box.left + 3, box.top + 3, box.right - 20, box.bottom - 3}), 0);
+}
+
+TEST_F(ListScroll, AListBoxMadeWithAScrollBarShowsItWhileItsItemsDoNotFit) {
+  EXPECT_THAT(Line(kBox), HasSubstr("list \"\" scrolls, rows 1.."));
+  EXPECT_THAT(Line(kBox), HasSubstr(" of 30 in view"));
+  ASSERT_TRUE(host.Scroll(List(kBox), "down", 2));
+  host.RunUntilIdle();
+  EXPECT_THAT(Line(kBox), HasSubstr("rows 3.."));
+  EXPECT_THAT(host.TextView(List(kBox)), HasSubstr("| \"item 3\""));
+  ASSERT_TRUE(host.DragScrollThumb(List(kBox), 29));
+  host.RunUntilIdle();
+  EXPECT_THAT(host.TextView(List(kBox)), HasSubstr("| \"item 30\""));
+  EXPECT_THAT(Line(kBox), HasSubstr("..30 of 30 in view"));
+  // Emptied, it needs no bar.
+  SendMessageA(List(kBox), LB_RESETCONTENT, 0, 0);
+  EXPECT_THAT(Line(kBox), Not(HasSubstr("scrolls")));
 }
 
 }  // namespace
