@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/sim/Kernel.h"
 #include "platform/win32/controls_internal.h"
 #include "platform/win32/errors.h"
 
@@ -95,6 +96,21 @@ bool NextScrollPos(HWND h, int bar, WPARAM wParam, int line, int* pos) {
   }
   *pos = std::max(si.nMin, p);
   return true;
+}
+
+SIZE ClientSizeWithoutBars(HWND h) {
+  RECT wr{};
+  GetWindowRect(h, &wr);
+  int frame = 0, caption = 0;
+  sim::Kernel::NonClient(Style(h), static_cast<DWORD>(GetWindowLongA(h, GWL_EXSTYLE)), &frame, &caption);
+  return SIZE{std::max(0, static_cast<int>(wr.right - wr.left) - 2 * frame),
+              std::max(0, static_cast<int>(wr.bottom - wr.top) - 2 * frame - caption)};
+}
+
+void SetBar(HWND h, int bar, int count, int page, int pos) {
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count - 1),
+                static_cast<UINT>(std::max(1, page)), pos, 0};
+  SetScrollInfo(h, bar, &si, TRUE);
 }
 
 int CompareNoCase(const std::string& a, const std::string& b) {

@@ -78,6 +78,12 @@ bool ContainsPoint(HWND h, LPARAM lParam);
 // an arrow, the page on the track, the thumb where it is let go. False when
 // the bar is not shown or the code moves nothing (SB_ENDSCROLL).
 bool NextScrollPos(HWND h, int bar, WPARAM wParam, int line, int* pos);
+// The client area's size without the window's own scroll bars, which a
+// control that shows its own decides from it.
+SIZE ClientSizeWithoutBars(HWND h);
+// Sets one bar to `count` units of which `page` show from `pos`: shown
+// while they do not all fit.
+void SetBar(HWND h, int bar, int count, int page, int pos);
 HFONT SelectControlFont(HDC dc, HWND h);
 
 // Window procedures.

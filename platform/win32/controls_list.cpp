@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/sim/Kernel.h"
 #include "platform/win32/controls_internal.h"
 
 namespace kvctl {
@@ -402,19 +401,13 @@ void SyncListBoxBar(HWND h) {
     n = static_cast<int>(s->items.size());
     itemHeight = std::max(1, s->itemHeight);
   }
-  RECT wr{};
-  GetWindowRect(h, &wr);
-  int frame = 0, caption = 0;
-  sim::Kernel::NonClient(Style(h), static_cast<DWORD>(GetWindowLongA(h, GWL_EXSTYLE)), &frame, &caption);
-  const int perPage = std::max(1, (static_cast<int>(wr.bottom - wr.top) - 2 * frame - caption) / itemHeight);
+  const int perPage = std::max(1, static_cast<int>(ClientSizeWithoutBars(h).cy) / itemHeight);
   {
     auto s = L(h);
     s->top = std::clamp(s->top, 0, std::max(0, n - perPage));
     top = s->top;
   }
-  SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, n - 1),
-               static_cast<UINT>(perPage), top, 0};
-  SetScrollInfo(h, SB_VERT, &v, TRUE);
+  SetBar(h, SB_VERT, n, perPage, top);
 }
 
 bool ChangesWhatFitsInListBox(UINT msg) {

@@ -6,7 +6,6 @@
 #include <map>
 #include <vector>
 
-#include "platform/sim/Kernel.h"
 #include "platform/sim/Paint.h"
 #include "platform/win32/controls_internal.h"
 
@@ -430,12 +429,8 @@ namespace {
 // The top row and the left edge stay where a full page still shows.
 void SyncScrollBars(HWND h) {
   if ((Style(h) & LVS_TYPEMASK) != LVS_REPORT) return;
-  RECT wr{};
-  GetWindowRect(h, &wr);
-  int frame = 0, caption = 0;
-  sim::Kernel::NonClient(Style(h), static_cast<DWORD>(GetWindowLongA(h, GWL_EXSTYLE)), &frame, &caption);
-  const int fullWidth = std::max(0, static_cast<int>(wr.right - wr.left) - 2 * frame);
-  const int fullHeight = std::max(0, static_cast<int>(wr.bottom - wr.top) - 2 * frame - caption);
+  const SIZE full = ClientSizeWithoutBars(h);
+  const int fullWidth = static_cast<int>(full.cx), fullHeight = static_cast<int>(full.cy);
   const int bar = GetSystemMetrics(SM_CXVSCROLL);
   int n, width = 0;
   {
@@ -459,12 +454,8 @@ void SyncScrollBars(HWND h) {
     top = s->top;
     left = s->left;
   }
-  SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, n - 1),
-               static_cast<UINT>(perPage), top, 0};
-  SetScrollInfo(h, SB_VERT, &v, TRUE);
-  SCROLLINFO across{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, width - 1),
-                    static_cast<UINT>(clientWidth), left, 0};
-  SetScrollInfo(h, SB_HORZ, &across, TRUE);
+  SetBar(h, SB_VERT, n, perPage, top);
+  SetBar(h, SB_HORZ, width, clientWidth, left);
 }
 
 bool ChangesWhatFits(UINT msg) {
