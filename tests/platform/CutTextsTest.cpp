@@ -10,6 +10,7 @@
 #include "platform/Win32.h"
 #include "platform/render/Canvas.h"
 #include "platform/testing/Host.h"
+#include "tests/platform/DialogProgram.h"
 
 namespace {
 
@@ -66,15 +67,7 @@ INT_PTR CALLBACK ProbeProc(HWND h, UINT msg, WPARAM, LPARAM) {
   return FALSE;
 }
 
-int ProbeProgram(const std::string&) {
-  InitCommonControls();
-  HWND h = CreateDialogIndirectParamA(nullptr, &kProbe, nullptr, ProbeProc, 0);
-  if (!h) return 1;
-  MSG m;
-  while (GetMessageA(&m, nullptr, 0, 0) > 0)
-    if (!IsDialogMessageA(h, &m)) DispatchMessageA(&m);
-  return 0;
-}
+int ProbeProgram(const std::string&) { return kvtest::RunDialogProgram(kProbe, ProbeProc); }
 
 std::vector<std::string> Names(const std::vector<std::string>& cut) {
   // "[id] kind "text" W > R": the name without the figures.

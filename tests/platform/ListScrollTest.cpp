@@ -10,6 +10,7 @@
 #include "platform/Win32.h"
 #include "platform/testing/Host.h"
 #include "platform/testing/Script.h"
+#include "tests/platform/DialogProgram.h"
 #include "tests/platform/PngPicture.h"
 
 namespace {
@@ -66,15 +67,7 @@ INT_PTR CALLBACK ListsProc(HWND h, UINT msg, WPARAM, LPARAM) {
   return FALSE;
 }
 
-int ListsProgram(const std::string&) {
-  InitCommonControls();
-  HWND h = CreateDialogIndirectParamA(nullptr, &kLists, nullptr, ListsProc, 0);
-  if (!h) return 1;
-  MSG m;
-  while (GetMessageA(&m, nullptr, 0, 0) > 0)
-    if (!IsDialogMessageA(h, &m)) DispatchMessageA(&m);
-  return 0;
-}
+int ListsProgram(const std::string&) { return kvtest::RunDialogProgram(kLists, ListsProc); }
 
 class ListScroll : public ::testing::Test {
  protected:

@@ -20,6 +20,7 @@
 #include "platform/sim/Paint.h"
 #include "platform/testing/Host.h"
 #include "platform/testing/Script.h"
+#include "tests/platform/DialogProgram.h"
 #include "tests/platform/PngPicture.h"
 
 namespace {
@@ -71,15 +72,7 @@ INT_PTR CALLBACK ProbeProc(HWND h, UINT msg, WPARAM, LPARAM) {
   }
 }
 
-int ProbeProgram(const std::string&) {
-  InitCommonControls();
-  HWND h = CreateDialogIndirectParamA(nullptr, &kProbe, nullptr, ProbeProc, 0);
-  if (!h) return 1;
-  MSG m;
-  while (GetMessageA(&m, nullptr, 0, 0) > 0)
-    if (!IsDialogMessageA(h, &m)) DispatchMessageA(&m);
-  return 0;
-}
+int ProbeProgram(const std::string&) { return kvtest::RunDialogProgram(kProbe, ProbeProc); }
 
 std::string Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
