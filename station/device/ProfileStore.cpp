@@ -51,7 +51,11 @@ bool IsEncryptedKey(const char* key) {
   return false;
 }
 
-bool SameKey(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
+// Names that differ in length differ (neither holds a zero byte): most pairs
+// a section's writes compare are told apart without the compare.
+bool SameKey(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && lstrcmpiA(a.c_str(), b.c_str()) == 0;
+}
 
 std::string TrimBlanks(const std::string& s) {
   const char* blanks = " \t\r\n\v\f";

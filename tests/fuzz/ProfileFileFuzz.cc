@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const CString& name : names) {
     const CProfileReader profile(kBase, ROLE_PROF, name);
     for (const char* key : ProfileKeyNames) {
-      std::vector<char> value(256);
-      profile.Read(key, value.data(), static_cast<DWORD>(value.size()));
+      char value[256] = {};
+      profile.Read(key, value, sizeof value);
     }
     // The keys the read decodes, each also read on its own.
     for (const char* key : {"SSID", "DiagnosticSSID", "WPAPSK", "EapConfigBlobLen"}) {
