@@ -59,12 +59,7 @@ INT_PTR CALLBACK ProbeProc(HWND h, UINT msg, WPARAM, LPARAM) {
     }
     return TRUE;
   }
-  if (msg == WM_CLOSE) {
-    DestroyWindow(h);
-    PostQuitMessage(0);
-    return TRUE;
-  }
-  return FALSE;
+  return kvtest::EndsOnClose(h, msg) ? TRUE : FALSE;
 }
 
 int ProbeProgram(const std::string&) { return kvtest::RunDialogProgram(kProbe, ProbeProc); }

@@ -7,6 +7,15 @@
 
 namespace kvtest {
 
+// The dialog's close box ends its program: a dialog procedure starts with
+// `if (kvtest::EndsOnClose(h, msg)) return TRUE;`.
+inline bool EndsOnClose(HWND h, UINT msg) {
+  if (msg != WM_CLOSE) return false;
+  DestroyWindow(h);
+  PostQuitMessage(0);
+  return true;
+}
+
 inline int RunDialogProgram(const DLGTEMPLATEDATA& dialog, DLGPROC proc) {
   InitCommonControls();
   HWND h = CreateDialogIndirectParamA(nullptr, &dialog, nullptr, proc, 0);

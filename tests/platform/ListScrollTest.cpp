@@ -59,12 +59,7 @@ INT_PTR CALLBACK ListsProc(HWND h, UINT msg, WPARAM, LPARAM) {
     SendMessageA(GetDlgItem(h, kBox), LB_SETCURSEL, 0, 0);
     return TRUE;
   }
-  if (msg == WM_CLOSE) {
-    DestroyWindow(h);
-    PostQuitMessage(0);
-    return TRUE;
-  }
-  return FALSE;
+  return kvtest::EndsOnClose(h, msg) ? TRUE : FALSE;
 }
 
 int ListsProgram(const std::string&) { return kvtest::RunDialogProgram(kLists, ListsProc); }

@@ -63,12 +63,8 @@ INT_PTR CALLBACK ProbeProc(HWND h, UINT msg, WPARAM, LPARAM) {
       EndPaint(h, &ps);
       return TRUE;
     }
-    case WM_CLOSE:
-      DestroyWindow(h);
-      PostQuitMessage(0);
-      return TRUE;
     default:
-      return FALSE;
+      return kvtest::EndsOnClose(h, msg) ? TRUE : FALSE;
   }
 }
 
