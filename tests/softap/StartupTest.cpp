@@ -371,7 +371,9 @@ TEST(BelvaneModeSwap, SwitchingToStationModeHandsTheAdapterToTheSwapper) {
   EXPECT_EQ(m.Value(m.classKey(), "SSID"), "HomeNet");
   EXPECT_EQ(m.Value(m.classKey(), "Channel"), "6");
   EXPECT_EQ(m.Value(m.apDefault(), "SSID"), "SoftAP-56") << "the soft-AP's own copy stays";
-  EXPECT_TRUE(m.host().TrayIcons().empty());
+  // The soft-AP's icon is gone (where the station utility is a program of
+  // the machine, the swapper starts it and it shows its own).
+  for (const sim::TrayIcon& icon : m.host().TrayIcons()) EXPECT_NE(icon.processId, p->id);
   auto launches = m.host().Launches();
   ASSERT_FALSE(launches.empty());
   EXPECT_EQ(launches[0].how, "WinExec");
