@@ -19,6 +19,16 @@
 
 namespace aptest {
 
+// A station of the air that joins the access point.
+inline constexpr char kStation[] = "[ap_station]\nmac=00:1B:2C:3D:4E:5F\nssid=SoftAP-56\nsecurity=open\n";
+
+// The program ini with the 11n Setting page in the sheet.
+inline std::string IniWith11n() {
+  std::string ini = kvtest::DefaultBelvaneIni();
+  ini.replace(ini.find("11n Setting=0"), 13, "11n Setting=1");
+  return ini;
+}
+
 class ApMachine {
  public:
   explicit ApMachine(const std::string& overlay = "", const std::string& ini = kvtest::DefaultBelvaneIni(),

@@ -9,17 +9,12 @@
 #include "tests/softap/ApMachine.h"
 
 using aptest::ApMachine;
+using aptest::IniWith11n;
+using aptest::kStation;
 using aptest::U32At;
 
 namespace {
 
-const char kStation[] = "[ap_station]\nmac=00:1B:2C:3D:4E:5F\nssid=SoftAP-56\nsecurity=open\n";
-
-std::string IniWith11n() {
-  std::string ini = kvtest::DefaultBelvaneIni();
-  ini.replace(ini.find("11n Setting=0"), 13, "11n Setting=1");
-  return ini;
-}
 
 struct BlockAckBench {
   ApMachine m;

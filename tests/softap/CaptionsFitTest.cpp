@@ -18,16 +18,11 @@
 #include "tests/softap/ApMachine.h"
 
 using aptest::ApMachine;
+using aptest::IniWith11n;
+using aptest::kStation;
 
 namespace {
 
-const char kStation[] = "[ap_station]\nmac=00:1B:2C:3D:4E:5F\nssid=SoftAP-56\nsecurity=open\n";
-
-std::string IniWith11n() {
-  std::string ini = kvtest::DefaultBelvaneIni();
-  ini.replace(ini.find("11n Setting=0"), 13, "11n Setting=1");
-  return ini;
-}
 
 // Line `index` of the tab control's items in a text view.
 std::string TabLine(const std::string& view, int index) {
