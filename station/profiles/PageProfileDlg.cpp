@@ -469,17 +469,22 @@ void CPageProfileDlg::OnDelete() {
   const bool active = item.Name.CompareNoCase(ActiveName()) == 0;
   const bool disconnects = active && g_bConnectFromProfile;
   if (disconnects && ShowMessageBox(g_LangStrings.IDS_DELCURRENTPROF) != 1) return;
-  // The stored profile goes first: when the store cannot be rewritten the
-  // profile stays listed, active and connected as it was.
+  // The active configuration is made neutral before the profile goes: a
+  // configuration that cannot be rewritten leaves the profile listed, active
+  // and connected as it was, instead of naming a deleted profile at the next
+  // start. A store that then cannot be rewritten keeps the profile listed.
+  if (disconnects) {
+    if (!ClearActiveConfig()) {
+      ShowMessageBox(g_LangStrings.IDS_PROFILE_NOT_DELETED);
+      return;
+    }
+    g_bConnectFromProfile = 0;
+    g_ConnectOrigin = 0;
+    m_CurrentProfileName.Empty();
+  }
   if (!DeleteStoredProfile(g_AdapterInstanceId, item.Name)) {
     ShowMessageBox(g_LangStrings.IDS_PROFILE_NOT_DELETED);
     return;
-  }
-  if (disconnects) {
-    g_bConnectFromProfile = 0;
-    g_ConnectOrigin = 0;
-    ClearActiveConfig();
-    m_CurrentProfileName.Empty();
   }
   // The Native WiFi profile of that SSID may still serve another profile,
   // the WPS connection or a network joined from the survey.

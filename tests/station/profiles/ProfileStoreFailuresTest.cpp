@@ -123,6 +123,28 @@ TEST(ProfileStoreFailures, ADeleteThatCannotRewriteTheStoreKeepsTheProfileListed
   g_bConnectFromProfile = 0;
 }
 
+TEST(ProfileStoreFailures, ADeleteWhoseActiveConfigurationCannotBeMadeNeutralKeepsTheProfile) {
+  // Mended: the profile went from the store while the active configuration,
+  // which could not be rewritten, still named it for the next start.
+  ProfileMachine m;
+  m.PutProfiles(kTwo);
+  ASSERT_TRUE(CopyProfile(proftest::kBase, "Office", {{"CurProfile", "Office"}, {"WSC", "0"}}));
+  m.Open();
+  g_bConnectFromProfile = 1;
+  const Files before = StoreFiles(m);
+  ASSERT_TRUE(m.disk().SetReadOnly(m.File(ROLE_STA), true));
+  m.SelectRow(0);
+  m.Click(m.Page(), IDC_PROF_DELETE);  // the user agrees to drop the connected profile
+  ASSERT_EQ(m.boxes().size(), 2u);
+  EXPECT_EQ(m.boxes()[1], g_LangStrings.IDS_PROFILE_NOT_DELETED.str());
+  EXPECT_EQ(StoreFiles(m), before);
+  EXPECT_EQ(m.ListText(), "Office|Office\nHome|Home\n");
+  EXPECT_EQ(g_bConnectFromProfile, 1);
+  EXPECT_EQ(m.Page()->m_CurrentProfileName.str(), "Office");
+  ASSERT_TRUE(m.disk().SetReadOnly(m.File(ROLE_STA), false));
+  g_bConnectFromProfile = 0;
+}
+
 TEST(ProfileStoreFailures, TheNextDefaultNameFollowsAStoredNumberOfAnyLength) {
   struct Case {
     const char* stored;
