@@ -694,6 +694,13 @@ BOOL CopyProfileSection(const char* baseName, const char* name, const char* path
   // A secret the transform refuses would leave an export without it: none
   // is written at all.
   if (!SecretsExportable(profile)) return FALSE;
+  // A stored blob length beyond the limit would export the length without
+  // its block: nothing is written either.
+  {
+    char length[kKeyBufferSize] = {};
+    profile.Read("EapConfigBlobLen", length, sizeof length);
+    if (BlobTooLarge(length)) return FALSE;
+  }
   // The keys go into the export's section in one write up to the blob's
   // turn; the keys after a blob's block follow it key by key, so that they
   // land on the lines after it, still in the profile's section.
@@ -712,7 +719,6 @@ BOOL CopyProfileSection(const char* baseName, const char* name, const char* path
       // wherever it stands.
       char length[kKeyBufferSize] = {};
       profile.Read("EapConfigBlobLen", length, sizeof length);
-      if (BlobTooLarge(length)) ok = FALSE;
       size_t textLength = BlobTextLength(length);
       std::string blob;
       if (textLength != 0)

@@ -188,6 +188,8 @@ TEST_F(ProfileStoreSave, BlobsBeyondWhatAProfileCarriesAreRefused) {
     const Files start = Snapshot();
     EXPECT_FALSE(c.run()) << c.name;
     EXPECT_EQ(Snapshot(), start) << c.name;
+    // The export's file lies outside the store: none is written.
+    EXPECT_FALSE(disk().ReadFile("C:\\Data\\lab.prof").has_value()) << c.name;
   }
   // The largest blob a profile carries goes in and comes out whole.
   Restore(before_);
