@@ -102,9 +102,6 @@ void CHideDlg::OnSwitchToApMode() {
     return;
   }
 
-  // Only the utility's own Native WiFi profiles go; those the user made
-  // with other tools stay.
-  if (CWlanProfileManager* profiles = m_Wlan.ProfileManager()) profiles->DeleteOwnProfiles();
   // The class key is handed over while the utility still runs: a write that
   // fails leaves it in station mode with its values back, and the user told,
   // instead of a swap to an access point that would start on half its
@@ -113,6 +110,10 @@ void CHideDlg::OnSwitchToApMode() {
     ShowMessageWhileBusy(g_LangStrings.IDS_REGISTRYFAIL);
     return;
   }
+  // Only once the swap goes on do the utility's own Native WiFi profiles go
+  // (those the user made with other tools stay): a station utility that
+  // stays keeps what it connects with.
+  if (CWlanProfileManager* profiles = m_Wlan.ProfileManager()) profiles->DeleteOwnProfiles();
   m_bKeepStationDefaults = 1;
   OnTrayExit();
   RunSwapper("ON");

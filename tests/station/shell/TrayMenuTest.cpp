@@ -192,6 +192,9 @@ TEST_F(TrayMenu, ASwitchWhoseClassKeyCannotBeWrittenKeepsTheStationAndSaysSo) {
   m_.registry().CreateKey(key + "\\Default");
   m_.registry().CreateKey(key + "\\ApDefault");
   m_.registry().SetString(key + "\\ApDefault", "SSID", "KorvelAP", false);
+  // One Native WiFi profile of the utility's own: a connect stores it.
+  m_.host().RunOn(p_, [] { shelltest::QueueHomeNetConnect(); });
+  m_.host().RunFor(500);
   m_.registry().DenyWrites(key);
   m_.adapter()->ClearLog();
 
@@ -210,6 +213,9 @@ TEST_F(TrayMenu, ASwitchWhoseClassKeyCannotBeWrittenKeepsTheStationAndSaysSo) {
   EXPECT_NE(m_.registry().GetString(key, "OpMode"), "1");
   for (const auto& r : m_.adapter()->Log())
     EXPECT_FALSE(r.set && r.oid == 0xFF8C001A) << "the driver was never told to change mode";
+  auto log = m_.host().machine().Get<sim::WlanService>().Log();
+  EXPECT_THAT(log, testing::Contains("set-profile HomeNet all")) << "the fixture made no profile of its own";
+  EXPECT_THAT(log, testing::Not(testing::Contains("delete-profile HomeNet"))) << "the profile it connects with stays";
 }
 
 TEST_F(TrayMenu, SwitchHandsTheAdapterToTheSoftApUtility) {
