@@ -1,6 +1,6 @@
 #include "station/shell/ShowMessageBox.h"
 
-#include "station/device/OsHelpers.h"
+#include "station/device/RegistryProxy.h"
 #include "station/settings/MessageBoxDlg.h"
 #include "station/shell/HideDlg.h"
 #include "station/shell/LangStrings.h"
@@ -15,7 +15,7 @@ int ShowMessageBox(const CString& text) {
 }
 
 void ReportAdapterSettingsNotStored() {
-  if (g_bAdministrator || (g_pHideDlg && g_pHideDlg->GetAllowStandardUserSetAdvance()))
+  if (g_pHideDlg && g_pHideDlg->m_pRegistryProxy && g_pHideDlg->m_pRegistryProxy->MayUseService())
     ShowMessageBox(g_LangStrings.IDS_REGISTRYFAIL);
 }
 
