@@ -802,7 +802,7 @@ void CPageWPSDlg::ReportStore(BOOL saved) {
 
 LRESULT CPageWPSDlg::OnStoreFailed(WPARAM, LPARAM) {
   m_bStoreFailurePosted = false;
-  ShowMessageBox(kWscStoreFailedText);
+  ShowMessageBox(g_LangStrings.IDS_WSC_NOT_SAVED);
   return 0;
 }
 

@@ -72,9 +72,6 @@ BOOL FillRandomBytes(BYTE* out, DWORD count);
 // Native WiFi profiles named by the stored credentials. FALSE when a write
 // failed (a full disk, a read-only store).
 BOOL SaveWscProfilesNow(int deleteOld);
-// What the user is told when the WPS store could not be written: the
-// credentials and settings in use are lost when the utility starts again.
-inline constexpr char kWscStoreFailedText[] = "The WPS settings could not be saved.";
 
 class CPageWPSDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
  public:

@@ -422,7 +422,7 @@ void CPageWPSProfile::OnBtnOk() {
   g_WscCyclePosition = 0;
   const BOOL settingsSaved = SaveWscSettings(g_AdapterInstanceId, g_bWscMode, g_WpsChannel);
   const BOOL profilesSaved = SaveWscProfilesNow(0);
-  if (!settingsSaved || !profilesSaved) ShowMessageBox(kWscStoreFailedText);
+  if (!settingsSaved || !profilesSaved) ShowMessageBox(g_LangStrings.IDS_WSC_NOT_SAVED);
   CCorvinaDlg* main = g_pHideDlg && g_pHideDlg->IsMainDlgOpen() ? g_pHideDlg->m_pMainDlg : nullptr;
   if (main && main->m_pWpsPage) main->m_pWpsPage->FillCredentialList();
   if (g_pHideDlg) g_pHideDlg->ShowMainPage(0);

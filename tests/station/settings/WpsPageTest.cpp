@@ -507,7 +507,7 @@ TEST_F(WpsButtons, ACredentialTheStoreCannotTakeIsReportedToTheUser) {
   ASSERT_TRUE(m_.host().machine().Get<sim::Disk>().SetReadOnly(file, true));
   m_.host().RunFor(4000);
   EXPECT_THAT(Status(), HasSubstr("\"PIN - Get WPS profile successfully.\""));
-  EXPECT_EQ(m_.StationMessage(), corvina::kWscStoreFailedText);
+  EXPECT_EQ(m_.StationMessage(), "The WPS settings could not be saved.");
   m_.AnswerStationMessage();
   EXPECT_EQ(Stored("Common", "NumberofProfile"), "0");
   // The credential still joins the network for this session.
@@ -518,7 +518,7 @@ TEST_F(WpsButtons, ACredentialTheStoreCannotTakeIsReportedToTheUser) {
   ChooseRow(CPageWPSDlg::IDC_CREDENTIAL_LIST, 0);
   m_.host().Click(Page(), CPageWPSDlg::IDC_RENEW);
   m_.host().RunFor(100);
-  EXPECT_EQ(m_.StationMessage(), corvina::kWscStoreFailedText);
+  EXPECT_EQ(m_.StationMessage(), "The WPS settings could not be saved.");
   m_.AnswerStationMessage();
   m_.host().RunFor(100);
   EXPECT_EQ(m_.StationMessage(), "<no message box>");
