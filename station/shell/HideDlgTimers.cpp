@@ -273,14 +273,17 @@ void CHideDlg::OnTimer(UINT_PTR id) {
         QueryOid(OID_KX_WPS_PROFILE_TABLE, &WscCredentialTable, sizeof WscCredentialTable, &returned);
         DWORD channel = 0;
         if (QueryOid(OID_KX_WPS_CHANNEL, &channel, sizeof channel, &returned)) g_WpsChannel = static_cast<int>(channel);
-        SaveWscProfilesNow(1);
-        SaveWscSettings(g_AdapterInstanceId, g_bWscMode, g_WpsChannel);
+        // As on the WPS page: the credential still joins the network now,
+        // and the user hears that it will not be there after a restart.
+        const BOOL profilesSaved = SaveWscProfilesNow(1);
+        const BOOL stored = SaveWscSettings(g_AdapterInstanceId, g_bWscMode, g_WpsChannel) && profilesSaved;
         if (WscCredentialCount(WscCredentialTable) != 0) {
           g_WscCredentialIndex = 0;
           g_WscCyclePosition = 0;
           QueueProfileConnect(0);
           SetTimer(TIMER_WPS_CONNECT, 10000, nullptr);
         }
+        if (!stored) ShowMessageWhileBusy(g_LangStrings.IDS_WSC_NOT_SAVED);
       } else if (IsWpsFailure(status)) {
         KillTimer(TIMER_WPS_CONNECT);
         KillTimer(TIMER_WPS_STATUS);

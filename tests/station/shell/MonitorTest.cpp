@@ -15,6 +15,7 @@
 #include "platform/sim/ConsoleSession.h"
 #include "platform/sim/Wlan.h"
 #include "platform/testing/WpsButton.h"
+#include "station/device/ProfileStore.h"
 #include "station/device/StationProfile.h"
 #include "station/shell/ActionQueue.h"
 #include "station/shell/CorvinaDlg.h"
@@ -216,6 +217,27 @@ TEST_F(Monitor, WpsPushButtonConnectsWithTheCredentialItGot) {
   // Timer 4 sees the credential's network connected and stops.
   m_.host().RunFor(10000);
   EXPECT_FALSE(HasTimer(4));
+}
+
+TEST(MonitorWpsStore, APushButtonCredentialTheStoreCannotTakeStillConnectsAndIsReported) {
+  // Mended: the hidden window's run took both WPS store writes for done.
+  ShellMachine m(kAir);
+  m.disk().WriteFile(kvtest::kCorvinaEnglish,
+                     kvtest::DefaultCorvinaEnglish() + "IDS_WSC_NOT_SAVED=The WPS settings could not be saved.\r\n");
+  auto p = m.Start("-s");
+  const std::string file = m.Read(p, [] { return std::string(GetProfileFileName(g_AdapterInstanceId, ROLE_WSC)); });
+  ASSERT_TRUE(m.disk().WriteFile(file, ""));
+  ASSERT_TRUE(m.disk().SetReadOnly(file, true));
+  ASSERT_TRUE(kvtest::PressWpsButton(m.host(), "HomeNet"));
+  m.host().RunFor(1600);  // the button poll, the status poll, then success
+  HWND box = m.host().FindWindow("Brisa 802.11N Wireless Utility");
+  ASSERT_NE(box, nullptr);
+  EXPECT_THAT(m.host().TextView(box), HasSubstr("The WPS settings could not be saved."));
+  ASSERT_TRUE(m.host().Click(box, IDOK));
+  m.host().RunFor(1000);
+  EXPECT_TRUE(m.adapter()->associated()) << "the credential still joins the network for this session";
+  EXPECT_EQ(m.host().FindWindow("Brisa 802.11N Wireless Utility"), nullptr) << "said once";
+  m.disk().SetReadOnly(file, false);
 }
 
 class MonitorWithMainWindow : public Monitor {
