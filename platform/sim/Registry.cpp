@@ -256,6 +256,19 @@ void Registry::DenyWrites(const std::string& path, bool deny) {
   if (auto k = ResolveDirect(path, true)) k->writeDenied = deny;
 }
 
+bool Registry::TreeHoldsDenied(const RegKey& key) {
+  if (key.writeDenied) return true;
+  for (const auto& sub : key.subkeys)
+    if (TreeHoldsDenied(*sub)) return true;
+  return false;
+}
+
+bool Registry::TreeDenied(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  auto k = ResolveDirect(path, false);
+  return k && TreeHoldsDenied(*k);
+}
+
 bool Registry::WriteDenied(const std::string& path) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::vector<std::string> parts = SplitPath(path);

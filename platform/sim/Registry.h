@@ -87,6 +87,10 @@ class Registry : public Component {
   // Whether a change at `path` is denied: the key's own permissions, or for a
   // key still to be created those of its nearest existing ancestor.
   bool WriteDenied(const std::string& path);
+  // Whether `key` or a key below it denies every change: such a tree cannot
+  // be deleted whole.
+  static bool TreeHoldsDenied(const RegKey& key);
+  bool TreeDenied(const std::string& path);
   // Writes registry.txt now (it is also written when the machine goes).
   void Save();
 

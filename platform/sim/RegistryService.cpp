@@ -344,6 +344,7 @@ RegistryService::Request RegistryService::Carry(const uint8_t* data, size_t size
       if (!MachinePathAllowed(target, true, "", false)) return refuse("refused: not a key of the product");
       if (!reg.KeyExists("HKLM\\" + target)) return refuse("refused: no such key");
       if (reg.WriteDenied("HKLM\\" + target)) return refuse(kDenied);
+      if (r.opcode == 5 && reg.TreeDenied("HKLM\\" + target)) return refuse(kDenied);
       if (r.opcode == 3 && !reg.SubKeys("HKLM\\" + target).empty()) return refuse("refused: the key has subkeys");
       reg.DeleteTree("HKLM\\" + target);
       break;

@@ -193,6 +193,7 @@ bool Host::CloseBox(HWND window) {
   if (!WhyUnreachable(window).empty()) return false;
   const DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
   if ((style & WS_CAPTION) != WS_CAPTION || !(style & WS_SYSMENU)) return false;
+  sim::Kernel::DesktopInput user;
   return PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0) != FALSE;
 }
 

@@ -104,6 +104,8 @@ LSTATUS DeleteKeyImpl(HKEY hKey, LPCSTR lpSubKey, bool tree) {
     return ERROR_ACCESS_DENIED;
   if (!CallerMayWrite(*key)) return ERROR_ACCESS_DENIED;
   if (!tree && !key->subkeys.empty()) return ERROR_ACCESS_DENIED;
+  // A subkey whose permissions deny its deletion stops the tree's.
+  if (tree && sim::Registry::TreeHoldsDenied(*key)) return ERROR_ACCESS_DENIED;
   if (parts.empty()) {
     // RegDeleteTree with no subkey empties the key itself.
     for (auto sub : std::vector<std::shared_ptr<sim::RegKey>>(key->subkeys)) Reg().Remove(sub);

@@ -252,4 +252,21 @@ TEST_F(ServiceCallers, AKeyWhosePermissionsDenyEveryChangeIsNotChangedByTheServi
   }
 }
 
+TEST_F(ServiceCallers, ATreeHoldingALockedKeyIsNotDeletedWhole) {
+  Reset();
+  const std::string hklm = "HKLM\\";
+  registry().CreateKey(hklm + kSso + "\\Old\\Inner");
+  registry().DenyWrites(hklm + kSso + "\\Old\\Inner");
+  systest::RunAs as("Admin", true);
+  Send(Request(5, {Text(kSso), Text("Old")}));
+  auto log = service().Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].verdict, "refused: the key's permissions deny the change");
+  EXPECT_TRUE(registry().KeyExists(hklm + kSso + "\\Old\\Inner"));
+  // Nor through the registry functions.
+  EXPECT_EQ(SHDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kSso) + "\\Old").c_str()), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(registry().KeyExists(hklm + kSso + "\\Old\\Inner"));
+  registry().DenyWrites(hklm + kSso + "\\Old\\Inner", false);
+}
+
 }  // namespace
