@@ -191,7 +191,7 @@ void CHideDlg::StartAccessPoint(BOOL openSheet) {
   if (!IsApModeActive()) SendApU32(OID_KX_AP_OP_MODE, 1);
   BOOL stored = WriteOpMode(1);
   m_bBusy = TRUE;
-  RunOnceInitConfigTxBurst();
+  stored = RunOnceInitConfigTxBurst() && stored;
   stored = InitApDefault() && stored;
   ProbeBandSupport();
   ReadIeee80211h();
@@ -213,35 +213,38 @@ void CHideDlg::StartAccessPoint(BOOL openSheet) {
   if (openSheet) ShowPropertySheet();
 }
 
-void CHideDlg::RunOnceInitConfigTxBurst() {
+BOOL CHideDlg::RunOnceInitConfigTxBurst() {
   const std::string apDefault = SubKeyPath("ApDefault");
   HKEY write = nullptr;
-  if (ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, kAllAccess, &write) != ERROR_SUCCESS) return;
+  // Without ApDefault there is nothing to carry over yet.
+  if (ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, kAllAccess, &write) != ERROR_SUCCESS) return TRUE;
   HKEY read = nullptr;
   char marker[4] = {};
   if (ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, kReadAccess, &read) == ERROR_SUCCESS &&
       ApRegReadText(read, "RunOnceInitConfigTxBurst", marker, sizeof marker) == ERROR_SUCCESS) {
     ApRegCloseKey(read);
     ApRegCloseKey(write);
-    return;
+    return TRUE;
   }
   ApRegCloseKey(read);
   HKEY classKey = nullptr;
   if (ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, kReadAccess, &classKey) != ERROR_SUCCESS) {
     ApRegCloseKey(write);
-    return;
+    return TRUE;
   }
+  BOOL stored = TRUE;
   char text[4] = {};
   if (ApRegReadText(classKey, "RunOnceInitConfigTxBurst", text, sizeof text) == ERROR_SUCCESS) {
     char burst[4] = {};
     if (ApRegReadText(classKey, "TXBurst", burst, sizeof burst) == ERROR_SUCCESS) {
-      ApRegSetText(write, "TXBurst", burst, apDefault.c_str());
+      if (ApRegSetText(write, "TXBurst", burst, apDefault.c_str()) != ERROR_SUCCESS) stored = FALSE;
       std::memcpy(text, burst, sizeof text);
     }
-    ApRegSetText(write, "RunOnceInitConfigTxBurst", text, apDefault.c_str());
+    if (ApRegSetText(write, "RunOnceInitConfigTxBurst", text, apDefault.c_str()) != ERROR_SUCCESS) stored = FALSE;
   }
   ApRegCloseKey(classKey);
   ApRegCloseKey(write);
+  return stored;
 }
 
 BOOL CHideDlg::InitApDefault() {

@@ -69,7 +69,7 @@ class CHideDlg : public CDialog {
   // The access-point start-up and apply sequence (ApSettings.cpp).
   void StartAccessPoint(BOOL openSheet);
   BOOL WriteOpMode(int mode);
-  void RunOnceInitConfigTxBurst();
+  BOOL RunOnceInitConfigTxBurst();
   BOOL InitApDefault();
   BOOL CheckChannel();
   void ApplyAllSettings();
