@@ -263,13 +263,24 @@ std::string Disk::FileVersion(const std::string& hostPath) {
 }
 
 void Disk::SaveVersions() {
-  std::ofstream out(fs::path(machine_.folder()) / "versions.txt", std::ios::trunc);
-  for (const auto& [host, version] : versions_) {
-    out << host << '\t' << version;
-    auto c = copyrights_.find(host);
-    if (c != copyrights_.end()) out << '\t' << c->second;
-    out << '\n';
+  // Replaced whole, as the registry's file is: a write that fails leaves the
+  // versions kept before.
+  const fs::path file = fs::path(machine_.folder()) / "versions.txt";
+  fs::path tmp = file;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    for (const auto& [host, version] : versions_) {
+      out << host << '\t' << version;
+      auto c = copyrights_.find(host);
+      if (c != copyrights_.end()) out << '\t' << c->second;
+      out << '\n';
+    }
+    out.close();
+    if (out.fail()) return;
   }
+  std::error_code ec;
+  fs::rename(tmp, file, ec);
 }
 
 std::string Disk::CurrentDirectory() {
@@ -507,7 +518,9 @@ bool Disk::WriteFile(const std::string& winPath, const std::string& bytes) {
   if (!existed) NoteNamesChanged(p.host);
   if (!f) return false;
   f << bytes;
-  return static_cast<bool>(f);
+  // A failure to flush the last bytes shows only at the close.
+  f.close();
+  return !f.fail();
 }
 
 std::optional<std::string> Disk::ReadFile(const std::string& winPath) {
