@@ -1,5 +1,10 @@
 #include "platform/sim/Os.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "platform/sim/NoCase.h"
 #include "platform/sim/Process.h"
 
@@ -41,6 +46,44 @@ void Os::Configure(const Description& d) {
   }
   for (const Section* s : d.All("env"))
     for (const auto& e : s->entries) envOverrides_[Upper(e.first)] = e.second;
+  AssignRids();
+}
+
+void Os::AssignRids() {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::path(machine_.folder()) / "accounts.txt";
+  {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+      const size_t tab = line.find('\t');
+      if (tab == std::string::npos || tab == 0) continue;
+      char* end = nullptr;
+      const unsigned long rid = std::strtoul(line.c_str() + tab + 1, &end, 10);
+      if (rid < 1000 || end == line.c_str() + tab + 1) continue;
+      rids_.emplace(Upper(line.substr(0, tab)), static_cast<DWORD>(rid));
+    }
+  }
+  DWORD next = 1000;
+  for (const auto& [name, rid] : rids_) next = std::max(next, rid + 1);
+  bool added = false;
+  for (const UserAccount& u : users_)
+    if (rids_.emplace(Upper(u.name), next).second) {
+      ++next;
+      added = true;
+    }
+  if (!added) return;
+  // Replaced whole: a write that fails leaves the ids kept before.
+  fs::path tmp = file;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    for (const auto& [name, rid] : rids_) out << name << '\t' << rid << '\n';
+    out.close();
+    if (out.fail()) return;
+  }
+  std::error_code ec;
+  fs::rename(tmp, file, ec);
 }
 
 const UserAccount* Os::FindUser(const std::string& name) const {
@@ -69,10 +112,18 @@ Identity Os::Current() const {
   return id;
 }
 
+DWORD Os::RidOf(const std::string& user) const {
+  if (!FindUser(user)) return 0;
+  auto it = rids_.find(Upper(user));
+  return it == rids_.end() ? 0 : it->second;
+}
+
 std::string Os::SidOf(const std::string& user) const {
-  for (size_t i = 0; i < users_.size(); ++i)
-    if (EqualNoCase(users_[i].name, user)) return "S-1-5-21-1004336348-1177238915-682003330-" + std::to_string(1000 + i);
-  return "";
+  const DWORD rid = RidOf(user);
+  if (!rid) return "";
+  std::string sid = "S-1-5";
+  for (DWORD sub : kMachineSubAuthorities) sid += "-" + std::to_string(sub);
+  return sid + "-" + std::to_string(rid);
 }
 
 std::string Os::WindowsFolder() const { return IsVistaLayout() ? "C:\\Windows" : "C:\\WINDOWS"; }

@@ -15,6 +15,12 @@
 //        in Guests rather than Users and not authenticated), LOCALAPPDATA (the value of the
 //        "Volatile Environment" key; present but empty: no value is written).
 // [env]  extra or overriding environment variables.
+//
+// Each account keeps the relative id it got when the machine folder first
+// saw its name (accounts.txt of the host folder): DACLs kept in the folder
+// name accounts by SID, so a description that lists its users in another
+// order, or adds one before the others, must not hand an account's rights
+// to another.
 #pragma once
 
 #include <map>
@@ -48,7 +54,7 @@ struct Identity {
 
 class Os : public Component {
  public:
-  explicit Os(Machine&) {}
+  explicit Os(Machine& machine) : machine_(machine) {}
   void Configure(const Description& d) override;
 
   DWORD major = 6, minor = 0, build = 6002, platformId = 2;
@@ -67,9 +73,14 @@ class Os : public Component {
   const UserAccount* FindUser(const std::string& name) const;  // case-insensitive
   const UserAccount& LoggedOnUser() const { return users_.front(); }
   Identity Current() const;
-  // The SID of an account of this machine, "S-1-5-21-<machine>-<rid>" with
-  // the relative ids 1000, 1001, ... in [user] order; "" for an unknown one.
+  // The SID of an account of this machine, "S-1-5-21-<machine>-<rid>";
+  // "" for an unknown one. A new machine folder gives the relative ids
+  // 1000, 1001, ... in [user] order; a name it has seen keeps its id.
   std::string SidOf(const std::string& user) const;
+  // The account's relative id (0 for an unknown account).
+  DWORD RidOf(const std::string& user) const;
+  // The sub-authorities this machine's account SIDs share before the rid.
+  static constexpr DWORD kMachineSubAuthorities[4] = {21, 1004336348, 1177238915, 682003330};
   // True when the caller holds administrator rights now (an enabled group).
   bool CallerIsAdmin() const { return Current().enabled; }
 
@@ -89,7 +100,11 @@ class Os : public Component {
   void SetEnv(const std::string& name, const std::string* value);  // null removes
 
  private:
+  void AssignRids();
+
+  Machine& machine_;
   std::vector<UserAccount> users_;
+  std::map<std::string, DWORD> rids_;  // upper-cased account name -> relative id
   mutable std::mutex envMutex_;
   std::map<std::string, std::string> envOverrides_;  // upper-cased name -> value
   std::map<std::string, bool> envRemoved_;

@@ -58,10 +58,10 @@ std::shared_ptr<TokenObject> TokenOfCaller() {
   sim::Os& os = TheOs();
   sim::Identity id = os.Current();
   auto t = std::make_shared<TokenObject>();
-  DWORD rid = 1000;
-  for (size_t i = 0; i < os.Users().size(); ++i)
-    if (sim::EqualNoCase(os.Users()[i].name, id.user)) rid = static_cast<DWORD>(1000 + i);
-  t->user = MakeSid(kNt, {21, 1004336348, 1177238915, 682003330, rid});
+  const DWORD* machine = sim::Os::kMachineSubAuthorities;
+  DWORD rid = os.RidOf(id.user);
+  if (!rid) rid = os.RidOf(os.LoggedOnUser().name);
+  t->user = MakeSid(kNt, {machine[0], machine[1], machine[2], machine[3], rid});
   t->groups.push_back({MakeSid(kWorld, {0}), kEnabledGroup});
   if (id.member)
     t->groups.push_back({MakeSid(kNt, {32, 544}),

@@ -7,6 +7,7 @@
 
 #include "platform/Win32.h"
 #include "platform/sim/Disk.h"
+#include "platform/sim/Os.h"
 #include "tests/platform/SysFixture.h"
 
 namespace {
@@ -188,6 +189,36 @@ TEST(FolderRightsRestart, AFoldersRightsSurviveARestartAndGoWithIt) {
   systest::RunAs alice("Alice", false);
   char out[8] = {};
   EXPECT_EQ(GetPrivateProfileStringA("A", "k", "", out, sizeof out, "C:\\ProgramData\\Closed\\p.ini"), 1u);
+}
+
+TEST(FolderRightsRestart, AnAccountKeepsItsRightsWhenTheDescriptionListsTheUsersInAnotherOrder) {
+  // Mended: an account's SID followed its place among the [user] sections,
+  // so the kept profile rights of Alice went to Bob once Bob came first.
+  const std::string folder = systest::FreshFolder();
+  const char kLocal[] = "\\AppData\\Local";
+  auto can = [&](const std::string& user, const std::string& owner) {
+    systest::RunAs as(user, false);
+    const std::string file = "C:\\Users\\" + owner + kLocal + "\\p.ini";
+    return WritePrivateProfileStringA("A", "k", user.c_str(), file.c_str()) != FALSE;
+  };
+  {
+    systest::Machine m("[user]\nname=Alice\nadmin=0\n[user]\nname=Bob\nadmin=0\n", folder, true);
+    (*m).Get<sim::Disk>();  // the profile folders get their rights, kept in the folder
+    ASSERT_TRUE(can("Alice", "Alice"));
+    ASSERT_FALSE(can("Bob", "Alice"));
+  }
+  systest::Machine m("[user]\nname=Bob\nadmin=0\n[user]\nname=Carol\nadmin=0\n[user]\nname=Alice\nadmin=0\n",
+                     folder);
+  EXPECT_TRUE(can("Alice", "Alice"));
+  EXPECT_TRUE(can("Bob", "Bob"));
+  EXPECT_TRUE(can("Carol", "Carol"));
+  EXPECT_FALSE(can("Bob", "Alice"));
+  EXPECT_FALSE(can("Carol", "Bob"));
+  EXPECT_FALSE(can("Alice", "Carol"));
+  const sim::Os& os = (*m).Get<sim::Os>();
+  EXPECT_NE(os.SidOf("Alice"), os.SidOf("Bob"));
+  EXPECT_NE(os.SidOf("Carol"), os.SidOf("Bob"));
+  EXPECT_NE(os.SidOf("Carol"), os.SidOf("Alice"));
 }
 
 }  // namespace
