@@ -538,8 +538,38 @@ BOOL ClearProfileKeys(const char* baseName, const char* name, int clearActiveTim
   return section.Commit();
 }
 
+namespace {
+
+// A file as it was before a change, copied beside it first, so that the
+// change is undone by a rename alone: no write a full disk would refuse. A
+// file that was not there is undone by deleting it.
+class CFileBefore {
+ public:
+  // False when the file cannot be read or its copy not written.
+  bool Keep(const std::string& path) {
+    m_path = path;
+    m_existed = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!m_existed) return true;
+    std::string text;
+    return ReadWholeFile(path.c_str(), &text) && m_copy.Open(path.c_str(), ".was") && m_copy.Write(text);
+  }
+  // False when the file could not be put back as it was.
+  bool PutBack() {
+    if (m_existed) return m_copy.Commit();
+    return DeleteFileA(m_path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+  }
+
+ private:
+  std::string m_path;
+  bool m_existed = false;
+  CWholeFile m_copy;  // thrown away unless put back
+};
+
+}  // namespace
+
 BOOL CopyProfile(const char* baseName, const char* name, const ProfileValues& first,
-                 const std::function<bool()>& andThen) {
+                 const std::function<bool()>& andThen, bool* putBack) {
+  if (putBack) *putBack = true;
   CProfileSection config(baseName, ROLE_STA, "Config");
   config.Set(first);
   const CProfileReader profile(baseName, ROLE_PROF, name);
@@ -557,29 +587,28 @@ BOOL CopyProfile(const char* baseName, const char* name, const ProfileValues& fi
     profile.Read(key, value, sizeof value);
     config.Set(key, value);
   }
-  // "Config" names the blob's length: the two change together.
-  CStagedBlobFile blobFile;
-  if (!blob.empty() &&
-      !blobFile.Stage(GetProfileFileName(baseName, ROLE_STA_BLOB), "Config", BlobBlock("Config", blob), true))
-    return FALSE;
-  // The configuration as it was, staged beside it before it changes, puts
-  // it back without a write should the caller's own write fail after it.
+  // "Config" names the blob's length: the two change together. The new
+  // blob file and both files as they were are written beside them before
+  // either changes; from there on every step is a rename, and a step that
+  // fails puts back each file already changed, so the two never disagree.
   const std::string configPath = GetProfileFileName(baseName, ROLE_STA);
-  const bool configExisted = GetFileAttributesA(configPath.c_str()) != INVALID_FILE_ATTRIBUTES;
-  CStagedBlobFile configBefore;
-  if (andThen && configExisted) {
-    std::string text;
-    if (!ReadWholeFile(configPath.c_str(), &text) || !configBefore.Stage(configPath, text)) return FALSE;
-  }
+  const std::string blobPath = GetProfileFileName(baseName, ROLE_STA_BLOB);
+  CStagedBlobFile blobFile;
+  CFileBefore configBefore;
+  CFileBefore blobBefore;
+  if (!blob.empty() && !blobFile.Stage(blobPath, "Config", BlobBlock("Config", blob), true)) return FALSE;
+  if (!configBefore.Keep(configPath) || (!blob.empty() && !blobBefore.Keep(blobPath))) return FALSE;
   if (!config.Commit()) return FALSE;
-  if (andThen && !andThen()) {
-    if (configExisted)
-      configBefore.Commit();
-    else
-      DeleteFileA(configPath.c_str());
-    return FALSE;
-  }
-  return blobFile.Commit() ? TRUE : FALSE;
+  const bool blobWritten = blobFile.Commit();
+  // The caller's own write comes last: nothing after it can fail and leave
+  // it standing for an activation that did not happen.
+  if (blobWritten && (!andThen || andThen())) return TRUE;
+  // Each file is put back even when the other cannot be; a caller that
+  // asked hears when the active configuration is not what it was.
+  const bool configBack = configBefore.PutBack();
+  const bool blobBack = !blobWritten || blob.empty() || blobBefore.PutBack();
+  if (putBack) *putBack = configBack && blobBack;
+  return FALSE;
 }
 
 int RemoveConfigBlobBlock(const char* baseName, const char* name) {

@@ -174,12 +174,13 @@ BOOL SaveProfile(const char* baseName, const char* name, int clearActiveTime, co
 // `first` and then the profile's keys go into "Config" in one replacement
 // of the file; the profile's blob, when it has one, replaces the
 // "_STAconfigBlob" file with it. `andThen`, the caller's own write that
-// belongs to the activation, runs once "Config" is written; when it fails
-// "Config" is put back as it was. FALSE when a write failed or the
+// belongs to the activation, runs once both are written; when it fails
+// both are put back as they were. FALSE when a write failed or the
 // profile's blob length is beyond kEapConfigBlobMax: the active
-// configuration and its blob are as they were.
+// configuration and its blob are as they were, unless putting them back
+// failed too, which `*putBack` (when given) tells by false.
 BOOL CopyProfile(const char* baseName, const char* name, const ProfileValues& first = {},
-                 const std::function<bool()>& andThen = {});
+                 const std::function<bool()>& andThen = {}, bool* putBack = nullptr);
 // Cuts the profile's raw block out of the "_PROFconfigBlob" file; 0 when the
 // file cannot be read or written back.
 int RemoveConfigBlobBlock(const char* baseName, const char* name);

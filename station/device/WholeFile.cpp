@@ -4,10 +4,10 @@ namespace corvina {
 
 CWholeFile::~CWholeFile() { Discard(); }
 
-bool CWholeFile::Open(const char* path) {
+bool CWholeFile::Open(const char* path, const char* beside) {
   Discard();
   m_path = path;
-  m_beside = m_path + ".new";
+  m_beside = m_path + beside;
   m_handle = CreateFileA(m_beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   return m_handle != INVALID_HANDLE_VALUE;
 }

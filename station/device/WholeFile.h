@@ -17,8 +17,9 @@ class CWholeFile {
   CWholeFile& operator=(const CWholeFile&) = delete;
   ~CWholeFile();  // a file never committed is thrown away
 
-  // Creates the file beside `path`; false when it cannot be created.
-  bool Open(const char* path);
+  // Creates the file beside `path` (its name and `beside`); false when it
+  // cannot be created.
+  bool Open(const char* path, const char* beside = ".new");
   // Appends `size` bytes; false when not all of them were written.
   bool Write(const char* data, DWORD size);
   bool Write(const std::string& text) { return Write(text.data(), static_cast<DWORD>(text.size())); }

@@ -455,15 +455,19 @@ int CPageProfileDlg::ActivateProfile(int row) {
     // are stored together: when the store refuses any of them, the active
     // configuration, the list and the adapter all stay on the previous
     // profile, and the user learns that this one was not activated.
-    const bool stored =
-        CopyProfile(g_AdapterInstanceId, name, {{"CurProfile", m_CurrentProfileName.str()}, {"WSC", wsc.str()}},
-                    [&] { return ProfileSetString(g_AdapterInstanceId, ROLE_PROF, name, "ActiveTime", when) != FALSE; });
+    bool putBack = true;
+    const bool stored = CopyProfile(
+        g_AdapterInstanceId, name, {{"CurProfile", m_CurrentProfileName.str()}, {"WSC", wsc.str()}},
+        [&] { return ProfileSetString(g_AdapterInstanceId, ROLE_PROF, name, "ActiveTime", when) != FALSE; },
+        &putBack);
     if (!stored) {
+      // The list shows what the store holds, which is the new profile when
+      // the previous configuration could not be put back.
       char current[kValueBuffer] = {};
       ProfileGetString(g_AdapterInstanceId, ROLE_STA, "Config", "CurProfile", current, sizeof current);
       m_CurrentProfileName = current;
       RefreshList();
-      ShowMessageBox(g_LangStrings.IDS_PROFILE_NOT_ACTIVATED);
+      ShowMessageBox(putBack ? g_LangStrings.IDS_PROFILE_NOT_ACTIVATED : g_LangStrings.IDS_PROFILE_NOT_PUT_BACK);
       return 0;
     }
   } else {

@@ -199,3 +199,58 @@ TEST_F(ProfileStoreSave, BlobsBeyondWhatAProfileCarriesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The caller's own write of an activation, run once "Config" and the blob
+// file are written, while something makes one of the files read-only.
+struct Interference {
+  const char* name;
+  int role;             // the file made read-only
+  bool callerWrites;    // whether the caller's own write succeeds
+  bool reported;        // CopyProfile's result
+  bool putBack;         // what it says of the files when it failed
+};
+
+class ProfileStoreActivation : public ProfileStoreWholeWrite {};
+
+TEST_F(ProfileStoreActivation, KeepsTheConfigurationAndItsBlobTogetherAndSaysWhenItCannotPutThemBack) {
+  const Interference cases[] = {
+      // The blob file is written before the caller's write: a change after
+      // it cannot leave the configuration naming a blob that is not there.
+      {"blob file locked, caller's write stored", ROLE_STA_BLOB, true, true, true},
+      {"blob file locked, caller's write refused", ROLE_STA_BLOB, false, false, false},
+      {"configuration locked, caller's write refused", ROLE_STA, false, false, false},
+  };
+  const std::string configPath = GetProfileFileName(kBase, ROLE_STA);
+  const std::string blobPath = GetProfileFileName(kBase, ROLE_STA_BLOB);
+  for (const Interference& c : cases) {
+    Restore(before_);
+    const std::string locked = GetProfileFileName(kBase, c.role);
+    bool putBack = true;
+    const bool reported = CopyProfile(
+        kBase, "Office", {{"CurProfile", "Office"}},
+        [&] { return disk().SetReadOnly(locked, true) && c.callerWrites; }, &putBack) != FALSE;
+    ASSERT_TRUE(disk().SetReadOnly(locked, false)) << c.name;
+    EXPECT_EQ(reported, c.reported) << c.name;
+    EXPECT_EQ(putBack, c.putBack) << c.name;
+    char curProfile[256] = {};
+    ProfileGetString(kBase, ROLE_STA, "Config", "CurProfile", curProfile, sizeof curProfile);
+    const std::string blobText = *disk().ReadFile(blobPath);
+    if (c.reported) {
+      EXPECT_STREQ(curProfile, "Office") << c.name;
+      EXPECT_EQ(blobText, "<Config>A1B2C3}") << c.name;
+    } else if (c.role == ROLE_STA) {
+      // The blob file went back; the configuration could not.
+      EXPECT_STREQ(curProfile, "Office") << c.name;
+      EXPECT_EQ(blobText, before_.at("Bricor_{B1E2}_STAconfigBlob")) << c.name;
+    } else {
+      EXPECT_EQ(*disk().ReadFile(configPath), before_.at("Bricor_{B1E2}_sta")) << c.name;
+      EXPECT_EQ(blobText, "<Config>A1B2C3}") << c.name;
+    }
+    // Nothing is left beside the files.
+    for (const std::string& name : disk().List(kFolder)) EXPECT_EQ(before_.count(name), 1u) << c.name << ": " << name;
+  }
+}
+
+}  // namespace
