@@ -245,7 +245,10 @@ int CopyRegValues(HKEY source, const RegValueWriter& write) {
 
 namespace {
 
-int CopyInto(CRegistryProxy& proxy, const std::string& sourcePath, const std::string& destPath) {
+// `*written` (when given) counts the values written, so that a caller can
+// tell a copy that failed at its first write from one that changed the key.
+int CopyInto(CRegistryProxy& proxy, const std::string& sourcePath, const std::string& destPath,
+             int* written = nullptr) {
   HKEY source = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, sourcePath.c_str(), 0, KEY_READ, &source) != ERROR_SUCCESS) return 0;
   HKEY dest = nullptr;
@@ -256,7 +259,9 @@ int CopyInto(CRegistryProxy& proxy, const std::string& sourcePath, const std::st
   }
   // Exactly as stored: secrets are not encrypted a second time.
   const int result = CopyRegValues(source, [&](LPCSTR name, DWORD type, const BYTE* data, DWORD size) {
-    return proxy.SetValue(dest, name, 0, type, data, size, destPath.c_str(), HKEY_LOCAL_MACHINE, 0);
+    const LSTATUS rc = proxy.SetValue(dest, name, 0, type, data, size, destPath.c_str(), HKEY_LOCAL_MACHINE, 0);
+    if (rc == ERROR_SUCCESS && written) ++*written;
+    return rc;
   });
   if (dest) RegCloseKey(dest);
   RegCloseKey(source);
@@ -276,11 +281,17 @@ int CopyClassKeyToDefault(CRegistryProxy& proxy) {
   return CopyInto(proxy, g_AdapterClassKey, std::string(g_AdapterClassKey) + "\\Default");
 }
 
-int CopyApDefaultToClassKey(CRegistryProxy& proxy) {
+namespace {
+
+int CopyApDefaultToClassKey(CRegistryProxy& proxy, int* written) {
   const std::string source = std::string(g_AdapterClassKey) + "\\ApDefault";
   if (!SubkeyExists(source)) return 1;
-  return CopyInto(proxy, source, g_AdapterClassKey);
+  return CopyInto(proxy, source, g_AdapterClassKey, written);
 }
+
+}  // namespace
+
+int CopyApDefaultToClassKey(CRegistryProxy& proxy) { return CopyApDefaultToClassKey(proxy, nullptr); }
 
 int CopyDefaultToClassKey(CRegistryProxy& proxy) {
   const std::string source = std::string(g_AdapterClassKey) + "\\Default";
@@ -289,10 +300,13 @@ int CopyDefaultToClassKey(CRegistryProxy& proxy) {
 }
 
 int HandClassKeyToAccessPoint(CRegistryProxy& proxy) {
-  if (!CopyClassKeyToDefault(proxy)) return 0;
-  if (CopyApDefaultToClassKey(proxy) && WriteOpModeAp(proxy)) return 1;
-  CopyDefaultToClassKey(proxy);
-  return 0;
+  if (!CopyClassKeyToDefault(proxy)) return kHandOverFailed;
+  int written = 0;
+  if (CopyApDefaultToClassKey(proxy, &written) && WriteOpModeAp(proxy)) return kHandedOver;
+  // A class key the hand-over never changed needs nothing put back.
+  if (written == 0 || CopyDefaultToClassKey(proxy)) return kHandOverFailed;
+  Trace("the station's values could not be put back into '%s'\n", g_AdapterClassKey);
+  return kHandOverNotPutBack;
 }
 
 const char kInstallShieldKey[] = "SOFTWARE\\Tessaro\\WLAN\\InstallShield";

@@ -105,9 +105,11 @@ void CHideDlg::OnSwitchToApMode() {
   // The class key is handed over while the utility still runs: a write that
   // fails leaves it in station mode with its values back, and the user told,
   // instead of a swap to an access point that would start on half its
-  // settings.
-  if (!m_pRegistryProxy || !HandClassKeyToAccessPoint(*m_pRegistryProxy)) {
-    ShowMessageWhileBusy(g_LangStrings.IDS_REGISTRYFAIL);
+  // settings; a user whose station values could not be put back hears that.
+  const int handed = m_pRegistryProxy ? HandClassKeyToAccessPoint(*m_pRegistryProxy) : kHandOverFailed;
+  if (handed != kHandedOver) {
+    ShowMessageWhileBusy(handed == kHandOverNotPutBack ? g_LangStrings.IDS_STATION_SETTINGS_NOT_PUT_BACK
+                                                       : g_LangStrings.IDS_REGISTRYFAIL);
     return;
   }
   // Only once the swap goes on do the utility's own Native WiFi profiles go

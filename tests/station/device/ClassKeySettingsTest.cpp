@@ -213,15 +213,22 @@ TEST_F(ClassKey, CopiesCarryEveryValueWholeWhateverItsSize) {
 TEST_F(ClassKey, HandOverToTheAccessPointThatFailsPutsTheStationValuesBack) {
   struct Case {
     const char* name;
-    size_t apValueSize;  // of ApDefault's Blob, after its SSID
+    size_t apValueSize;       // of ApDefault's Blob, after its SSID
+    size_t staleDefaultSize;  // of a value an earlier save left in Default (0: none)
     int result;
   };
-  for (const Case& c : {Case{"fits", 600, 1}, Case{"too large for the service", 1100, 0}}) {
+  for (const Case& c : {Case{"fits", 600, 0, kHandedOver}, Case{"too large for the service", 1100, 0, kHandOverFailed},
+                        Case{"the station's values cannot go back either", 1100, 1100, kHandOverNotPutBack}}) {
     devtest::DeviceMachine m(kAdapter, false);
     g_bAdministrator = 0;
     Reg().SetString(kHklm, "SSID", "Station-01", false);
     Reg().SetString(kHklm, "Channel", "6", false);
     Reg().SetString(kHklm, "OpMode", "0", false);
+    if (c.staleDefaultSize) {
+      const std::vector<uint8_t> stale(c.staleDefaultSize, 0x33);
+      Reg().CreateKey(kHklm + "\\Default");
+      Reg().SetValue(kHklm + "\\Default", "Aged", REG_BINARY, stale.data(), stale.size());
+    }
     Reg().CreateKey(kHklm + "\\ApDefault");
     Reg().SetString(kHklm + "\\ApDefault", "SSID", "SoftAP-01", false);
     const std::vector<uint8_t> blob(c.apValueSize, 0x5A);
@@ -231,10 +238,14 @@ TEST_F(ClassKey, HandOverToTheAccessPointThatFailsPutsTheStationValuesBack) {
     bool apModeSent = false;
     for (const auto& r : m.adapter()->Log()) apModeSent |= r.set && (r.oid & 0xFFFF) == (OID_KX_OP_MODE & 0xFFFF);
     EXPECT_EQ(Value(kHklm + "\\Default", "SSID"), "Station-01") << c.name;
-    if (c.result) {
+    if (c.result == kHandedOver) {
       EXPECT_EQ(Value(kHklm, "SSID"), "SoftAP-01") << c.name;
       EXPECT_EQ(Value(kHklm, "OpMode"), "1") << c.name;
       EXPECT_TRUE(apModeSent) << c.name;
+    } else if (c.result == kHandOverNotPutBack) {
+      // Said so: the stale value the service refuses did not go back.
+      EXPECT_EQ(Value(kHklm, "Aged"), "<missing>") << c.name;
+      EXPECT_FALSE(apModeSent) << c.name;
     } else {
       // The station's values are back and the driver was left alone.
       EXPECT_EQ(Value(kHklm, "SSID"), "Station-01") << c.name;
