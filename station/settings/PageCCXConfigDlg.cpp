@@ -452,15 +452,21 @@ void CPageCCXConfigDlg::ConnectDiagnosticChannel() {
   SetOidWithRetry(kDiagnosticConnectOid, &one, sizeof one, &returned, 3);
   g_bConnectFromProfile = 0;
   g_ConnectOrigin = 0;
-  CPageProfileDlg::ClearActiveConfig();
+  // A configuration left naming the old profile would bring it back at the
+  // next start, and the class key its SSID: the user hears of either.
+  const bool cleared = CPageProfileDlg::ClearActiveConfig() != FALSE;
+  bool ssidStored = false;
   HKEY key = nullptr;
   if (g_pHideDlg &&
       g_pHideDlg->RegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
     static const char kSsid[] = "Diagnostic Channel";
-    g_pHideDlg->RegSetValue(key, "SSID", 0, REG_SZ, reinterpret_cast<const BYTE*>(kSsid), sizeof kSsid - 1,
-                            g_AdapterClassKey, HKEY_LOCAL_MACHINE, FALSE);
-    RegCloseKey(key);
+    ssidStored = g_pHideDlg->RegSetValue(key, "SSID", 0, REG_SZ, reinterpret_cast<const BYTE*>(kSsid),
+                                         sizeof kSsid - 1, g_AdapterClassKey, HKEY_LOCAL_MACHINE,
+                                         FALSE) == ERROR_SUCCESS;
+    if (key) RegCloseKey(key);
   }
+  if (!cleared) ShowMessageBox(g_LangStrings.IDS_ACTIVE_CONFIG_NOT_CLEARED);
+  if (!ssidStored) ReportAdapterSettingsNotStored();
 }
 
 }  // namespace corvina

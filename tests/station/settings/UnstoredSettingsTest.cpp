@@ -8,7 +8,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/sim/Disk.h"
+#include "station/device/ProfileStore.h"
 #include "station/settings/Page80211nSettingDlg.h"
 #include "station/settings/PageAdvanceDlg.h"
 #include "station/settings/PageCCXConfigDlg.h"
@@ -70,5 +73,50 @@ TEST(UnstoredSettings, EachPageSendsTheSettingAndSaysItWasNotStored) {
       EXPECT_EQ(m.StationMessage(), "<no message box>") << label << ": said once";
       EXPECT_EQ(m.ClassKeyText(c.value), before) << label;
     }
+  }
+}
+
+// The CCX page's diagnostic connect empties the active configuration and
+// names the diagnostic channel in the class key; a store that refuses
+// either is not taken for done.
+TEST(UnstoredSettings, TheDiagnosticConnectSaysWhatItCouldNotStore) {
+  struct Lock {
+    const char* name;
+    bool classKey;  // the class key denies every change
+    bool config;    // the active configuration's file is read-only
+    std::vector<std::string> messages;
+  };
+  const Lock cases[] = {
+      {"nothing locked", false, false, {}},
+      {"class key locked", true, false, {kNotStored}},
+      {"configuration read-only", false, true,
+       {"The active configuration could not be cleared: its profile is used again at the next start."}},
+      {"both", true, true,
+       {"The active configuration could not be cleared: its profile is used again at the next start.", kNotStored}},
+  };
+  for (const Lock& c : cases) {
+    SettingsMachine m(std::string("[registry]\nkey=") + kClassKey + "\nSSID=sz:HomeNet\n");
+    const std::string config =
+        m.Read([] { return GetProfileFileName(g_AdapterInstanceId, ROLE_STA); });
+    sim::Disk& disk = m.host().machine().Get<sim::Disk>();
+    ASSERT_TRUE(disk.WriteFile(config, "[Config]\r\nCurProfile=Home\r\nSSID=486F6D65\r\nSSID_inHex=1\r\n"));
+    m.ClickTab(IDC_TAB_CCX_CONFIG);
+    HWND page = m.Read([&m] { return m.Main()->m_pCcxConfigPage->m_hWnd; });
+    m.Click(page, CPageCCXConfigDlg::IDC_CCX);  // the diagnostic controls follow the CCX switch
+    if (c.classKey) m.registry().DenyWrites(kClassKey);
+    ASSERT_TRUE(disk.SetReadOnly(config, c.config));
+    // The page keeps its diagnostic connect button hidden: no user reaches
+    // it, and only its command can run the connect.
+    ASSERT_TRUE(m.host().PostClickMessage(page, CPageCCXConfigDlg::IDC_DIAGNOSTIC_CONNECT));
+    m.host().RunFor(100);
+    std::vector<std::string> shown;
+    for (std::string text = m.StationMessage(); text != "<no message box>"; text = m.StationMessage()) {
+      shown.push_back(text);
+      m.AnswerStationMessage();
+      if (shown.size() > 3) break;
+    }
+    EXPECT_EQ(shown, c.messages) << c.name;
+    EXPECT_EQ(m.ClassKeyText("SSID") == "Diagnostic Channel", !c.classKey) << c.name;
+    EXPECT_EQ(disk.ReadFile(config)->find("CurProfile=Home") != std::string::npos, c.config) << c.name;
   }
 }
