@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "station/device/ProfileStore.h"
 #include "station/device/RegistryProxy.h"
 #include "station/device/WlanProfileManager.h"
+#include "station/device/WholeFile.h"
 
 namespace corvina {
 
@@ -33,52 +36,117 @@ void Write(const char* base, int role, const char* section, const char* key, con
   if (!ProfileSetString(base, role, section, key, value.c_str())) *ok = FALSE;
 }
 
+// The file's bytes into *text (none when it is missing); false when it is
+// there and cannot be read.
+bool ReadStoredFile(const std::string& path, std::string* text) {
+  text->clear();
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  char chunk[4096];
+  DWORD got = 0;
+  bool ok = true;
+  while ((ok = ReadFile(h, chunk, sizeof chunk, &got, nullptr) != FALSE) && got > 0) text->append(chunk, got);
+  CloseHandle(h);
+  return ok;
+}
+
+// The "_wsc" file's sections, written into a copy beside it through the
+// INI functions (so that the file keeps their form and any key it holds
+// beyond these), the copy taking the file's name only once every section is
+// in it: a write that fails (a full disk, a read-only file) leaves the
+// stored settings and every credential as they were, never a count that
+// names credentials half written.
+class CWscFileWrite {
+ public:
+  explicit CWscFileWrite(std::string path) : m_path(std::move(path)), m_beside(m_path + ".kvwsc") {
+    m_ok = ReadStoredFile(m_path, &m_before) &&
+           (m_before.empty() ? ClearBeside() : ReplaceFileWhole(m_beside.c_str(), m_before));
+  }
+  ~CWscFileWrite() { ClearBeside(); }
+  CWscFileWrite(const CWscFileWrite&) = delete;
+  CWscFileWrite& operator=(const CWscFileWrite&) = delete;
+
+  // A section to write whole; its keys are set on the returned section.
+  CProfileSection Section(const char* name) const { return CProfileSection(m_beside, name); }
+  void Commit(CProfileSection* section) {
+    if (m_ok && !section->Commit()) m_ok = false;
+  }
+  void Fail() { m_ok = false; }
+  // Gives the copy the file's name; true when nothing needed to change.
+  bool Finish() {
+    if (!m_ok) return false;
+    std::string after;
+    if (!ReadStoredFile(m_beside, &after)) return false;
+    if (after == m_before) return true;
+    return MoveFileExA(m_beside.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  }
+
+ private:
+  bool ClearBeside() {
+    return DeleteFileA(m_beside.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
+           GetLastError() == ERROR_PATH_NOT_FOUND;
+  }
+
+  std::string m_path;
+  std::string m_beside;
+  std::string m_before;
+  bool m_ok = false;
+};
+
 }  // namespace
 
 BOOL WriteWscProfiles(int deleteOld, const char* baseName, const _WSC_CREDENTIAL_TABLE& table,
                       const WpsRunSettings& settings, CWlanProfileManager* manager) {
-  BOOL ok = TRUE;
-  Write(baseName, ROLE_WSC, "Common", "NumberofProfile", Number(WscCredentialCount(table)), &ok);
-  Write(baseName, ROLE_WSC, "Common", "ConfigMode", Number(settings.ConfigMode), &ok);
-  Write(baseName, ROLE_WSC, "Common", "Wireless Mode", Number(settings.ModeSetting), &ok);
-  Write(baseName, ROLE_WSC, "Common", "PinCode", Number(settings.PinCode), &ok);
-  Write(baseName, ROLE_WSC, "Common", "Channel", Number(settings.Channel), &ok);
+  CWscFileWrite file(GetProfileFileName(baseName, ROLE_WSC));
+  CProfileSection common = file.Section("Common");
+  common.Set({{"NumberofProfile", Number(WscCredentialCount(table))},
+              {"ConfigMode", Number(settings.ConfigMode)},
+              {"Wireless Mode", Number(settings.ModeSetting)},
+              {"PinCode", Number(settings.PinCode)},
+              {"Channel", Number(settings.Channel)}});
+  file.Commit(&common);
+  std::vector<std::string> oldSsids;
   for (int slot = 0; slot < kWscCredentialSlots; ++slot) {
     char section[24];
     std::snprintf(section, sizeof section, "Profile%d", slot);
     if (deleteOld == 1 && manager) {
       char old[256] = {};
       ProfileGetString(baseName, ROLE_WSC, section, "SSID", old, sizeof old);
-      if (old[0]) {
-        CString name(old);
-        WCHAR wide[40];
-        AnsiToWide(old, wide, 40);
-        // A profile of that name that the user made is not ours to delete.
-        if (manager->ProfileExists(name) && manager->IsOwnProfile(wide)) manager->DeleteProfile(wide);
-      }
+      if (old[0]) oldSsids.emplace_back(old);
     }
     const _WSC_CREDENTIAL c = WscCredentialAt(table, slot);
     // The driver's length is not trusted beyond the field it describes.
     const size_t ssidLength = c.SsidLength > 32 ? 32 : c.SsidLength;
     const size_t keyLength = c.KeyLength > 64 ? 64 : c.KeyLength;
-    Write(baseName, ROLE_WSC, section, "SSID", std::string(reinterpret_cast<const char*>(c.Ssid), ssidLength).c_str(),
-          &ok);
-    Write(baseName, ROLE_WSC, section, "AuthType", Number(c.AuthType), &ok);
-    Write(baseName, ROLE_WSC, section, "EncryType", Number(c.EncryType), &ok);
-    Write(baseName, ROLE_WSC, section, "KeyIndex", Number(c.KeyIndex), &ok);
-    Write(baseName, ROLE_WSC, section, "KeyLength", Number(c.KeyLength), &ok);
     const std::string key(reinterpret_cast<const char*>(c.Key), keyLength);
     CString storedKey;
-    if (EncryptProfileSecret(key.c_str(), &storedKey))
-      Write(baseName, ROLE_WSC, section, "Key", static_cast<LPCSTR>(storedKey), &ok);
-    else
-      ok = FALSE;  // never in the clear while encryption is on
+    // Never in the clear while encryption is on: the whole store waits.
+    if (!EncryptProfileSecret(key.c_str(), &storedKey)) file.Fail();
     char mac[13];
     std::snprintf(mac, sizeof mac, "%02X%02X%02X%02X%02X%02X", c.MacAddress[0], c.MacAddress[1], c.MacAddress[2],
                   c.MacAddress[3], c.MacAddress[4], c.MacAddress[5]);
-    Write(baseName, ROLE_WSC, section, "MacAddress", mac, &ok);
+    CProfileSection profile = file.Section(section);
+    profile.Set({{"SSID", std::string(reinterpret_cast<const char*>(c.Ssid), ssidLength).c_str()},
+                 {"AuthType", Number(c.AuthType)},
+                 {"EncryType", Number(c.EncryType)},
+                 {"KeyIndex", Number(c.KeyIndex)},
+                 {"KeyLength", Number(c.KeyLength)},
+                 {"Key", storedKey.str()},
+                 {"MacAddress", mac}});
+    file.Commit(&profile);
   }
-  return ok;
+  if (!file.Finish()) return FALSE;
+  // The old credentials' Native WiFi profiles go once the new ones are
+  // stored; a profile of that name that the user made is not ours to delete.
+  for (const std::string& old : oldSsids) {
+    const CString name(old.c_str());
+    WCHAR wide[40];
+    AnsiToWide(old.c_str(), wide, 40);
+    if (manager->ProfileExists(name) && manager->IsOwnProfile(wide)) manager->DeleteProfile(wide);
+  }
+  return TRUE;
 }
 
 BOOL SaveWscSettings(const char* baseName, int wscMode, int channel) {

@@ -43,10 +43,12 @@ struct WpsRunSettings {
 };
 
 // Writes [Common] and all eight "Profile%d" sections of the "_wsc" file of
-// `baseName`. With deleteOld, the Native WiFi profile named by a slot's old
-// SSID is deleted first, but only when it is one of the utility's own
+// `baseName`, each section whole and the file replaced in one step. With
+// deleteOld, the Native WiFi profile named by a slot's old SSID is deleted
+// once the file is written, but only when it is one of the utility's own
 // (tagged) profiles. Returns 1, or 0 when a write failed (the disk is full,
-// the file read-only).
+// the file read-only, a key the transform refuses): the file and the Native
+// WiFi profiles are then as they were.
 BOOL WriteWscProfiles(int deleteOld, const char* baseName, const _WSC_CREDENTIAL_TABLE& table,
                       const WpsRunSettings& settings, CWlanProfileManager* manager);
 // [Config] WSC of the "_sta" file and [Common] Channel of the "_wsc" file;

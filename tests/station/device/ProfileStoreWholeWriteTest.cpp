@@ -4,6 +4,7 @@
 // it was, byte for byte, and nothing left beside them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "platform/sim/KvEncrypt.h"
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/ProfileStore.h"
+#include "station/device/WpsCredentials.h"
 #include "tests/station/device/DeviceMachine.h"
 
 using namespace corvina;
@@ -51,6 +53,9 @@ class ProfileStoreWholeWrite : public ::testing::TestWithParam<Change> {
     EXPECT_TRUE(ProfileSetString(kBase, ROLE_STA, "Config", "SSID", "Home net"));
     EXPECT_TRUE(ProfileSetString(kBase, ROLE_STA, "Config", "CurProfile", "Home"));
     EXPECT_TRUE(ProfileSetString(kBase, ROLE_STA_BLOB, "Config", "EapConfigBlob", "D4"));
+    EXPECT_TRUE(ProfileSetString(kBase, ROLE_WSC, "Common", "NumberofProfile", "1"));
+    EXPECT_TRUE(ProfileSetString(kBase, ROLE_WSC, "Profile0", "SSID", "Porch"));
+    EXPECT_TRUE(ProfileSetString(kBase, ROLE_WSC, "Profile0", "Key", "porch key"));
     disk().WriteFile(kProfFile,
                      "[Cafe]\r\nSSID=43616665\r\nSSID_inHex=1\r\nAuthMode=4\r\nWPAPSK=cafe key\r\n"
                      "EapConfigBlobLen=2\r\n<Cafe_ConfigBlob>E5F6}");
@@ -123,7 +128,27 @@ INSTANTIATE_TEST_SUITE_P(
                  }) != FALSE;
                }},
         Change{"Delete", [] { return DeleteStoredProfile(kBase, "Office") != 0; }},
-        Change{"StoreBlob", [] { return StoreProfileBlob(kBase, "Home", "0A0B0C0D") != FALSE; }}),
+        Change{"StoreBlob", [] { return StoreProfileBlob(kBase, "Home", "0A0B0C0D") != FALSE; }},
+        Change{"WpsCredentials", [] {
+                 // Two credentials from a run, over the one stored before.
+                 _WSC_CREDENTIAL_TABLE table{};
+                 const ULONG count = 2;
+                 std::memcpy(table.Raw, &count, 4);
+                 for (int slot = 0; slot < 2; ++slot) {
+                   _WSC_CREDENTIAL c{};
+                   c.SsidLength = 6;
+                   std::memcpy(c.Ssid, slot ? "Garden" : "Studio", 6);
+                   c.AuthType = 0x20;
+                   c.EncryType = 8;
+                   c.KeyLength = 12;
+                   std::memcpy(c.Key, "run key 0123", 12);
+                   std::memcpy(table.Raw + 4 + slot * sizeof c, &c, sizeof c);
+                 }
+                 WpsRunSettings settings;
+                 settings.PinCode = 12345670;
+                 settings.Channel = 6;
+                 return WriteWscProfiles(0, kBase, table, settings, nullptr) != FALSE;
+               }}),
     [](const ::testing::TestParamInfo<Change>& i) { return std::string(i.param.name); });
 
 class ProfileStoreSave : public ProfileStoreWholeWrite {};

@@ -93,3 +93,24 @@ TEST_F(WpsCredentialsTest, DeleteOldRemovesOnlyTheUtilitysOwnProfiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WpsCredentialsTest, AStoreThatCannotBeWrittenKeepsTheOldCredentialsAndTheirProfiles) {
+  SetSlot(0, "Mine", 4);
+  ASSERT_EQ(WriteWscProfiles(0, kBase, table_, {}, nullptr), 1);
+  Store("Mine");
+  wlan_.ProfileManager()->SetOwnTag(u"Mine");
+  sim::Disk& disk = host_.machine().Get<sim::Disk>();
+  const std::string file = GetProfileFileName(kBase, ROLE_WSC);
+  const std::string before = *disk.ReadFile(file);
+  ASSERT_TRUE(disk.SetReadOnly(file, true));
+  table_ = {};
+  EXPECT_EQ(WriteWscProfiles(1, kBase, table_, {}, wlan_.ProfileManager()), 0);
+  // The stored credential still names a profile the utility can connect with.
+  EXPECT_EQ(*disk.ReadFile(file), before);
+  EXPECT_EQ(wlan_.ProfileManager()->ProfileExists("Mine"), 1);
+  EXPECT_EQ(Get("Profile0", "SSID"), "Mine");
+}
+
+}  // namespace
