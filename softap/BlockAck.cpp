@@ -170,7 +170,10 @@ BOOL CBlockAck::OnInitDialog() {
   AddSessionColumns(m_Originators);
   AddSessionColumns(m_Recipients);
   ReadBaCapability();
-  ApplyHtSettings();
+  // Once per sheet: a window made again when the sheet puts a page in
+  // before this one sends nothing, the driver has the settings already.
+  if (!m_bSettingsSent) ApplyHtSettings();
+  m_bSettingsSent = true;
   UpdateControls();
   UpdateData(FALSE);
   SetTimer(kSessionTimer, 1000, nullptr);

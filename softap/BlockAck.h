@@ -63,6 +63,9 @@ class CBlockAck : public CPropertyPage {
  private:
   void AddSession(BYTE recipient);
   void DeleteSession(BYTE recipient, bool oneTid);
+  // The stored settings went to the driver at the page's first showing in
+  // this sheet.
+  bool m_bSettingsSent = false;
   DECLARE_MESSAGE_MAP()
 };
 

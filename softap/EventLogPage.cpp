@@ -46,6 +46,13 @@ BOOL CEventLogPage::OnInitDialog() {
   m_List.InsertColumn(0, g_UiStr.IDS_EVENTTIME, LVCFMT_LEFT, static_cast<int>(unit * 4.0));
   m_List.InsertColumn(1, g_UiStr.IDS_EVENTMSG, LVCFMT_LEFT, static_cast<int>(unit * 5.9));
   SetDlgItemText(IDC_CLEAR, g_UiStr.IDS_CLEAR);
+  if (m_bListedBefore) {
+    // A window made again (the sheet put a page in before this one) lists
+    // the kept events at once, as the window it replaces showed them.
+    g_ApEventLogShown = 0;
+    ListNewEvents();
+  }
+  m_bListedBefore = true;
   return TRUE;
 }
 
@@ -59,7 +66,9 @@ BOOL CEventLogPage::OnKillActive() {
   return CPropertyPage::OnKillActive();
 }
 
-void CEventLogPage::OnTimer(UINT_PTR) {
+void CEventLogPage::OnTimer(UINT_PTR) { ListNewEvents(); }
+
+void CEventLogPage::ListNewEvents() {
   for (size_t i = static_cast<size_t>(g_ApEventLogShown < 0 ? 0 : g_ApEventLogShown); i < g_ApEventLog.size(); ++i) {
     const _KX_802_11_EVENT_LOG& e = g_ApEventLog[i];
     FILETIME local = {};

@@ -19,6 +19,12 @@ class CEventLogPage : public CPropertyPage {
   afx_msg void OnClear();
 
   CListCtrl m_List;
+
+ private:
+  // Appends the events of g_ApEventLog not listed yet.
+  void ListNewEvents();
+  // The page's window was made before in this sheet.
+  bool m_bListedBefore = false;
   DECLARE_MESSAGE_MAP()
 };
 

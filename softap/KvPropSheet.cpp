@@ -1,6 +1,7 @@
 #include "softap/KvPropSheet.h"
 
 #include <cstring>
+#include <vector>
 
 #include "softap/ApDriverRequests.h"
 #include "softap/HideDlg.h"
@@ -130,12 +131,27 @@ void CKvPropSheet::RefreshWds() {
   if (!wanted && present) {
     RemovePage(&m_Wds);
   } else if (wanted && !present) {
-    // Back to its place after Access Control; the pages behind it keep
-    // their windows, so the event log keeps its rows and the 802.11n page
-    // does not send its settings again.
-    InsertPage(GetPageIndex(&m_AccessControl) + 1, &m_Wds);
-    SetTabTexts();
+    PutBackAfter(&m_AccessControl, &m_Wds);
   }
+}
+
+void CKvPropSheet::PutBackAfter(CPropertyPage* before, CPropertyPage* page) {
+  // The framework adds a page only at the end: the pages behind the place
+  // leave and come back after it. Their windows are made again when next
+  // shown, so each page keeps what it shows in its object (the event log
+  // lists its kept events again; the 802.11n page sends its settings once
+  // per sheet), and the page the user was on stays the active one.
+  CPropertyPage* active = GetActivePage();
+  const int place = GetPageIndex(before) + 1;
+  std::vector<CPropertyPage*> behind;
+  while (GetPageCount() > place) {
+    behind.push_back(GetPage(place));
+    RemovePage(place);
+  }
+  AddPage(page);
+  for (CPropertyPage* p : behind) AddPage(p);
+  if (active && GetActivePage() != active) SetActivePage(active);
+  SetTabTexts();
 }
 
 }  // namespace belvane

@@ -55,6 +55,8 @@ class CKvPropSheet : public CPropertySheet {
   CLinkStatusPage m_LinkStatus;
 
  private:
+  // Puts `page` into the sheet right after `before`.
+  void PutBackAfter(CPropertyPage* before, CPropertyPage* page);
   void SetTabTexts();
   void OpenHelp(bool testExists);
   DECLARE_MESSAGE_MAP()

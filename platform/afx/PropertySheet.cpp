@@ -118,19 +118,15 @@ void CPropertySheet::Construct(LPCSTR caption, CWnd* parent, UINT selectPage) {
   m_pParentWnd = parent;
 }
 
-void CPropertySheet::AddPage(CPropertyPage* page) { InsertPage(GetPageCount(), page); }
-
-void CPropertySheet::InsertPage(int index, CPropertyPage* page) {
+void CPropertySheet::AddPage(CPropertyPage* page) {
   if (!page || GetPageIndex(page) >= 0) return;
-  index = std::clamp(index, 0, GetPageCount());
   page->m_pSheet = this;
-  pages_.insert(pages_.begin() + index, page);
-  if (active_ >= index) ++active_;
+  pages_.push_back(page);
   if (m_hWnd) {
     LPCDLGTEMPLATEA t = page->FindTemplate();
     LPCSTR title = (page->m_psp.dwFlags & PSP_USETITLE) && page->m_psp.pszTitle ? page->m_psp.pszTitle
                                                                                  : (t ? t->caption : "");
-    GetTabControl()->InsertItem(index, title);
+    GetTabControl()->InsertItem(GetPageCount() - 1, title);
     if (active_ < 0)
       ShowPage(0);
     else

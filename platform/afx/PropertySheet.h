@@ -107,11 +107,13 @@ class CPropertySheet : public CDialog {
   ~CPropertySheet() override;
 
   void Construct(LPCSTR caption, CWnd* parent = nullptr, UINT selectPage = 0);
+  // Adds the page as the last one; an open sheet shows its tab at once and
+  // makes its window when it is first shown.
   void AddPage(CPropertyPage* page);
-  // Puts the page in at `index` (at the end when the index is past it), as
-  // the sheet's PSM_INSERTPAGE does: the pages already in the sheet keep
-  // their windows and their contents, and the active page stays active.
-  void InsertPage(int index, CPropertyPage* page);
+  // Takes the page out and destroys its window (the page object stays, and
+  // a page added again makes a new window and runs OnInitDialog again). An
+  // active page that goes hands over to its left neighbour (the right one
+  // when it was first), without being asked to leave.
   void RemovePage(CPropertyPage* page);
   void RemovePage(int index);
   int GetPageCount() const { return static_cast<int>(pages_.size()); }

@@ -150,34 +150,32 @@ TEST_F(AfxPropertySheetTest, RemovingTheActivePageShowsItsNeighbour) {
   EXPECT_EQ(sheet.GetPageIndex(&about), 1);
 }
 
-TEST_F(AfxPropertySheetTest, AnInsertedPageLeavesTheOthersAsTheyAre) {
+// The framework's sheet has no call that puts a page between others: a
+// program that keeps its pages in an order of its own takes the pages
+// behind the place out and adds them again.
+template <class Sheet>
+concept InsertsPages = requires(Sheet& sheet, CPropertyPage* page) { sheet.InsertPage(0, page); };
+static_assert(!InsertsPages<CPropertySheet>, "only the framework's own page calls");
+
+TEST_F(AfxPropertySheetTest, APageAddedAgainComesLastWithANewWindow) {
   sheet.SetActivePage(&about);
   sheet.SetActivePage(&config);
-  config.SetDlgItemText(3001, "11");
-  const HWND configWindow = config.m_hWnd;
   const HWND aboutWindow = about.m_hWnd;
-  CAboutPage inserted;
-  sheet.InsertPage(1, &inserted);
-  EXPECT_EQ(sheet.GetPageCount(), 3);
-  EXPECT_EQ(sheet.GetPageIndex(&inserted), 1);
+  ASSERT_NE(aboutWindow, nullptr);
+  CAboutPage middle;
+  sheet.RemovePage(&about);
+  sheet.AddPage(&middle);
+  sheet.AddPage(&about);
+  EXPECT_EQ(sheet.GetPageIndex(&middle), 1);
   EXPECT_EQ(sheet.GetPageIndex(&about), 2);
-  EXPECT_EQ(config.m_hWnd, configWindow) << "no page is made again";
-  EXPECT_EQ(about.m_hWnd, aboutWindow);
-  EXPECT_EQ(inserted.m_hWnd, nullptr) << "made when first shown";
-  CString value;
-  config.GetDlgItemText(3001, value);
-  EXPECT_STREQ(value, "11");
+  EXPECT_EQ(sheet.GetTabControl()->GetItemCount(), 3);
+  EXPECT_FALSE(IsWindow(aboutWindow)) << "a removed page's window goes";
+  EXPECT_EQ(about.m_hWnd, nullptr) << "made again when next shown";
   EXPECT_EQ(sheet.GetActivePage(), &config);
-  // Before the active page: the selection moves with it.
-  CAboutPage first;
-  sheet.InsertPage(0, &first);
-  EXPECT_EQ(sheet.GetActivePage(), &config);
-  EXPECT_EQ(sheet.GetActiveIndex(), 1);
-  EXPECT_EQ(sheet.GetTabControl()->GetCurSel(), 1);
-  EXPECT_EQ(sheet.GetTabControl()->GetItemCount(), 4);
-  EXPECT_THAT(g_log, ElementsAre("config active", "about active", "config active"));
-  sheet.RemovePage(&first);
-  sheet.RemovePage(&inserted);
+  ASSERT_TRUE(sheet.SetActivePage(&about));
+  EXPECT_NE(about.m_hWnd, nullptr);
+  EXPECT_EQ(sheet.GetTabControl()->GetCurSel(), 2);
+  sheet.RemovePage(&middle);
 }
 
 }  // namespace

@@ -654,49 +654,90 @@ TEST(ConfigPage, AWpaCipherTakesTheWdsPageOutOfTheSheetAndOpenSystemBringsItBack
   EXPECT_THAT(view, HasSubstr("| \"Access Control\"\n    | \"WDS\"\n")) << "back after Access Control";
 }
 
-TEST(ConfigPage, TheWdsPageComesBackWithoutRebuildingThePagesBehindIt) {
+// A sheet with the 802.11n tab whose event log lists the start and the
+// association, then WDS turned off by a WPA cipher: the WDS tab comes back
+// when WDS is allowed again.
+struct WdsBackBench : ConfigBench {
+  LRESULT rows = 0;
+  size_t htSetsBefore = 0;
+  HWND events = nullptr;
+  WdsBackBench() : ConfigBench("[ap_station]\nmac=00:1B:2C:3D:4E:5F\nssid=SoftAP-56\nsecurity=open\n", Ini()) {
+    if (!page) return;
+    m.host().RunFor(2000);  // the events are collected, the 802.11n tab added
+    if (!aptest::ClickSheetTab(m, "11n Setting") || !aptest::ClickSheetTab(m, "Event Log")) return;
+    m.host().RunFor(2000);
+    events = aptest::SheetPage(m, "Event Log");
+    rows = events ? SendDlgItemMessageA(events, 1107, LVM_GETITEMCOUNT, 0, 0) : 0;
+    htSetsBefore = HtSets();
+    if (!aptest::ClickSheetTab(m, "Config")) return;
+    HWND dialog = OpenSecurity();
+    if (!dialog) return;
+    Choose(dialog, 6012, "WPA2-PSK");
+    Edit(dialog, 6053, "lounge passphrase");
+    if (SecurityOk(dialog).empty()) Apply();
+  }
+  static std::string Ini() {
+    std::string ini = kvtest::DefaultBelvaneIni();
+    return ini.replace(ini.find("11n Setting=0"), 13, "11n Setting=1");
+  }
+  size_t HtSets() {
+    size_t n = 0;
+    for (const auto& r : m.adapter()->Log()) n += r.set && r.oid == 0x0DF10137 ? 1 : 0;
+    return n;
+  }
+  std::string Sheet() { return m.host().TextView("Korvel Soft AP Configuration"); }
+};
+
+TEST(ConfigPage, TheWdsPageComesBackAndThePagesBehindItShowWhatTheyShowed) {
   // Mended: every page after Access Control was removed and added again, so
   // the event log lost its rows and the 802.11n page sent its settings again.
-  std::string ini = kvtest::DefaultBelvaneIni();
-  ini.replace(ini.find("11n Setting=0"), 13, "11n Setting=1");
-  ConfigBench b("[ap_station]\nmac=00:1B:2C:3D:4E:5F\nssid=SoftAP-56\nsecurity=open\n", ini);
-  ASSERT_NE(b.page, nullptr);
-  b.m.host().RunFor(2000);  // the events are collected, the 802.11n tab added
-  ASSERT_TRUE(aptest::ClickSheetTab(b.m, "11n Setting"));
-  ASSERT_TRUE(aptest::ClickSheetTab(b.m, "Event Log"));
-  b.m.host().RunFor(2000);
-  HWND events = aptest::SheetPage(b.m, "Event Log");
-  ASSERT_NE(events, nullptr);
-  const LRESULT rows = SendDlgItemMessageA(events, 1107, LVM_GETITEMCOUNT, 0, 0);
-  ASSERT_GE(rows, 2) << "the start and the association";
-  auto htSets = [&] {
-    size_t n = 0;
-    for (const auto& r : b.m.adapter()->Log()) n += r.set && r.oid == 0x0DF10137 ? 1 : 0;
-    return n;
-  };
-  const size_t htSetsBefore = htSets();
-  ASSERT_EQ(htSetsBefore, 1u) << "the 802.11n page's first showing";
-
-  ASSERT_TRUE(aptest::ClickSheetTab(b.m, "Config"));
+  WdsBackBench b;
+  ASSERT_GE(b.rows, 2) << "the start and the association";
+  ASSERT_EQ(b.htSetsBefore, 1u) << "the 802.11n page's first showing";
+  ASSERT_THAT(b.Sheet(), Not(HasSubstr("| \"WDS\"")));
   HWND dialog = b.OpenSecurity();
-  ASSERT_NE(dialog, nullptr);
-  b.Choose(dialog, 6012, "WPA2-PSK");
-  b.Edit(dialog, 6053, "lounge passphrase");
-  ASSERT_EQ(b.SecurityOk(dialog), "");
-  ASSERT_TRUE(b.Apply().empty());
-  dialog = b.OpenSecurity();
   ASSERT_NE(dialog, nullptr);
   b.Choose(dialog, 6012, "Open System");
   ASSERT_EQ(b.SecurityOk(dialog), "");
   ASSERT_TRUE(b.Apply().empty());
-  EXPECT_THAT(b.m.host().TextView("Korvel Soft AP Configuration"),
+  EXPECT_THAT(b.Sheet(),
               HasSubstr("| \"Access Control\"\n    | \"WDS\"\n    | \"Mac Table\"\n    | \"Event Log\"\n"));
+  EXPECT_THAT(b.Sheet(), HasSubstr("| \"Config\" current"));
 
   ASSERT_TRUE(aptest::ClickSheetTab(b.m, "Event Log"));
-  EXPECT_EQ(aptest::SheetPage(b.m, "Event Log"), events) << "the same window";
-  EXPECT_GE(SendDlgItemMessageA(events, 1107, LVM_GETITEMCOUNT, 0, 0), rows) << "no row is lost";
+  HWND events = aptest::SheetPage(b.m, "Event Log");
+  ASSERT_NE(events, nullptr);
+  EXPECT_GE(SendDlgItemMessageA(events, 1107, LVM_GETITEMCOUNT, 0, 0), b.rows) << "no row is lost";
   EXPECT_THAT(aptest::ListRow(GetDlgItem(events, 1107), 0, 2), HasSubstr("|Access point started"));
-  EXPECT_EQ(htSets(), htSetsBefore) << "the 802.11n page sent nothing again";
+  b.m.host().RunFor(2000);
+  size_t kept = 0;
+  b.m.host().RunOn(b.p, [&] { kept = belvane::g_ApEventLog.size(); });
+  EXPECT_EQ(static_cast<size_t>(SendDlgItemMessageA(events, 1107, LVM_GETITEMCOUNT, 0, 0)), kept)
+      << "each kept event listed once";
+  ASSERT_TRUE(aptest::ClickSheetTab(b.m, "11n Setting"));
+  EXPECT_NE(aptest::SheetPage(b.m, "11n Setting"), nullptr);
+  EXPECT_EQ(b.HtSets(), b.htSetsBefore) << "the 802.11n page sent nothing again";
+}
+
+TEST(ConfigPage, TheWdsPageComingBackLeavesTheUserOnThePageTheyWereOn) {
+  // The hidden window applies the stored settings again (here: another
+  // program stored an open network) while the user reads the event log.
+  WdsBackBench b;
+  ASSERT_GE(b.rows, 2);
+  ASSERT_TRUE(aptest::ClickSheetTab(b.m, "Event Log"));
+  for (const std::string& key : {b.m.classKey(), b.m.apDefault()}) {
+    b.m.registry().SetString(key, "AuthenType", "0", false);
+    b.m.registry().SetString(key, "Encryption", "1", false);
+  }
+  b.m.host().RunOn(b.p, [] { belvane::g_pHideDlg->ApplyAllSettings(); });
+  const std::string view = b.Sheet();
+  EXPECT_THAT(view, HasSubstr("| \"Access Control\"\n    | \"WDS\"\n"));
+  EXPECT_THAT(view, HasSubstr("| \"Event Log\" current"));
+  HWND events = aptest::SheetPage(b.m, "Event Log");
+  ASSERT_NE(events, nullptr);
+  EXPECT_TRUE(IsWindowVisible(events));
+  EXPECT_GE(SendDlgItemMessageA(events, 1107, LVM_GETITEMCOUNT, 0, 0), b.rows) << "no row is lost";
+  EXPECT_THAT(aptest::ListRow(GetDlgItem(events, 1107), 0, 2), HasSubstr("|Access point started"));
 }
 
 TEST(ConfigPage, ACardWithout80211nShowsRatesAndProtectionAndStoresNoTransmitSetting) {
