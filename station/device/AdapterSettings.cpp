@@ -77,7 +77,10 @@ int WriteRadio(CRegistryProxy& proxy, CWlanInterface& wlan, int on) {
   int hardwareOn = 1;
   if (wlan.GetRadioState(&softwareOn, &hardwareOn) == ERROR_SUCCESS && (softwareOn ? 1 : 0) != (on ? 1 : 0))
     wlan.SetRadio(on ? 1 : 0);
+  return WriteRadioValue(proxy, on);
+}
 
+int WriteRadioValue(CRegistryProxy& proxy, int on) {
   HKEY key = nullptr;
   if (proxy.OpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return 0;
   char text[8] = {};

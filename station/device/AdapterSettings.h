@@ -46,6 +46,9 @@ int ReadCountryWirelessMode(DWORD* out);
 // Switches the adapter's software radio through Native WiFi when it differs,
 // then writes Radio as " 0" (on) or " 1" (off): 1 when it was stored.
 int WriteRadio(CRegistryProxy& proxy, CWlanInterface& wlan, int on);
+// Writes Radio alone, for a state the adapter already has (the hardware
+// switch's): 1 when it was stored.
+int WriteRadioValue(CRegistryProxy& proxy, int on);
 
 class CRegeditLastKey {
  public:

@@ -17,6 +17,7 @@
 #include "station/device/WscCredentials.h"
 #include "station/profiles/ProfileActivation.h"
 #include "station/resources/Resources.h"
+#include "station/shell/ActionQueue.h"
 #include "station/shell/CorvinaApp.h"
 #include "station/shell/ChannelList.h"
 #include "station/shell/CorvinaDlg.h"
@@ -51,6 +52,14 @@ CString SettingsFolderOfApp() {
 int FolderModeOfApp() {
   CCorvinaApp* app = GetCorvinaApp();
   return app ? app->GetFolderMode() : 1;
+}
+
+// The start-up and the hardware switch have no user to tell of a Radio
+// value the class key did not take: it goes to the debug log.
+void LogRadioNotStored(int on) {
+  char text[64] = {};
+  std::snprintf(text, sizeof text, "RegSetValueEx REGSTR_RADIO '%2d' failed\n", on ? 0 : 1);
+  AppendDebugText(text);
 }
 
 }  // namespace
@@ -211,7 +220,7 @@ void CHideDlg::StartDevice(int showMainWindow) {
   m_bBusy = 0;
 
   g_bRadioOn = ReadRadioOn(proxy);
-  WriteRadio(proxy, m_Wlan, g_bRadioOn);
+  if (!WriteRadio(proxy, m_Wlan, g_bRadioOn)) LogRadioNotStored(g_bRadioOn);
 
   char profile[256] = {};
   ProfileGetString(g_AdapterInstanceId, ROLE_STA, "Config", "CurProfile", profile, sizeof(profile));
@@ -310,21 +319,14 @@ int CHideDlg::GetAllowStandardUserSetProfile() const {
 void CHideDlg::ApplyRadioState() {
   g_bRadioOn = m_bHardwareRadioOff == 0 ? 1 : 0;
   FollowRadioState();
+  if ((g_bAdministrator || GetAllowStandardUserSetAdvance()) && g_AdapterClassKey[0] && m_pRegistryProxy &&
+      !WriteRadioValue(*m_pRegistryProxy, g_bRadioOn))
+    LogRadioNotStored(g_bRadioOn);
 }
 
 void CHideDlg::FollowRadioState() {
   CCorvinaDlg* main = IsMainDlgOpen() ? m_pMainDlg : nullptr;
   if (main) main->ShowRadioState();
-  if ((g_bAdministrator || GetAllowStandardUserSetAdvance()) && g_AdapterClassKey[0]) {
-    HKEY key = nullptr;
-    if (RegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-      char text[8] = {};
-      std::snprintf(text, sizeof(text), "%2d", g_bRadioOn ? 0 : 1);
-      RegSetValue(key, "Radio", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text)),
-                  g_AdapterClassKey, HKEY_LOCAL_MACHINE, TRUE);
-      if (key) RegCloseKey(key);
-    }
-  }
   if (main && main->m_pSiteSurveyPage) {
     main->m_pSiteSurveyPage->m_bRefillPending = 1;
     RequestScan();

@@ -176,12 +176,13 @@ class CHideDlg : public CDialog {
   BOOL CanSwitchToApMode() const;
   afx_msg void OnSwitchToApMode();
   afx_msg void OnUnusedTrayCommand();
-  // Follows the hardware-radio field: g_bRadioOn, then FollowRadioState.
+  // Follows the hardware-radio field: g_bRadioOn, FollowRadioState, then
+  // the class key's Radio value when the user may change adapter settings
+  // (a write the key refuses goes to the debug log: no user asked for it).
   void ApplyRadioState();
   // What follows a change of g_bRadioOn, from the hardware switch or the
-  // main window's radio button: the button, the class key's Radio value
-  // (when the user may change adapter settings) and, while the site survey
-  // is there, a fresh scan for it.
+  // main window's radio button: the button and, while the site survey is
+  // there, a fresh scan for it. Each caller stores the state once itself.
   void FollowRadioState();
 
   // Handlers.

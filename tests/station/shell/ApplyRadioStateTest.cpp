@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "platform/sim/Disk.h"
 #include "platform/sim/Process.h"
+#include "platform/sim/Registry.h"
 #include "station/survey/PageSiteSurveyDlg.h"
 #include "tests/station/shell/MainWindowMachine.h"
 
@@ -51,4 +53,21 @@ TEST(ApplyRadioState, StandardUserWithoutPermissionLeavesTheClassKeyAlone) {
   m.hide().ApplyRadioState();  // no main window: only the flag and the key
   EXPECT_EQ(g_bRadioOn, 0);
   EXPECT_EQ(m.ReadHklm(g_AdapterClassKey, "Radio"), "<no value>");
+}
+
+TEST(ApplyRadioState, AStateTheClassKeyRefusesGoesToTheDebugLog) {
+  // Mended: the hardware switch's write was dropped without a trace. No
+  // user asked for it, so no one is shown a message.
+  std::string ini = kvtest::DefaultCorvinaIni();
+  ini.replace(ini.find("OpenFile=0"), 10, "OpenFile=1");
+  MainWindowMachine m("", ini);
+  sim::Disk& disk = m.host().machine().Get<sim::Disk>();
+  const std::string before = disk.ReadFile("C:\\Corvina_test.txt").value_or("");
+  m.host().machine().Get<sim::Registry>().DenyWrites("HKLM\\" + std::string(g_AdapterClassKey));
+  m.hide().m_bHardwareRadioOff = 1;
+  m.hide().ApplyRadioState();
+  EXPECT_EQ(g_bRadioOn, 0);
+  EXPECT_EQ(m.ReadHklm(g_AdapterClassKey, "Radio"), "<no value>");
+  EXPECT_EQ(disk.ReadFile("C:\\Corvina_test.txt").value_or(""),
+            before + "RegSetValueEx REGSTR_RADIO ' 1' failed\r\n");
 }
