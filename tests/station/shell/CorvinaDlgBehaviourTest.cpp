@@ -347,8 +347,9 @@ TEST(CorvinaDlgRadio, StandardUserChangesTheClassKeyOnlyWhenAllowed) {
     for (const sim::RegistryService::Request& r : service.Log())
       for (const std::string& a : r.arguments)
         if (a == "Radio" && r.done) ++radioWrites;
-    // Allowed: the adapter-settings write and the button's own write.
-    EXPECT_EQ(radioWrites, allow ? 2 : 0) << "allow=" << allow;
+    // Allowed: one write per change, whose result the click reports (a
+    // second write, whose result was dropped, followed it before).
+    EXPECT_EQ(radioWrites, allow ? 1 : 0) << "allow=" << allow;
     EXPECT_EQ(m.ReadHklm(g_AdapterClassKey, "Radio"), allow ? " 1" : "<no value>") << "allow=" << allow;
   }
 }

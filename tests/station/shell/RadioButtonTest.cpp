@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/sim/Adapter.h"
-#include "platform/sim/RegistryService.h"
 #include "platform/sim/Wlan.h"
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/WlanNotify.h"
@@ -115,12 +114,6 @@ class RadioButtonLockedClassKey : public RadioButton {
   RadioButtonLockedClassKey() : RadioButton(1, "", true) {}
 };
 
-// A standard user whose adapter settings go through the registry service.
-class RadioButtonThroughService : public RadioButton {
- protected:
-  RadioButtonThroughService() : RadioButton(0, "AllowStandardUserSetAdvance=1\r\n") {}
-};
-
 class RadioButtonStandardUser : public RadioButton {
  protected:
   RadioButtonStandardUser() : RadioButton(0, "AllowStandardUserSetAdvance=0\r\n") {}
@@ -182,19 +175,4 @@ TEST_F(RadioButtonStandardUser, RadioChangesButTheClassKeyIsNotWritten) {
   EXPECT_EQ(RadioFlag(), 0);
   EXPECT_FALSE(ServiceRadioOn());
   EXPECT_EQ(ClassKeyRadio(), "<no value>");
-}
-
-TEST_F(RadioButtonThroughService, EachClickStoresTheStateOnce) {
-  // Mended: each click wrote Radio twice, the second write's result dropped.
-  sim::RegistryService& service = m_.host().machine().Get<sim::RegistryService>();
-  for (const char* stored : {" 1", " 0"}) {
-    service.ClearLog();
-    ClickRadio();
-    std::vector<std::string> radioWrites;  // each write's verdict
-    for (const sim::RegistryService::Request& r : service.Log())
-      for (const std::string& argument : r.arguments)
-        if (argument == "Radio") radioWrites.push_back(r.verdict);
-    EXPECT_EQ(radioWrites, std::vector<std::string>{"ok"});
-    EXPECT_EQ(ClassKeyRadio(), stored);
-  }
 }
