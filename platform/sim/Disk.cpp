@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -66,7 +67,7 @@ thread_local bool t_wow64Redirection = true;
 void Disk::SetWow64Redirection(bool on) { t_wow64Redirection = on; }
 bool Disk::Wow64Redirection() { return t_wow64Redirection; }
 
-Disk::Disk(Machine& m) : machine_(m) {}
+Disk::Disk(Machine& m) : machine_(m), drivesRoot_((fs::path(m.folder()) / "disk").string()) {}
 
 Disk::~Disk() {
   if (disksFd_ >= 0) ::close(disksFd_);
@@ -81,11 +82,11 @@ void Disk::Configure(const Description& d) {
   for (char c : drivesText_)
     if (c >= 'A' && c <= 'Z') {
       std::error_code ec;
-      fs::create_directories(fs::path(machine_.folder()) / "disk" / std::string(1, c), ec);
+      fs::create_directories(fs::path(drivesRoot_) / std::string(1, c), ec);
       any = true;
     }
   if (!any) drivesText_ = "C";
-  if (disksFd_ < 0) disksFd_ = ::open((fs::path(machine_.folder()) / "disk").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (disksFd_ < 0) disksFd_ = ::open(drivesRoot_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   Os& os = machine_.Get<Os>();
   for (const std::string& f : {os.SystemFolder(), os.ProgramFilesFolder() + "\\Korvel", os.CommonAppDataFolder()})
     MakeDirectories(f);
@@ -187,7 +188,10 @@ bool Disk::SetReadOnly(const std::string& winPath, bool readOnly) {
 void Disk::NoteChange(const std::string& hostPath, bool names) {
   if (names) NoteNamesChanged(hostPath);
   std::lock_guard<std::mutex> lock(changesMutex_);
-  changes_[Upper(hostPath)] = nextStamp_++;
+  if (auto it = changes_.find(std::string_view(hostPath)); it != changes_.end())
+    it->second = nextStamp_++;
+  else
+    changes_.emplace(hostPath, nextStamp_++);
 }
 
 void Disk::NoteNamesChanged() {
@@ -217,9 +221,15 @@ void Disk::NoteNamesChanged(const std::string& hostPath) {
 std::string Disk::FirstMissing(const std::string& hostPath) {
   std::string missing;
   struct stat st;
-  for (fs::path at(hostPath); !at.empty() && ::lstat(at.c_str(), &st) != 0; at = at.parent_path()) {
-    missing = at.string();
-    if (at.parent_path() == at) break;
+  for (std::string at = hostPath; !at.empty() && ::lstat(at.c_str(), &st) != 0;) {
+    const size_t slash = at.find_last_of('/');
+    if (slash == std::string::npos) {
+      missing = std::move(at);
+      break;
+    }
+    missing = at;
+    at.resize(slash == 0 ? 1 : slash);
+    if (at == missing) break;
   }
   return missing;
 }
@@ -228,7 +238,7 @@ uint64_t Disk::NamesGeneration() const { return namesNoted_ + shares_->DeletedOn
 
 uint64_t Disk::ChangeStamp(const std::string& hostPath) {
   std::lock_guard<std::mutex> lock(changesMutex_);
-  auto it = changes_.find(Upper(hostPath));
+  auto it = changes_.find(std::string_view(hostPath));
   return it == changes_.end() ? 0 : it->second;
 }
 
@@ -265,32 +275,32 @@ std::string Disk::FileVersion(const std::string& hostPath) {
 void Disk::SaveVersions() {
   // Replaced whole, as the registry's file is: a write that fails leaves the
   // versions kept before.
-  const fs::path file = fs::path(machine_.folder()) / "versions.txt";
-  fs::path tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    for (const auto& [host, version] : versions_) {
-      out << host << '\t' << version;
-      auto c = copyrights_.find(host);
-      if (c != copyrights_.end()) out << '\t' << c->second;
-      out << '\n';
-    }
-    out.close();
-    if (out.fail()) return;
+  std::string text;
+  for (const auto& [host, version] : versions_) {
+    (text += host) += '\t';
+    text += version;
+    auto c = copyrights_.find(host);
+    if (c != copyrights_.end()) (text += '\t') += c->second;
+    text += '\n';
   }
-  std::error_code ec;
-  fs::rename(tmp, file, ec);
+  machine_.ReplaceStateFile("versions.txt", text);
+}
+
+std::string_view Disk::CurrentDirectoryView(std::string* kept) {
+  if (Process* p = CurrentProcess()) {
+    if (!p->currentDirectory.empty()) return p->currentDirectory;
+    const std::string_view exe = p->exePath;
+    size_t slash = exe.find_last_of('\\');
+    if (slash != std::string::npos) return slash == 2 ? exe.substr(0, 3) : exe.substr(0, slash);
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  *kept = currentDirectory_;
+  return *kept;
 }
 
 std::string Disk::CurrentDirectory() {
-  if (Process* p = CurrentProcess()) {
-    if (!p->currentDirectory.empty()) return p->currentDirectory;
-    size_t slash = p->exePath.find_last_of('\\');
-    if (slash != std::string::npos) return slash == 2 ? p->exePath.substr(0, 3) : p->exePath.substr(0, slash);
-  }
-  std::lock_guard<std::mutex> lock(mutex_);
-  return currentDirectory_;
+  std::string kept;
+  return std::string(CurrentDirectoryView(&kept));
 }
 
 void Disk::SetCurrentDirectory(const std::string& fullPath) {
@@ -317,7 +327,8 @@ bool Disk::ExactPathExists(char drive, const std::vector<std::string>& names) {
 
 std::string Disk::FindOnHost(char drive, const std::vector<std::string>& names, bool* ok) {
   *ok = true;
-  std::string cur = (fs::path(machine_.folder()) / "disk" / std::string(1, drive)).string();
+  std::string cur = drivesRoot_;
+  (cur += '/') += drive;
   if (ExactPathExists(drive, names)) {
     for (const auto& n : names) (cur += '/') += n;
     return cur;
@@ -357,14 +368,11 @@ std::string Disk::FindOnHost(char drive, const std::vector<std::string>& names, 
   return cur;
 }
 
-DWORD Disk::Resolve(const std::string& input, Path* out, bool wildcards, bool redirect) {
-  const std::string cwd = CurrentDirectory();
+DWORD Disk::Resolve(std::string_view input, Path* out, bool wildcards, bool redirect) {
+  std::string kept;
+  const std::string_view cwd = CurrentDirectoryView(&kept);
   const bool redirected = redirect && t_wow64Redirection;
-  std::string key = input;
-  key += '\0';
-  key += cwd;
-  key += wildcards ? 'W' : 'w';
-  key += redirected ? 'R' : 'r';
+  const char flags = static_cast<char>((wildcards ? 1 : 0) | (redirected ? 2 : 0));
   uint64_t generation = 0;
   uint64_t changes = 0;
   {
@@ -375,18 +383,21 @@ DWORD Disk::Resolve(const std::string& input, Path* out, bool wildcards, bool re
       resolvedByHost_.clear();
       resolvedGeneration_ = generation;
     }
-    if (auto it = resolved_.find(key); it != resolved_.end()) {
+    if (auto it = resolved_.find(ResolveKeyView{input, cwd, flags}); it != resolved_.end()) {
       *out = it->second;
       return ERROR_SUCCESS;
     }
     changes = namesChanges_;
   }
-  const DWORD error = ResolveNow(input, cwd, out, wildcards, redirected);
+  ResolveKey key{std::string(input), std::string(cwd), flags};
+  const DWORD error = ResolveNow(key.path, key.cwd, out, wildcards, redirected);
   std::lock_guard<std::mutex> lock(mapMutex_);
   // A name that changed while the folders were read makes the answer stale.
   if (error == ERROR_SUCCESS && generation == NamesGeneration() && resolvedGeneration_ == generation &&
-      changes == namesChanges_ && resolved_.emplace(key, *out).second)
-    resolvedByHost_.emplace(Upper(out->host), std::move(key));
+      changes == namesChanges_) {
+    std::string host = Upper(out->host);
+    if (auto [it, made] = resolved_.emplace(key, *out); made) resolvedByHost_.emplace(std::move(host), std::move(key));
+  }
   return error;
 }
 
@@ -502,10 +513,11 @@ bool Disk::MakeDirectories(const std::string& winPath) {
 bool Disk::WriteFile(const std::string& winPath, const std::string& bytes) {
   Path p;
   if (Resolve(winPath, &p, false, false) || p.root) return false;
-  std::error_code ec;
-  const std::string folder = fs::path(p.host).parent_path().string();
+  const size_t slash = p.host.rfind('/');
+  const std::string folder = p.host.substr(0, slash == std::string::npos ? 0 : slash);
   const std::string made = FirstMissing(folder);
   if (!made.empty()) {
+    std::error_code ec;
     fs::create_directories(folder, ec);
     NoteNamesChanged(made);
     // Resolve again: the folders may now exist under another case.
@@ -514,13 +526,18 @@ bool Disk::WriteFile(const std::string& winPath, const std::string& bytes) {
   struct stat st;
   const bool existed = ::lstat(p.host.c_str(), &st) == 0;
   NoteChange(p.host, !existed);
-  std::ofstream f(p.host, std::ios::binary | std::ios::trunc);
+  const int fd = ::open(p.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (!existed) NoteNamesChanged(p.host);
-  if (!f) return false;
-  f << bytes;
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
   // A failure to flush the last bytes shows only at the close.
-  f.close();
-  return !f.fail();
+  return ::close(fd) == 0 && ok;
 }
 
 std::optional<std::string> Disk::ReadFile(const std::string& winPath) {
@@ -567,9 +584,13 @@ std::vector<std::string> Disk::List(const std::string& winFolder) {
   std::vector<std::string> r;
   Path p;
   if (Resolve(winFolder, &p, false, false)) return r;
-  std::error_code ec;
-  for (fs::directory_iterator it(p.host, ec), end; !ec && it != end; it.increment(ec))
-    r.push_back(it->path().filename().string());
+  if (DIR* dir = ::opendir(p.host.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string_view name(e->d_name);
+      if (name != "." && name != "..") r.emplace_back(name);
+    }
+    ::closedir(dir);
+  }
   std::sort(r.begin(), r.end());
   return r;
 }

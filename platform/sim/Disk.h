@@ -64,10 +64,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/sim/Machine.h"
+#include "platform/sim/NoCase.h"
 #include "platform/win32/types.h"
 
 namespace sim {
@@ -92,7 +94,7 @@ class Disk : public Component {
   // ERROR_INVALID_NAME, ERROR_BAD_NETPATH, ERROR_FILENAME_EXCED_RANGE.
   // `redirect`: apply the calling thread's WOW64 redirection (the direct
   // access below never does).
-  DWORD Resolve(const std::string& path, Path* out, bool wildcards = false, bool redirect = true);
+  DWORD Resolve(std::string_view path, Path* out, bool wildcards = false, bool redirect = true);
 
   // WOW64 file-system redirection of the calling thread (on by default): on a
   // machine with [os] wow64=1, system32 below the Windows folder then maps to
@@ -211,10 +213,12 @@ class Disk : public Component {
   uint64_t NamesGeneration() const;
   void SaveVersions();
   void SaveRights();  // under rightsMutex_
+  void KeepRights(const std::string& lines);  // under rightsMutex_
+  size_t rightsLines_ = 0;  // lines in rights.txt
   // After the rights or the maker of `hostPath` changed in rights_, under
   // rightsMutex_: drops the decisions made for it and below it, and keeps
   // the new rights.
-  void RightsChanged(const std::string& hostPath);
+  void RightsChanged(const std::string& hostPath, const std::string& lines);
   void ForgetDecisions(const std::string& hostPath);  // under rightsMutex_
   void ConfigureRights();
   struct ParsedDacl;  // DiskRights.cpp
@@ -223,6 +227,8 @@ class Disk : public Component {
     std::string owner;  // the account that made it, "" when unknown
     std::shared_ptr<const ParsedDacl> parsed;  // sddl's entries, once read
   };
+  // The line of rights.txt that gives `key` the rights `r`.
+  static std::string RightsLine(const std::string& key, const ObjectRights& r);
   // The parsed DACL entries that decide for `hostPath`, CREATOR OWNER
   // entries standing for `user` where it made the object; false when no
   // DACL reaches it. Under rightsMutex_.
@@ -234,6 +240,7 @@ class Disk : public Component {
   static constexpr size_t kMaxDecisions = 4096;
 
   Machine& machine_;
+  const std::string drivesRoot_;  // the host folder holding the drives
   std::string drivesText_ = "C";
   int disksFd_ = -1;  // the host folder holding the drives, kept open for ExactPathExists
   // What Resolve gave, by path, current directory and flags, while nothing
@@ -244,8 +251,40 @@ class Disk : public Component {
   uint64_t namesNoted_ = 0;     // notes that drop everything
   uint64_t namesChanges_ = 0;   // every note, so that a look-up under way is not kept
   uint64_t resolvedGeneration_ = 0;
-  std::unordered_map<std::string, Path> resolved_;
-  std::multimap<std::string, std::string> resolvedByHost_;  // upper-case host path -> key in resolved_
+  // A key of resolved_: the path as given, the current directory and the
+  // flags; looked up through views, so that a remembered answer costs no
+  // copy of either text.
+  struct ResolveKey {
+    std::string path;
+    std::string cwd;
+    char flags;
+  };
+  struct ResolveKeyView {
+    std::string_view path;
+    std::string_view cwd;
+    char flags;
+  };
+  struct ResolveKeyHash {
+    using is_transparent = void;
+    size_t operator()(const ResolveKeyView& k) const {
+      const std::hash<std::string_view> h;
+      return (h(k.path) * 31 + h(k.cwd)) * 31 + static_cast<unsigned char>(k.flags);
+    }
+    size_t operator()(const ResolveKey& k) const { return (*this)(ResolveKeyView{k.path, k.cwd, k.flags}); }
+  };
+  struct ResolveKeyEqual {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return a.flags == b.flags && std::string_view(a.path) == std::string_view(b.path) &&
+             std::string_view(a.cwd) == std::string_view(b.cwd);
+    }
+  };
+  // The calling process's current directory, in *kept when it has to be
+  // worked out.
+  std::string_view CurrentDirectoryView(std::string* kept);
+  std::unordered_map<ResolveKey, Path, ResolveKeyHash, ResolveKeyEqual> resolved_;
+  std::multimap<std::string, ResolveKey> resolvedByHost_;  // upper-case host path -> key in resolved_
   // The highest folder of `hostPath` (or the path itself) not on the disk;
   // "" when it is all there.
   static std::string FirstMissing(const std::string& hostPath);
@@ -264,7 +303,7 @@ class Disk : public Component {
   // the read.
   std::map<std::string, DWORD> decisions_;  // key: upper-case host path, '\0', the rest
   std::mutex changesMutex_;
-  std::unordered_map<std::string, uint64_t> changes_;  // upper-case host path -> stamp
+  std::unordered_map<std::string, uint64_t, NoCaseHash, NoCaseEqual> changes_;  // host path -> stamp
   uint64_t nextStamp_ = 1;
 };
 

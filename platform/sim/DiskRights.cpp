@@ -1,11 +1,15 @@
 // The disk's access rights: DACLs kept per folder or file, inheritance down
 // the tree, and the access check of the platform's file functions.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "platform/sim/Disk.h"
 #include "platform/sim/NoCase.h"
@@ -188,7 +192,7 @@ bool Disk::EffectiveEntries(const std::string& hostPath, bool folder, const std:
                             std::vector<DiskAce>* out) {
   out->clear();
   if (rights_.empty()) return false;
-  const fs::path drives = fs::path(machine_.folder()) / "disk";
+  const fs::path drives = drivesRoot_;
   bool reached = false;
   fs::path at = fs::path(hostPath).lexically_normal();
   if (!at.has_filename()) at = at.parent_path();
@@ -236,7 +240,10 @@ DWORD Disk::CheckAccess(const std::string& hostPath, DWORD access) {
   const bool folder = IsDirectoryOnHost(hostPath);
   const Identity id = machine_.Get<Os>().Current();
   // Everything the answer depends on besides rights_ itself.
-  std::string key = Upper(hostPath);
+  std::string key;
+  key.reserve(hostPath.size() + id.user.size() + id.sid.size() + 16);
+  key += hostPath;
+  for (char& c : key) c = FoldCase(c);
   key += '\0';
   key += folder ? 'F' : 'f';
   key += id.guest ? 'G' : 'g';
@@ -286,11 +293,16 @@ bool Disk::SetRights(const std::string& hostPath, const std::string& sddl) {
   bool isProtected = false;
   if (!sddl.empty() && !ParseDacl(sddl, &entries, &isProtected)) return false;
   std::lock_guard<std::mutex> lock(rightsMutex_);
-  ObjectRights& r = rights_[Upper(hostPath)];
+  const std::string key = Upper(hostPath);
+  ObjectRights& r = rights_[key];
   r.sddl = sddl;
   r.parsed.reset();
-  if (r.sddl.empty() && r.owner.empty()) rights_.erase(Upper(hostPath));
-  RightsChanged(hostPath);
+  if (r.sddl.empty() && r.owner.empty()) {
+    rights_.erase(key);
+    RightsChanged(hostPath, "-" + key + "\n");
+  } else {
+    RightsChanged(hostPath, RightsLine(key, r));
+  }
   return true;
 }
 
@@ -303,10 +315,11 @@ std::string Disk::Rights(const std::string& hostPath) {
 void Disk::NoteCreated(const std::string& hostPath) {
   const std::string user = machine_.Get<Os>().Current().user;
   std::lock_guard<std::mutex> lock(rightsMutex_);
-  ObjectRights& r = rights_[Upper(hostPath)];
+  const std::string key = Upper(hostPath);
+  ObjectRights& r = rights_[key];
   r = ObjectRights{};
   r.owner = user;
-  RightsChanged(hostPath);
+  RightsChanged(hostPath, RightsLine(key, r));
 }
 
 void Disk::NoteRemoved(const std::string& hostPath) {
@@ -322,21 +335,23 @@ void Disk::NoteRemoved(const std::string& hostPath) {
       ++it;
     }
   }
-  if (changed) RightsChanged(hostPath);
+  if (changed) RightsChanged(hostPath, "*" + key + "\n");
 }
 
 void Disk::NoteMoved(const std::string& fromHost, const std::string& toHost) {
   std::lock_guard<std::mutex> lock(rightsMutex_);
-  auto it = rights_.find(Upper(fromHost));
+  const std::string from = Upper(fromHost);
+  const std::string to = Upper(toHost);
+  auto it = rights_.find(from);
   std::optional<ObjectRights> moved;
   if (it != rights_.end()) {
     moved = it->second;
     rights_.erase(it);
   }
-  rights_.erase(Upper(toHost));
-  if (moved) rights_[Upper(toHost)] = *moved;
+  rights_.erase(to);
+  if (moved) rights_[to] = *moved;
   ForgetDecisions(fromHost);
-  RightsChanged(toHost);
+  RightsChanged(toHost, "-" + from + "\n" + (moved ? RightsLine(to, *moved) : "-" + to + "\n"));
 }
 
 void Disk::ForgetDecisions(const std::string& hostPath) {
@@ -349,28 +364,77 @@ void Disk::ForgetDecisions(const std::string& hostPath) {
   }
 }
 
-void Disk::RightsChanged(const std::string& hostPath) {
+void Disk::RightsChanged(const std::string& hostPath, const std::string& lines) {
   ForgetDecisions(hostPath);
-  SaveRights();
+  KeepRights(lines);
+}
+
+// rights.txt holds one line per change, replayed in order as the machine
+// starts:
+//   KEY<tab>MAKER<tab>SDDL   KEY's own rights and maker (KEY: the upper-case host path)
+//   -KEY                     KEY has none of its own
+//   *KEY                     neither KEY nor anything below it has
+// A change costs its line, where writing every object's rights again cost a
+// file per file made; the file is written whole again, with one line per
+// object, once the lines outnumber the objects.
+std::string Disk::RightsLine(const std::string& key, const ObjectRights& r) {
+  return key + '\t' + r.owner + '\t' + r.sddl + '\n';
+}
+
+void Disk::KeepRights(const std::string& lines) {
+  const size_t added = static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n'));
+  if (rightsLines_ + added > 64 + 2 * rights_.size()) {
+    SaveRights();
+    return;
+  }
+  const std::string file = machine_.folder() + "/rights.txt";
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  // One write: a line cut short by a failure is dropped at the next start.
+  const bool whole = fd >= 0 && ::write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
+  if (fd >= 0) ::close(fd);
+  if (whole)
+    rightsLines_ += added;
+  else
+    SaveRights();
 }
 
 void Disk::SaveRights() {
-  std::ofstream out(fs::path(machine_.folder()) / "rights.txt", std::ios::trunc);
-  for (const auto& [host, r] : rights_) out << host << '\t' << r.owner << '\t' << r.sddl << '\n';
+  std::string text;
+  for (const auto& [host, r] : rights_) text += RightsLine(host, r);
+  if (machine_.ReplaceStateFile("rights.txt", text)) rightsLines_ = rights_.size();
 }
 
 // Loads the kept rights and gives the common application data folder its
 // default ones (once: a test may change them).
 void Disk::ConfigureRights() {
   std::lock_guard<std::mutex> lock(rightsMutex_);
-  std::ifstream in(fs::path(machine_.folder()) / "rights.txt");
-  std::string line;
-  while (std::getline(in, line)) {
+  std::string text;
+  {
+    std::ifstream in(fs::path(machine_.folder()) / "rights.txt", std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    text = whole.str();
+  }
+  size_t lines = 0;
+  // A last line without its end was cut short as it was written: it is not read.
+  for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1, ++lines) {
+    const std::string line = text.substr(at, end - at);
+    if (!line.empty() && (line[0] == '-' || line[0] == '*')) {
+      const std::string key = line.substr(1);
+      if (line[0] == '-') {
+        rights_.erase(key);
+        continue;
+      }
+      for (auto it = rights_.lower_bound(key); it != rights_.end() && it->first.compare(0, key.size(), key) == 0;)
+        it = it->first.size() == key.size() || it->first[key.size()] == '/' ? rights_.erase(it) : std::next(it);
+      continue;
+    }
     size_t a = line.find('\t');
     size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
     if (b == std::string::npos) continue;
     rights_[line.substr(0, a)] = ObjectRights{line.substr(b + 1), line.substr(a + 1, b - a - 1), nullptr};
   }
+  rightsLines_ = lines;
   const Os& os = machine_.Get<Os>();
   bool added = false;
   auto give = [&](const std::string& winPath, const std::string& sddl) {

@@ -1,5 +1,9 @@
 #include "platform/sim/Machine.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +45,24 @@ Machine& TheMachine() {
     std::abort();
   }
   return *g_current;
+}
+
+bool Machine::ReplaceStateFile(const char* name, const std::string& text) const {
+  const std::string file = folder_ + "/" + name;
+  const std::string beside = file + ".tmp";
+  const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(beside.c_str(), file.c_str()) == 0) return true;
+  ::unlink(beside.c_str());
+  return false;
 }
 
 }  // namespace sim

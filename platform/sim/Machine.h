@@ -46,6 +46,9 @@ class Machine {
 
   const Description& description() const { return description_; }
   const std::string& folder() const { return folder_; }
+  // Replaces the machine's own file `name` (in folder()) whole or not at
+  // all: written beside it, then renamed over it. False when it was not.
+  bool ReplaceStateFile(const char* name, const std::string& text) const;
 
   // The component of type T, created (T(Machine&)) and configured on first use.
   template <class T>

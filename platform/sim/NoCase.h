@@ -3,6 +3,7 @@
 // letters fold, as in the system's ANSI code page for these names.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,20 @@ inline bool LessNoCase(std::string_view a, std::string_view b) {
   }
   return a.size() < b.size();
 }
+
+// Hash and equality of names compared without case, for maps looked up by
+// a view of the name as given (no upper-case copy per look-up).
+struct NoCaseHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const {
+    size_t h = 14695981039346656037ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(FoldCase(c))) * 1099511628211ull;
+    return h;
+  }
+};
+struct NoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
+};
 
 }  // namespace sim

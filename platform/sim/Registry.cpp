@@ -415,19 +415,7 @@ void Registry::Save() {
     }
     for (auto it = k->subkeys.rbegin(); it != k->subkeys.rend(); ++it) stack.push_back(*it);
   }
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (!fs::is_directory(machine_.folder(), ec)) return;
-  fs::path file = fs::path(machine_.folder()) / kFileName;
-  fs::path tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return;
-    f << out.str();
-    if (!f) return;
-  }
-  fs::rename(tmp, file, ec);
+  machine_.ReplaceStateFile(kFileName, out.str());
 }
 
 void Registry::Load(const std::string& text) {

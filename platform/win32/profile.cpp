@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,12 +31,14 @@ std::mutex g_iniMutex;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::string Trim(const std::string& s) {
+std::string_view TrimView(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
+
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 // ---- UTF-16 files. Their text is read into the ANSI code page (1252) the
 // A functions speak, a character without an ANSI form as '?'; lines that are
@@ -90,18 +93,18 @@ Line ParseLine(std::string text, std::string eol) {
   Line l;
   l.text = std::move(text);
   l.eol = std::move(eol);
-  std::string t = Trim(l.text);
+  const std::string_view t = TrimView(l.text);
   if (t.empty()) {
     l.kind = Line::kBlank;
   } else if (t[0] == ';') {
     l.kind = Line::kComment;
-  } else if (t[0] == '[' && t.find(']') != std::string::npos) {
+  } else if (t[0] == '[' && t.find(']') != std::string_view::npos) {
     l.kind = Line::kSection;
     l.name = Trim(t.substr(1, t.rfind(']') - 1));
   } else {
     l.kind = Line::kKey;
     size_t eq = t.find('=');
-    if (eq == std::string::npos) {
+    if (eq == std::string_view::npos) {
       l.name = t;
     } else {
       l.name = Trim(t.substr(0, eq));
@@ -139,15 +142,10 @@ class IniText {
     while (i < raw.size()) {
       size_t j = i;
       while (j < raw.size() && raw[j] != '\n' && raw[j] != '\r') ++j;
-      std::string eol;
-      if (j < raw.size()) {
-        if (raw[j] == '\r' && j + 1 < raw.size() && raw[j + 1] == '\n')
-          eol = "\r\n";
-        else
-          eol = raw.substr(j, 1);
-      }
-      lines.push_back(ParseLine(raw.substr(i, j - i), eol));
-      i = j + eol.size();
+      size_t eol = 0;
+      if (j < raw.size()) eol = raw[j] == '\r' && j + 1 < raw.size() && raw[j + 1] == '\n' ? 2 : 1;
+      lines.push_back(ParseLine(raw.substr(i, j - i), raw.substr(j, eol)));
+      i = j + eol;
     }
   }
 
@@ -184,7 +182,7 @@ class IniText {
   std::vector<SectionRange> Find(const std::string& name) const {
     Index();
     std::vector<SectionRange> r;
-    auto it = byName_.find(sim::Upper(name));
+    auto it = byName_.find(std::string_view(name));
     if (it != byName_.end())
       for (size_t i : it->second) r.push_back(sections_[i]);
     return r;
@@ -192,7 +190,7 @@ class IniText {
 
   std::optional<SectionRange> First(const std::string& name) const {
     Index();
-    auto it = byName_.find(sim::Upper(name));
+    auto it = byName_.find(std::string_view(name));
     if (it == byName_.end()) return std::nullopt;
     return sections_[it->second.front()];
   }
@@ -241,7 +239,7 @@ class IniText {
         if (lines[i].kind != Line::kSection) continue;
         sections_.back().end = i;
         sections_.push_back(SectionRange{lines[i].name, static_cast<int>(i), i + 1, 0});
-        byName_[sim::Upper(lines[i].name)].push_back(sections_.size() - 1);
+        byName_[lines[i].name].push_back(sections_.size() - 1);
       }
       sections_.back().end = lines.size();
     } else {
@@ -265,7 +263,7 @@ class IniText {
         sections_.erase(sections_.begin() + static_cast<long>(k));
         Moved(to, -n);
         byName_.clear();
-        for (size_t i = 0; i < sections_.size(); ++i) byName_[sim::Upper(sections_[i].name)].push_back(i);
+        for (size_t i = 0; i < sections_.size(); ++i) byName_[sections_[i].name].push_back(i);
         return;
       }
     }
@@ -351,7 +349,7 @@ class IniText {
       }
     }
     sections_.back().end = lines.size();
-    for (size_t i = 0; i < sections_.size(); ++i) byName_[sim::Upper(sections_[i].name)].push_back(i);
+    for (size_t i = 0; i < sections_.size(); ++i) byName_[sections_[i].name].push_back(i);
     indexed_ = true;
   }
 
@@ -360,14 +358,17 @@ class IniText {
   std::string tail_;
   mutable bool indexed_ = false;
   mutable std::vector<SectionRange> sections_;
-  mutable std::unordered_map<std::string, std::vector<size_t>> byName_;
+  mutable std::unordered_map<std::string, std::vector<size_t>, sim::NoCaseHash, sim::NoCaseEqual> byName_;
 };
 
-std::string IniPath(LPCSTR file) {
-  std::string name = file ? file : "win.ini";
-  if (name.find_first_of("\\/") == std::string::npos)
-    return sim::TheMachine().Get<sim::Os>().WindowsFolder() + "\\" + name;
-  return name;
+// The path a profile function reads: a bare name is in the Windows folder.
+// `kept` holds a path that had to be made.
+std::string_view IniPath(LPCSTR file, std::string* kept) {
+  const std::string_view name = file ? file : "win.ini";
+  if (name.find_first_of("\\/") != std::string_view::npos) return name;
+  *kept = sim::TheMachine().Get<sim::Os>().WindowsFolder() + "\\";
+  *kept += name;
+  return *kept;
 }
 
 // What tells that a file is still the one parsed: a change through the
@@ -449,7 +450,8 @@ class IniFiles : public sim::Component {
 IniText* Load(LPCSTR file, std::string* host, DWORD* error) {
   sim::Disk& disk = sim::TheMachine().Get<sim::Disk>();
   sim::Disk::Path p;
-  if (DWORD e = disk.Resolve(IniPath(file), &p)) {
+  std::string kept;
+  if (DWORD e = disk.Resolve(IniPath(file, &kept), &p)) {
     *error = e;
     return nullptr;
   }
@@ -735,9 +737,19 @@ UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPC
 
 BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName) {
   if (!lpAppName) {
-    if (!lpKeyName && !lpString) return TRUE;  // a request to flush: nothing is cached
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
+    if (lpKeyName || lpString) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    // A request to flush: every write is already on the disk, so only the
+    // text kept for the file is let go.
+    sim::Disk::Path p;
+    std::string kept;
+    if (!sim::TheMachine().Get<sim::Disk>().Resolve(IniPath(lpFileName, &kept), &p)) {
+      std::lock_guard<std::mutex> lock(g_iniMutex);
+      sim::TheMachine().Get<IniFiles>().Forget(p.host);
+    }
+    return TRUE;
   }
   std::lock_guard<std::mutex> lock(g_iniMutex);
   std::string host;

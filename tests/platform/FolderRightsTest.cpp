@@ -3,7 +3,10 @@
 // refuse an account that lacks the right.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Win32.h"
 #include "platform/sim/Disk.h"
@@ -219,6 +222,55 @@ TEST(FolderRightsRestart, AnAccountKeepsItsRightsWhenTheDescriptionListsTheUsers
   EXPECT_NE(os.SidOf("Alice"), os.SidOf("Bob"));
   EXPECT_NE(os.SidOf("Carol"), os.SidOf("Bob"));
   EXPECT_NE(os.SidOf("Carol"), os.SidOf("Alice"));
+}
+
+// The rights are kept a line per change: what a restart reads back must be
+// what the machine left, over more changes than the file holds objects (so
+// that it is also written whole again on the way), and a last line cut short
+// as it was written is not read.
+TEST(FolderRightsRestart, RightsKeptChangeByChangeReadBackAsTheyWereLeft) {
+  const std::string folder = systest::FreshFolder();
+  const char* dacls[] = {"D:P(A;OICI;FA;;;BA)", "D:P(A;OICI;FA;;;BA)(A;OICI;FR;;;BU)", nullptr};
+  std::vector<std::pair<std::string, std::string>> left;  // host path -> its rights
+  {
+    systest::Machine m(kUsers, folder, true);
+    systest::RunAs admin("Admin", true);
+    sim::Disk& disk = (*m).Get<sim::Disk>();
+    for (int i = 0; i < 120; ++i) {
+      const std::string made = "C:\\ProgramData\\T" + std::to_string(i);
+      SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
+      const char* dacl = dacls[i % 3];
+      if (dacl) {
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(dacl, SDDL_REVISION_1,
+                                                                         &sa.lpSecurityDescriptor, nullptr));
+      }
+      ASSERT_TRUE(CreateDirectoryA(made.c_str(), dacl ? &sa : nullptr));
+      if (sa.lpSecurityDescriptor) LocalFree(sa.lpSecurityDescriptor);
+      ASSERT_TRUE(WritePrivateProfileStringA("A", "k", "v", (made + "\\p.ini").c_str()));
+      const std::string host = disk.HostPath(made);
+      if (i % 4 == 1) {  // gone, with what was in it
+        ASSERT_TRUE(DeleteFileA((made + "\\p.ini").c_str()));
+        ASSERT_TRUE(RemoveDirectoryA(made.c_str()));
+        left.emplace_back(host, "");
+      } else if (i % 4 == 2) {  // moved: its rights go along
+        ASSERT_TRUE(MoveFileExA(made.c_str(), (made + "m").c_str(), 0));
+        left.emplace_back(host, "");
+        left.emplace_back(disk.HostPath(made + "m"), disk.Rights(disk.HostPath(made + "m")));
+      } else {
+        left.emplace_back(host, disk.Rights(host));
+      }
+    }
+  }
+  std::ofstream(folder + "/rights.txt", std::ios::app) << "/CUT\tAdmin\tD:P(A;;FA;;;BU)";
+  systest::Machine m(kUsers, folder);
+  sim::Disk& disk = (*m).Get<sim::Disk>();
+  size_t withRights = 0;
+  for (const auto& [host, rights] : left) {
+    EXPECT_EQ(disk.Rights(host), rights) << host;
+    withRights += !rights.empty();
+  }
+  EXPECT_GT(withRights, 40u);
+  EXPECT_EQ(disk.Rights("/CUT"), "");
 }
 
 }  // namespace
