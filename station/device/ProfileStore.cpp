@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/OsHelpers.h"
@@ -46,8 +47,11 @@ const RoleSuffix ProfileFileRoles[6] = {{0, "_sta"},           {1, "_ap"},
 constexpr DWORD kKeyBufferSize = 256;
 
 bool IsEncryptedKey(const char* key) {
+  // Asked for every key read and written: names of another length are told
+  // apart without a compare.
+  const std::string_view k(key);
   for (const char* name : EncryptedProfileKeyNames)
-    if (std::strcmp(name, key) == 0) return true;
+    if (k == name) return true;
   return false;
 }
 
@@ -266,7 +270,7 @@ DWORD CProfileReader::ReadRaw(const char* key, char* out, DWORD size) const {
   for (const Item& item : m_items) {
     if (!SameKey(item.name, name)) continue;
     if (!item.hasValue) return 0;
-    std::string value = item.value;
+    std::string_view value = item.value;
     // One pair of matching quotes around it goes, as the key's read drops them.
     if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
       value = value.substr(1, value.size() - 2);

@@ -34,12 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_pfnGetSettingsFolder = &Folder;
   g_ChipKind = -1;
   g_bProfileSecretsEncrypted = 0;
-  disk.Remove("C:\\Korvel");
-  disk.MakeDirectories("C:\\Korvel");
+  static const bool made = disk.MakeDirectories("C:\\Korvel");
+  (void)made;
+  static const std::string store = GetProfileFileName(kBase, ROLE_PROF);
+  static const std::string blobs = GetProfileFileName(kBase, ROLE_PROF_BLOB);
   auto parts = kvfuzz::Split(data, size, '\xFF', 3);
   disk.WriteFile(kImport, parts[0]);
-  disk.WriteFile(GetProfileFileName(kBase, ROLE_PROF), parts[1]);
-  disk.WriteFile(GetProfileFileName(kBase, ROLE_PROF_BLOB), parts[2]);
+  disk.WriteFile(store, parts[1]);
+  disk.WriteFile(blobs, parts[2]);
 
   std::vector<CString> names;
   ListProfileNames(kBase, &names);
@@ -76,6 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::fprintf(stderr, "an imported profile is not listed\n");
       __builtin_trap();
     }
+  }
+  // The next input finds the machine this one found: the three files it
+  // writes over, nothing else in the folder and no text kept for any file,
+  // so that what an input leaves allocated is a leak.
+  for (const std::string& name : disk.List("C:\\Korvel")) {
+    const std::string path = "C:\\Korvel\\" + name;
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+    if (path != kImport && path != store && path != blobs) disk.Remove(path);
   }
   return 0;
 }
