@@ -72,18 +72,18 @@ void Os::AssignRids() {
       ++next;
       added = true;
     }
+  // Every access check asks for its caller's SID: each account's is made once.
+  for (const UserAccount& u : users_) {
+    std::string sid = "S-1-5";
+    for (DWORD sub : kMachineSubAuthorities) (sid += '-') += std::to_string(sub);
+    (sid += '-') += std::to_string(rids_.at(Upper(u.name)));
+    sids_.emplace(u.name, std::move(sid));
+  }
   if (!added) return;
   // Replaced whole: a write that fails leaves the ids kept before.
-  fs::path tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    for (const auto& [name, rid] : rids_) out << name << '\t' << rid << '\n';
-    out.close();
-    if (out.fail()) return;
-  }
-  std::error_code ec;
-  fs::rename(tmp, file, ec);
+  std::string text;
+  for (const auto& [name, rid] : rids_) text += name + '\t' + std::to_string(rid) + '\n';
+  machine_.ReplaceStateFile("accounts.txt", text);
 }
 
 const UserAccount* Os::FindUser(const std::string& name) const {
@@ -119,11 +119,8 @@ DWORD Os::RidOf(const std::string& user) const {
 }
 
 std::string Os::SidOf(const std::string& user) const {
-  const DWORD rid = RidOf(user);
-  if (!rid) return "";
-  std::string sid = "S-1-5";
-  for (DWORD sub : kMachineSubAuthorities) sid += "-" + std::to_string(sub);
-  return sid + "-" + std::to_string(rid);
+  auto it = sids_.find(std::string_view(user));
+  return it == sids_.end() ? std::string() : it->second;
 }
 
 std::string Os::WindowsFolder() const { return IsVistaLayout() ? "C:\\Windows" : "C:\\WINDOWS"; }

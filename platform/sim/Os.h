@@ -26,9 +26,12 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sim/Machine.h"
+#include "platform/sim/NoCase.h"
 #include "platform/win32/types.h"
 
 namespace sim {
@@ -105,6 +108,7 @@ class Os : public Component {
   Machine& machine_;
   std::vector<UserAccount> users_;
   std::map<std::string, DWORD> rids_;  // upper-cased account name -> relative id
+  std::unordered_map<std::string, std::string, NoCaseHash, NoCaseEqual> sids_;  // each account's SID
   mutable std::mutex envMutex_;
   std::map<std::string, std::string> envOverrides_;  // upper-cased name -> value
   std::map<std::string, bool> envRemoved_;
