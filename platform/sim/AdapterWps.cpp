@@ -44,7 +44,6 @@ constexpr uint32_t kOidWpsChannel = 0xFF710152;
 constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr size_t kStartRecordSize = 56;
 constexpr size_t kTableSize = 996;
-constexpr size_t kCredentialSize = 124;
 constexpr uint32_t kModePin = 0x10000000;
 constexpr uint32_t kModePbc = 0x20000000;
 

@@ -42,7 +42,6 @@ constexpr DWORD kDelete = 0x00010000;
 constexpr DWORD kReadControl = 0x00020000;
 constexpr DWORD kWriteDac = 0x00040000;
 constexpr DWORD kWriteOwner = 0x00080000;
-constexpr DWORD kSynchronize = 0x00100000;
 constexpr DWORD kFileAll = 0x001F01FF;
 constexpr DWORD kFileRead = 0x00120089;
 constexpr DWORD kFileWrite = 0x00120116;
@@ -238,10 +237,12 @@ DWORD Disk::CheckAccess(const std::string& hostPath, DWORD access) {
   const DWORD wanted = MapGeneric(access);
   if (wanted == 0) return ERROR_SUCCESS;
   const bool folder = IsDirectoryOnHost(hostPath);
-  const Identity id = machine_.Get<Os>().Current();
-  // Everything the answer depends on besides rights_ itself.
+  const Os& os = machine_.Get<Os>();
+  Identity id = os.Current(false);
+  // Everything the answer depends on besides rights_ itself (an account's
+  // SID follows from its name).
   std::string key;
-  key.reserve(hostPath.size() + id.user.size() + id.sid.size() + 16);
+  key.reserve(hostPath.size() + id.user.size() + 16);
   key += hostPath;
   for (char& c : key) c = FoldCase(c);
   key += '\0';
@@ -251,10 +252,9 @@ DWORD Disk::CheckAccess(const std::string& hostPath, DWORD access) {
   key += std::to_string(wanted);
   key += '\0';
   key += id.user;
-  key += '\0';
-  key += id.sid;
   std::lock_guard<std::mutex> lock(rightsMutex_);
   if (auto it = decisions_.find(key); it != decisions_.end()) return it->second;
+  id.sid = os.SidOf(id.user);
   const DWORD decision = Decide(hostPath, folder, id, wanted);
   if (decisions_.size() >= kMaxDecisions) decisions_.clear();
   decisions_.emplace(std::move(key), decision);

@@ -92,7 +92,7 @@ const UserAccount* Os::FindUser(const std::string& name) const {
   return nullptr;
 }
 
-Identity Os::Current() const {
+Identity Os::Current(bool withSid) const {
   Identity id;
   if (Process* p = CurrentProcess()) {
     id.user = p->user.empty() ? LoggedOnUser().name : p->user;
@@ -100,7 +100,7 @@ Identity Os::Current() const {
     id.enabled = p->administrator;
     id.member = p->administrator || (u && u->admin);
     id.guest = u && u->guest && !p->administrator;
-    id.sid = SidOf(id.user);
+    if (withSid) id.sid = SidOf(id.user);
     return id;
   }
   const UserAccount& u = LoggedOnUser();
@@ -108,7 +108,7 @@ Identity Os::Current() const {
   id.member = u.admin;
   id.enabled = u.admin && u.elevated;
   id.guest = u.guest;
-  id.sid = SidOf(id.user);
+  if (withSid) id.sid = SidOf(id.user);
   return id;
 }
 

@@ -75,7 +75,9 @@ class Os : public Component {
   const std::vector<UserAccount>& Users() const { return users_; }
   const UserAccount* FindUser(const std::string& name) const;  // case-insensitive
   const UserAccount& LoggedOnUser() const { return users_.front(); }
-  Identity Current() const;
+  // `withSid` false leaves Identity::sid empty (a caller that asks for it
+  // only now and then).
+  Identity Current(bool withSid = true) const;
   // The SID of an account of this machine, "S-1-5-21-<machine>-<rid>";
   // "" for an unknown one. A new machine folder gives the relative ids
   // 1000, 1001, ... in [user] order; a name it has seen keeps its id.

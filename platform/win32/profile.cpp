@@ -817,13 +817,18 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
     // Empty every section of that name, then refill the first one.
     std::vector<std::string> entries;
     for (const char* p = lpString; *p; p += std::strlen(p) + 1) {
-      std::string e = p;
-      size_t eq = e.find('=');
-      if (eq == std::string::npos) continue;
-      std::string v = e.substr(eq + 1);
+      const std::string_view e(p);
+      const size_t eq = e.find('=');
+      if (eq == std::string_view::npos) continue;
+      std::string_view v = e.substr(eq + 1);
       size_t b = 0;
       while (b < v.size() && IsBlank(v[b])) ++b;
-      entries.push_back(Trim(e.substr(0, eq)) + "=" + v.substr(b));
+      v.remove_prefix(b);
+      const std::string_view name = TrimView(e.substr(0, eq));
+      std::string entry;
+      entry.reserve(name.size() + 1 + v.size());
+      ((entry += name) += '=') += v;
+      entries.push_back(std::move(entry));
     }
     auto found = ini.Find(section);
     if (found.empty()) {
