@@ -175,9 +175,12 @@ void PaintCombo(const WindowShot& w, RECT c, Ops& ops) {
   bool disabled = (w.style & WS_DISABLED) != 0;
   ops.Fill(c, Sys(disabled ? COLOR_BTNFACE : COLOR_WINDOW));
   ops.Edge(c, EDGE_SUNKEN, BF_RECT);
-  ops.Text(w.text, RECT{c.left + 3, c.top, c.right - 18, c.bottom}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+  // The drop-down button takes a scroll bar's width from the right, edge
+  // included.
+  const LONG bar = GetSystemMetrics(SM_CXVSCROLL);
+  ops.Text(w.text, RECT{c.left + 3, c.top, c.right - 1 - bar, c.bottom}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
            Sys(COLOR_WINDOWTEXT));
-  RECT button{c.right - 17, c.top + 2, c.right - 2, c.bottom - 2};
+  RECT button{c.right - bar, c.top + 2, c.right - 2, c.bottom - 2};
   ops.FrameControl(button, DFCS_BUTTONPUSH);
   Arrow(button, ops, disabled);
 }
@@ -344,7 +347,7 @@ void ScrollArrow(RECT b, char way, bool disabled, Ops& ops) {
 // where the position puts it, as long as its page is of the range.
 void ScrollBarLook(RECT r, bool vertical, const sim::ScrollBar& bar, bool disabled, Ops& ops) {
   const LONG length = vertical ? r.bottom - r.top : r.right - r.left;
-  const LONG arrow = std::min<LONG>(WindowShot::kScrollBarWidth, length / 2);
+  const LONG arrow = std::min<LONG>(GetSystemMetrics(vertical ? SM_CYVSCROLL : SM_CXHSCROLL), length / 2);
   RECT first = vertical ? RECT{r.left, r.top, r.right, r.top + arrow} : RECT{r.left, r.top, r.left + arrow, r.bottom};
   RECT last = vertical ? RECT{r.left, r.bottom - arrow, r.right, r.bottom}
                        : RECT{r.right - arrow, r.top, r.right, r.bottom};
@@ -370,14 +373,14 @@ void ScrollBarLook(RECT r, bool vertical, const sim::ScrollBar& bar, bool disabl
 std::vector<sim::PaintOp> ScrollBarPainting(const WindowShot& shot) {
   Ops ops(shot);
   const RECT c = shot.ClientRect();
-  const LONG w = WindowShot::kScrollBarWidth;
+  const LONG w = GetSystemMetrics(SM_CXVSCROLL), h = GetSystemMetrics(SM_CYHSCROLL);
   const bool disabled = (shot.style & WS_DISABLED) != 0;
   if (shot.scroll[SB_VERT].shown)
     ScrollBarLook(RECT{c.right, 0, c.right + w, c.bottom}, true, shot.scroll[SB_VERT], disabled, ops);
   if (shot.scroll[SB_HORZ].shown)
-    ScrollBarLook(RECT{0, c.bottom, c.right, c.bottom + w}, false, shot.scroll[SB_HORZ], disabled, ops);
+    ScrollBarLook(RECT{0, c.bottom, c.right, c.bottom + h}, false, shot.scroll[SB_HORZ], disabled, ops);
   if (shot.scroll[SB_VERT].shown && shot.scroll[SB_HORZ].shown)
-    ops.Fill(RECT{c.right, c.bottom, c.right + w, c.bottom + w}, Sys(COLOR_BTNFACE));
+    ops.Fill(RECT{c.right, c.bottom, c.right + w, c.bottom + h}, Sys(COLOR_BTNFACE));
   return ops.Take();
 }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/win32/controls.h"
+#include "platform/win32/controls_internal.h"
 #include "platform/win32/user.h"
 
 namespace render {
@@ -104,7 +105,7 @@ void WriteControl(const WindowShot& w, bool parentDisabled, int depth, std::ostr
   const std::string kind = KindName(w);
   out << kind;
   std::string text = w.text;
-  if (w.kind == ControlKind::kEdit && s.passwordChar) text.assign(text.size(), '*');
+  if (w.kind == ControlKind::kEdit) text = kvctl::EditShownText(text, s.passwordChar);
   if (!(w.kind == ControlKind::kNone && w.isDialog && text.empty())) out << " " << Quoted(text);
   // A kit's push button names the image it shows, as a list cell does.
   if (w.kind == ControlKind::kButton && s.kitImage) out << " #" << s.kitImage;

@@ -20,8 +20,9 @@
 // Each line: "[id] " (left out for the -1 and 0 ids of plain labels), the
 // kind (static, image, button, checkbox, radio, group, edit, combo, list,
 // listview, tabs, slider, progress, ipaddress, dialog, or the class name of
-// any other window), the text in quotes (a password edit's text as one
-// '*' a character), then its state words: disabled (itself or through a
+// any other window), the text in quotes (a password edit's text as it
+// paints it: its password character, '*' by default, one a character),
+// then its state words: disabled (itself or through a
 // parent), checked / indeterminate, default, read-only, the combo's item
 // count and "open" while its list is down, a list's rows below it, a tab
 // control's items with the current one marked, a slider's or progress

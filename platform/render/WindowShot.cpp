@@ -123,7 +123,6 @@ void ReadControl(WindowShot* shot) {
     }
     case ControlKind::kEdit:
       s.passwordChar = static_cast<char>(send(EM_GETPASSWORDCHAR));
-      if (!s.passwordChar && (shot->style & ES_PASSWORD)) s.passwordChar = '*';
       break;
     case ControlKind::kListBox: {
       int count = static_cast<int>(send(LB_GETCOUNT));

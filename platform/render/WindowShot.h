@@ -16,6 +16,7 @@
 #include "platform/sim/Paint.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/types.h"
+#include "platform/win32/user.h"
 
 namespace render {
 
@@ -131,10 +132,13 @@ struct WindowShot {
 
   int Width() const { return rect.right - rect.left; }
   int Height() const { return rect.bottom - rect.top; }
-  static constexpr int kScrollBarWidth = 17;  // SM_CXVSCROLL, SM_CYHSCROLL
+  // The client area as GetClientRect gives it: the frame and the shown
+  // bars (SM_CXVSCROLL, SM_CYHSCROLL wide) taken off.
   RECT ClientRect() const {
-    return RECT{0, 0, std::max(0, Width() - 2 * frame - (scroll[1].shown ? kScrollBarWidth : 0)),
-                std::max(0, Height() - 2 * frame - caption - (scroll[0].shown ? kScrollBarWidth : 0))};
+    const int vertical = scroll[SB_VERT].shown ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    const int horizontal = scroll[SB_HORZ].shown ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+    return RECT{0, 0, std::max(0, Width() - 2 * frame - vertical),
+                std::max(0, Height() - 2 * frame - caption - horizontal)};
   }
 };
 

@@ -20,6 +20,7 @@
 // hold a `Kernel::BusyScope`.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -200,14 +201,18 @@ struct WindowClass {
 };
 
 // One of a window's own scroll bars (SB_HORZ, SB_VERT): shown or not, and
-// its range, page and position, as SetScrollInfo left them.
+// its range, page and position, as SetScrollInfo left them; while the user
+// drags its thumb, where the thumb is (SIF_TRACKPOS).
 struct ScrollBar {
   bool shown = false;
   int min = 0;
   int max = 0;
   UINT page = 0;
   int pos = 0;
+  bool tracking = false;
   int trackPos = 0;
+  // The furthest position: the one that shows the last whole page.
+  int LastPos() const { return std::max(min, max - std::max(static_cast<int>(page) - 1, 0)); }
 };
 
 struct Window {

@@ -1,5 +1,7 @@
 #include "platform/sim/UserInput.h"
 
+#include <algorithm>
+
 #include "platform/sim/Kernel.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/controls_internal.h"
@@ -40,6 +42,19 @@ bool ShowsBar(HWND window, int bar) {
 
 UINT ScrollMessage(int bar) { return bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL; }
 
+// Puts the dragged thumb at `pos`, no further than the last page, and
+// returns where it is; `dragging` false lets it go.
+int Track(HWND window, int bar, int pos, bool dragging) {
+  Kernel& k = TheKernel();
+  std::lock_guard<std::mutex> lk(k.mu);
+  auto w = k.FindWindowLocked(window);
+  if (!w) return pos;
+  ScrollBar& b = w->scroll[bar];
+  b.trackPos = std::clamp(pos, b.min, b.LastPos());
+  b.tracking = dragging;
+  return b.trackPos;
+}
+
 }  // namespace
 
 bool ClickScrollBar(HWND window, int bar, UINT code) {
@@ -50,12 +65,19 @@ bool ClickScrollBar(HWND window, int bar, UINT code) {
 
 bool DragScrollThumb(HWND window, int bar, const std::vector<int>& positions) {
   if (!ShowsBar(window, bar)) return false;
-  for (int pos : positions)
-    if (!PostMessageA(window, ScrollMessage(bar), MAKEWPARAM(SB_THUMBTRACK, static_cast<WORD>(pos)), 0)) return false;
   if (positions.empty()) return true;
-  return PostMessageA(window, ScrollMessage(bar), MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(positions.back())),
-                      0) &&
-         PostMessageA(window, ScrollMessage(bar), SB_ENDSCROLL, 0);
+  // The bar tracks the mouse in the window's own thread, so the window
+  // hears each move while the thumb is where the move put it.
+  const UINT message = ScrollMessage(bar);
+  int at = 0;
+  for (int pos : positions) {
+    at = Track(window, bar, pos, true);
+    SendMessageA(window, message, MAKEWPARAM(SB_THUMBTRACK, static_cast<WORD>(at)), 0);
+  }
+  SendMessageA(window, message, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(at)), 0);
+  Track(window, bar, at, false);
+  SendMessageA(window, message, SB_ENDSCROLL, 0);
+  return IsWindow(window) != FALSE;
 }
 
 bool ClickListItem(HWND list, int item, int subItem, bool doubleClick) {

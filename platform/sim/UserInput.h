@@ -31,7 +31,11 @@ bool ClickTabArrow(HWND tab, bool right);
 // bar does. False when the window shows no such bar.
 bool ClickScrollBar(HWND window, int bar, UINT code);
 // Drags the bar's thumb through `positions` (SB_THUMBTRACK each) and lets
-// it go at the last one (SB_THUMBPOSITION, SB_ENDSCROLL).
+// it go at the last one (SB_THUMBPOSITION, SB_ENDSCROLL), each position
+// kept within the bar's range, no further than its last page. The window
+// hears each message before the call returns; while it handles a
+// SB_THUMBTRACK or SB_THUMBPOSITION, GetScrollInfo's SIF_TRACKPOS gives the
+// thumb's position, as Windows' bar does. False when no such bar shows.
 bool DragScrollThumb(HWND window, int bar, const std::vector<int>& positions);
 // Clicks (or double-clicks) the cell of a report-view list control.
 bool ClickListItem(HWND list, int item, int subItem = 0, bool doubleClick = false);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/sim/Kernel.h"
+#include "platform/sim/NoCase.h"
 #include "platform/win32/controls_internal.h"
 
 namespace kvctl {
@@ -51,11 +52,6 @@ bool ReplaceSelection(HWND h, EditState& s, std::string insert, bool notify) {
   return true;
 }
 
-std::string Shown(HWND h, const EditState& s) {
-  std::string t = Text(h);
-  if (s.passwordChar) return std::string(t.size(), s.passwordChar);
-  return t;
-}
 
 std::vector<std::string> Lines(const std::string& t) {
   std::vector<std::string> out;
@@ -74,16 +70,25 @@ std::vector<std::string> Lines(const std::string& t) {
 
 }  // namespace
 
+bool EditWithholdsText(HWND h, uint32_t askerProcess) {
+  // So another program cannot read a pass phrase out of the window.
+  if (askerProcess == 0 || !(Style(h) & ES_PASSWORD)) return false;
+  char cls[8] = {};
+  if (GetClassNameA(h, cls, sizeof cls) == 0 || !sim::EqualNoCase(cls, "Edit")) return false;
+  DWORD owner = 0;
+  GetWindowThreadProcessId(h, &owner);
+  return askerProcess != owner;
+}
+
+std::string EditShownText(const std::string& text, char passwordChar) {
+  return passwordChar ? std::string(text.size(), passwordChar) : text;
+}
+
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: {
-      // A password edit gives its text to its own process only, so another
-      // program cannot read a pass phrase out of the window.
-      const uint32_t asker = sim::TheKernel().MessageSenderProcess();
-      DWORD owner = 0;
-      GetWindowThreadProcessId(h, &owner);
-      if ((Style(h) & ES_PASSWORD) && asker != 0 && asker != owner) {
+      if (EditWithholdsText(h, sim::TheKernel().MessageSenderProcess())) {
         if (msg == WM_GETTEXT && lParam && wParam) reinterpret_cast<char*>(lParam)[0] = '\0';
         return 0;
       }
@@ -300,7 +305,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (Style(h) & ES_CENTER) fmt |= DT_CENTER;
       if (Style(h) & ES_RIGHT) fmt |= DT_RIGHT;
       // A password edit never records its text, only the mask characters.
-      PaintText(dc, h, Shown(h, *S(h)), tr, fmt, GetSysColor(COLOR_WINDOWTEXT));
+      PaintText(dc, h, EditShownText(Text(h), S(h)->passwordChar), tr, fmt, GetSysColor(COLOR_WINDOWTEXT));
       EndPaint(h, &ps);
       return 0;
     }

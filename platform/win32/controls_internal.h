@@ -1,6 +1,7 @@
 // Shared plumbing of the control window classes (not part of the interface).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,6 +61,16 @@ class States {
   static std::mutex& Mutex();
   static std::unordered_map<HWND, std::shared_ptr<StateBase>>& Map();
 };
+
+// The password rule of the "Edit" control, kept here alone. A password
+// edit (ES_PASSWORD) gives its text (WM_GETTEXT, WM_GETTEXTLENGTH,
+// GetWindowText) to its own process only, whatever the other process's
+// rights: true when `h` withholds it from `askerProcess` (0, a thread of
+// no process such as a test's own, is given it).
+bool EditWithholdsText(HWND h, uint32_t askerProcess);
+// What an edit shows of `text`: one `passwordChar` a character (the edit's
+// EM_GETPASSWORDCHAR), or the text itself when that is 0.
+std::string EditShownText(const std::string& text, char passwordChar);
 
 DWORD Style(HWND h);
 int CtrlId(HWND h);

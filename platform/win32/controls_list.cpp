@@ -335,17 +335,19 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
       auto s = C(h);
       DWORD style = Style(h);
+      // The drop-down button takes a scroll bar's width from the right.
+      const LONG bar = GetSystemMetrics(SM_CXVSCROLL);
       if ((style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) && GetParent(h)) {
         UINT id = static_cast<UINT>(s->cursel < 0 ? -1 : s->cursel);
         DRAWITEMSTRUCT dis{ODT_COMBOBOX, static_cast<UINT>(CtrlId(h)), id, ODA_DRAWENTIRE, 0, h, dc,
-                           RECT{r.left + 2, r.top + 2, r.right - 18, r.bottom - 2},
+                           RECT{r.left + 2, r.top + 2, r.right - 1 - bar, r.bottom - 2},
                            s->cursel >= 0 ? s->items[static_cast<size_t>(s->cursel)].data : 0};
         SendMessageA(GetParent(h), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
       } else {
-        RECT tr{r.left + 3, r.top, r.right - 18, r.bottom};
+        RECT tr{r.left + 3, r.top, r.right - 1 - bar, r.bottom};
         PaintText(dc, h, Text(h), tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, GetSysColor(COLOR_WINDOWTEXT));
       }
-      RECT arrow{r.right - 17, r.top + 2, r.right - 2, r.bottom - 2};
+      RECT arrow{r.right - bar, r.top + 2, r.right - 2, r.bottom - 2};
       DrawFrameControl(dc, &arrow, DFC_BUTTON, DFCS_BUTTONPUSH);
       EndPaint(h, &ps);
       return 0;

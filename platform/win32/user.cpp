@@ -10,6 +10,7 @@
 #include "platform/sim/Kernel.h"
 #include "platform/sim/NoCase.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/controls_internal.h"
 #include "platform/win32/errors.h"
 
 using sim::Kernel;
@@ -36,12 +37,6 @@ uint32_t SelfProcessId() {
   return p ? p->id : 0;
 }
 
-// A password edit's text, which another process may not read (a thread of
-// no process, the test's own, reads it as the screen would show it).
-bool HiddenFromOtherProcesses(const Window& w) {
-  return SelfProcessId() != 0 && (w.style & ES_PASSWORD) && w.cls && sim::EqualNoCase(w.cls->name, "Edit");
-}
-
 void Report(UINT msg, const char* what) {
   std::fprintf(stderr, "platform: the handler of message 0x%04x threw: %s (the loop goes on)\n", msg, what);
 }
@@ -49,9 +44,10 @@ void Report(UINT msg, const char* what) {
 RECT ClientRectOf(const Window& w) {
   int frame, caption;
   Kernel::NonClient(w.style, w.exStyle, &frame, &caption);
-  LONG width = std::max<LONG>(0, (w.rect.right - w.rect.left) - 2 * frame - (w.scroll[SB_VERT].shown ? 17 : 0));
-  LONG height =
-      std::max<LONG>(0, (w.rect.bottom - w.rect.top) - 2 * frame - caption - (w.scroll[SB_HORZ].shown ? 17 : 0));
+  const LONG vertical = w.scroll[SB_VERT].shown ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  const LONG horizontal = w.scroll[SB_HORZ].shown ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+  LONG width = std::max<LONG>(0, (w.rect.right - w.rect.left) - 2 * frame - vertical);
+  LONG height = std::max<LONG>(0, (w.rect.bottom - w.rect.top) - 2 * frame - caption - horizontal);
   return RECT{0, 0, width, height};
 }
 
@@ -563,7 +559,7 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int max) {
   }
   if (w->processId == SelfProcessId())
     return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(max), reinterpret_cast<LPARAM>(buffer)));
-  if (HiddenFromOtherProcesses(*w)) {
+  if (kvctl::EditWithholdsText(hwnd, SelfProcessId())) {
     buffer[0] = '\0';
     return 0;
   }
@@ -579,7 +575,7 @@ int GetWindowTextLengthA(HWND hwnd) {
   auto w = FindOrFail(hwnd);
   if (!w) return 0;
   if (w->processId == SelfProcessId()) return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0));
-  if (HiddenFromOtherProcesses(*w)) return 0;
+  if (kvctl::EditWithholdsText(hwnd, SelfProcessId())) return 0;
   Kernel& k = TheKernel();
   std::lock_guard<std::mutex> lk(k.mu);
   return static_cast<int>(w->text.size());
@@ -918,8 +914,13 @@ bool ShowBarLocked(Window& w, int bar, bool show) {
   return true;
 }
 
-int LastPos(const sim::ScrollBar& b) {
-  return std::max(b.min, b.max - std::max(static_cast<int>(b.page) - 1, 0));
+// A bar shown or hidden changed the client area: it is drawn again, and the
+// window hears its new size, as Windows' frame change tells it.
+void BarsChanged(HWND hwnd) {
+  InvalidateRect(hwnd, nullptr, TRUE);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
 }
 
 }  // namespace
@@ -938,7 +939,7 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL) {
     }
     if (info->fMask & SIF_PAGE) b.page = info->nPage;
     if (info->fMask & SIF_POS) b.pos = info->nPos;
-    b.pos = std::clamp(b.pos, b.min, LastPos(b));
+    b.pos = std::clamp(b.pos, b.min, b.LastPos());
     if (info->fMask & (SIF_RANGE | SIF_PAGE)) {
       const long long range = static_cast<long long>(b.max) - b.min + 1;
       const bool needed = b.page ? range > b.page : b.max > b.min;
@@ -946,8 +947,7 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL) {
     }
     pos = b.pos;
   }
-  // The client area changed size: all of it is drawn again.
-  if (changed) InvalidateRect(hwnd, nullptr, TRUE);
+  if (changed) BarsChanged(hwnd);
   return pos;
 }
 
@@ -962,7 +962,7 @@ BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
   }
   if (info->fMask & SIF_PAGE) info->nPage = b.page;
   if (info->fMask & SIF_POS) info->nPos = b.pos;
-  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = b.trackPos;
+  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = b.tracking ? b.trackPos : b.pos;
   return TRUE;
 }
 
@@ -975,7 +975,7 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
     if (bar != SB_VERT) changed |= ShowBarLocked(*w, SB_HORZ, show != FALSE);
     if (bar != SB_HORZ) changed |= ShowBarLocked(*w, SB_VERT, show != FALSE);
   }
-  if (changed) InvalidateRect(hwnd, nullptr, TRUE);
+  if (changed) BarsChanged(hwnd);
   return TRUE;
 }
 
@@ -1589,6 +1589,8 @@ int GetSystemMetrics(int index) {
       return k.workBottom - 19;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
       return 17;
     case SM_CYCAPTION:
       return 19;

@@ -460,6 +460,8 @@
 #define SM_CYICON 12
 #define SM_CXFULLSCREEN 16
 #define SM_CYFULLSCREEN 17
+#define SM_CYVSCROLL 20
+#define SM_CXHSCROLL 21
 #define SM_CXFRAME 32
 #define SM_CYFRAME 33
 #define SM_CXSMICON 49
@@ -730,7 +732,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 // SIF_DISABLENOSCROLL), and returns the position; ShowScrollBar shows or
 // hides it whatever its range. A shown bar sets WS_VSCROLL / WS_HSCROLL and
 // takes SM_CXVSCROLL on the right (SM_CYHSCROLL at the bottom) off the
-// client area, and the window is drawn again. A style bit given at creation
+// client area; a bar shown or hidden has the window drawn again and sends
+// it WM_SIZE (SIZE_RESTORED) with its new client size, as Windows does.
+// While the user drags the thumb, SIF_TRACKPOS gives where the thumb is
+// (the position SB_THUMBTRACK carries); at other times the position. A
+// style bit given at creation
 // shows no bar: the controls that scroll show their own. There is no
 // scroll-bar control: SB_CTL gives 0 / FALSE.
 #define SB_HORZ 0
@@ -926,7 +932,10 @@ BOOL MessageBeep(UINT type);
 // ---------------------------------------------------------------------------
 // The screen. The desktop window's rectangle is (0, 0, width, height) of the
 // machine's [display]; the work area is the desktop without the task bar
-// ([display] workbottom, default height - 30).
+// ([display] workbottom, default height - 30). SM_CXVSCROLL and
+// SM_CYHSCROLL (17) are the one width of every scroll bar and its arrows,
+// and of a combo box's drop-down button: the client area, the controls and
+// the picture all take it from here.
 int GetSystemMetrics(int index);
 BOOL SystemParametersInfoA(UINT action, UINT param, PVOID data, UINT winIni);
 

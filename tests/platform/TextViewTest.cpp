@@ -120,6 +120,20 @@ TEST_F(TextViewTest, ShowsOnlyWhatAUserSeesWithTextsAndStates) {
   EXPECT_THAT(host.DescribeWindows(), HasSubstr("Hidden one"));
 }
 
+TEST_F(TextViewTest, APasswordEditShowsWhatItPaints) {
+  // Mended: the view wrote stars whatever character the edit painted, by a
+  // rule of its own beside the edit's.
+  HWND edit = GetDlgItem(g_page, 2002);
+  const struct {
+    char passwordChar;
+    const char* shown;
+  } cases[] = {{'#', "######"}, {'*', "******"}, {0, "secret"}};
+  for (const auto& c : cases) {
+    host.RunOn(process, [&] { SendMessageA(edit, EM_SETPASSWORDCHAR, static_cast<WPARAM>(c.passwordChar), 0); });
+    EXPECT_THAT(host.TextView(g_page), HasSubstr(std::string("  [2002] edit \"") + c.shown + "\"\n")) << c.shown;
+  }
+}
+
 TEST_F(TextViewTest, AParentsDisabledStateReachesItsControls) {
   HWND page = g_page;
   host.RunOn(process, [page] { EnableWindow(page, FALSE); });
