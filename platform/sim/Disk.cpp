@@ -368,7 +368,8 @@ std::string Disk::FindOnHost(char drive, const std::vector<std::string>& names, 
   return cur;
 }
 
-DWORD Disk::Resolve(std::string_view input, Path* out, bool wildcards, bool redirect) {
+template <class Take>
+DWORD Disk::ResolveWith(std::string_view input, bool wildcards, bool redirect, const Take& take) {
   std::string kept;
   const std::string_view cwd = CurrentDirectoryView(&kept);
   const bool redirected = redirect && t_wow64Redirection;
@@ -384,21 +385,31 @@ DWORD Disk::Resolve(std::string_view input, Path* out, bool wildcards, bool redi
       resolvedGeneration_ = generation;
     }
     if (auto it = resolved_.find(ResolveKeyView{input, cwd, flags}); it != resolved_.end()) {
-      *out = it->second;
+      take(it->second);
       return ERROR_SUCCESS;
     }
     changes = namesChanges_;
   }
   ResolveKey key{std::string(input), std::string(cwd), flags};
-  const DWORD error = ResolveNow(key.path, key.cwd, out, wildcards, redirected);
+  Path out;
+  const DWORD error = ResolveNow(key.path, key.cwd, &out, wildcards, redirected);
+  if (error != ERROR_SUCCESS) return error;
+  take(out);
   std::lock_guard<std::mutex> lock(mapMutex_);
   // A name that changed while the folders were read makes the answer stale.
-  if (error == ERROR_SUCCESS && generation == NamesGeneration() && resolvedGeneration_ == generation &&
-      changes == namesChanges_) {
-    std::string host = Upper(out->host);
-    if (auto [it, made] = resolved_.emplace(key, *out); made) resolvedByHost_.emplace(std::move(host), std::move(key));
+  if (generation == NamesGeneration() && resolvedGeneration_ == generation && changes == namesChanges_) {
+    std::string host = Upper(out.host);
+    if (resolved_.emplace(key, std::move(out)).second) resolvedByHost_.emplace(std::move(host), std::move(key));
   }
-  return error;
+  return ERROR_SUCCESS;
+}
+
+DWORD Disk::Resolve(std::string_view input, Path* out, bool wildcards, bool redirect) {
+  return ResolveWith(input, wildcards, redirect, [out](const Path& p) { *out = p; });
+}
+
+DWORD Disk::ResolveHost(std::string_view input, std::string* host) {
+  return ResolveWith(input, false, true, [host](const Path& p) { *host = p.host; });
 }
 
 DWORD Disk::ResolveNow(const std::string& input, const std::string& cwd, Path* out, bool wildcards, bool redirect) {

@@ -95,6 +95,8 @@ class Disk : public Component {
   // `redirect`: apply the calling thread's WOW64 redirection (the direct
   // access below never does).
   DWORD Resolve(std::string_view path, Path* out, bool wildcards = false, bool redirect = true);
+  // Resolve for a caller that needs only the host path (an INI read).
+  DWORD ResolveHost(std::string_view path, std::string* host);
 
   // WOW64 file-system redirection of the calling thread (on by default): on a
   // machine with [os] wow64=1, system32 below the Windows folder then maps to
@@ -280,6 +282,9 @@ class Disk : public Component {
              std::string_view(a.cwd) == std::string_view(b.cwd);
     }
   };
+  // Resolve, handing what it gave to `take` (a const Path&).
+  template <class Take>
+  DWORD ResolveWith(std::string_view path, bool wildcards, bool redirect, const Take& take);
   // The calling process's current directory, in *kept when it has to be
   // worked out.
   std::string_view CurrentDirectoryView(std::string* kept);

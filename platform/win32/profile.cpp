@@ -449,19 +449,17 @@ class IniFiles : public sim::Component {
 // when the path cannot be a file. Valid while g_iniMutex is held.
 IniText* Load(LPCSTR file, std::string* host, DWORD* error) {
   sim::Disk& disk = sim::TheMachine().Get<sim::Disk>();
-  sim::Disk::Path p;
   std::string kept;
-  if (DWORD e = disk.Resolve(IniPath(file, &kept), &p)) {
+  if (DWORD e = disk.ResolveHost(IniPath(file, &kept), host)) {
     *error = e;
     return nullptr;
   }
-  *host = p.host;
-  const FileStamp stamp = StampOf(disk, p.host);
-  if (stamp.directory || (stamp.exists && disk.CheckAccess(p.host, GENERIC_READ) != ERROR_SUCCESS)) {
+  const FileStamp stamp = StampOf(disk, *host);
+  if (stamp.directory || (stamp.exists && disk.CheckAccess(*host, GENERIC_READ) != ERROR_SUCCESS)) {
     *error = ERROR_ACCESS_DENIED;
     return nullptr;
   }
-  return sim::TheMachine().Get<IniFiles>().Get(disk, p.host, stamp);
+  return sim::TheMachine().Get<IniFiles>().Get(disk, *host, stamp);
 }
 
 // Load for a call that reports why the file could not be read.
@@ -743,11 +741,10 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
     }
     // A request to flush: every write is already on the disk, so only the
     // text kept for the file is let go.
-    sim::Disk::Path p;
-    std::string kept;
-    if (!sim::TheMachine().Get<sim::Disk>().Resolve(IniPath(lpFileName, &kept), &p)) {
+    std::string kept, host;
+    if (!sim::TheMachine().Get<sim::Disk>().ResolveHost(IniPath(lpFileName, &kept), &host)) {
       std::lock_guard<std::mutex> lock(g_iniMutex);
-      sim::TheMachine().Get<IniFiles>().Forget(p.host);
+      sim::TheMachine().Get<IniFiles>().Forget(host);
     }
     return TRUE;
   }
