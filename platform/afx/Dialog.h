@@ -78,24 +78,29 @@ class CDialogTemplate {
 
   BOOL Load(LPCSTR templateName);
   BOOL Load(UINT id) { return Load(MAKEINTRESOURCEA(id)); }
-  BOOL SetTemplate(LPCDLGTEMPLATEA tmpl);
   BOOL SetFont(LPCSTR faceName, WORD fontSize);
-  // Changes the dialog's own style bits; returns the new style.
-  DWORD ModifyStyle(DWORD remove, DWORD add);
   BOOL GetFont(CString& faceName, WORD& fontSize) const;
   void GetSizeInDialogUnits(SIZE* size) const;
   void GetSizeInPixels(SIZE* size) const;
-  // The copy as a template record (null before a successful Load).
-  LPCDLGTEMPLATEA Template() const;
-  void Free();
 
+  // The copy, freed by the destructor.
   HGLOBAL m_hTemplate = nullptr;
   DWORD m_dwTemplateSize = 0;
 
+ private:
+  // The stand-in's own plumbing, which the framework's class does not
+  // offer its users: the dialog and the property sheet build on it.
+  friend class CDialog;
+  friend class CPropertySheet;
+  BOOL SetTemplate(LPCDLGTEMPLATEA tmpl);
+  // Changes the dialog's own style bits; returns the new style.
+  DWORD ModifyStyle(DWORD remove, DWORD add);
+  // The copy as a template record (null before a successful Load).
+  LPCDLGTEMPLATEA Template() const;
+  void Free();
   // The template behind a handle made by a live CDialogTemplate, else null.
   static LPCDLGTEMPLATEA FromHandle(HGLOBAL h);
 
- private:
   struct Copy;
   std::unique_ptr<Copy> copy_;
 };

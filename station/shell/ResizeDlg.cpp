@@ -27,9 +27,8 @@ BOOL CResizeDlg::Create(UINT idTemplate, CWnd* parent) {
   // Controls keep their dialog units, so the whole dialog shrinks with the
   // smaller font.
   tmpl.SetFont("Trebuchet MS", 7);
-  BOOL created = CDialog::CreateIndirect(tmpl.m_hTemplate, parent);
-  tmpl.Free();
-  return created;
+  // The copy is freed with `tmpl`; the dialog has read it by then.
+  return CDialog::CreateIndirect(tmpl.m_hTemplate, parent);
 }
 
 BOOL DragMainWindow(LRESULT* hit) {

@@ -344,6 +344,13 @@ TEST(AfxDialog, TemplateCopyChangesTheFontAndCreatesFromIt) {
   EXPECT_STREQ(kForm.faceName, "MS Shell Dlg");  // the registered template is untouched
 }
 
+// What the framework's template copy offers its users, no more: the copy
+// is freed by its destructor, and styles and records stay the stand-in's.
+template <class T>
+concept OffersMoreThanTheFramework = requires(T& t) { t.Free(); } || requires(T& t) { t.ModifyStyle(0u, 0u); } ||
+                                     requires(T& t) { t.Template(); } || requires { T::FromHandle(nullptr); };
+static_assert(!OffersMoreThanTheFramework<CDialogTemplate>, "only the framework's own template calls");
+
 // ---- modal run with an embedded page ---------------------------------------
 
 std::mutex g_mu;
