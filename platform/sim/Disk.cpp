@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -537,18 +536,9 @@ bool Disk::WriteFile(const std::string& winPath, const std::string& bytes) {
   struct stat st;
   const bool existed = ::lstat(p.host.c_str(), &st) == 0;
   NoteChange(p.host, !existed);
-  const int fd = ::open(p.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const bool written = WriteHostFile(p.host, bytes);
   if (!existed) NoteNamesChanged(p.host);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  // A failure to flush the last bytes shows only at the close.
-  return ::close(fd) == 0 && ok;
+  return written;
 }
 
 std::optional<std::string> Disk::ReadFile(const std::string& winPath) {

@@ -47,20 +47,24 @@ Machine& TheMachine() {
   return *g_current;
 }
 
-bool Machine::ReplaceStateFile(const char* name, const std::string& text) const {
-  const std::string file = folder_ + "/" + name;
-  const std::string beside = file + ".tmp";
-  const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+bool WriteHostFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return false;
   bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     ok = n > 0;
     if (ok) done += static_cast<size_t>(n);
   }
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(beside.c_str(), file.c_str()) == 0) return true;
+  // A failure to flush the last bytes shows only at the close.
+  return ::close(fd) == 0 && ok;
+}
+
+bool Machine::ReplaceStateFile(const char* name, const std::string& text) const {
+  const std::string file = folder_ + "/" + name;
+  const std::string beside = file + ".tmp";
+  if (WriteHostFile(beside, text) && ::rename(beside.c_str(), file.c_str()) == 0) return true;
   ::unlink(beside.c_str());
   return false;
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -117,5 +118,9 @@ class Machine {
 
 // The current machine; aborts with a clear message when none is built.
 Machine& TheMachine();
+
+// Writes the host file `path` (made or emptied first) with `bytes`; false
+// when it could not be opened or a byte, or the close, failed.
+bool WriteHostFile(const std::string& path, std::string_view bytes);
 
 }  // namespace sim
