@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sim/BridgeDevice.h"
@@ -158,12 +159,12 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  std::string name = lpFileName;
-  if (name.rfind("\\\\.\\", 0) == 0) {
+  const std::string_view name = lpFileName;
+  if (name.substr(0, 4) == "\\\\.\\") {
     DWORD error = ERROR_FILE_NOT_FOUND;
     sim::TheMachine().Get<sim::BridgeDevice>();  // registers its name on first use
     sim::TheMachine().Get<sim::WapiProtocolDriver>();
-    auto dev = sim::OpenDevice(name.substr(4), &error);
+    auto dev = sim::OpenDevice(std::string(name.substr(4)), &error);
     if (!dev) {
       SetLastError(error);
       return INVALID_HANDLE_VALUE;
@@ -178,8 +179,9 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
   sim::Disk::Path p;
   if (!ResolveOrFail(lpFileName, &p)) return INVALID_HANDLE_VALUE;
   std::error_code ec;
-  bool exists = fs::exists(p.host, ec);
-  bool isDir = exists && fs::is_directory(p.host, ec);
+  struct stat st;
+  const bool exists = ::stat(p.host.c_str(), &st) == 0;
+  const bool isDir = exists && S_ISDIR(st.st_mode);
   auto failWith = [](DWORD e) {
     SetLastError(e);
     return INVALID_HANDLE_VALUE;
@@ -209,7 +211,8 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
   }
   bool wantsWrite = (dwDesiredAccess & kWriteRights) != 0;
   bool truncate = exists && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING);
-  if (exists && (wantsWrite || truncate || (dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE)) && ReadOnly(p.host))
+  if (exists && (wantsWrite || truncate || (dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE)) &&
+      !(st.st_mode & S_IWUSR))
     return failWith(ERROR_ACCESS_DENIED);
   if (truncate && !wantsWrite) return failWith(ERROR_ACCESS_DENIED);
 
