@@ -195,6 +195,16 @@ bool Adapter::present() const {
   return present_;
 }
 
+bool Adapter::enabled() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return enabled_;
+}
+
+void Adapter::SetEnabled(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  enabled_ = on;
+}
+
 bool Adapter::openable() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return present_ && openable_;

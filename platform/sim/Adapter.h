@@ -116,6 +116,11 @@ class Adapter {
 
   bool present() const;
   bool openable() const;
+  // Whether the device is enabled (Device Manager's switch, which the
+  // registry service works for an administrator); a disabled device shows
+  // the "disabled" problem in its status.
+  bool enabled() const;
+  void SetEnabled(bool on);
   // Pulling and inserting the card; listeners (the WLAN service, the device
   // change broadcast) hear of each change after it took effect.
   void Unplug();
@@ -189,6 +194,7 @@ class Adapter {
   mutable std::mutex mutex_;
   bool present_ = true;
   bool openable_ = true;
+  bool enabled_ = true;
   std::map<uint32_t, std::vector<uint8_t>> values_;
   std::map<uint32_t, int> refusals_;
   std::map<uint32_t, Handler> handlers_;

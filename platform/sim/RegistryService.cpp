@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/sim/Adapter.h"
 #include "platform/sim/LocalRpc.h"
 #include "platform/sim/NoCase.h"
 #include "platform/sim/Os.h"
@@ -358,6 +359,11 @@ RegistryService::Request RegistryService::Carry(const uint8_t* data, size_t size
       std::vector<std::string> p = Components(keyPath);
       if (p.size() != 2 || !EqualNoCase(p[0], kNetClass) || !IsInstanceNumber(p[1]))
         return refuse("refused: not a network adapter's instance");
+      std::shared_ptr<Adapter> adapter;
+      for (const auto& a : machine_.Get<Adapters>().All())
+        if (EqualNoCase(a->DriverKeyName(), keyPath)) adapter = a;
+      if (!adapter) return refuse("refused: no such adapter");
+      adapter->SetEnabled(U32(r.arguments[1]) != 0);
       std::lock_guard<std::mutex> lock(mutex_);
       switches_.push_back(std::to_string(U32(r.arguments[1])) + " " + keyPath);
       break;

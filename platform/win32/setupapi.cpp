@@ -25,18 +25,21 @@ std::shared_ptr<DeviceInfoSet> FindSet(HDEVINFO h) {
   return sim::TheMachine().Get<sim::Handles>().Get<DeviceInfoSet>(h);
 }
 
-// The device a SP_DEVINFO_DATA names (its DevInst is the index in the set).
+// A device's node number: its place among the machine's adapters, from 1.
+DWORD NodeOf(const sim::Adapter& a) { return static_cast<DWORD>(a.index()) + 1; }
+
+// The device of the set a SP_DEVINFO_DATA names.
 std::shared_ptr<sim::Adapter> FindDevice(HDEVINFO h, PSP_DEVINFO_DATA data, DWORD* error) {
   auto set = FindSet(h);
   if (!set) {
     *error = ERROR_INVALID_HANDLE;
     return nullptr;
   }
-  if (!data || data->cbSize != sizeof(SP_DEVINFO_DATA) || data->DevInst >= set->devices.size()) {
-    *error = ERROR_INVALID_PARAMETER;
-    return nullptr;
-  }
-  return set->devices[data->DevInst];
+  if (data && data->cbSize == sizeof(SP_DEVINFO_DATA))
+    for (const auto& device : set->devices)
+      if (NodeOf(*device) == data->DevInst) return device;
+  *error = ERROR_INVALID_PARAMETER;
+  return nullptr;
 }
 
 // The hardware id cut after its device part ("PCI\VEN_x&DEV_y", "USB\VID_x&PID_y").
@@ -103,7 +106,7 @@ BOOL SetupDiEnumDeviceInfo(HDEVINFO DeviceInfoSet, DWORD MemberIndex, PSP_DEVINF
     return FALSE;
   }
   DeviceInfoData->ClassGuid = GUID_DEVCLASS_NET;
-  DeviceInfoData->DevInst = MemberIndex;
+  DeviceInfoData->DevInst = NodeOf(*set->devices[MemberIndex]);
   DeviceInfoData->Reserved = 0;
   return TRUE;
 }
@@ -183,4 +186,21 @@ BOOL SetupDiDestroyDeviceInfoList(HDEVINFO DeviceInfoSet) {
   }
   sim::TheMachine().Get<sim::Handles>().Close(DeviceInfoSet);
   return TRUE;
+}
+
+CONFIGRET CM_Get_DevNode_Status(PULONG pulStatus, PULONG pulProblemNumber, DEVINST dnDevInst, ULONG) {
+  if (!pulStatus || !pulProblemNumber) return CR_INVALID_POINTER;
+  for (const auto& a : sim::TheMachine().Get<sim::Adapters>().Present()) {
+    if (NodeOf(*a) != dnDevInst) continue;
+    *pulStatus = DN_DRIVER_LOADED | DN_DISABLEABLE;
+    *pulProblemNumber = 0;
+    if (a->enabled()) {
+      *pulStatus |= DN_STARTED;
+    } else {
+      *pulStatus = (*pulStatus & ~DN_DRIVER_LOADED) | DN_HAS_PROBLEM;
+      *pulProblemNumber = CM_PROB_DISABLED;
+    }
+    return CR_SUCCESS;
+  }
+  return CR_NO_SUCH_DEVNODE;
 }

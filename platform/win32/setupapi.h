@@ -8,6 +8,8 @@
 // taken; an adapter pulled afterwards stays listed until the set is freed.
 typedef PVOID HDEVINFO;
 
+// DevInst names the device machine-wide (a device node, as the
+// configuration manager's functions take it), whatever set it came from.
 typedef struct _SP_DEVINFO_DATA {
   DWORD cbSize;
   GUID ClassGuid;
@@ -80,3 +82,21 @@ HKEY SetupDiOpenDevRegKey(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoDat
                           DWORD KeyType, REGSAM samDesired);
 
 BOOL SetupDiDestroyDeviceInfoList(HDEVINFO DeviceInfoSet);
+
+// The configuration manager's view of a device node.
+typedef DWORD DEVINST;
+typedef DWORD CONFIGRET;
+#define CR_SUCCESS 0x00000000u
+#define CR_INVALID_POINTER 0x00000003u
+#define CR_NO_SUCH_DEVNODE 0x0000000Du
+#define DN_DRIVER_LOADED 0x00000002u
+#define DN_STARTED 0x00000008u
+#define DN_DISABLEABLE 0x00002000u
+#define DN_HAS_PROBLEM 0x00000400u
+#define CM_PROB_DISABLED 0x00000016u
+
+// The node's status flags and problem: a present adapter is loaded and
+// started (problem 0); a disabled one has DN_HAS_PROBLEM with
+// CM_PROB_DISABLED; an adapter unplugged, or a node that names none, gives
+// CR_NO_SUCH_DEVNODE.
+CONFIGRET CM_Get_DevNode_Status(PULONG pulStatus, PULONG pulProblemNumber, DEVINST dnDevInst, ULONG ulFlags);

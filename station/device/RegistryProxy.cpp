@@ -178,6 +178,30 @@ bool ValueReads(HKEY root, LPCSTR keyPath, LPCSTR name, DWORD type, const BYTE* 
          (size == 0 || std::memcmp(stored.data(), data, size) == 0);
 }
 
+// The adapter whose driver key is `instance` ("{class guid}\NNNN"), as the
+// configuration manager sees it: 1 enabled, 0 disabled, -1 when no present
+// adapter has that key.
+int AdapterEnabledState(LPCSTR instance) {
+  HDEVINFO set = SetupDiGetClassDevsA(&GUID_DEVCLASS_NET, nullptr, nullptr, DIGCF_PRESENT);
+  if (set == INVALID_HANDLE_VALUE) return -1;
+  int state = -1;
+  SP_DEVINFO_DATA device{};
+  device.cbSize = sizeof device;
+  for (DWORD i = 0; state < 0 && SetupDiEnumDeviceInfo(set, i, &device); ++i) {
+    char driver[256] = {};
+    if (!SetupDiGetDeviceRegistryPropertyA(set, &device, SPDRP_DRIVER, nullptr, reinterpret_cast<BYTE*>(driver),
+                                           sizeof driver - 1, nullptr) ||
+        lstrcmpiA(driver, instance) != 0)
+      continue;
+    ULONG status = 0;
+    ULONG problem = 0;
+    if (CM_Get_DevNode_Status(&status, &problem, device.DevInst, 0) == CR_SUCCESS)
+      state = (status & DN_HAS_PROBLEM) && problem == CM_PROB_DISABLED ? 0 : 1;
+  }
+  SetupDiDestroyDeviceInfoList(set);
+  return state;
+}
+
 }  // namespace
 
 static bool HasWriteRights(REGSAM access) {
@@ -268,7 +292,14 @@ LSTATUS CRegistryProxy::SetAdapterEnabled(LPCSTR instance, DWORD enable) {
   if (listening == RPC_S_NOT_LISTENING || !m_bBound) return listening;
   RegistryRequestWriter w(&m_Request, REGISTRY_REQUEST_SET_ADAPTER_ENABLED);
   if (!w.String(instance) || !w.U32(enable)) return ERROR_INVALID_PARAMETER;
-  return ExecuteRegistryRequest(sizeof m_Request, reinterpret_cast<const BYTE*>(&m_Request));
+  const RPC_STATUS sent = ExecuteRegistryRequest(sizeof m_Request, reinterpret_cast<const BYTE*>(&m_Request));
+  if (sent != RPC_S_OK) return sent;
+  // The service's procedure gives no result: a switch it refused (a user
+  // who may not switch adapters, an instance that is no adapter) shows only
+  // in the adapter's state, which is read back as every forwarded change is.
+  const int state = AdapterEnabledState(instance);
+  if (state < 0) return ERROR_FILE_NOT_FOUND;
+  return state == (enable ? 1 : 0) ? RPC_S_OK : ERROR_ACCESS_DENIED;
 }
 
 }  // namespace corvina

@@ -112,8 +112,10 @@ class CRegistryProxy {
   LSTATUS DeleteKey(HKEY key, LPCSTR subKey, LPCSTR keyPath);
   LSTATUS DeleteTree(HKEY key, LPCSTR subKey, LPCSTR keyPath);
   // Asks the service to disable (0) or enable (1) an adapter instance
-  // ("{class guid}\NNNN"); the call's result, or the listening status when
-  // nothing was sent.
+  // ("{class guid}\NNNN"); RPC_S_OK once the adapter is in that state, the
+  // listening status when nothing was sent, the call's error when it failed,
+  // ERROR_FILE_NOT_FOUND when no present adapter has that instance, and
+  // ERROR_ACCESS_DENIED when the service did not switch it.
   LSTATUS SetAdapterEnabled(LPCSTR instance, DWORD enable);
   LSTATUS CloseKey(HKEY key) { return key ? RegCloseKey(key) : ERROR_INVALID_HANDLE; }
 

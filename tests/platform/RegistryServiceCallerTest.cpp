@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "platform/Win32.h"
+#include "platform/sim/Adapter.h"
 #include "platform/sim/Registry.h"
 #include "platform/sim/RegistryService.h"
 #include "tests/platform/SysFixture.h"
 
 namespace {
 
-const char kUsers[] = "[user]\nname=Admin\n[user]\nname=Alice\nadmin=0\n[user]\nname=Guest\nguest=1\n";
+const char kUsers[] =
+    "[user]\nname=Admin\n[user]\nname=Alice\nadmin=0\n[user]\nname=Guest\nguest=1\n"
+    "[adapter]\nhardware_id=PCI\\VEN_1A2B&DEV_0601\ninstance={AAAAAAAA-0000-0000-0000-000000000001}\n";
 const char kClassKey[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\0007";
 const char kTcpip[] = "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters";
 const char kWinlogon[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
@@ -213,12 +216,22 @@ TEST_F(ServiceCallers, AnAnonymousCallerIsRefusedWhateverItAsks) {
 }
 
 TEST_F(ServiceCallers, OnlyAnAdministratorSwitchesAnAdapter) {
+  auto adapter = (*machine_).Get<sim::Adapters>().First();
+  ASSERT_NE(adapter, nullptr);
   for (bool admin : {false, true}) {
     Reset();
     systest::RunAs as(admin ? "Admin" : "Alice", admin);
-    Send(Request(6, {Text("{4D36E972-E325-11CE-BFC1-08002BE10318}\\0007"), Number(0)}));
+    Send(Request(6, {Text("{4D36E972-E325-11CE-BFC1-08002BE10318}\\0000"), Number(0)}));
     EXPECT_EQ(service().AdapterSwitches().size(), admin ? 1u : 0u) << admin;
+    EXPECT_EQ(adapter->enabled(), !admin) << admin;
   }
+  // An instance that is no adapter of the machine is refused.
+  Reset();
+  systest::RunAs as("Admin", true);
+  Send(Request(6, {Text("{4D36E972-E325-11CE-BFC1-08002BE10318}\\0007"), Number(0)}));
+  EXPECT_TRUE(service().AdapterSwitches().empty());
+  ASSERT_EQ(service().Log().size(), 1u);
+  EXPECT_EQ(service().Log()[0].verdict, "refused: no such adapter");
 }
 
 TEST_F(ServiceCallers, AKeyWhosePermissionsDenyEveryChangeIsNotChangedByTheServiceEither) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/Adapter.h"
 #include "platform/sim/KvEncrypt.h"
 #include "platform/sim/Machine.h"
 #include "platform/sim/Registry.h"
@@ -279,10 +280,10 @@ TEST(RegistryProxy, DeletesAndAdapterSwitchTravelWithTheirOpcodes) {
   EXPECT_TRUE(m.Registry().KeyExists(hklmSso + "\\Old"));
   EXPECT_EQ(proxy.DeleteTree(nullptr, "Old", kSso), ERROR_SUCCESS);
   EXPECT_FALSE(m.Registry().KeyExists(hklmSso + "\\Old"));
-  EXPECT_EQ(proxy.SetAdapterEnabled("{4D36E972-E325-11CE-BFC1-08002BE10318}\\0007", 0), RPC_S_OK);
-  EXPECT_EQ(proxy.SetAdapterEnabled("{4D36E972-E325-11CE-BFC1-08002BE10318}\\0007", 1), RPC_S_OK);
   // The switch reaches the service, which switches adapters for an
-  // administrator only.
+  // administrator only: no adapter has this instance, and none is switched.
+  EXPECT_EQ(proxy.SetAdapterEnabled("{4D36E972-E325-11CE-BFC1-08002BE10318}\\0007", 0), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(proxy.SetAdapterEnabled("{4D36E972-E325-11CE-BFC1-08002BE10318}\\0007", 1), ERROR_FILE_NOT_FOUND);
   EXPECT_TRUE(m.Service().AdapterSwitches().empty());
   auto log = m.Service().Log();
   ASSERT_EQ(log.size(), 5u);
@@ -293,6 +294,36 @@ TEST(RegistryProxy, DeletesAndAdapterSwitchTravelWithTheirOpcodes) {
   EXPECT_EQ(log[3].opcode, 6);
   EXPECT_FALSE(log[3].done);
   EXPECT_EQ(log[3].account, "standard");
+}
+
+TEST(RegistryProxy, AnAdapterSwitchIsDoneOnlyWhenTheAdapterIsInThatState) {
+  // Mended: a switch the service refused was reported as RPC_S_OK.
+  struct Case {
+    const char* name;
+    bool administrator;
+    const char* instance;
+    DWORD enable;
+    LSTATUS result;
+    bool enabledAfter;
+  };
+  const char kOwn[] = "{4d36e972-e325-11ce-bfc1-08002be10318}\\0000";  // case as the caller writes it
+  const Case cases[] = {
+      {"administrator disables", true, kOwn, 0, RPC_S_OK, false},
+      {"administrator enables", true, kOwn, 1, RPC_S_OK, true},
+      {"standard user disables", false, kOwn, 0, ERROR_ACCESS_DENIED, true},
+      {"no such adapter", true, "{4D36E972-E325-11CE-BFC1-08002BE10318}\\0007", 0, ERROR_FILE_NOT_FOUND, true},
+  };
+  for (const Case& c : cases) {
+    devtest::DeviceMachine m(devtest::kOneAdapter, c.administrator);
+    g_bAdministrator = c.administrator ? 1 : 0;
+    auto adapter = sim::TheMachine().Get<sim::Adapters>().First();
+    ASSERT_NE(adapter, nullptr);
+    if (c.enable) adapter->SetEnabled(false);  // to be enabled again
+    CRegistryProxy proxy(1, 0);
+    EXPECT_EQ(proxy.SetAdapterEnabled(c.instance, c.enable), c.result) << c.name;
+    EXPECT_EQ(adapter->enabled(), c.enabledAfter) << c.name;
+    g_bAdministrator = 0;
+  }
 }
 
 TEST(RegistryProxy, SetAdapterEnabledWithoutAServiceReportsTheListeningStatus) {

@@ -189,7 +189,7 @@ TEST(HideDlgRegistryForwarders, QueryReadsLocallyForEveryUser) {
 TEST(HideDlgRegistryForwarders, AdapterSwitchGoesToTheServiceWhileItListens) {
   MainWindowMachine m;
   auto& service = m.host().machine().Get<sim::RegistryService>();
-  const std::string instance = "{4d36e972-e325-11ce-bfc1-08002be10318}\\0007";
+  const std::string instance = "{4d36e972-e325-11ce-bfc1-08002be10318}\\0000";  // the machine's adapter
   EXPECT_EQ(m.hide().SetAdapterEnabled(instance.c_str(), 0), static_cast<LSTATUS>(RPC_S_OK));
   EXPECT_EQ(m.hide().SetAdapterEnabled(instance.c_str(), 1), static_cast<LSTATUS>(RPC_S_OK));
   const std::vector<std::string> expected = {"0 " + instance, "1 " + instance};
