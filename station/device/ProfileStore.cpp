@@ -68,19 +68,6 @@ std::string TrimBlanks(const std::string& s) {
   return s.substr(b, s.find_last_not_of(blanks) + 1 - b);
 }
 
-bool ReadWholeFile(const char* path, std::string* text) {
-  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  text->clear();
-  char chunk[4096];
-  DWORD got = 0;
-  bool ok = true;
-  while ((ok = ReadFile(h, chunk, sizeof chunk, &got, nullptr) != FALSE) && got > 0) text->append(chunk, got);
-  CloseHandle(h);
-  return ok;
-}
-
 // Replaces the file whole or not at all, so a write that fails (a full
 // disk) leaves the old file with every other profile and blob in it.
 bool RecreateFile(const char* path, const std::string& text) { return ReplaceFileWhole(path, text); }

@@ -42,6 +42,19 @@ void CWholeFile::Discard() {
   }
 }
 
+bool ReadWholeFile(const char* path, std::string* text) {
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  text->clear();
+  char chunk[4096];
+  DWORD got = 0;
+  bool ok = true;
+  while ((ok = ReadFile(h, chunk, sizeof chunk, &got, nullptr) != FALSE) && got > 0) text->append(chunk, got);
+  CloseHandle(h);
+  return ok;
+}
+
 bool ReplaceFileWhole(const char* path, const std::string& text) {
   CWholeFile file;
   return file.Open(path) && file.Write(text) && file.Commit();

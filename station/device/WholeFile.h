@@ -34,6 +34,10 @@ class CWholeFile {
   HANDLE m_handle = INVALID_HANDLE_VALUE;
 };
 
+// Reads the whole of `path` into *text; false when it cannot be opened or
+// read.
+bool ReadWholeFile(const char* path, std::string* text);
+
 // Replaces `path` by `text`, whole or not at all.
 bool ReplaceFileWhole(const char* path, const std::string& text);
 

@@ -40,16 +40,7 @@ void Write(const char* base, int role, const char* section, const char* key, con
 // there and cannot be read.
 bool ReadStoredFile(const std::string& path, std::string* text) {
   text->clear();
-  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  char chunk[4096];
-  DWORD got = 0;
-  bool ok = true;
-  while ((ok = ReadFile(h, chunk, sizeof chunk, &got, nullptr) != FALSE) && got > 0) text->append(chunk, got);
-  CloseHandle(h);
-  return ok;
+  return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES || ReadWholeFile(path.c_str(), text);
 }
 
 // The "_wsc" file's sections, written into a copy beside it through the
