@@ -17,20 +17,32 @@ function(kv_library name)
   endif()
 endfunction()
 
-# One test program per folder of tests/, run through CTest.
+# One test program per folder of tests/, run through CTest as SHARDS
+# processes (default 2), each running its share of the program's tests one
+# after another. Starting a sanitizer build of a test program costs a third of
+# a second, more than most tests run, so a process per test would spend most
+# of the stage starting programs. Each test still makes its machine in a
+# folder of its own; tests/TestWatch.cpp names the test that crashes, leaks or
+# hangs, since the process holds many.
 function(kv_test name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/TestWatch.cpp)
   target_link_libraries(${name} PRIVATE ${A_DEPS} kv_testing GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
-  # CTest starts the program once per test case; as a position-independent
-  # executable each start would first relocate about a million pointers
-  # (a third of a second under the sanitizers), more than most tests run.
+  # Each start of a position-independent executable would first relocate
+  # about a million pointers (a third of a second under the sanitizers).
   target_link_options(${name} PRIVATE -no-pie)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+  if(NOT A_SHARDS)
+    set(A_SHARDS 2)
+  endif()
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}.${i} COMMAND ${name})
+    set_tests_properties(${name}.${i} PROPERTIES TIMEOUT 900
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()

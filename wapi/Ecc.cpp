@@ -1,11 +1,11 @@
 #include "wapi/Ecc.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "platform/Win32.h"
 #include "wapi/EccField.h"
 #include "wapi/Sha256.h"
+#include "wapi/PerThread.h"
 
 namespace pellam {
 namespace {
@@ -181,12 +181,14 @@ struct Curve {
 };
 
 Curve g_curve;
-std::once_flag g_curveOnce;
-thread_local ecc_op_trace* t_trace = nullptr;
+pellam::PerThread<ecc_op_trace>& TraceSlot() {
+  static pellam::PerThread<ecc_op_trace> slot;
+  return slot;
+}
 
 // Hands one public operation's record to the test hook, when one is set.
 void Report(const Ops& ops) {
-  if (ecc_op_trace* trace = t_trace) {
+  if (ecc_op_trace* trace = TraceSlot().Get()) {
     trace->multiplications += ops.multiplications;
     trace->additions += ops.additions;
     trace->lookups += ops.lookups;
@@ -589,7 +591,12 @@ void InitCurve() {
   }
 }
 
-void EnsureCurve() { std::call_once(g_curveOnce, InitCurve); }
+// A function's static rather than std::call_once, whose callable travels in
+// the C++ runtime's thread-local variables.
+void EnsureCurve() {
+  static const bool ready = (InitCurve(), true);
+  (void)ready;
+}
 
 // A draw of k uniformly from [1, n - 1] straight into limbs: candidates that
 // fall outside are thrown away, so only discarded values affect the time.
@@ -726,7 +733,7 @@ bool ecc_point_on_curve(const ecc_bigint& x, const ecc_bigint& y) {
   return OnCurve(f, ToFe(x), ToFe(y));
 }
 
-void ecc_record_operations(ecc_op_trace* trace) { t_trace = trace; }
+void ecc_record_operations(ecc_op_trace* trace) { TraceSlot().Set(trace); }
 
 bool ecc_add_step(const ecc_public_key* p, uint32_t pScale, const ecc_public_key* q, uint32_t qScale, bool affineQ,
                   ecc_public_key* sum) {

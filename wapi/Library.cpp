@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "wapi/LogFile.h"
+#include "wapi/PerThread.h"
 
 namespace pellam {
 
@@ -13,7 +14,10 @@ Library& Lib() {
 
 namespace {
 
-thread_local std::vector<HeldReport>* t_held = nullptr;
+PerThread<std::vector<HeldReport>>& HeldReports() {
+  static PerThread<std::vector<HeldReport>> slot;
+  return slot;
+}
 
 void Callback(uint32_t kind, uint32_t code, const char* text) {
   IndicateProc proc = Lib().indicate.load();
@@ -24,21 +28,21 @@ void Callback(uint32_t kind, uint32_t code, const char* text) {
 
 void Indicate(uint32_t kind, uint32_t code, const char* text) {
   WAPIDebugReport(kind, code, text);
-  if (t_held) {
-    t_held->push_back({kind, code, text});
+  if (std::vector<HeldReport>* held = HeldReports().Get()) {
+    held->push_back({kind, code, text});
     return;
   }
   Callback(kind, code, text);
 }
 
-ReportHold::ReportHold() : outer_(t_held) { t_held = &held_; }
+ReportHold::ReportHold() : outer_(HeldReports().Get()) { HeldReports().Set(&held_); }
 
 ReportHold::~ReportHold() { Release(); }
 
 std::vector<HeldReport> ReportHold::Release() {
   if (!active_) return {};
   active_ = false;
-  t_held = outer_;
+  HeldReports().Set(outer_);
   return std::move(held_);
 }
 

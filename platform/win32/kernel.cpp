@@ -673,3 +673,82 @@ clock_t clock() {
 }
 
 }  // namespace kvcrt
+
+// ---------------------------------------------------------------------------
+// Thread-local storage slots. A slot's generation changes each time it is
+// given out, so a thread's value from an earlier owner of the slot reads as
+// NULL without visiting every thread. The per-thread table lives in the
+// program's own static TLS, so a library loaded at run time that keeps its
+// state here needs no thread-local storage of its own.
+namespace {
+
+constexpr DWORD kTlsSlots = 1088;
+
+struct TlsSlots {
+  std::mutex mutex;  // for giving out and taking back; reads need only the atomics
+  std::atomic<uint64_t> generation[kTlsSlots] = {};  // even: free, odd: allocated
+};
+
+TlsSlots& Slots() {
+  static TlsSlots slots;
+  return slots;
+}
+
+struct ThreadValue {
+  uint64_t generation = 0;
+  LPVOID value = nullptr;
+};
+thread_local ThreadValue t_tlsValues[kTlsSlots];
+
+// The slot's generation when it is allocated, 0 when it is not.
+uint64_t AllocatedGeneration(DWORD index) {
+  if (index >= kTlsSlots) return 0;
+  uint64_t g = Slots().generation[index].load(std::memory_order_acquire);
+  return (g & 1) ? g : 0;
+}
+
+}  // namespace
+
+DWORD TlsAlloc() {
+  TlsSlots& s = Slots();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (DWORD i = 0; i < kTlsSlots; ++i)
+    if (!(s.generation[i].load() & 1)) {
+      s.generation[i].fetch_add(1);
+      return i;
+    }
+  SetLastError(ERROR_NO_MORE_ITEMS);
+  return TLS_OUT_OF_INDEXES;
+}
+
+BOOL TlsFree(DWORD index) {
+  TlsSlots& s = Slots();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (index >= kTlsSlots || !(s.generation[index].load() & 1)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  s.generation[index].fetch_add(1);
+  return TRUE;
+}
+
+LPVOID TlsGetValue(DWORD index) {
+  uint64_t generation = AllocatedGeneration(index);
+  if (!generation) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  SetLastError(ERROR_SUCCESS);
+  const ThreadValue& v = t_tlsValues[index];
+  return v.generation == generation ? v.value : nullptr;
+}
+
+BOOL TlsSetValue(DWORD index, LPVOID value) {
+  uint64_t generation = AllocatedGeneration(index);
+  if (!generation) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  t_tlsValues[index] = {generation, value};
+  return TRUE;
+}

@@ -79,6 +79,18 @@ BOOL SetThreadPriority(HANDLE thread, int priority);
 int GetThreadPriority(HANDLE thread);
 DWORD GetThreadId(HANDLE thread);
 
+// Thread-local storage slots, as a library loaded at run time keeps its
+// per-thread state. TlsAlloc gives a slot that holds NULL on every thread
+// (also one that was used and freed before), or TLS_OUT_OF_INDEXES with
+// ERROR_NO_MORE_ITEMS once all 1088 are taken; TlsGetValue and TlsSetValue of
+// a slot not allocated fail with ERROR_INVALID_PARAMETER (TlsGetValue returns
+// NULL, as it does for a slot holding NULL, and then sets ERROR_SUCCESS).
+constexpr DWORD TLS_OUT_OF_INDEXES = 0xFFFFFFFF;
+DWORD TlsAlloc();
+BOOL TlsFree(DWORD index);
+LPVOID TlsGetValue(DWORD index);
+BOOL TlsSetValue(DWORD index, LPVOID value);
+
 // ---------------------------------------------------------------------------
 // Waits. A time-out runs on the machine clock; INFINITE waits forever.
 // Waiting on a mutex whose owner thread ended returns WAIT_ABANDONED(+i) and
