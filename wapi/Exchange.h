@@ -77,6 +77,10 @@ uint16_t PackGroupKeyAnswer(const WaiGroupKeyNotify& notify, const uint8_t mak[1
 uint32_t ReceiveGroupKeyNotify(const uint8_t* frame, uint16_t length, const char* where, const char* mark,
                                KeySet* keys, WaiGroupKeyNotify* notify, uint8_t* answer, uint16_t size,
                                uint16_t* answerLength);
+// The base key of a pre-shared-key negotiation from the configured key:
+// 0 with `bk` written, or errorDeriveBKFailure reported under `where` (no
+// negotiation may run on a base key of an earlier configuration).
+uint32_t TakePskBk(const char* key, uint32_t kind, uint8_t bk[16], const char* where);
 // The USKID rule for a rekeying request; false when refused. `first` is the
 // flag of the side (infrastructure or ad hoc).
 bool ApplyUskidRule(uint8_t uskid, uint32_t first);

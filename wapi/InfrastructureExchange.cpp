@@ -512,9 +512,13 @@ uint32_t ProcessWAPIProtocolAccessAuthResp(const uint8_t* frame, uint16_t length
     ++lib.UserCertificateIndex;
     return 0;
   }
-  if (!DeriveCertBk(lib.tempKey, &response->aeKeyData.length,
-                    response->aeChallenge, lib.asueChallenge, lib.keys.bk, lib.nextAuthId))
-    return 0;
+  // The AE has moved on from any base key kept before: one that cannot be
+  // derived now leaves none to negotiate on.
+  lib.certificateBk = false;
+  if (!DeriveCertBk(lib.tempKey, &response->aeKeyData.length, response->aeChallenge, lib.asueChallenge,
+                    lib.keys.bk, lib.nextAuthId))
+    return Fail(errorDeriveBKFailure, "ProcessWAPIProtocolAccessAuthResp(): errorDeriveBKFailure!");
+  lib.certificateBk = true;
   SetWaiState(WAI_STATE_WAIT_SESS_NEG_REQU);
   Notify(notifyWaitingSessNegRequ, "ProcessWAPIProtocolAccessAuthResp(): notifyWaitingSessNegRequ!");
   return 0;

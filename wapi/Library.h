@@ -108,6 +108,10 @@ struct Library {
   uint8_t asueChallenge[32] = {};
   std::unique_ptr<WaiAccessAuthRequ> lastRequest;
   KeySet keys = {};
+  // keys.bk came from a certificate phase (not from a pre-shared key of this
+  // or an earlier configuration): only such a base key may be reused by a
+  // certificate network's SessNegRequ.
+  bool certificateBk = false;
   uint8_t nextAeChallenge[32] = {};
   uint8_t CurrentUskid = 0;
   uint32_t FirstUskNegotiation = 1;

@@ -59,7 +59,7 @@ Bytes WieBytes(uint32_t akm) {
           0x00, 0x00, 0x14, 0x72, 0x01, 0x00, 0x14, 0x72, 0x01, 0x00, 0x00};
 }
 
-std::unique_ptr<_WAPIPROTOCOL_ACCESSAP_CONFIG> PskConfig(const char* key) {
+std::unique_ptr<_WAPIPROTOCOL_ACCESSAP_CONFIG> PskConfig(const char* key, uint32_t keyKind = 0) {
   auto c = std::make_unique<_WAPIPROTOCOL_ACCESSAP_CONFIG>();
   std::memset(c.get(), 0, sizeof(*c));
   c->securityMode = 1;
@@ -68,7 +68,7 @@ std::unique_ptr<_WAPIPROTOCOL_ACCESSAP_CONFIG> PskConfig(const char* key) {
   std::memcpy(c->bssid, kApMac.data(), 6);
   c->wie = TestWie(kSuitePsk);
   c->infrastructure = 1;
-  c->psk.keyKind = 0;
+  c->psk.keyKind = keyKind;
   std::strncpy(c->psk.key, key, sizeof(c->psk.key) - 1);
   return c;
 }
@@ -294,6 +294,45 @@ TEST_F(InfrastructurePsk, AStrangersOpeningMessagesNeverStopTheStation) {
   }
 }
 
+// A hexadecimal key is read as the access point reads it: a character that
+// is no digit counts 0.
+TEST_F(InfrastructurePsk, AHexadecimalKeyWithOtherCharactersCountsThemZero) {
+  peer_ = std::make_unique<WaiTestPeer>(*driver_, WaiTestPeer::Role::AccessPoint, kApMac, kStationMac);
+  peer_->SetPsk("1200340056", true);
+  peer_->SetWie(WieBytes(2));
+  auto config = PskConfig("12zz34gg56", 1);
+  ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config.get()), 0u);
+  host_->PumpFor(10);
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  EXPECT_EQ(peer_->lastError(), "");
+  EXPECT_TRUE(peer_->completed());
+  EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 1);
+  ASSERT_EQ(Keys().size(), 3u);
+  EXPECT_EQ(KeyHex(Keys()[1].EncryptionKey), ToHex(peer_->aeKeys().uek));
+}
+
+// A key that gives no base key (a kind other than text or hexadecimal) is
+// reported, and the base key of the configuration before it is not used in
+// its place.
+TEST_F(InfrastructurePsk, AKeyKindWithoutABaseKeyIsReportedAndNegotiatesNothing) {
+  Start();
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  ASSERT_TRUE(peer_->completed());
+  const size_t keys = Keys().size();
+  auto config = PskConfig(kKey, 2);
+  ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config.get()), 0u);
+  host_->PumpFor(10);
+  Reports::Get().Clear();
+  peer_->SendSessNegRequ();
+  host_->PumpFor(2000);
+  EXPECT_EQ(Reports::Get().Codes(), (std::vector<uint32_t>{notifyReceiveSessNegRequ, errorDeriveBKFailure}));
+  EXPECT_EQ(Reports::Get().All().back().text, "ProcessWAPIProtocolSessNegRequ(): errorDeriveBKFailure!");
+  EXPECT_EQ(Keys().size(), keys);
+  EXPECT_EQ(peer_->received().size(), 2u);  // the first exchange's answers only
+}
+
 TEST_F(InfrastructurePsk, AFailedKeyInstallIsReportedNotFinished) {
   Start();
   driver_->Refuse(OID_KX_WAPI_KEY_SET, -1);
@@ -503,6 +542,29 @@ TEST_F(InfrastructureCertificate, ARoamToAnAccessPointTheAsuVouchesForCompletes)
   peer_.reset();  // both peers leave the air
 }
 
+// A base key derived from a pre-shared key of an earlier configuration is
+// no certificate network's base key: a request naming it is refused.
+TEST_F(InfrastructureCertificate, APreSharedBaseKeyOfAnEarlierNetworkIsNotReused) {
+  peer_ = std::make_unique<WaiTestPeer>(*driver_, WaiTestPeer::Role::AccessPoint, kApMac, kStationMac);
+  peer_->SetPsk(kKey);
+  peer_->SetWie(WieBytes(2));
+  auto psk = PskConfig(kKey);
+  ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(psk.get()), 0u);
+  host_->PumpFor(10);
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  ASSERT_TRUE(peer_->completed());
+  peer_.reset();
+  Start();
+  peer_->SetPsk(kKey);
+  Reports::Get().Clear();
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  EXPECT_TRUE(Reports::Get().Has(errorBKSAInvalidate));
+  EXPECT_FALSE(peer_->completed());
+  EXPECT_EQ(Keys().size(), 3u);
+}
+
 TEST_F(InfrastructureCertificate, ResendsTheRequestEvery312TicksThenTimesOut) {
   Start();
   peer_->faults.silentFor = 100;
@@ -534,6 +596,7 @@ TEST_F(InfrastructureCertificate, MisbehavingAccessPointsAreRefused) {
       {"AE certificate rejected", [](WaiTestPeer::Faults& f) { f.aeCertResult = 1; },
        errorVerifyAECertificateAuthResult},
       {"access refused", [](WaiTestPeer::Faults& f) { f.accessResult = 1; }, errorVerifyAccessResultFailure},
+      {"AE key off the curve", [](WaiTestPeer::Faults& f) { f.aeKeyOffCurve = true; }, errorDeriveBKFailure},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -365,6 +365,7 @@ void WaiTestPeer::OnAccessAuthRequ(const Bytes& m) {
   uint8_t responseFlag = faults.omitCertResult ? flag : uint8_t(flag | 0x08);
   Out body;
   body.u8(responseFlag).raw(nAsue_).raw(nAe).u8(faults.accessResult).u8(49).raw(keyData);
+  if (faults.aeKeyOffCurve) aePublic[47] ^= 1;
   body.u8(49).u8(0x04).raw(aePublic);
   body.raw(IdentityAttribute(ae_)).raw(IdentityAttribute(asue));
   if (!faults.omitCertResult) body.raw(result.b).raw(SignatureAttribute(asu_, asuSignature));

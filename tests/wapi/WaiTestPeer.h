@@ -106,6 +106,7 @@ class WaiTestPeer {
     bool wrongCertResultChallenge = false;    // the ASUE's challenge in the verdict
     bool wrongCertResultAeChallenge = false;  // the AE's challenge in the verdict
     int aeSignatureLengthField = -1;          // 0..0xFFFF: written in place of the true length
+    bool aeKeyOffCurve = false;               // the AE key data names no point of the curve
     uint8_t accessResult = 0;
     uint8_t aeCertResult = 0;
     uint8_t asueCertResult = 0;
