@@ -361,8 +361,11 @@ PELLAM_API uint32_t WAPIAPIAcquireCreateAdhocConfigParam(const _WAPIPROTOCOL_ADH
   KillAdhocTimers();
   // The responder's timer is shared with the infrastructure side, which
   // zeroes it only for its own networks: a new ad hoc network also counts
-  // the responder's resends from nothing.
+  // the responder's resends from nothing. The infrastructure request's timer
+  // belongs to the network the station left: nothing of it may resend or
+  // time out on the ad hoc one.
   KillResendTimer(lib.resendSessNegResp, true);
+  KillResendTimer(lib.resendAccessAuthRequ, true);
   if (!ConfigureAdhocNetwork(&setup)) {
     Log("ad hoc network not set up");
     return errCreateAdhocNetworkFailure;

@@ -128,8 +128,9 @@ uint32_t ChooseCertificates(const WaiAuthActive& active) {
 
 // ------------------------------------------------------------------ helpers
 
-bool IsMalformedFrameResult(uint32_t result) {
+bool EndsAdhocThread(uint32_t result) {
   switch (result) {
+    case 0:
     case errorUnPackAuthActive:
     case errorUnPackAccessAuthResp:
     case errorUnPackSessNegRequ:
@@ -137,9 +138,9 @@ bool IsMalformedFrameResult(uint32_t result) {
     case errorUnPackGroupKeyNotice:
     case errorUnPackSessNegResp:
     case errorUnPackGroupKeyResp:
-      return true;
-    default:
       return false;
+    default:
+      return true;
   }
 }
 
@@ -255,6 +256,7 @@ PELLAM_API uint32_t WAPIAPIAcquireAccessAPConfigParam(const _WAPIPROTOCOL_ACCESS
   // with no roam to report.
   lib.tracking.roaming = 0;
   lib.aeUnproven = false;
+  lib.unprovenAbandoned = false;
   std::memcpy(lib.apConfig.get(), config, sizeof(*config));
   // The key fields and the certificate fields share their bytes: only the
   // key text of a pre-shared-key network is cut to its room. In certificate
@@ -318,8 +320,11 @@ uint32_t DispatchWAIInfrastructure(const uint8_t* frame, uint16_t length) {
   }
 }
 
+void AbandonUnprovenExchange() { Lib().unprovenAbandoned = true; }
+
 uint32_t DispatchWAIReceived(const uint8_t* frame, uint16_t length) {
   Library& lib = Lib();
+  if (lib.unprovenAbandoned.exchange(false) && lib.aeUnproven) FallBackToProvenAe();
   const uint8_t* source = frame + 6;
   if (std::memcmp(source, lib.tracking.aeAddress, 6) == 0)
     return lib.aeUnproven ? DispatchFromUnprovenAe(frame, length) : DispatchWAIInfrastructure(frame, length);

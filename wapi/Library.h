@@ -94,6 +94,9 @@ struct Library {
   // prove it. The AE it replaced, with that one's roaming flag, comes back
   // if it fails.
   std::atomic<bool> aeUnproven{false};
+  // Its AccessAuthRequ went unanswered: set by the resend timer, acted on by
+  // the receive thread, which alone re-points the station.
+  std::atomic<bool> unprovenAbandoned{false};
   uint8_t provenAe[6] = {};
   int provenRoaming = 0;
   _WAPIPROTOCOL_CERTIFICATE userCertificate = {};

@@ -176,17 +176,25 @@ TEST_F(InfrastructurePsk, MisbehavingPeersAreRefused) {
   }
 }
 
-TEST_F(InfrastructurePsk, ATruncatedFrameIsDroppedAndTheExchangeGoesOn) {
+// A message of the access point's own that does not unpack is refused like
+// any other of its refusals: reported, and the receive thread ends until the
+// station is configured again.
+TEST_F(InfrastructurePsk, AnAccessPointsMessageThatDoesNotUnpackEndsTheExchange) {
   Start();
   peer_->faults.truncateNext = true;
   peer_->SendSessNegRequ();
   host_->PumpFor(50);
-  EXPECT_TRUE(Reports::Get().Has(errorUnPackSessNegRequ));
-  // The receive thread still runs: the next request completes.
+  EXPECT_EQ(Reports::Get().Codes(), (std::vector<uint32_t>{notifyWaitingSessNegRequ, errorUnPackSessNegRequ}));
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  EXPECT_TRUE(peer_->received().empty());
+  auto config = PskConfig(kKey);
+  ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config.get()), 0u);
+  host_->PumpFor(10);
   peer_->SendSessNegRequ();
   host_->PumpFor(100);
   EXPECT_TRUE(peer_->completed());
-  EXPECT_TRUE(Reports::Get().Has(notifyEncryptFinished));
+  EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 1);
 }
 
 TEST_F(InfrastructurePsk, AReplayedAckIsDropped) {
@@ -228,6 +236,8 @@ TEST_F(InfrastructurePsk, AnotherStationCannotRepointTheAccessPointDuringTheExch
   EXPECT_TRUE(peer_->completed());
   EXPECT_EQ(Keys().size(), 3u);
   EXPECT_TRUE(AllKeysName(Keys(), kApMac));
+  host_->PumpFor(200000);  // every resend timer has ended
+  for (const auto& r : Reports::Get().All()) EXPECT_NE(r.kind, INDICATE_ERROR) << r.code;
 }
 
 // A stranger in range (another address, without the network's key) sends
@@ -291,6 +301,9 @@ TEST_F(InfrastructurePsk, AStrangersOpeningMessagesNeverStopTheStation) {
     EXPECT_TRUE(stranger.received().empty());
     EXPECT_EQ(Keys().size(), 3u * exchanges);
     EXPECT_TRUE(AllKeysName(Keys(), kApMac));
+    // Every resend timer has ended: nothing of the stranger's comes late.
+    host_->PumpFor(200000);
+    for (const auto& r : Reports::Get().All()) EXPECT_NE(r.kind, INDICATE_ERROR) << r.code;
   }
 }
 
@@ -456,12 +469,17 @@ TEST_F(InfrastructureCertificate, AStrangersAuthActiveLeavesTheStationWithItsAcc
     const char* name;
     Stranger stranger;
     bool afterAnExchange;  // the access point then renews from the kept base key
+    uint32_t quietMs;      // how long the access point says nothing after the stranger
   };
   const Row rows[] = {
-      {"silent stranger at rest", Stranger::Silent, false},
-      {"stranger answering without the key", Stranger::AnswersWithoutTheKey, false},
-      {"silent stranger after an exchange", Stranger::Silent, true},
-      {"stranger answering after an exchange", Stranger::AnswersWithoutTheKey, true},
+      {"silent stranger at rest", Stranger::Silent, false, 100},
+      {"stranger answering without the key", Stranger::AnswersWithoutTheKey, false, 100},
+      {"silent stranger after an exchange", Stranger::Silent, true, 100},
+      {"stranger answering after an exchange", Stranger::AnswersWithoutTheKey, true, 100},
+      // Long enough for the stranger's request to be resent three times and
+      // given up: that exchange is abandoned without a time-out.
+      {"silent stranger, access point quiet at rest", Stranger::Silent, false, 200000},
+      {"silent stranger, access point quiet after an exchange", Stranger::Silent, true, 200000},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -482,7 +500,7 @@ TEST_F(InfrastructureCertificate, AStrangersAuthActiveLeavesTheStationWithItsAcc
     stranger.SetWie(WieBytes(1));
     if (row.stranger == Stranger::Silent) stranger.faults.silentFor = 100;
     stranger.SendAuthActive();
-    host_->PumpFor(100);
+    host_->PumpFor(row.quietMs);
     ASSERT_FALSE(stranger.received().empty());  // it was answered
     const size_t keysBefore = Keys().size();
 
@@ -502,7 +520,30 @@ TEST_F(InfrastructureCertificate, AStrangersAuthActiveLeavesTheStationWithItsAcc
     auto keys = Keys();
     ASSERT_EQ(keys.size(), keysBefore + 3);
     EXPECT_TRUE(AllKeysName(keys, kApMac));
+    // Every resend timer has ended: nothing of the stranger's exchange comes late.
+    host_->PumpFor(200000);
+    for (const auto& r : Reports::Get().All()) EXPECT_NE(r.kind, INDICATE_ERROR) << r.code;
+    EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), exchanges);
   }
+}
+
+// The station leaves a certificate network with its request unanswered for
+// an ad hoc network: the request is neither resent nor timed out there.
+TEST_F(InfrastructureCertificate, AnUnansweredRequestEndsWithItsNetwork) {
+  Start();
+  peer_->faults.silentFor = 100;
+  peer_->SendAuthActive();
+  host_->PumpFor(100);
+  ASSERT_EQ(peer_->received().size(), 1u);
+  _WAPIPROTOCOL_ACCESSAP_CONFIG* adhoc = config_.get();
+  adhoc->securityMode = 0;
+  adhoc->infrastructure = 0;
+  adhoc->channel = 6;
+  ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(adhoc), 0u);
+  Reports::Get().Clear();
+  host_->PumpFor(200000);
+  EXPECT_TRUE(Reports::Get().All().empty()) << Reports::Get().Codes().size();
+  EXPECT_EQ(peer_->received().size(), 1u);
 }
 
 // A second access point of the network, with a certificate of the same ASU:
@@ -650,6 +691,11 @@ TEST_F(InfrastructurePsk, RandomFramesNeverBreakTheStation) {
   EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 1);
 
   noise(false);
+  // The access point's own noise was refused: its receive thread has ended.
+  const size_t heard = peer_->received().size();
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  EXPECT_EQ(peer_->received().size(), heard);
   auto config = PskConfig(kKey);
   ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config.get()), 0u);
   host_->PumpFor(10);
@@ -744,3 +790,4 @@ TEST_F(InfrastructurePsk, ANewAssociationReportsNoEarlierRoam) {
 }
 
 }  // namespace
+
