@@ -124,6 +124,53 @@ uint32_t ChooseCertificates(const WaiAuthActive& active) {
   return Fail(errorNoUseCertificate, "ProcessWAPIProtocolAuthActive(): errorNoUseCertificate");
 }
 
+// The ASU's verdict of a response whose request asked for certificate
+// authentication: 0 when both certificates are valid, an error already
+// reported, or kVerdictRejectedUser when the ASU rejected the user
+// certificate (reported; the next AuthActive tries the next one).
+constexpr uint32_t kVerdictRejectedUser = 0xFFFFFFFF;
+
+uint32_t CheckVerdict(const WaiAccessAuthResp& response) {
+  Library& lib = Lib();
+  // The AE's certificate counts only with the ASU's verdict on it, signed
+  // by the ASU and tied to this exchange: both challenges and the two
+  // certificates this exchange used. The verdict carries the AE's challenge
+  // (the one this response gives, which the base key is derived from) first
+  // and ours second.
+  const WaiCertVerifyResult& result = response.certResult;
+  if (!(response.flag & 0x08) || std::memcmp(result.challenge1, response.aeChallenge, 32) != 0 ||
+      std::memcmp(result.challenge2, lib.asueChallenge, 32) != 0 ||
+      !SameCertificate(result.asueCertificate, lib.userCertificate) ||
+      !SameCertificate(result.aeCertificate, lib.aeCertificate)) {
+    if (WAPIAPIDisAssociate() != 0) Log("disassociate failed");
+    return Fail(errorVerifyAECertificateAuthResult,
+                "ProcessWAPIProtocolAccessAuthResp(): errorVerifyAECertificateAuthResult!");
+  }
+  auto packed = std::make_unique<uint8_t[]>(kWaiPackBuffer);
+  uint16_t packedLength = PackCertVerifyResult(&result, packed.get(), 0, kWaiPackBuffer);
+  if (packedLength == kWaiFailed) Log("verification result not packed");
+  _WAPIPROTOCOL_CERT_STRING asKey{};
+  if (get_certificate_public_key(&lib.asCertificate, &asKey) != 0) Log("AS public key not taken");
+  const _WAPIPROTOCOL_SIGNATURE& asuSignature =
+      response.asuSignatureCount == 2 ? response.asuSignature[0] : response.asuSignature[1];
+  if (packedLength == kWaiFailed || !WAIVerifySignature(packed.get(), packedLength, &asuSignature.value, &asKey))
+    return Fail(errorVerifyASUEASUSignFailure, "ProcessWAPIProtocolAccessAuthResp(): errorVerifyASUEASUSignFailure!");
+  if (result.aeResult != 0) {
+    ReportCertResult(errorVerifyAECertificateAuthResult, "errorVerifyAECertificateAuthResult", result.aeResult);
+    if (WAPIAPIDisAssociate() != 0) Log("disassociate failed");
+    return errorVerifyAECertificateAuthResult;
+  }
+  if (result.asueResult != 0) {
+    ReportCertResult(errorVerifyASUECertificateAuthResult, "errorVerifyASUECertificateAuthResult", result.asueResult);
+    SetWaiState(WAI_STATE_IDLE);
+    ++lib.UserCertificateIndex;
+    return kVerdictRejectedUser;
+  }
+  lib.vouchedAeCertificate = lib.aeCertificate;
+  lib.aeVouched = true;
+  return 0;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ helpers
@@ -483,39 +530,20 @@ uint32_t ProcessWAPIProtocolAccessAuthResp(const uint8_t* frame, uint16_t length
     if (WAPIAPIDisAssociate() != 0) Log("disassociate failed");
     return Fail(errorVerifyAccessResultFailure, "ProcessWAPIProtocolAccessAuthResp(): errorVerifyAccessResultFailure!");
   }
-  // The AE's certificate counts only with the ASU's verdict on it, signed
-  // by the ASU and tied to this exchange: both challenges and the two
-  // certificates this exchange used. The verdict carries the AE's challenge
-  // (the one this response gives, which the base key is derived from) first
-  // and ours second.
-  const WaiCertVerifyResult& result = response->certResult;
-  if (!(response->flag & 0x08) || std::memcmp(result.challenge1, response->aeChallenge, 32) != 0 ||
-      std::memcmp(result.challenge2, lib.asueChallenge, 32) != 0 ||
-      !SameCertificate(result.asueCertificate, lib.userCertificate) ||
-      !SameCertificate(result.aeCertificate, lib.aeCertificate)) {
-    if (WAPIAPIDisAssociate() != 0) Log("disassociate failed");
-    return Fail(errorVerifyAECertificateAuthResult,
-                "ProcessWAPIProtocolAccessAuthResp(): errorVerifyAECertificateAuthResult!");
-  }
-  auto packed = std::make_unique<uint8_t[]>(kWaiPackBuffer);
-  uint16_t packedLength = PackCertVerifyResult(&result, packed.get(), 0, kWaiPackBuffer);
-  if (packedLength == kWaiFailed) Log("verification result not packed");
-  _WAPIPROTOCOL_CERT_STRING asKey{};
-  if (get_certificate_public_key(&lib.asCertificate, &asKey) != 0) Log("AS public key not taken");
-  const _WAPIPROTOCOL_SIGNATURE& asuSignature =
-      response->asuSignatureCount == 2 ? response->asuSignature[0] : response->asuSignature[1];
-  if (packedLength == kWaiFailed || !WAIVerifySignature(packed.get(), packedLength, &asuSignature.value, &asKey))
-    return Fail(errorVerifyASUEASUSignFailure, "ProcessWAPIProtocolAccessAuthResp(): errorVerifyASUEASUSignFailure!");
-  if (result.aeResult != 0) {
-    ReportCertResult(errorVerifyAECertificateAuthResult, "errorVerifyAECertificateAuthResult", result.aeResult);
-    if (WAPIAPIDisAssociate() != 0) Log("disassociate failed");
-    return errorVerifyAECertificateAuthResult;
-  }
-  if (result.asueResult != 0) {
-    ReportCertResult(errorVerifyASUECertificateAuthResult, "errorVerifyASUECertificateAuthResult", result.asueResult);
-    SetWaiState(WAI_STATE_IDLE);
-    ++lib.UserCertificateIndex;
-    return 0;
+  // A base-key rekeying asks the ASU nothing (FLAG bit 2 clear in the
+  // request), so its response carries no verdict. The AE is then proven by
+  // the next authentication identifier its AuthActive carried and by its
+  // signature, which counts only with the certificate the ASU vouched for in
+  // the certificate phase that gave that identifier: a rekeying names no new
+  // certificate, and none before any such phase.
+  if (!(request.flag & 0x04) && !(response->flag & 0x08)) {
+    if (!lib.aeVouched || !SameCertificate(lib.aeCertificate, lib.vouchedAeCertificate)) {
+      if (WAPIAPIDisAssociate() != 0) Log("disassociate failed");
+      return Fail(errorVerifyAECertificateAuthResult,
+                  "ProcessWAPIProtocolAccessAuthResp(): errorVerifyAECertificateAuthResult!");
+    }
+  } else if (uint32_t r = CheckVerdict(*response)) {
+    return r == kVerdictRejectedUser ? 0 : r;
   }
   // The AE has moved on from any base key kept before: one that cannot be
   // derived now leaves none to negotiate on.

@@ -104,6 +104,11 @@ struct Library {
   _WAPIPROTOCOL_CERTIFICATE asCertificate = {};
   uint32_t UserCertificateIndex = 0;
   _WAPIPROTOCOL_CERTIFICATE aeCertificate = {};
+  // The AE certificate of the last verdict that found both certificates
+  // valid: a base-key rekeying, which asks the ASU nothing, counts only with
+  // it.
+  _WAPIPROTOCOL_CERTIFICATE vouchedAeCertificate = {};
+  bool aeVouched = false;
   _WAPIPROTOCOL_IDENTITY aeIdentity = {};
   uint8_t nextAuthId[32] = {};
   uint8_t tempKey[24] = {};

@@ -583,6 +583,75 @@ TEST_F(InfrastructureCertificate, ARoamToAnAccessPointTheAsuVouchesForCompletes)
   peer_.reset();  // both peers leave the air
 }
 
+// A base-key rekeying: the access point opens with the next authentication
+// identifier of the last certificate phase, the station asks for no
+// certificate authentication, and the response carries no ASU verdict. The
+// new base key then gives a negotiation as usual.
+TEST_F(InfrastructureCertificate, ABaseKeyRekeyingNeedsNoNewVerdict) {
+  Start();
+  peer_->SendAuthActive();
+  host_->PumpFor(100);
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  ASSERT_TRUE(peer_->completed());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Reports::Get().Clear();
+    const size_t heard = peer_->frames().size();
+    peer_->SendAuthActive(true);
+    host_->PumpFor(100);
+    auto frames = peer_->frames();
+    ASSERT_EQ(frames.size(), heard + 1);
+    EXPECT_EQ(frames.back()[26], 0x01);  // BK rekeying, no certificate authentication asked
+    EXPECT_EQ(peer_->lastError(), "");
+    EXPECT_EQ(Reports::Get().Codes(), (std::vector<uint32_t>{2, 3, 5, 6, 7}));
+    peer_->SendSessNegRequ();
+    host_->PumpFor(100);
+    EXPECT_EQ(peer_->lastError(), "");
+    EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 1);
+    auto keys = Keys();
+    ASSERT_EQ(keys.size(), 6u + 3u * round);
+    EXPECT_EQ(KeyHex(keys.back().EncryptionKey), ToHex(peer_->aeKeys().mek));
+    EXPECT_EQ(KeyHex(keys[keys.size() - 2].EncryptionKey), ToHex(peer_->aeKeys().uek));
+  }
+}
+
+// A rekeying response without a verdict counts only for the certificate the
+// ASU vouched for: not before any certificate phase (when the identifier is
+// all zeros), and not for another certificate, even one of the same ASU.
+TEST_F(InfrastructureCertificate, ARekeyingWithoutAVouchedCertificateIsRefused) {
+  X509Draft draft;
+  draft.issuer = Cn("Harbor ASU");
+  draft.subject = Cn("Harbor AP");
+  draft.serial = {0x09};
+  draft.privateKey = PrivateKeyFor(15);
+  draft.signingKey = certs_.asuKey;
+  const Bytes otherAe = MakeX509(draft);
+  for (bool afterAnExchange : {false, true}) {
+    SCOPED_TRACE(afterAnExchange);
+    TearDown();
+    SetUp();
+    Start();
+    if (afterAnExchange) {
+      peer_->SendAuthActive();
+      host_->PumpFor(100);
+      peer_->SendSessNegRequ();
+      host_->PumpFor(100);
+      ASSERT_TRUE(peer_->completed());
+      peer_->SetCertificates({otherAe, draft.privateKey}, {certs_.asuDer, certs_.asuKey});
+    }
+    const size_t keys = Keys().size();
+    Reports::Get().Clear();
+    peer_->SendAuthActive(true);
+    host_->PumpFor(100);
+    EXPECT_TRUE(Reports::Get().Has(errorVerifyAECertificateAuthResult));
+    EXPECT_FALSE(Reports::Get().Has(notifyWaitingSessNegRequ));
+    peer_->SendSessNegRequ();
+    host_->PumpFor(100);
+    EXPECT_EQ(Keys().size(), keys);
+  }
+}
+
 // A base key derived from a pre-shared key of an earlier configuration is
 // no certificate network's base key: a request naming it is refused.
 TEST_F(InfrastructureCertificate, APreSharedBaseKeyOfAnEarlierNetworkIsNotReused) {
