@@ -87,7 +87,16 @@ uint32_t ChooseCertificates(const WaiAuthActive& active) {
   uint32_t count = 0;
   std::vector<_WAPIPROTOCOL_SYSTEM_CERTIFICATE*> pointers(kMaxSystemCertificates);
   for (int i = 0; i < kMaxSystemCertificates; ++i) pointers[i] = &entries[i];
-  if (WAPIAPIEnumSystemCertificate(&count, pointers.data()) != 0)
+  // A user certificate whose key is missing is listed (key length 0) only
+  // so that it can be seen and deleted: a store holding one cannot be
+  // enumerated for an exchange, and the caller is told so rather than left
+  // waiting on a request that can never be signed.
+  bool keyMissing = false;
+  if (WAPIAPIEnumSystemCertificate(&count, pointers.data()) == 0)
+    for (uint32_t i = 0; i < count; ++i) keyMissing |= entries[i].isUser == 1 && entries[i].privateKeyLength == 0;
+  else
+    keyMissing = true;
+  if (keyMissing)
     return Fail(errorEnumSystemCertificate, "ProcessWAPIProtocolAuthActive(): errorEnumSystemCertificate!");
   if (count < 2) return Fail(errorNoSetupCertificate, "ProcessWAPIProtocolAuthActive(): errorNoSetupCertificate!");
   bool asFound = false;
@@ -106,7 +115,8 @@ uint32_t ChooseCertificates(const WaiAuthActive& active) {
   if (get_certificate_issuer_name(&active.aeCertificate, &aeIssuer) != 0)
     return Fail(errorSearchCertificateIssureName, "ProcessWAPIProtocolAuthActive(): errorSearchCertificateIssureName!");
   for (uint32_t i = lib.UserCertificateIndex; i < count; ++i) {
-    if (entries[i].isUser != 1) continue;
+    // Only a certificate that can sign is chosen: its key is one of the curve.
+    if (entries[i].isUser != 1 || entries[i].privateKeyLength != 24) continue;
     std::memset(&issuer, 0, sizeof(issuer));
     if (get_certificate_issuer_name(&entries[i].certificate, &issuer) != 0)
       return Fail(errorSearchCertificateIssureName,
