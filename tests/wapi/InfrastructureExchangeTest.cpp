@@ -79,7 +79,11 @@ class InfrastructurePsk : public WaiStation {
     peer_ = std::make_unique<WaiTestPeer>(*driver_, WaiTestPeer::Role::AccessPoint, kApMac, kStationMac);
     peer_->SetPsk(kKey);
     peer_->SetWie(WieBytes(2));
-    auto config = PskConfig(key);
+    Configure(key);
+  }
+  // The station (again) on the access point's network with this key.
+  void Configure(const char* key, uint32_t keyKind = 0) {
+    auto config = PskConfig(key, keyKind);
     ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config.get()), 0u);
     host_->PumpFor(10);
   }
@@ -188,9 +192,7 @@ TEST_F(InfrastructurePsk, AnAccessPointsMessageThatDoesNotUnpackEndsTheExchange)
   peer_->SendSessNegRequ();
   host_->PumpFor(100);
   EXPECT_TRUE(peer_->received().empty());
-  auto config = PskConfig(kKey);
-  ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config.get()), 0u);
-  host_->PumpFor(10);
+  Configure(kKey);
   peer_->SendSessNegRequ();
   host_->PumpFor(100);
   EXPECT_TRUE(peer_->completed());
@@ -313,9 +315,7 @@ TEST_F(InfrastructurePsk, AHexadecimalKeyWithOtherCharactersCountsThemZero) {
   peer_ = std::make_unique<WaiTestPeer>(*driver_, WaiTestPeer::Role::AccessPoint, kApMac, kStationMac);
   peer_->SetPsk("1200340056", true);
   peer_->SetWie(WieBytes(2));
-  auto config = PskConfig("12zz34gg56", 1);
-  ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config.get()), 0u);
-  host_->PumpFor(10);
+  Configure("12zz34gg56", 1);
   peer_->SendSessNegRequ();
   host_->PumpFor(100);
   EXPECT_EQ(peer_->lastError(), "");
@@ -334,9 +334,7 @@ TEST_F(InfrastructurePsk, AKeyKindWithoutABaseKeyIsReportedAndNegotiatesNothing)
   host_->PumpFor(100);
   ASSERT_TRUE(peer_->completed());
   const size_t keys = Keys().size();
-  auto config = PskConfig(kKey, 2);
-  ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config.get()), 0u);
-  host_->PumpFor(10);
+  Configure(kKey, 2);
   Reports::Get().Clear();
   peer_->SendSessNegRequ();
   host_->PumpFor(2000);
@@ -385,6 +383,24 @@ class InfrastructureCertificate : public WaiStation {
     std::memcpy(config_->cert.userKey.data, userKey.data(), 24);
     ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config_.get()), 0u);
     host_->PumpFor(10);
+  }
+  // Another access-point certificate the network's ASU issued.
+  PeerCertificate AnotherAe(const std::string& subject, uint8_t serial, uint32_t seed) const {
+    X509Draft draft;
+    draft.issuer = Cn("Harbor ASU");
+    draft.subject = Cn(subject);
+    draft.serial = {serial};
+    draft.privateKey = PrivateKeyFor(seed);
+    draft.signingKey = certs_.asuKey;
+    return {MakeX509(draft), draft.privateKey};
+  }
+  // An authentication and the negotiation after it; whether it completed.
+  bool CompleteAnExchange() {
+    peer_->SendAuthActive();
+    host_->PumpFor(100);
+    peer_->SendSessNegRequ();
+    host_->PumpFor(100);
+    return peer_->completed();
   }
   const CertificateSet certs_ = MakeCertificates();
   std::unique_ptr<_WAPIPROTOCOL_ACCESSAP_CONFIG> config_;
@@ -435,11 +451,7 @@ TEST_F(InfrastructureCertificate, AuthenticatesThenInstallsThePeersKeys) {
 // key both sides kept, without a new certificate exchange.
 TEST_F(InfrastructureCertificate, ANegotiationFromTheKeptBaseKeyNeedsNoNewAuthentication) {
   Start();
-  peer_->SendAuthActive();
-  host_->PumpFor(100);
-  peer_->SendSessNegRequ();
-  host_->PumpFor(100);
-  ASSERT_TRUE(peer_->completed());
+  ASSERT_TRUE(CompleteAnExchange());
   const std::string first = ToHex(peer_->aeKeys().uek);
 
   peer_->SendSessNegRequ();
@@ -488,11 +500,7 @@ TEST_F(InfrastructureCertificate, AStrangersAuthActiveLeavesTheStationWithItsAcc
     Start();
     int exchanges = 1;
     if (row.afterAnExchange) {
-      peer_->SendAuthActive();
-      host_->PumpFor(100);
-      peer_->SendSessNegRequ();
-      host_->PumpFor(100);
-      ASSERT_TRUE(peer_->completed());
+      ASSERT_TRUE(CompleteAnExchange());
       exchanges = 2;
     }
     WaiTestPeer stranger(*driver_, WaiTestPeer::Role::AccessPoint, kStrangerMac, kStationMac);
@@ -550,19 +558,9 @@ TEST_F(InfrastructureCertificate, AnUnansweredRequestEndsWithItsNetwork) {
 // its response proves it, and the roam completes and is reported once.
 TEST_F(InfrastructureCertificate, ARoamToAnAccessPointTheAsuVouchesForCompletes) {
   Start();
-  peer_->SendAuthActive();
-  host_->PumpFor(100);
-  peer_->SendSessNegRequ();
-  host_->PumpFor(100);
-  ASSERT_TRUE(peer_->completed());
-  X509Draft draft;
-  draft.issuer = Cn("Harbor ASU");
-  draft.subject = Cn("Harbor AP 2");
-  draft.serial = {0x04};
-  draft.privateKey = PrivateKeyFor(14);
-  draft.signingKey = certs_.asuKey;
+  ASSERT_TRUE(CompleteAnExchange());
   WaiTestPeer second(*driver_, WaiTestPeer::Role::AccessPoint, kSecondApMac, kStationMac);
-  second.SetCertificates({MakeX509(draft), draft.privateKey}, {certs_.asuDer, certs_.asuKey});
+  second.SetCertificates(AnotherAe("Harbor AP 2", 0x04, 14), {certs_.asuDer, certs_.asuKey});
   second.SetIssuedUserCertificate({certs_.userDer, certs_.userKey});
   second.SetWie(WieBytes(1));
   Reports::Get().Clear();
@@ -589,11 +587,7 @@ TEST_F(InfrastructureCertificate, ARoamToAnAccessPointTheAsuVouchesForCompletes)
 // new base key then gives a negotiation as usual.
 TEST_F(InfrastructureCertificate, ABaseKeyRekeyingNeedsNoNewVerdict) {
   Start();
-  peer_->SendAuthActive();
-  host_->PumpFor(100);
-  peer_->SendSessNegRequ();
-  host_->PumpFor(100);
-  ASSERT_TRUE(peer_->completed());
+  ASSERT_TRUE(CompleteAnExchange());
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     Reports::Get().Clear();
@@ -620,25 +614,15 @@ TEST_F(InfrastructureCertificate, ABaseKeyRekeyingNeedsNoNewVerdict) {
 // ASU vouched for: not before any certificate phase (when the identifier is
 // all zeros), and not for another certificate, even one of the same ASU.
 TEST_F(InfrastructureCertificate, ARekeyingWithoutAVouchedCertificateIsRefused) {
-  X509Draft draft;
-  draft.issuer = Cn("Harbor ASU");
-  draft.subject = Cn("Harbor AP");
-  draft.serial = {0x09};
-  draft.privateKey = PrivateKeyFor(15);
-  draft.signingKey = certs_.asuKey;
-  const Bytes otherAe = MakeX509(draft);
+  const PeerCertificate otherAe = AnotherAe("Harbor AP", 0x09, 15);
   for (bool afterAnExchange : {false, true}) {
     SCOPED_TRACE(afterAnExchange);
     TearDown();
     SetUp();
     Start();
     if (afterAnExchange) {
-      peer_->SendAuthActive();
-      host_->PumpFor(100);
-      peer_->SendSessNegRequ();
-      host_->PumpFor(100);
-      ASSERT_TRUE(peer_->completed());
-      peer_->SetCertificates({otherAe, draft.privateKey}, {certs_.asuDer, certs_.asuKey});
+      ASSERT_TRUE(CompleteAnExchange());
+      peer_->SetCertificates(otherAe, {certs_.asuDer, certs_.asuKey});
     }
     const size_t keys = Keys().size();
     Reports::Get().Clear();
@@ -765,9 +749,7 @@ TEST_F(InfrastructurePsk, RandomFramesNeverBreakTheStation) {
   peer_->SendSessNegRequ();
   host_->PumpFor(100);
   EXPECT_EQ(peer_->received().size(), heard);
-  auto config = PskConfig(kKey);
-  ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config.get()), 0u);
-  host_->PumpFor(10);
+  Configure(kKey);
   peer_->SendSessNegRequ();
   host_->PumpFor(100);
   EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 2);
@@ -844,9 +826,7 @@ TEST_F(InfrastructurePsk, ANewAssociationReportsNoEarlierRoam) {
   host_->PumpFor(100);
   ASSERT_TRUE(Reports::Get().Has(notifyNewPeerMac));
   const size_t before = Keys().size();
-  auto config = PskConfig(kKey);
-  ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config.get()), 0u);
-  host_->PumpFor(10);
+  Configure(kKey);
   peer_->SendSessNegRequ();
   host_->PumpFor(100);
   EXPECT_EQ(peer_->lastError(), "");
