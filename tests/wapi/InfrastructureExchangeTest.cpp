@@ -737,7 +737,9 @@ TEST_F(InfrastructurePsk, RandomFramesNeverBreakTheStation) {
     host_->PumpFor(100);
   };
   noise(true);
+  host_->PumpFor(200000);  // until any resend timer the noise started has ended
   EXPECT_FALSE(Reports::Get().Has(notifyNewPeerMac));
+  for (const auto& r : Reports::Get().All()) EXPECT_NE(r.kind, INDICATE_ERROR) << r.code;
   peer_->SendSessNegRequ();
   host_->PumpFor(100);
   EXPECT_TRUE(peer_->completed());
