@@ -243,7 +243,8 @@ uint32_t DispatchFromUnprovenAe(const uint8_t* frame, uint16_t length) {
     FallBackToProvenAe();
     return 0;
   }
-  // Its signature and the ASU's verdict on its certificate verified.
+  // Its response verified: its signature, and the ASU's verdict or, for a
+  // base-key rekeying, the certificate the ASU vouched for.
   if (lib.WAIState != WAI_STATE_WAIT_ACCESS_AUTH_RESP) lib.aeUnproven = false;
   IndicateHeld(held);
   return 0;
