@@ -32,13 +32,9 @@ int SendToPeer(FrameSlot& slot, const uint8_t* message, uint16_t length) {
   return n != 0 && SendFromSlot(slot, frame, n);
 }
 
-bool AdhocBk(uint8_t bk[16]) {
+uint32_t AdhocBk(uint8_t bk[16], const char* where) {
   const _WAPIPROTOCOL_ADHOC_CONFIG& c = *Lib().adhocConfig;
-  if (!DerivePskBk(c.key, c.keyKind, bk)) {
-    Log("key kind refused");
-    return false;
-  }
-  return true;
+  return TakePskBk(c.key, c.keyKind, bk, where);
 }
 
 bool NewChallenge(uint8_t out[32]) {
@@ -60,7 +56,7 @@ uint32_t SessNegRequAdhoc(const uint8_t* frame, uint16_t length) {
   Notify(notifyReceiveSessNegRequ, "ProcessWAPIProtocolSessNegRequAdhoc(): notifyReceiveSessNegRequ!(A)");
   uint8_t bkid[16] = {};
   if (mode == 1) {
-    AdhocBk(lib.keys.bk);
+    if (uint32_t error = AdhocBk(lib.keys.bk, "ProcessWAPIProtocolSessNegRequAdhoc")) return error;
     ComputeBkid(lib.keys.bk, request.addid, bkid);
     if (std::memcmp(bkid, request.bkid, 16) != 0)
       return Fail(errorBKIDMisMatch, "ProcessWAPIProtocolSessNegRequAdhoc(): errorBKIDMisMatch!");
@@ -319,7 +315,7 @@ uint32_t ProcessWAPIProtocolSendSessNegRequAdhoc() {
   std::memset(&request, 0, sizeof(request));
   std::memcpy(request.addid, lib.ownMac, 6);
   std::memcpy(request.addid + 6, lib.AdhocPeerAddress, 6);
-  AdhocBk(lib.initiatorKeys.bk);
+  if (uint32_t error = AdhocBk(lib.initiatorKeys.bk, "ProcessWAPIProtocolSendSessNegRequAdhoc")) return error;
   ComputeBkid(lib.initiatorKeys.bk, request.addid, request.bkid);
   std::memcpy(request.aeChallenge, lib.initiatorChallenge, 32);
   uint8_t buffer[256];
@@ -365,8 +361,11 @@ PELLAM_API uint32_t WAPIAPIAcquireCreateAdhocConfigParam(const _WAPIPROTOCOL_ADH
   KillAdhocTimers();
   // The responder's timer is shared with the infrastructure side, which
   // zeroes it only for its own networks: a new ad hoc network also counts
-  // the responder's resends from nothing.
+  // the responder's resends from nothing. The infrastructure request's timer
+  // belongs to the network the station left: nothing of it may resend or
+  // time out on the ad hoc one.
   KillResendTimer(lib.resendSessNegResp, true);
+  KillResendTimer(lib.resendAccessAuthRequ, true);
   if (!ConfigureAdhocNetwork(&setup)) {
     Log("ad hoc network not set up");
     return errCreateAdhocNetworkFailure;

@@ -282,8 +282,20 @@ uint16_t get_certificate_serial(const _WAPIPROTOCOL_CERTIFICATE* c, _WAPIPROTOCO
   }
   X509Ptr x = DecodeX509(c);
   if (!x) return kFieldFailed;
-  const ASN1_INTEGER* serial = X509_get_serialNumber(x.get());
-  SetString(out, ASN1_STRING_get0_data(serial), size_t(ASN1_STRING_length(serial)));
+  // The number as the certificate writes it, in two's complement, so a
+  // negative serial keeps its sign (02 01 FF reads FF, not the magnitude 01);
+  // only a leading zero byte that marks a positive number is dropped.
+  unsigned char* der = nullptr;
+  const int n = i2d_ASN1_INTEGER(X509_get_serialNumber(x.get()), &der);
+  std::vector<uint8_t> content;
+  if (n > 2) {
+    const size_t at = (der[1] & 0x80) ? 2 + size_t(der[1] & 0x7F) : 2;
+    if (at < size_t(n)) content.assign(der + at, der + n);
+  }
+  OPENSSL_free(der);
+  if (content.empty()) return kFieldFailed;
+  if (content.size() > 1 && content[0] == 0 && content[1] >= 0x80) content.erase(content.begin());
+  SetString(out, content.data(), content.size());
   return 0;
 }
 

@@ -123,12 +123,15 @@ bool LoadPrivateKey(const std::string& name, uint8_t* out, uint8_t* length) {
   return true;
 }
 
-std::string Escape(const _WAPIPROTOCOL_CERT_STRING& s) {
+// `escapePercent`: the current form, one-to-one ("%" itself is written
+// %25, so "A\B" and "A%5CB" differ); without it, the form earlier
+// installations wrote, which stored names still use.
+std::string Escape(const _WAPIPROTOCOL_CERT_STRING& s, bool escapePercent) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
   for (uint8_t i = 0; i < s.length; ++i) {
     uint8_t c = s.data[i];
-    if (c == '\\' || c < 0x20) {
+    if (c == '\\' || c < 0x20 || (escapePercent && c == '%')) {
       out += '%';
       out += hex[c >> 4];
       out += hex[c & 15];
@@ -139,6 +142,71 @@ std::string Escape(const _WAPIPROTOCOL_CERT_STRING& s) {
   return out;
 }
 
+// A negative serial as earlier installations named it: its magnitude.
+void LegacySerial(_WAPIPROTOCOL_CERT_STRING* serial) {
+  if (serial->length == 0 || !(serial->data[0] & 0x80)) return;
+  int borrow = 1;
+  for (int i = serial->length - 1; i >= 0; --i) {
+    int v = (~serial->data[i] & 0xFF) + borrow;
+    serial->data[i] = uint8_t(v);
+    borrow = v >> 8;
+  }
+  uint8_t skip = 0;
+  while (skip + 1 < serial->length && serial->data[skip] == 0) ++skip;
+  std::memmove(serial->data, serial->data + skip, serial->length - skip);
+  serial->length = uint8_t(serial->length - skip);
+}
+
+std::string KeyName(const _WAPIPROTOCOL_CERTIFICATE* certificate, bool legacy) {
+  _WAPIPROTOCOL_CERT_STRING serial, subject, issuer;
+  if (get_certificate_serial(certificate, &serial) != 0 || get_certificate_subject(certificate, &subject) != 0 ||
+      get_certificate_issuer(certificate, &issuer) != 0)
+    return "";
+  if (legacy && certificate->cer_identify == kCertX509) LegacySerial(&serial);
+  std::string name;
+  char hex[3];
+  for (uint8_t i = 0; i < serial.length; ++i) {
+    std::snprintf(hex, sizeof(hex), "%02X", serial.data[i]);
+    name += hex;
+  }
+  name += "+" + Escape(subject, !legacy) + "+" + Escape(issuer, !legacy);
+  if (name.size() > kMaxKeyName) {
+    uint8_t digest[32];
+    Sha256Digest(reinterpret_cast<const uint8_t*>(name.data()), name.size(), digest);
+    std::string suffix = "~";
+    for (int i = 0; i < 8; ++i) {
+      std::snprintf(hex, sizeof(hex), "%02X", digest[i]);
+      suffix += hex;
+    }
+    name = name.substr(0, kMaxKeyName - suffix.size()) + suffix;
+  }
+  return name;
+}
+
+// The name under which a certificate's entries were stored by an earlier
+// installation, when it differs from today's; empty otherwise.
+std::string LegacyKeyName(const _WAPIPROTOCOL_CERTIFICATE* certificate) {
+  std::string legacy = KeyName(certificate, true);
+  return legacy == KeyName(certificate, false) ? std::string() : legacy;
+}
+
+// A user certificate's key under today's name; the same key stored by an
+// earlier installation under the certificate's old name goes, so one key
+// remains (a key of another certificate under that name stays).
+int StoreCertificateKey(const _WAPIPROTOCOL_CERTIFICATE* certificate, const uint8_t* privateKey, uint8_t length) {
+  const std::string name = certificate_key_name(certificate);
+  if (name.empty()) return -2;
+  if (int r = StorePrivateKey(name, privateKey, length)) return r;
+  const std::string legacy = LegacyKeyName(certificate);
+  uint8_t old[256];
+  uint8_t oldLength = 0;
+  if (!legacy.empty() && LoadPrivateKey(legacy, old, &oldLength) && oldLength == length &&
+      std::memcmp(old, privateKey, length) == 0)
+    RegDeleteKeyA(HKEY_CURRENT_USER, Child(kPrivateKeyRoot, legacy).c_str());
+  std::memset(old, 0, sizeof(old));
+  return 0;
+}
+
 bool WriteGbwCertificate(const char* root, const _WAPIPROTOCOL_CERTIFICATE* certificate) {
   std::string name = certificate_key_name(certificate);
   std::vector<uint8_t> attribute(kGbwAttributeRoom);
@@ -147,9 +215,21 @@ bool WriteGbwCertificate(const char* root, const _WAPIPROTOCOL_CERTIFICATE* cert
   RegKey key;
   if (!key.Create(Child(root, name))) return false;
   DWORD dwLength = length;
-  return RegSetValueExA(key.get(), "CertificateLength", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwLength),
-                        sizeof(dwLength)) == ERROR_SUCCESS &&
-         RegSetValueExA(key.get(), "CertificateData", 0, REG_BINARY, attribute.data(), length) == ERROR_SUCCESS;
+  if (RegSetValueExA(key.get(), "CertificateLength", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwLength),
+                     sizeof(dwLength)) != ERROR_SUCCESS ||
+      RegSetValueExA(key.get(), "CertificateData", 0, REG_BINARY, attribute.data(), length) != ERROR_SUCCESS)
+    return false;
+  // The same certificate stored by an earlier installation under its old
+  // name: the new entry replaces it (with its key), so it is listed once.
+  const std::string legacy = LegacyKeyName(certificate);
+  RegKey old;
+  std::vector<uint8_t> data;
+  if (!legacy.empty() && old.Open(Child(root, legacy), KEY_READ) && ReadBinary(old.get(), "CertificateData", &data) &&
+      data == std::vector<uint8_t>(attribute.begin(), attribute.begin() + length)) {
+    RegDeleteKeyA(HKEY_CURRENT_USER, Child(root, legacy).c_str());
+    if (root == kUserGbwRoot) RegDeleteKeyA(HKEY_CURRENT_USER, Child(kPrivateKeyRoot, legacy).c_str());
+  }
+  return true;
 }
 
 bool IsEmptyGbw(const _WAPIPROTOCOL_CERTIFICATE* c) { return c->cer_identify == kCertGbw && c->cer_length == 0; }
@@ -164,7 +244,8 @@ int AddToSystemStore(const _WAPIPROTOCOL_CERTIFICATE* certificate) {
 }
 
 // Walks one GBW registry key; isUser also reads each certificate's key.
-int EnumGbw(const char* root, bool isUser, std::vector<_WAPIPROTOCOL_SYSTEM_CERTIFICATE>& entries, uint32_t* count) {
+int EnumGbw(const char* root, bool isUser, std::vector<_WAPIPROTOCOL_SYSTEM_CERTIFICATE>& entries,
+            std::vector<std::string>& names, uint32_t* count) {
   RegKey key;
   if (!key.Open(root, KEY_READ)) return -3;
   for (DWORD index = 0; index < kMaxSystemCertificates && *count < kMaxSystemCertificates; ++index) {
@@ -184,6 +265,7 @@ int EnumGbw(const char* root, bool isUser, std::vector<_WAPIPROTOCOL_SYSTEM_CERT
     // A user certificate whose key is missing is still listed, with key
     // length 0, so that it can be seen and deleted.
     if (isUser && !LoadPrivateKey(name, e.privateKey, &e.privateKeyLength)) e.privateKeyLength = 0;
+    names[*count] = name;
     ++*count;
   }
   return 0;
@@ -192,28 +274,7 @@ int EnumGbw(const char* root, bool isUser, std::vector<_WAPIPROTOCOL_SYSTEM_CERT
 }  // namespace
 
 std::string certificate_key_name(const _WAPIPROTOCOL_CERTIFICATE* certificate) {
-  _WAPIPROTOCOL_CERT_STRING serial, subject, issuer;
-  if (get_certificate_serial(certificate, &serial) != 0 || get_certificate_subject(certificate, &subject) != 0 ||
-      get_certificate_issuer(certificate, &issuer) != 0)
-    return "";
-  std::string name;
-  char hex[3];
-  for (uint8_t i = 0; i < serial.length; ++i) {
-    std::snprintf(hex, sizeof(hex), "%02X", serial.data[i]);
-    name += hex;
-  }
-  name += "+" + Escape(subject) + "+" + Escape(issuer);
-  if (name.size() > kMaxKeyName) {
-    uint8_t digest[32];
-    Sha256Digest(reinterpret_cast<const uint8_t*>(name.data()), name.size(), digest);
-    std::string suffix = "~";
-    for (int i = 0; i < 8; ++i) {
-      std::snprintf(hex, sizeof(hex), "%02X", digest[i]);
-      suffix += hex;
-    }
-    name = name.substr(0, kMaxKeyName - suffix.size()) + suffix;
-  }
-  return name;
+  return KeyName(certificate, false);
 }
 
 int init_certificate_store() {
@@ -236,9 +297,7 @@ int setup_x509_user_certificate(const char* path, _WAPIPROTOCOL_CERTIFICATE* cer
   auto key = std::make_unique<_WAPIPROTOCOL_EC_PRIVATE_KEY>();
   if (load_x509_user_certificate_file(path, certificate, key.get()) != 0) return -1;
   if (int r = AddToSystemStore(certificate)) return r;
-  std::string name = certificate_key_name(certificate);
-  if (name.empty()) return -2;
-  if (int r = StorePrivateKey(name, key->key, key->keyLength)) return r;
+  if (int r = StoreCertificateKey(certificate, key->key, key->keyLength)) return r;
   std::memset(privateKey, 0, sizeof(*privateKey));
   privateKey->length = key->keyLength;
   std::memcpy(privateKey->data, key->key, key->keyLength);
@@ -250,9 +309,7 @@ int setup_x509_user_certificate_with_key(const char* path, _WAPIPROTOCOL_CERTIFI
                                          const _WAPIPROTOCOL_CERT_STRING* privateKey) {
   if (load_x509_certificate_file(path, certificate) != 0) return -1;
   if (int r = AddToSystemStore(certificate)) return r;
-  std::string name = certificate_key_name(certificate);
-  if (name.empty()) return -2;
-  return StorePrivateKey(name, privateKey->data, privateKey->length);
+  return StoreCertificateKey(certificate, privateKey->data, privateKey->length);
 }
 
 int setup_gbw_certificate(const char* path, _WAPIPROTOCOL_CERTIFICATE* asCertificate,
@@ -273,8 +330,14 @@ int setup_gbw_certificate(const char* path, _WAPIPROTOCOL_CERTIFICATE* asCertifi
   return 0;
 }
 
-int enum_system_certificate(uint32_t* count, _WAPIPROTOCOL_SYSTEM_CERTIFICATE* out) {
+namespace {
+
+// The entries and, for each, the registry name its entries are stored under
+// (a GBW certificate's subkey; an X.509 user certificate's key, which may
+// still have the name an earlier installation gave it; empty for none).
+int EnumStore(uint32_t* count, _WAPIPROTOCOL_SYSTEM_CERTIFICATE* out, std::vector<std::string>* storedNames) {
   std::vector<_WAPIPROTOCOL_SYSTEM_CERTIFICATE> entries(kMaxSystemCertificates);
+  std::vector<std::string> names(kMaxSystemCertificates);
   uint32_t n = 0;
   if (HCERTSTORE store = CertOpenSystemStoreA(0, kSystemStoreName)) {
     PCCERT_CONTEXT c = nullptr;
@@ -289,28 +352,44 @@ int enum_system_certificate(uint32_t* count, _WAPIPROTOCOL_SYSTEM_CERTIFICATE* o
       e.certificate.cer_length = uint16_t(c->cbCertEncoded);
       std::memcpy(e.certificate.data, c->pbCertEncoded, c->cbCertEncoded);
       if (e.isUser) {
-        std::string name = certificate_key_name(&e.certificate);
-        if (name.empty() || !LoadPrivateKey(name, e.privateKey, &e.privateKeyLength)) e.privateKeyLength = 0;
+        e.privateKeyLength = 0;
+        for (const std::string& name : {certificate_key_name(&e.certificate), LegacyKeyName(&e.certificate)}) {
+          if (!name.empty() && LoadPrivateKey(name, e.privateKey, &e.privateKeyLength)) {
+            names[n] = name;
+            break;
+          }
+        }
       }
       ++n;
     }
     if (c) CertFreeCertificateContext(c);
     CertCloseStore(store, 0);
   }
-  if (int r = EnumGbw(kAsGbwRoot, false, entries, &n)) return r;
-  if (int r = EnumGbw(kUserGbwRoot, true, entries, &n)) return r;
+  if (int r = EnumGbw(kAsGbwRoot, false, entries, names, &n)) return r;
+  if (int r = EnumGbw(kUserGbwRoot, true, entries, names, &n)) return r;
   for (uint32_t i = 0; i < n; ++i) out[i] = entries[i];
+  for (auto& e : entries) std::memset(&e, 0, sizeof(e));
+  if (storedNames) *storedNames = names;
   *count = n;
   return 0;
+}
+
+}  // namespace
+
+int enum_system_certificate(uint32_t* count, _WAPIPROTOCOL_SYSTEM_CERTIFICATE* out) {
+  return EnumStore(count, out, nullptr);
 }
 
 int delete_system_certificate(int32_t index) {
   auto entries = std::make_unique<_WAPIPROTOCOL_SYSTEM_CERTIFICATE[]>(kMaxSystemCertificates);
   uint32_t count = 0;
-  if (enum_system_certificate(&count, entries.get()) != 0) return -1;
+  std::vector<std::string> names;
+  if (EnumStore(&count, entries.get(), &names) != 0) return -1;
   if (index < 0 || uint32_t(index) >= count) return -1;
   const _WAPIPROTOCOL_SYSTEM_CERTIFICATE& e = entries[size_t(index)];
-  std::string name = certificate_key_name(&e.certificate);
+  // The names the entries are stored under, which for a certificate an
+  // earlier installation stored may differ from the name it would get today.
+  const std::string& name = names[size_t(index)];
   int result = 0;
   if (e.kind == 0) {
     // A missing key no longer blocks removal of its certificate.

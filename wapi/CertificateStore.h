@@ -17,10 +17,13 @@ extern const char kPrivateKeyRoot[];           // "Software\WAPICertificatePriva
 extern const char kUserGbwRoot[];              // "Software\WAPIUserCertificateGBW"
 extern const char kAsGbwRoot[];                // "Software\WAPIASCertificateGBW"
 
-// Serial (hex, upper case), "+", subject, "+", issuer; a "\" or a control
-// character of the texts is written as %XX so the name stays one registry
-// key, and a name over 255 characters is cut and made unique by a digest.
-// Empty when the fields cannot be read.
+// Serial (hex, upper case, as the certificate writes it: a negative one in
+// two's complement), "+", subject, "+", issuer; a "\", a "%" or a control
+// character of the texts is written as %XX, so the name stays one registry
+// key and two certificates never share one, and a name over 255 characters
+// is cut and made unique by a digest. Empty when the fields cannot be read.
+// Entries stored under the name an earlier installation gave (no "%"
+// escaped, a negative serial by its magnitude) are still found.
 std::string certificate_key_name(const _WAPIPROTOCOL_CERTIFICATE* certificate);
 
 int init_certificate_store();

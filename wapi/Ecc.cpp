@@ -350,20 +350,8 @@ void AddJac(Field& f, Jac& R, const Jac& P, const Jac& Q) {
   R = out;
 }
 
-// Affine coordinates in normal form; false for the point at infinity.
-bool ToAffine(Field& f, const Jac& P, Fe* x, Fe* y) {
-  f.ops.Step(5);
-  Fe zi, zi2, zi3, X, Y;
-  f.Invert(zi, P.Z);
-  f.Sqr(zi2, zi);
-  f.Mul(zi3, zi2, zi);
-  f.Mul(X, P.X, zi2);
-  f.Mul(Y, P.Y, zi3);
-  f.M.FromMont(*x, X);
-  f.M.FromMont(*y, Y);
-  return IsZeroMask(P.Z) == 0;
-}
-
+// Affine coordinates, still in Montgomery form; false for the point at
+// infinity.
 bool ToAffineM(Field& f, const Jac& P, Aff* out) {
   f.ops.Step(5);
   Fe zi, zi2, zi3;
@@ -373,6 +361,24 @@ bool ToAffineM(Field& f, const Jac& P, Aff* out) {
   f.Mul(out->x, P.X, zi2);
   f.Mul(out->y, P.Y, zi3);
   return IsZeroMask(P.Z) == 0;
+}
+
+// Affine coordinates in normal form; false for the point at infinity.
+bool ToAffine(Field& f, const Jac& P, Fe* x, Fe* y) {
+  Aff a;
+  const bool finite = ToAffineM(f, P, &a);
+  f.M.FromMont(*x, a.x);
+  f.M.FromMont(*y, a.y);
+  return finite;
+}
+
+// q, 3q, 5q, ... : the first `size` odd multiples, for the windowed
+// multiplications.
+void OddMultiples(Field& f, const Aff& q, Jac* table, int size) {
+  Jac twice;
+  table[0] = FromAff(f, q);
+  Double(f, twice, table[0]);
+  for (int i = 1; i < size; ++i) AddJac(f, table[i], table[i - 1], twice);
 }
 
 ecc_affine_point ToPublicPoint(const Aff& q, const Modulus& P) {
@@ -465,10 +471,8 @@ Jac MultiplyPoint(Field& f, const Fe& k, const Aff& q) {
   }
   digits[kWindowDigits] = int(rest.v[0]);  // odd, at most 15 for k below 2^192
 
-  Jac table[kWindowTable], twice;
-  table[0] = FromAff(f, q);
-  Double(f, twice, table[0]);
-  for (int i = 1; i < kWindowTable; ++i) AddJac(f, table[i], table[i - 1], twice);
+  Jac table[kWindowTable];
+  OddMultiples(f, q, table, kWindowTable);
 
   Jac R;
   Lookup(f.ops, R, table, kWindowTable, u64(digits[kWindowDigits] >> 1));
@@ -523,10 +527,8 @@ Jac MultiplyTwo(Field& f, const Fe& u1, const Fe& u2, const Aff& q) {
   int8_t n1[kRoom] = {}, n2[kRoom] = {};
   const int c1 = Wnaf(u1, 7, n1, kRoom);
   const int c2 = Wnaf(u2, 5, n2, kRoom);
-  Jac table[kWindowTable], twice;
-  table[0] = FromAff(f, q);
-  Double(f, twice, table[0]);
-  for (int i = 1; i < kWindowTable; ++i) AddJac(f, table[i], table[i - 1], twice);
+  Jac table[kWindowTable];
+  OddMultiples(f, q, table, kWindowTable);
   Jac R = Infinity(f);
   for (int i = (c1 > c2 ? c1 : c2) - 1; i >= 0; --i) {
     Double(f, R, R);
@@ -582,13 +584,10 @@ void InitCurve() {
     c.ecc_comb_table[i] = ToPublicPoint(c.combM[i], c.P);
     c.ecc_comb_table[64 + i] = ToPublicPoint(c.combM[64 + i], c.P);
   }
-  Jac twice, odd = FromAff(f, c.gM);
-  Double(f, twice, odd);
+  Jac odd[kBaseOddSize];
+  OddMultiples(f, c.gM, odd, kBaseOddSize);
   c.baseOdd[0] = c.gM;
-  for (int i = 1; i < kBaseOddSize; ++i) {
-    AddJac(f, odd, odd, twice);
-    ToAffineM(f, odd, &c.baseOdd[i]);
-  }
+  for (int i = 1; i < kBaseOddSize; ++i) ToAffineM(f, odd[i], &c.baseOdd[i]);
 }
 
 // A function's static rather than std::call_once, whose callable travels in
@@ -903,16 +902,10 @@ int ecc_sign(uint8_t* signature, const uint8_t* message, uint32_t messageLength,
              uint32_t digitCount) {
   EnsureCurve();
   const Modulus& N = g_curve.N;
-  uint32_t high = 0;
-  for (uint32_t i = kEccDigits; i < digitCount; ++i) high |= d[i];
+  // A key is below n: a larger d is no key of this curve, and signing with
+  // d mod n would hide that from the caller.
   Fe key;
-  if (high == 0) {
-    key = ReduceOnce(FeFromDigits(d, digitCount), N.m);  // below 2^192 < 2n
-  } else {
-    Big reduced;
-    Mod(FromDigits(d, digitCount), g_curve.n, &reduced);
-    key = ToFe(reduced);
-  }
+  if (!ScalarBelowOrder(d, digitCount, &key)) return 0;
   Big e;
   ecc_message_digest(message, messageLength, &e);
   Ops ops;

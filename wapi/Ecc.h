@@ -51,7 +51,8 @@ int ecc_public_key_from_private(const uint32_t* d, uint32_t digitCount, ecc_publ
 // 1 with out = d*Q; 0 when d >= n or Q is not a point of the curve.
 int ecc_shared_point(const uint32_t* d, const uint32_t* digitCount, const ecc_public_key* peer,
                      ecc_public_key* out);
-// Writes r || s (48 bytes) and returns 48; 0 when d is out of range.
+// Writes r || s (48 bytes) and returns 48; 0 when d is not below n (nothing
+// written: a larger d is no key of this curve).
 int ecc_sign(uint8_t* signature, const uint8_t* message, uint32_t messageLength, const uint32_t* d,
              uint32_t digitCount);
 // 1 valid, 0 invalid (also for a public key that is not on the curve).

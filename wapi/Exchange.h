@@ -18,9 +18,11 @@ uint32_t ProcessWAPIProtocolSessNegRequ(const uint8_t* frame, uint16_t length);
 uint32_t ProcessWAPIProtocolSessNegAck(const uint8_t* frame, uint16_t length);
 uint32_t ProcessWAPIProtocolGroupKeyNotice(const uint8_t* frame, uint16_t length);
 
-// A result that only refuses one malformed frame: the receive thread drops
-// the frame and goes on, the exchange keeps its state.
-bool IsMalformedFrameResult(uint32_t result);
+// Whether a handler's result ends the ad hoc thread that dispatched it: a
+// refusal does, a frame that does not unpack is only dropped (the exchange
+// keeps its state). The infrastructure receive thread ends on every refusal
+// of its access point's own messages.
+bool EndsAdhocThread(uint32_t result);
 
 // 0, or -1 when no GUID can be made (out left as it was).
 int32_t WAPIProtocolGenerateChallenge(uint8_t out[16]);
@@ -38,6 +40,10 @@ bool MayRepointAccessPoint(const uint8_t* frame, uint16_t length);
 // sender may reach; the handler's result, which only the AE's own refusals
 // make nonzero.
 uint32_t DispatchWAIReceived(const uint8_t* frame, uint16_t length);
+// The resend timer of an unproven AE's AccessAuthRequ gave up: that exchange
+// is abandoned without a report, and the receive thread returns the station
+// to the AE it replaced before it handles the next message.
+void AbandonUnprovenExchange();
 // A whole message from an address other than the AE's. Its sender becomes
 // the AE (a roam: notification 40, then the handler's reports) only when
 // the message passes its handler's checks and starts an exchange; else it is
@@ -77,6 +83,10 @@ uint16_t PackGroupKeyAnswer(const WaiGroupKeyNotify& notify, const uint8_t mak[1
 uint32_t ReceiveGroupKeyNotify(const uint8_t* frame, uint16_t length, const char* where, const char* mark,
                                KeySet* keys, WaiGroupKeyNotify* notify, uint8_t* answer, uint16_t size,
                                uint16_t* answerLength);
+// The base key of a pre-shared-key negotiation from the configured key:
+// 0 with `bk` written, or errorDeriveBKFailure reported under `where` (no
+// negotiation may run on a base key of an earlier configuration).
+uint32_t TakePskBk(const char* key, uint32_t kind, uint8_t bk[16], const char* where);
 // The USKID rule for a rekeying request; false when refused. `first` is the
 // flag of the side (infrastructure or ad hoc).
 bool ApplyUskidRule(uint8_t uskid, uint32_t first);

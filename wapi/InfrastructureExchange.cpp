@@ -87,7 +87,16 @@ uint32_t ChooseCertificates(const WaiAuthActive& active) {
   uint32_t count = 0;
   std::vector<_WAPIPROTOCOL_SYSTEM_CERTIFICATE*> pointers(kMaxSystemCertificates);
   for (int i = 0; i < kMaxSystemCertificates; ++i) pointers[i] = &entries[i];
-  if (WAPIAPIEnumSystemCertificate(&count, pointers.data()) != 0)
+  // A user certificate whose key is missing is listed (key length 0) only
+  // so that it can be seen and deleted: a store holding one cannot be
+  // enumerated for an exchange, and the caller is told so rather than left
+  // waiting on a request that can never be signed.
+  bool keyMissing = false;
+  if (WAPIAPIEnumSystemCertificate(&count, pointers.data()) == 0)
+    for (uint32_t i = 0; i < count; ++i) keyMissing |= entries[i].isUser == 1 && entries[i].privateKeyLength == 0;
+  else
+    keyMissing = true;
+  if (keyMissing)
     return Fail(errorEnumSystemCertificate, "ProcessWAPIProtocolAuthActive(): errorEnumSystemCertificate!");
   if (count < 2) return Fail(errorNoSetupCertificate, "ProcessWAPIProtocolAuthActive(): errorNoSetupCertificate!");
   bool asFound = false;
@@ -106,7 +115,8 @@ uint32_t ChooseCertificates(const WaiAuthActive& active) {
   if (get_certificate_issuer_name(&active.aeCertificate, &aeIssuer) != 0)
     return Fail(errorSearchCertificateIssureName, "ProcessWAPIProtocolAuthActive(): errorSearchCertificateIssureName!");
   for (uint32_t i = lib.UserCertificateIndex; i < count; ++i) {
-    if (entries[i].isUser != 1) continue;
+    // Only a certificate that can sign is chosen: its key is one of the curve.
+    if (entries[i].isUser != 1 || entries[i].privateKeyLength != 24) continue;
     std::memset(&issuer, 0, sizeof(issuer));
     if (get_certificate_issuer_name(&entries[i].certificate, &issuer) != 0)
       return Fail(errorSearchCertificateIssureName,
@@ -124,12 +134,60 @@ uint32_t ChooseCertificates(const WaiAuthActive& active) {
   return Fail(errorNoUseCertificate, "ProcessWAPIProtocolAuthActive(): errorNoUseCertificate");
 }
 
+// The ASU's verdict of a response whose request asked for certificate
+// authentication: 0 when both certificates are valid, an error already
+// reported, or kVerdictRejectedUser when the ASU rejected the user
+// certificate (reported; the next AuthActive tries the next one).
+constexpr uint32_t kVerdictRejectedUser = 0xFFFFFFFF;
+
+uint32_t CheckVerdict(const WaiAccessAuthResp& response) {
+  Library& lib = Lib();
+  // The AE's certificate counts only with the ASU's verdict on it, signed
+  // by the ASU and tied to this exchange: both challenges and the two
+  // certificates this exchange used. The verdict carries the AE's challenge
+  // (the one this response gives, which the base key is derived from) first
+  // and ours second.
+  const WaiCertVerifyResult& result = response.certResult;
+  if (!(response.flag & 0x08) || std::memcmp(result.challenge1, response.aeChallenge, 32) != 0 ||
+      std::memcmp(result.challenge2, lib.asueChallenge, 32) != 0 ||
+      !SameCertificate(result.asueCertificate, lib.userCertificate) ||
+      !SameCertificate(result.aeCertificate, lib.aeCertificate)) {
+    if (WAPIAPIDisAssociate() != 0) Log("disassociate failed");
+    return Fail(errorVerifyAECertificateAuthResult,
+                "ProcessWAPIProtocolAccessAuthResp(): errorVerifyAECertificateAuthResult!");
+  }
+  auto packed = std::make_unique<uint8_t[]>(kWaiPackBuffer);
+  uint16_t packedLength = PackCertVerifyResult(&result, packed.get(), 0, kWaiPackBuffer);
+  if (packedLength == kWaiFailed) Log("verification result not packed");
+  _WAPIPROTOCOL_CERT_STRING asKey{};
+  if (get_certificate_public_key(&lib.asCertificate, &asKey) != 0) Log("AS public key not taken");
+  const _WAPIPROTOCOL_SIGNATURE& asuSignature =
+      response.asuSignatureCount == 2 ? response.asuSignature[0] : response.asuSignature[1];
+  if (packedLength == kWaiFailed || !WAIVerifySignature(packed.get(), packedLength, &asuSignature.value, &asKey))
+    return Fail(errorVerifyASUEASUSignFailure, "ProcessWAPIProtocolAccessAuthResp(): errorVerifyASUEASUSignFailure!");
+  if (result.aeResult != 0) {
+    ReportCertResult(errorVerifyAECertificateAuthResult, "errorVerifyAECertificateAuthResult", result.aeResult);
+    if (WAPIAPIDisAssociate() != 0) Log("disassociate failed");
+    return errorVerifyAECertificateAuthResult;
+  }
+  if (result.asueResult != 0) {
+    ReportCertResult(errorVerifyASUECertificateAuthResult, "errorVerifyASUECertificateAuthResult", result.asueResult);
+    SetWaiState(WAI_STATE_IDLE);
+    ++lib.UserCertificateIndex;
+    return kVerdictRejectedUser;
+  }
+  lib.vouchedAeCertificate = lib.aeCertificate;
+  lib.aeVouched = true;
+  return 0;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ helpers
 
-bool IsMalformedFrameResult(uint32_t result) {
+bool EndsAdhocThread(uint32_t result) {
   switch (result) {
+    case 0:
     case errorUnPackAuthActive:
     case errorUnPackAccessAuthResp:
     case errorUnPackSessNegRequ:
@@ -137,9 +195,9 @@ bool IsMalformedFrameResult(uint32_t result) {
     case errorUnPackGroupKeyNotice:
     case errorUnPackSessNegResp:
     case errorUnPackGroupKeyResp:
-      return true;
-    default:
       return false;
+    default:
+      return true;
   }
 }
 
@@ -185,7 +243,8 @@ uint32_t DispatchFromUnprovenAe(const uint8_t* frame, uint16_t length) {
     FallBackToProvenAe();
     return 0;
   }
-  // Its signature and the ASU's verdict on its certificate verified.
+  // Its response verified: its signature, and the ASU's verdict or, for a
+  // base-key rekeying, the certificate the ASU vouched for.
   if (lib.WAIState != WAI_STATE_WAIT_ACCESS_AUTH_RESP) lib.aeUnproven = false;
   IndicateHeld(held);
   return 0;
@@ -255,6 +314,7 @@ PELLAM_API uint32_t WAPIAPIAcquireAccessAPConfigParam(const _WAPIPROTOCOL_ACCESS
   // with no roam to report.
   lib.tracking.roaming = 0;
   lib.aeUnproven = false;
+  lib.unprovenAbandoned = false;
   std::memcpy(lib.apConfig.get(), config, sizeof(*config));
   // The key fields and the certificate fields share their bytes: only the
   // key text of a pre-shared-key network is cut to its room. In certificate
@@ -318,8 +378,11 @@ uint32_t DispatchWAIInfrastructure(const uint8_t* frame, uint16_t length) {
   }
 }
 
+void AbandonUnprovenExchange() { Lib().unprovenAbandoned = true; }
+
 uint32_t DispatchWAIReceived(const uint8_t* frame, uint16_t length) {
   Library& lib = Lib();
+  if (lib.unprovenAbandoned.exchange(false) && lib.aeUnproven) FallBackToProvenAe();
   const uint8_t* source = frame + 6;
   if (std::memcmp(source, lib.tracking.aeAddress, 6) == 0)
     return lib.aeUnproven ? DispatchFromUnprovenAe(frame, length) : DispatchWAIInfrastructure(frame, length);
@@ -478,43 +541,28 @@ uint32_t ProcessWAPIProtocolAccessAuthResp(const uint8_t* frame, uint16_t length
     if (WAPIAPIDisAssociate() != 0) Log("disassociate failed");
     return Fail(errorVerifyAccessResultFailure, "ProcessWAPIProtocolAccessAuthResp(): errorVerifyAccessResultFailure!");
   }
-  // The AE's certificate counts only with the ASU's verdict on it, signed
-  // by the ASU and tied to this exchange: both challenges and the two
-  // certificates this exchange used. The verdict carries the AE's challenge
-  // (the one this response gives, which the base key is derived from) first
-  // and ours second.
-  const WaiCertVerifyResult& result = response->certResult;
-  if (!(response->flag & 0x08) || std::memcmp(result.challenge1, response->aeChallenge, 32) != 0 ||
-      std::memcmp(result.challenge2, lib.asueChallenge, 32) != 0 ||
-      !SameCertificate(result.asueCertificate, lib.userCertificate) ||
-      !SameCertificate(result.aeCertificate, lib.aeCertificate)) {
-    if (WAPIAPIDisAssociate() != 0) Log("disassociate failed");
-    return Fail(errorVerifyAECertificateAuthResult,
-                "ProcessWAPIProtocolAccessAuthResp(): errorVerifyAECertificateAuthResult!");
+  // A base-key rekeying asks the ASU nothing (FLAG bit 2 clear in the
+  // request), so its response carries no verdict. The AE is then proven by
+  // the next authentication identifier its AuthActive carried and by its
+  // signature, which counts only with the certificate the ASU vouched for in
+  // the certificate phase that gave that identifier: a rekeying names no new
+  // certificate, and none before any such phase.
+  if (!(request.flag & 0x04) && !(response->flag & 0x08)) {
+    if (!lib.aeVouched || !SameCertificate(lib.aeCertificate, lib.vouchedAeCertificate)) {
+      if (WAPIAPIDisAssociate() != 0) Log("disassociate failed");
+      return Fail(errorVerifyAECertificateAuthResult,
+                  "ProcessWAPIProtocolAccessAuthResp(): errorVerifyAECertificateAuthResult!");
+    }
+  } else if (uint32_t r = CheckVerdict(*response)) {
+    return r == kVerdictRejectedUser ? 0 : r;
   }
-  auto packed = std::make_unique<uint8_t[]>(kWaiPackBuffer);
-  uint16_t packedLength = PackCertVerifyResult(&result, packed.get(), 0, kWaiPackBuffer);
-  if (packedLength == kWaiFailed) Log("verification result not packed");
-  _WAPIPROTOCOL_CERT_STRING asKey{};
-  if (get_certificate_public_key(&lib.asCertificate, &asKey) != 0) Log("AS public key not taken");
-  const _WAPIPROTOCOL_SIGNATURE& asuSignature =
-      response->asuSignatureCount == 2 ? response->asuSignature[0] : response->asuSignature[1];
-  if (packedLength == kWaiFailed || !WAIVerifySignature(packed.get(), packedLength, &asuSignature.value, &asKey))
-    return Fail(errorVerifyASUEASUSignFailure, "ProcessWAPIProtocolAccessAuthResp(): errorVerifyASUEASUSignFailure!");
-  if (result.aeResult != 0) {
-    ReportCertResult(errorVerifyAECertificateAuthResult, "errorVerifyAECertificateAuthResult", result.aeResult);
-    if (WAPIAPIDisAssociate() != 0) Log("disassociate failed");
-    return errorVerifyAECertificateAuthResult;
-  }
-  if (result.asueResult != 0) {
-    ReportCertResult(errorVerifyASUECertificateAuthResult, "errorVerifyASUECertificateAuthResult", result.asueResult);
-    SetWaiState(WAI_STATE_IDLE);
-    ++lib.UserCertificateIndex;
-    return 0;
-  }
-  if (!DeriveCertBk(lib.tempKey, &response->aeKeyData.length,
-                    response->aeChallenge, lib.asueChallenge, lib.keys.bk, lib.nextAuthId))
-    return 0;
+  // The AE has moved on from any base key kept before: one that cannot be
+  // derived now leaves none to negotiate on.
+  lib.certificateBk = false;
+  if (!DeriveCertBk(lib.tempKey, &response->aeKeyData.length, response->aeChallenge, lib.asueChallenge,
+                    lib.keys.bk, lib.nextAuthId))
+    return Fail(errorDeriveBKFailure, "ProcessWAPIProtocolAccessAuthResp(): errorDeriveBKFailure!");
+  lib.certificateBk = true;
   SetWaiState(WAI_STATE_WAIT_SESS_NEG_REQU);
   Notify(notifyWaitingSessNegRequ, "ProcessWAPIProtocolAccessAuthResp(): notifyWaitingSessNegRequ!");
   return 0;

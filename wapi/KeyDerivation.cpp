@@ -55,14 +55,16 @@ constexpr uint32_t LabelLength(const char (&)[N]) {
 // -1 when lo <= v <= hi, else 0.
 int InRangeMask(int v, int lo, int hi) { return ((lo - 1 - v) & (v - hi - 1)) >> 31; }
 
-// The value of a hexadecimal digit, -1 for any other character. The
-// characters are the pre-shared key itself, so they are decoded with masks
-// rather than branches that would time differently for each digit.
+// The value of a character of a hexadecimal key: "A" to "F" and "a" to "f"
+// are 10 to 15, every other character its decimal digit's value, and a
+// character that is no digit 0 (the pre-shared key's defined reading, which
+// the access point applies alike). The characters are the pre-shared key
+// itself, so they are decoded with masks rather than branches that would
+// time differently for each digit.
 int HexValue(char ch) {
   const int c = static_cast<unsigned char>(ch);
   const int digit = InRangeMask(c, '0', '9'), lower = InRangeMask(c, 'a', 'f'), upper = InRangeMask(c, 'A', 'F');
-  const int value = (digit & (c - '0')) | (lower & (c - 'a' + 10)) | (upper & (c - 'A' + 10));
-  return value | ~(digit | lower | upper);
+  return (digit & (c - '0')) | (lower & (c - 'a' + 10)) | (upper & (c - 'A' + 10));
 }
 
 }  // namespace
@@ -154,16 +156,7 @@ int DerivePskBk(const char* text, uint32_t kind, uint8_t bk[16]) {
   if (kind == 0) {
     key.assign(text, text + length);
   } else if (kind == 1) {
-    // A character that is no hexadecimal digit would silently count as 0 and
-    // give a key other than the one the user meant: refuse the text instead.
-    int invalid = 0;
-    for (size_t i = 0; i + 1 < length; i += 2) {
-      int high = HexValue(text[i]);
-      int low = HexValue(text[i + 1]);
-      invalid |= high | low;
-      key.push_back(uint8_t(high * 16 + low));
-    }
-    if (invalid < 0) return 0;
+    for (size_t i = 0; i + 1 < length; i += 2) key.push_back(uint8_t(HexValue(text[i]) * 16 + HexValue(text[i + 1])));
   } else {
     return 0;
   }

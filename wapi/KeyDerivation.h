@@ -31,7 +31,8 @@ void ExpandGroupKey(const uint8_t key[16], uint8_t out[32]);
 void ExpandAdhocPreShareKey(const uint8_t key[16], uint8_t out[32]);
 
 // Kind 0: the text's characters are the key; kind 1: hexadecimal digit
-// pairs. 1 with bk written, 0 otherwise (bk untouched).
+// pairs (an odd last character is ignored, a character that is no digit
+// counts 0). 1 with bk written; 0 for any other kind (bk untouched).
 int DerivePskBk(const char* text, uint32_t kind, uint8_t bk[16]);
 
 // aeKeyData: u8 length (49), then 0x04 || x || y. 1 with bk and the next

@@ -149,6 +149,15 @@ uint16_t PackGroupKeyAnswer(const WaiGroupKeyNotify& notify, const uint8_t mak[1
   return PackGroupKeyResp(&response, buffer, size);
 }
 
+uint32_t TakePskBk(const char* key, uint32_t kind, uint8_t bk[16], const char* where) {
+  Library& lib = Lib();
+  if (bk == lib.keys.bk) lib.certificateBk = false;
+  if (DerivePskBk(key, kind, bk)) return 0;
+  char text[128];
+  std::snprintf(text, sizeof(text), "%s(): errorDeriveBKFailure!", where);
+  return Fail(errorDeriveBKFailure, text);
+}
+
 bool ApplyUskidRule(uint8_t uskid, uint32_t first) {
   Library& lib = Lib();
   uint8_t b = uskid & 1;
@@ -180,10 +189,12 @@ uint32_t ProcessWAPIProtocolSessNegRequ(const uint8_t* frame, uint16_t length) {
   uint8_t bkid[16] = {};
   if (mode == 2) {
     ComputeBkid(lib.keys.bk, addid, bkid);
-    if (std::memcmp(bkid, request.bkid, 16) != 0)
+    if (!lib.certificateBk || std::memcmp(bkid, request.bkid, 16) != 0)
       return Fail(errorBKSAInvalidate, "ProcessWAPIProtocolSessNegRequ(): errorBKSAInvalidate!");
   } else if (mode == 1) {
-    if (!DerivePskBk(lib.apConfig->psk.key, lib.apConfig->psk.keyKind, lib.keys.bk)) Log("key kind refused");
+    if (uint32_t error = TakePskBk(lib.apConfig->psk.key, lib.apConfig->psk.keyKind, lib.keys.bk,
+                                   "ProcessWAPIProtocolSessNegRequ"))
+      return error;
     ComputeBkid(lib.keys.bk, addid, bkid);
     if (std::memcmp(bkid, request.bkid, 16) != 0)
       return Fail(errorBKIDMisMatch, "ProcessWAPIProtocolSessNegRequ(): errorBKIDMisMatch!");

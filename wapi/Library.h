@@ -94,6 +94,9 @@ struct Library {
   // prove it. The AE it replaced, with that one's roaming flag, comes back
   // if it fails.
   std::atomic<bool> aeUnproven{false};
+  // Its AccessAuthRequ went unanswered: set by the resend timer, acted on by
+  // the receive thread, which alone re-points the station.
+  std::atomic<bool> unprovenAbandoned{false};
   uint8_t provenAe[6] = {};
   int provenRoaming = 0;
   _WAPIPROTOCOL_CERTIFICATE userCertificate = {};
@@ -101,6 +104,11 @@ struct Library {
   _WAPIPROTOCOL_CERTIFICATE asCertificate = {};
   uint32_t UserCertificateIndex = 0;
   _WAPIPROTOCOL_CERTIFICATE aeCertificate = {};
+  // The AE certificate of the last verdict that found both certificates
+  // valid: a base-key rekeying, which asks the ASU nothing, counts only with
+  // it.
+  _WAPIPROTOCOL_CERTIFICATE vouchedAeCertificate = {};
+  bool aeVouched = false;
   _WAPIPROTOCOL_IDENTITY aeIdentity = {};
   uint8_t nextAuthId[32] = {};
   uint8_t tempKey[24] = {};
@@ -108,6 +116,10 @@ struct Library {
   uint8_t asueChallenge[32] = {};
   std::unique_ptr<WaiAccessAuthRequ> lastRequest;
   KeySet keys = {};
+  // keys.bk came from a certificate phase (not from a pre-shared key of this
+  // or an earlier configuration): only such a base key may be reused by a
+  // certificate network's SessNegRequ.
+  bool certificateBk = false;
   uint8_t nextAeChallenge[32] = {};
   uint8_t CurrentUskid = 0;
   uint32_t FirstUskNegotiation = 1;

@@ -256,6 +256,9 @@ constexpr uint32_t errorSearchCertificateIssureName = 148;
 constexpr uint32_t errorEnumSystemCertificate = 149;
 // The driver refused a key or the port state at the end of an exchange.
 constexpr uint32_t errorInstallKeyFailure = 150;
+// No base key can be derived from the configured key (a key kind other than
+// text or hexadecimal) or from the certificate phase's key agreement.
+constexpr uint32_t errorDeriveBKFailure = 151;
 
 // Export results.
 constexpr uint32_t errCreateLogFileFailure = 200;

@@ -62,8 +62,11 @@ DWORD WINAPI WAPIProtocolReceive88B4PacketThread(LPVOID) {
     uint16_t n = uint16_t(length > kWaiFrameMax ? kWaiFrameMax : length);
     if (!Is88B4Packet(lib.WAIReceiveBuffer.get(), n, lib.ownMac, &lib.tracking)) continue;
     if (!ReassembleWAIMessage(reassembly.get(), lib.WAIReceiveBuffer.get(), n)) continue;
+    // Only the access point's own messages give a result (a refused one from
+    // anyone else is dropped): each of its refusals ends the thread, a
+    // message that does not unpack as well.
     uint32_t result = DispatchWAIReceived(reassembly->buffer, uint16_t(reassembly->length));
-    if (result != 0 && !IsMalformedFrameResult(result)) {
+    if (result != 0) {
       SetWaiState(WAI_STATE_IDLE);
       ClearAssociationCounters();
       lib.infraReceive.stop = 1;
@@ -198,7 +201,16 @@ void InfrastructureTick(ResendTimer& timer, uint32_t state, uint32_t limit, UINT
 }
 
 void CALLBACK TimerProcResendAccessAuthRequ(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
-  InfrastructureTick(Lib().resendAccessAuthRequ, WAI_STATE_WAIT_ACCESS_AUTH_RESP, kAccessAuthRequTickLimit,
+  Library& lib = Lib();
+  // An AE that only its AuthActive named and that never answered is no
+  // exchange the caller had: it is abandoned without a time-out report.
+  if (lib.aeUnproven && lib.WAIState == WAI_STATE_WAIT_ACCESS_AUTH_RESP &&
+      lib.resendAccessAuthRequ.resends >= kMaxResends) {
+    KillResendTimer(lib.resendAccessAuthRequ, true);
+    AbandonUnprovenExchange();
+    return;
+  }
+  InfrastructureTick(lib.resendAccessAuthRequ, WAI_STATE_WAIT_ACCESS_AUTH_RESP, kAccessAuthRequTickLimit,
                      WM_WAI_RESEND_ACCESSAUTHREQU, errorTimeOutWaitAccessAuthResp,
                      "TimerProcResendAccessAuthRequ(): errorTimeOutWaitAccessAuthResp!");
 }
@@ -323,8 +335,7 @@ DWORD WINAPI WAPIProtocolReceive88B4PacketAdhocThread(LPVOID) {
       continue;
     }
     if (!responding) continue;
-    uint32_t result = DispatchWAIAdhoc(message, messageLength);
-    if (result != 0 && !IsMalformedFrameResult(result)) {
+    if (EndsAdhocThread(DispatchWAIAdhoc(message, messageLength))) {
       SetWaiState(WAI_STATE_IDLE);
       responding = false;
     }
@@ -360,8 +371,7 @@ bool RunInitiator() {
         frame = std::move(g_peerQueue.front());
         g_peerQueue.pop_front();
       }
-      uint32_t result = DispatchWAIAdhocInitiator(frame.data(), uint16_t(frame.size()));
-      if (result != 0 && !IsMalformedFrameResult(result)) {
+      if (EndsAdhocThread(DispatchWAIAdhocInitiator(frame.data(), uint16_t(frame.size())))) {
         SetAdhocInitiatorState(ADHOC_STATE_IDLE);
         return false;
       }

@@ -20,7 +20,7 @@ const char kKey[] = "shared-among-peers";
 class Adhoc : public WaiStation {
  protected:
   // Joins the ad hoc network, with a fresh peer on the air.
-  void Start(const Bytes& peerMac, const char* key = kKey) {
+  void Start(const Bytes& peerMac, const char* key = kKey, uint32_t keyKind = 0) {
     peer_.reset();  // the old peer's listener goes before the new one's comes
     peer_ = std::make_unique<WaiTestPeer>(*driver_, WaiTestPeer::Role::AdhocStation, peerMac, kStationMac);
     peer_->SetPsk(kKey);
@@ -29,7 +29,7 @@ class Adhoc : public WaiStation {
     c.ssidLength = 5;
     std::memcpy(c.ssid, "Raft7", 5);
     c.channel = 6;
-    c.keyKind = 0;
+    c.keyKind = keyKind;
     std::strncpy(c.key, key, sizeof(c.key) - 1);
     result_ = WAPIAPIAcquireCreateAdhocConfigParam(&c);
     host_->PumpFor(10);
@@ -113,6 +113,28 @@ TEST_F(Adhoc, AWrongKeyIsRefusedWithoutKeys) {
   host_->PumpFor(200);
   EXPECT_TRUE(Reports::Get().Has(errorBKIDMisMatch));
   EXPECT_TRUE(Keys().empty());
+}
+
+// A key of a kind that gives no base key: the negotiation of an earlier
+// network's key must not run in its place, in either role.
+TEST_F(Adhoc, AKeyKindWithoutABaseKeyIsReportedAndNegotiatesNothing) {
+  Start(kHigherPeer);
+  peer_->InitiateAdhoc();
+  host_->PumpFor(200);
+  ASSERT_EQ(Reports::Get().Count(notifyEncryptFinished), 2);
+  const size_t keys = Keys().size();
+  Start(kHigherPeer, kKey, 2);
+  ASSERT_EQ(result_, 0u);
+  Reports::Get().Clear();
+  peer_->InitiateAdhoc();
+  host_->PumpFor(3000);
+  std::vector<std::string> texts;
+  for (const auto& r : Reports::Get().All())
+    if (r.code == errorDeriveBKFailure) texts.push_back(r.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"ProcessWAPIProtocolSessNegRequAdhoc(): errorDeriveBKFailure!"}));
+  EXPECT_FALSE(Reports::Get().Has(notifyEncryptFinished));
+  EXPECT_EQ(Keys().size(), keys);
+  EXPECT_TRUE(peer_->received().empty());
 }
 
 TEST_F(Adhoc, AnEmptyKeyIsRefusedAfterTheNetworkIsSetUp) {

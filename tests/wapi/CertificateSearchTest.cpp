@@ -67,9 +67,30 @@ class CertificateSearch : public WaiStation {
   }
 
   // A certificate another program put into the library's store.
-  void PutIntoStore(const Bytes& der) {
+  const Bytes& PutIntoStore(const Bytes& der) {
     auto& store = host_->machine().Get<sim::CertStore>();
     store.Add(store.CurrentUserStoreKey(kSystemStoreName), der);
+    return der;
+  }
+  static std::string KeyPath(const Bytes& der) {
+    auto record = std::make_unique<_WAPIPROTOCOL_CERTIFICATE>();
+    record->cer_identify = 1;
+    record->cer_length = uint16_t(der.size());
+    std::memcpy(record->data, der.data(), der.size());
+    return std::string(kPrivateKeyRoot) + "\\" + certificate_key_name(record.get());
+  }
+  // A key stored for a certificate another program put there, as an
+  // earlier installation wrote keys (unprotected).
+  void GiveKey(const Bytes& der, uint32_t seed) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath(der).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_READ | KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD length = 24;
+    const Bytes raw = PrivateKeyFor(seed);
+    RegSetValueExA(key, "PrivateKeyLength", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&length), sizeof(length));
+    RegSetValueExA(key, "PrivateKeyData", 0, REG_BINARY, raw.data(), DWORD(raw.size()));
+    RegCloseKey(key);
   }
   // A certificate whose names do not fit an identity or a name field.
   static Bytes LongNames(const std::string& subject, const std::string& issuer, uint32_t seed) {
@@ -97,6 +118,26 @@ class CertificateSearch : public WaiStation {
     _WAPIPROTOCOL_CERT_STRING key{};
     EXPECT_EQ(WAPIAPISetupX509UserCertificate(path.c_str(), cert.get(), &key), 0u);
     return der;
+  }
+
+  // Removes the stored key of a user certificate.
+  void DropKeyOf(const Bytes& der) { ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, KeyPath(der).c_str()), ERROR_SUCCESS); }
+
+  // A user certificate installed with a key of `keyLength` bytes.
+  void InstallUserWithKey(const std::string& subject, const std::string& issuer, uint32_t seed, uint8_t keyLength) {
+    X509Draft draft;
+    draft.issuer = Cn(issuer);
+    draft.subject = Cn(subject);
+    draft.serial = {uint8_t(seed)};
+    draft.privateKey = PrivateKeyFor(seed);
+    draft.signingKey = asuKey_;
+    const std::string path = "C:\\certs\\usb-" + std::to_string(seed) + ".pem";
+    host_->machine().Get<sim::Disk>().WriteFile(path, Pem("CERTIFICATE", MakeX509(draft)));
+    auto cert = std::make_unique<_WAPIPROTOCOL_CERTIFICATE>();
+    _WAPIPROTOCOL_CERT_STRING key{};
+    key.length = keyLength;
+    std::memcpy(key.data, draft.privateKey.data(), keyLength);
+    ASSERT_EQ(WAPIAPISetupUsbX509UserCertificate(path.c_str(), cert.get(), &key), 0u);
   }
 
   // Certificate mode with empty certificate slots: the store decides.
@@ -161,10 +202,25 @@ TEST_F(CertificateSearch, StoresWithoutAUsableSetAreRefusedWithTheirReason) {
       {"a user certificate whose issuer cannot be read",
        [](CertificateSearch& t) {
          t.InstallAs("Harbor ASU", 30);
-         t.PutIntoStore(LongNames("Deck Station", std::string(300, 'i'), 33));
+         t.GiveKey(t.PutIntoStore(LongNames("Deck Station", std::string(300, 'i'), 33)), 33);
          t.InstallUser("Deck Station", "Harbor ASU", 21);
        },
        errorSearchCertificateIssureName},
+      // A certificate that cannot sign is never chosen: one whose key is
+      // missing makes the store unusable, as its enumeration fails for it.
+      {"a user certificate whose key is missing",
+       [](CertificateSearch& t) {
+         t.InstallAs("Harbor ASU", 30);
+         t.InstallUser("Deck Station", "Harbor ASU", 21);
+         t.DropKeyOf(t.InstallUser("Bridge Station", "Harbor ASU", 23));
+       },
+       errorEnumSystemCertificate},
+      {"a user key that is no key of the curve",
+       [](CertificateSearch& t) {
+         t.InstallAs("Harbor ASU", 30);
+         t.InstallUserWithKey("Deck Station", "Harbor ASU", 21, 23);
+       },
+       errorNoUseCertificate},
       {"a store whose GBW part is gone since it was prepared",
        [](CertificateSearch& t) {
          t.InstallAs("Harbor ASU", 30);

@@ -244,6 +244,67 @@ TEST_F(StoreTest, KeyNamesEscapeBackslashesAndStayWithinTheLimit) {
   EXPECT_EQ(entries[0].privateKeyLength, 24);
 }
 
+// "%" is escaped as well, so no two subjects share a name: "Dept\Alice" and
+// "Dept%5CAlice" each keep their own key.
+TEST_F(StoreTest, KeyNamesAreOneToOne) {
+  const std::string backslash = UserPem(21, "Dept\\Alice"), percent = UserPem(22, "Dept%5CAlice");
+  ASSERT_EQ(WAPIAPISetupX509UserCertificate(backslash.c_str(), cert.get(), &key), 0u);
+  EXPECT_EQ(certificate_key_name(cert.get()), "01A2+Dept%5CAlice+Test Root");
+  ASSERT_EQ(WAPIAPISetupX509UserCertificate(percent.c_str(), cert2.get(), &key), 0u);
+  EXPECT_EQ(certificate_key_name(cert2.get()), "01A2+Dept%255CAlice+Test Root");
+  std::vector<Entry> entries;
+  ASSERT_EQ(Enumerate(entries), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const Entry& e = entries[size_t(i)];
+    ASSERT_EQ(e.privateKeyLength, 24) << Subject(e);
+    EXPECT_EQ(ToHex(e.privateKey, 24), ToHex(PrivateKeyFor(Subject(e) == "Dept\\Alice" ? 21 : 22))) << Subject(e);
+  }
+}
+
+// Keys stored by an earlier installation under the names it gave ("%" not
+// escaped; a negative serial by its magnitude) are still found and deleted,
+// and installing the certificate again leaves one key.
+TEST_F(StoreTest, KeysUnderEarlierNamesKeepWorking) {
+  struct Row {
+    const char* subject;
+    Bytes serial;
+    const char* earlierName;
+  };
+  const Row rows[] = {{"Fran%Co", {0x01, 0xA2}, "01A2+Fran%Co+Test Root"},
+                      {"Gail", {0xFF}, "01+Gail+Test Root"}};
+  uint32_t seed = 30;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.subject);
+    const std::string path = UserPem(++seed, row.subject, "Test Root", row.serial);
+    ASSERT_EQ(WAPIAPISetupX509UserCertificate(path.c_str(), cert.get(), &key), 0u);
+    const std::string name = certificate_key_name(cert.get());
+    ASSERT_NE(name, row.earlierName);
+    // As the earlier installation left it: the key under the old name.
+    ASSERT_TRUE(Registry().DeleteTree(KeyPath(name)));
+    const Bytes raw = PrivateKeyFor(seed);
+    const DWORD length = 24;
+    Registry().CreateKey(KeyPath(row.earlierName));
+    Registry().SetValue(KeyPath(row.earlierName), "PrivateKeyLength", REG_DWORD, &length, sizeof(length));
+    Registry().SetValue(KeyPath(row.earlierName), "PrivateKeyData", REG_BINARY, raw.data(), raw.size());
+    std::vector<Entry> entries;
+    ASSERT_EQ(Enumerate(entries), 1u);
+    EXPECT_EQ(entries[0].privateKeyLength, 24);
+    EXPECT_EQ(ToHex(entries[0].privateKey, 24), ToHex(raw));
+    // Installed again: the key under today's name only.
+    ASSERT_EQ(WAPIAPISetupX509UserCertificate(path.c_str(), cert.get(), &key), 0u);
+    EXPECT_TRUE(Registry().KeyExists(KeyPath(name)));
+    EXPECT_FALSE(Registry().KeyExists(KeyPath(row.earlierName)));
+    // Stored under the old name once more, it goes with its certificate.
+    ASSERT_TRUE(Registry().DeleteTree(KeyPath(name)));
+    Registry().CreateKey(KeyPath(row.earlierName));
+    Registry().SetValue(KeyPath(row.earlierName), "PrivateKeyLength", REG_DWORD, &length, sizeof(length));
+    Registry().SetValue(KeyPath(row.earlierName), "PrivateKeyData", REG_BINARY, raw.data(), raw.size());
+    ASSERT_EQ(WAPIAPIDeleteCertificate(0), 0u);
+    EXPECT_EQ(Enumerate(entries), 0u);
+    EXPECT_FALSE(Registry().KeyExists(KeyPath(row.earlierName)));
+  }
+}
+
 TEST_F(StoreTest, GbwInstallListDescribeAndDelete) {
   std::string path = GbwPath("Erin", "GbwRoot", 0x00000102);
   _WAPIPROTOCOL_CERT_STRING gbwKey{};

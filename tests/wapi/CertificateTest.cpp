@@ -108,6 +108,9 @@ TEST(X509Fields, SerialIdentityAndNames) {
       {{0x00, 0x80}, "80", "02020080"},
       {{0x00, 0x8F, 0x12, 0x34}, "8f1234", "0204008f1234"},
       {{0x01, 0xA2}, "01a2", "020201a2"},
+      // Negative serials keep their sign: two's complement, as written.
+      {{0xFF}, "ff", "0201ff"},
+      {{0x80, 0x01}, "8001", "02028001"},
   };
   for (const Case& c : cases) {
     X509Draft draft;

@@ -150,7 +150,20 @@ TEST_F(EccTest, ScalarsAtAndAboveTheOrder) {
     int result = -1;
     Shared(d, ossl.Multiply(PrivateKey(9)), &result);
     EXPECT_EQ(result, 0);
+    // No key of the curve: signing refuses it rather than sign with d mod n.
+    Bytes signature(48, 0x5A);
+    const Bytes message = Pattern(30, 4);
+    EXPECT_EQ(ecc_sign(signature.data(), message.data(), uint32_t(message.size()), digits, count), 0);
+    EXPECT_EQ(ToHex(signature), ToHex(Bytes(48, 0x5A)));
+    _WAPIPROTOCOL_CERT_STRING wrapped{};
+    wrapped.length = 24;
+    std::memcpy(wrapped.data, d.data(), 24);
+    EXPECT_EQ(WAISignData(message.data(), uint16_t(message.size()), &wrapped, signature.data()), 0);
   }
+  // n - 1 is the last key: it signs, and the signature verifies with its key.
+  const Bytes message = Pattern(30, 5);
+  EXPECT_EQ(Verify(message, Sign(message, nMinus1), expected), 1);
+  EXPECT_TRUE(ossl.Verify(message, Sign(message, nMinus1), expected));
 }
 
 TEST_F(EccTest, SharedPointMatchesOpenSsl) {

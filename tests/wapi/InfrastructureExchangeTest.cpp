@@ -59,7 +59,7 @@ Bytes WieBytes(uint32_t akm) {
           0x00, 0x00, 0x14, 0x72, 0x01, 0x00, 0x14, 0x72, 0x01, 0x00, 0x00};
 }
 
-std::unique_ptr<_WAPIPROTOCOL_ACCESSAP_CONFIG> PskConfig(const char* key) {
+std::unique_ptr<_WAPIPROTOCOL_ACCESSAP_CONFIG> PskConfig(const char* key, uint32_t keyKind = 0) {
   auto c = std::make_unique<_WAPIPROTOCOL_ACCESSAP_CONFIG>();
   std::memset(c.get(), 0, sizeof(*c));
   c->securityMode = 1;
@@ -68,7 +68,7 @@ std::unique_ptr<_WAPIPROTOCOL_ACCESSAP_CONFIG> PskConfig(const char* key) {
   std::memcpy(c->bssid, kApMac.data(), 6);
   c->wie = TestWie(kSuitePsk);
   c->infrastructure = 1;
-  c->psk.keyKind = 0;
+  c->psk.keyKind = keyKind;
   std::strncpy(c->psk.key, key, sizeof(c->psk.key) - 1);
   return c;
 }
@@ -79,7 +79,11 @@ class InfrastructurePsk : public WaiStation {
     peer_ = std::make_unique<WaiTestPeer>(*driver_, WaiTestPeer::Role::AccessPoint, kApMac, kStationMac);
     peer_->SetPsk(kKey);
     peer_->SetWie(WieBytes(2));
-    auto config = PskConfig(key);
+    Configure(key);
+  }
+  // The station (again) on the access point's network with this key.
+  void Configure(const char* key, uint32_t keyKind = 0) {
+    auto config = PskConfig(key, keyKind);
     ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config.get()), 0u);
     host_->PumpFor(10);
   }
@@ -176,17 +180,23 @@ TEST_F(InfrastructurePsk, MisbehavingPeersAreRefused) {
   }
 }
 
-TEST_F(InfrastructurePsk, ATruncatedFrameIsDroppedAndTheExchangeGoesOn) {
+// A message of the access point's own that does not unpack is refused like
+// any other of its refusals: reported, and the receive thread ends until the
+// station is configured again.
+TEST_F(InfrastructurePsk, AnAccessPointsMessageThatDoesNotUnpackEndsTheExchange) {
   Start();
   peer_->faults.truncateNext = true;
   peer_->SendSessNegRequ();
   host_->PumpFor(50);
-  EXPECT_TRUE(Reports::Get().Has(errorUnPackSessNegRequ));
-  // The receive thread still runs: the next request completes.
+  EXPECT_EQ(Reports::Get().Codes(), (std::vector<uint32_t>{notifyWaitingSessNegRequ, errorUnPackSessNegRequ}));
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  EXPECT_TRUE(peer_->received().empty());
+  Configure(kKey);
   peer_->SendSessNegRequ();
   host_->PumpFor(100);
   EXPECT_TRUE(peer_->completed());
-  EXPECT_TRUE(Reports::Get().Has(notifyEncryptFinished));
+  EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 1);
 }
 
 TEST_F(InfrastructurePsk, AReplayedAckIsDropped) {
@@ -228,6 +238,8 @@ TEST_F(InfrastructurePsk, AnotherStationCannotRepointTheAccessPointDuringTheExch
   EXPECT_TRUE(peer_->completed());
   EXPECT_EQ(Keys().size(), 3u);
   EXPECT_TRUE(AllKeysName(Keys(), kApMac));
+  host_->PumpFor(200000);  // every resend timer has ended
+  for (const auto& r : Reports::Get().All()) EXPECT_NE(r.kind, INDICATE_ERROR) << r.code;
 }
 
 // A stranger in range (another address, without the network's key) sends
@@ -291,7 +303,45 @@ TEST_F(InfrastructurePsk, AStrangersOpeningMessagesNeverStopTheStation) {
     EXPECT_TRUE(stranger.received().empty());
     EXPECT_EQ(Keys().size(), 3u * exchanges);
     EXPECT_TRUE(AllKeysName(Keys(), kApMac));
+    // Every resend timer has ended: nothing of the stranger's comes late.
+    host_->PumpFor(200000);
+    for (const auto& r : Reports::Get().All()) EXPECT_NE(r.kind, INDICATE_ERROR) << r.code;
   }
+}
+
+// A hexadecimal key is read as the access point reads it: a character that
+// is no digit counts 0.
+TEST_F(InfrastructurePsk, AHexadecimalKeyWithOtherCharactersCountsThemZero) {
+  peer_ = std::make_unique<WaiTestPeer>(*driver_, WaiTestPeer::Role::AccessPoint, kApMac, kStationMac);
+  peer_->SetPsk("1200340056", true);
+  peer_->SetWie(WieBytes(2));
+  Configure("12zz34gg56", 1);
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  EXPECT_EQ(peer_->lastError(), "");
+  EXPECT_TRUE(peer_->completed());
+  EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 1);
+  ASSERT_EQ(Keys().size(), 3u);
+  EXPECT_EQ(KeyHex(Keys()[1].EncryptionKey), ToHex(peer_->aeKeys().uek));
+}
+
+// A key that gives no base key (a kind other than text or hexadecimal) is
+// reported, and the base key of the configuration before it is not used in
+// its place.
+TEST_F(InfrastructurePsk, AKeyKindWithoutABaseKeyIsReportedAndNegotiatesNothing) {
+  Start();
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  ASSERT_TRUE(peer_->completed());
+  const size_t keys = Keys().size();
+  Configure(kKey, 2);
+  Reports::Get().Clear();
+  peer_->SendSessNegRequ();
+  host_->PumpFor(2000);
+  EXPECT_EQ(Reports::Get().Codes(), (std::vector<uint32_t>{notifyReceiveSessNegRequ, errorDeriveBKFailure}));
+  EXPECT_EQ(Reports::Get().All().back().text, "ProcessWAPIProtocolSessNegRequ(): errorDeriveBKFailure!");
+  EXPECT_EQ(Keys().size(), keys);
+  EXPECT_EQ(peer_->received().size(), 2u);  // the first exchange's answers only
 }
 
 TEST_F(InfrastructurePsk, AFailedKeyInstallIsReportedNotFinished) {
@@ -333,6 +383,24 @@ class InfrastructureCertificate : public WaiStation {
     std::memcpy(config_->cert.userKey.data, userKey.data(), 24);
     ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config_.get()), 0u);
     host_->PumpFor(10);
+  }
+  // Another access-point certificate the network's ASU issued.
+  PeerCertificate AnotherAe(const std::string& subject, uint8_t serial, uint32_t seed) const {
+    X509Draft draft;
+    draft.issuer = Cn("Harbor ASU");
+    draft.subject = Cn(subject);
+    draft.serial = {serial};
+    draft.privateKey = PrivateKeyFor(seed);
+    draft.signingKey = certs_.asuKey;
+    return {MakeX509(draft), draft.privateKey};
+  }
+  // An authentication and the negotiation after it; whether it completed.
+  bool CompleteAnExchange() {
+    peer_->SendAuthActive();
+    host_->PumpFor(100);
+    peer_->SendSessNegRequ();
+    host_->PumpFor(100);
+    return peer_->completed();
   }
   const CertificateSet certs_ = MakeCertificates();
   std::unique_ptr<_WAPIPROTOCOL_ACCESSAP_CONFIG> config_;
@@ -383,11 +451,7 @@ TEST_F(InfrastructureCertificate, AuthenticatesThenInstallsThePeersKeys) {
 // key both sides kept, without a new certificate exchange.
 TEST_F(InfrastructureCertificate, ANegotiationFromTheKeptBaseKeyNeedsNoNewAuthentication) {
   Start();
-  peer_->SendAuthActive();
-  host_->PumpFor(100);
-  peer_->SendSessNegRequ();
-  host_->PumpFor(100);
-  ASSERT_TRUE(peer_->completed());
+  ASSERT_TRUE(CompleteAnExchange());
   const std::string first = ToHex(peer_->aeKeys().uek);
 
   peer_->SendSessNegRequ();
@@ -417,12 +481,17 @@ TEST_F(InfrastructureCertificate, AStrangersAuthActiveLeavesTheStationWithItsAcc
     const char* name;
     Stranger stranger;
     bool afterAnExchange;  // the access point then renews from the kept base key
+    uint32_t quietMs;      // how long the access point says nothing after the stranger
   };
   const Row rows[] = {
-      {"silent stranger at rest", Stranger::Silent, false},
-      {"stranger answering without the key", Stranger::AnswersWithoutTheKey, false},
-      {"silent stranger after an exchange", Stranger::Silent, true},
-      {"stranger answering after an exchange", Stranger::AnswersWithoutTheKey, true},
+      {"silent stranger at rest", Stranger::Silent, false, 100},
+      {"stranger answering without the key", Stranger::AnswersWithoutTheKey, false, 100},
+      {"silent stranger after an exchange", Stranger::Silent, true, 100},
+      {"stranger answering after an exchange", Stranger::AnswersWithoutTheKey, true, 100},
+      // Long enough for the stranger's request to be resent three times and
+      // given up: that exchange is abandoned without a time-out.
+      {"silent stranger, access point quiet at rest", Stranger::Silent, false, 200000},
+      {"silent stranger, access point quiet after an exchange", Stranger::Silent, true, 200000},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -431,11 +500,7 @@ TEST_F(InfrastructureCertificate, AStrangersAuthActiveLeavesTheStationWithItsAcc
     Start();
     int exchanges = 1;
     if (row.afterAnExchange) {
-      peer_->SendAuthActive();
-      host_->PumpFor(100);
-      peer_->SendSessNegRequ();
-      host_->PumpFor(100);
-      ASSERT_TRUE(peer_->completed());
+      ASSERT_TRUE(CompleteAnExchange());
       exchanges = 2;
     }
     WaiTestPeer stranger(*driver_, WaiTestPeer::Role::AccessPoint, kStrangerMac, kStationMac);
@@ -443,7 +508,7 @@ TEST_F(InfrastructureCertificate, AStrangersAuthActiveLeavesTheStationWithItsAcc
     stranger.SetWie(WieBytes(1));
     if (row.stranger == Stranger::Silent) stranger.faults.silentFor = 100;
     stranger.SendAuthActive();
-    host_->PumpFor(100);
+    host_->PumpFor(row.quietMs);
     ASSERT_FALSE(stranger.received().empty());  // it was answered
     const size_t keysBefore = Keys().size();
 
@@ -463,26 +528,39 @@ TEST_F(InfrastructureCertificate, AStrangersAuthActiveLeavesTheStationWithItsAcc
     auto keys = Keys();
     ASSERT_EQ(keys.size(), keysBefore + 3);
     EXPECT_TRUE(AllKeysName(keys, kApMac));
+    // Every resend timer has ended: nothing of the stranger's exchange comes late.
+    host_->PumpFor(200000);
+    for (const auto& r : Reports::Get().All()) EXPECT_NE(r.kind, INDICATE_ERROR) << r.code;
+    EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), exchanges);
   }
+}
+
+// The station leaves a certificate network with its request unanswered for
+// an ad hoc network: the request is neither resent nor timed out there.
+TEST_F(InfrastructureCertificate, AnUnansweredRequestEndsWithItsNetwork) {
+  Start();
+  peer_->faults.silentFor = 100;
+  peer_->SendAuthActive();
+  host_->PumpFor(100);
+  ASSERT_EQ(peer_->received().size(), 1u);
+  _WAPIPROTOCOL_ACCESSAP_CONFIG* adhoc = config_.get();
+  adhoc->securityMode = 0;
+  adhoc->infrastructure = 0;
+  adhoc->channel = 6;
+  ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(adhoc), 0u);
+  Reports::Get().Clear();
+  host_->PumpFor(200000);
+  EXPECT_TRUE(Reports::Get().All().empty()) << Reports::Get().Codes().size();
+  EXPECT_EQ(peer_->received().size(), 1u);
 }
 
 // A second access point of the network, with a certificate of the same ASU:
 // its response proves it, and the roam completes and is reported once.
 TEST_F(InfrastructureCertificate, ARoamToAnAccessPointTheAsuVouchesForCompletes) {
   Start();
-  peer_->SendAuthActive();
-  host_->PumpFor(100);
-  peer_->SendSessNegRequ();
-  host_->PumpFor(100);
-  ASSERT_TRUE(peer_->completed());
-  X509Draft draft;
-  draft.issuer = Cn("Harbor ASU");
-  draft.subject = Cn("Harbor AP 2");
-  draft.serial = {0x04};
-  draft.privateKey = PrivateKeyFor(14);
-  draft.signingKey = certs_.asuKey;
+  ASSERT_TRUE(CompleteAnExchange());
   WaiTestPeer second(*driver_, WaiTestPeer::Role::AccessPoint, kSecondApMac, kStationMac);
-  second.SetCertificates({MakeX509(draft), draft.privateKey}, {certs_.asuDer, certs_.asuKey});
+  second.SetCertificates(AnotherAe("Harbor AP 2", 0x04, 14), {certs_.asuDer, certs_.asuKey});
   second.SetIssuedUserCertificate({certs_.userDer, certs_.userKey});
   second.SetWie(WieBytes(1));
   Reports::Get().Clear();
@@ -501,6 +579,84 @@ TEST_F(InfrastructureCertificate, ARoamToAnAccessPointTheAsuVouchesForCompletes)
   ASSERT_EQ(keys.size(), 6u);
   EXPECT_TRUE(AllKeysName({keys.begin() + 3, keys.end()}, kSecondApMac));
   peer_.reset();  // both peers leave the air
+}
+
+// A base-key rekeying: the access point opens with the next authentication
+// identifier of the last certificate phase, the station asks for no
+// certificate authentication, and the response carries no ASU verdict. The
+// new base key then gives a negotiation as usual.
+TEST_F(InfrastructureCertificate, ABaseKeyRekeyingNeedsNoNewVerdict) {
+  Start();
+  ASSERT_TRUE(CompleteAnExchange());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Reports::Get().Clear();
+    const size_t heard = peer_->frames().size();
+    peer_->SendAuthActive(true);
+    host_->PumpFor(100);
+    auto frames = peer_->frames();
+    ASSERT_EQ(frames.size(), heard + 1);
+    EXPECT_EQ(frames.back()[26], 0x01);  // BK rekeying, no certificate authentication asked
+    EXPECT_EQ(peer_->lastError(), "");
+    EXPECT_EQ(Reports::Get().Codes(), (std::vector<uint32_t>{2, 3, 5, 6, 7}));
+    peer_->SendSessNegRequ();
+    host_->PumpFor(100);
+    EXPECT_EQ(peer_->lastError(), "");
+    EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 1);
+    auto keys = Keys();
+    ASSERT_EQ(keys.size(), 6u + 3u * round);
+    EXPECT_EQ(KeyHex(keys.back().EncryptionKey), ToHex(peer_->aeKeys().mek));
+    EXPECT_EQ(KeyHex(keys[keys.size() - 2].EncryptionKey), ToHex(peer_->aeKeys().uek));
+  }
+}
+
+// A rekeying response without a verdict counts only for the certificate the
+// ASU vouched for: not before any certificate phase (when the identifier is
+// all zeros), and not for another certificate, even one of the same ASU.
+TEST_F(InfrastructureCertificate, ARekeyingWithoutAVouchedCertificateIsRefused) {
+  const PeerCertificate otherAe = AnotherAe("Harbor AP", 0x09, 15);
+  for (bool afterAnExchange : {false, true}) {
+    SCOPED_TRACE(afterAnExchange);
+    TearDown();
+    SetUp();
+    Start();
+    if (afterAnExchange) {
+      ASSERT_TRUE(CompleteAnExchange());
+      peer_->SetCertificates(otherAe, {certs_.asuDer, certs_.asuKey});
+    }
+    const size_t keys = Keys().size();
+    Reports::Get().Clear();
+    peer_->SendAuthActive(true);
+    host_->PumpFor(100);
+    EXPECT_TRUE(Reports::Get().Has(errorVerifyAECertificateAuthResult));
+    EXPECT_FALSE(Reports::Get().Has(notifyWaitingSessNegRequ));
+    peer_->SendSessNegRequ();
+    host_->PumpFor(100);
+    EXPECT_EQ(Keys().size(), keys);
+  }
+}
+
+// A base key derived from a pre-shared key of an earlier configuration is
+// no certificate network's base key: a request naming it is refused.
+TEST_F(InfrastructureCertificate, APreSharedBaseKeyOfAnEarlierNetworkIsNotReused) {
+  peer_ = std::make_unique<WaiTestPeer>(*driver_, WaiTestPeer::Role::AccessPoint, kApMac, kStationMac);
+  peer_->SetPsk(kKey);
+  peer_->SetWie(WieBytes(2));
+  auto psk = PskConfig(kKey);
+  ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(psk.get()), 0u);
+  host_->PumpFor(10);
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  ASSERT_TRUE(peer_->completed());
+  peer_.reset();
+  Start();
+  peer_->SetPsk(kKey);
+  Reports::Get().Clear();
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  EXPECT_TRUE(Reports::Get().Has(errorBKSAInvalidate));
+  EXPECT_FALSE(peer_->completed());
+  EXPECT_EQ(Keys().size(), 3u);
 }
 
 TEST_F(InfrastructureCertificate, ResendsTheRequestEvery312TicksThenTimesOut) {
@@ -534,6 +690,7 @@ TEST_F(InfrastructureCertificate, MisbehavingAccessPointsAreRefused) {
       {"AE certificate rejected", [](WaiTestPeer::Faults& f) { f.aeCertResult = 1; },
        errorVerifyAECertificateAuthResult},
       {"access refused", [](WaiTestPeer::Faults& f) { f.accessResult = 1; }, errorVerifyAccessResultFailure},
+      {"AE key off the curve", [](WaiTestPeer::Faults& f) { f.aeKeyOffCurve = true; }, errorDeriveBKFailure},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -580,16 +737,21 @@ TEST_F(InfrastructurePsk, RandomFramesNeverBreakTheStation) {
     host_->PumpFor(100);
   };
   noise(true);
+  host_->PumpFor(200000);  // until any resend timer the noise started has ended
   EXPECT_FALSE(Reports::Get().Has(notifyNewPeerMac));
+  for (const auto& r : Reports::Get().All()) EXPECT_NE(r.kind, INDICATE_ERROR) << r.code;
   peer_->SendSessNegRequ();
   host_->PumpFor(100);
   EXPECT_TRUE(peer_->completed());
   EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 1);
 
   noise(false);
-  auto config = PskConfig(kKey);
-  ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config.get()), 0u);
-  host_->PumpFor(10);
+  // The access point's own noise was refused: its receive thread has ended.
+  const size_t heard = peer_->received().size();
+  peer_->SendSessNegRequ();
+  host_->PumpFor(100);
+  EXPECT_EQ(peer_->received().size(), heard);
+  Configure(kKey);
   peer_->SendSessNegRequ();
   host_->PumpFor(100);
   EXPECT_EQ(Reports::Get().Count(notifyEncryptFinished), 2);
@@ -666,9 +828,7 @@ TEST_F(InfrastructurePsk, ANewAssociationReportsNoEarlierRoam) {
   host_->PumpFor(100);
   ASSERT_TRUE(Reports::Get().Has(notifyNewPeerMac));
   const size_t before = Keys().size();
-  auto config = PskConfig(kKey);
-  ASSERT_EQ(WAPIAPIAcquireAccessAPConfigParam(config.get()), 0u);
-  host_->PumpFor(10);
+  Configure(kKey);
   peer_->SendSessNegRequ();
   host_->PumpFor(100);
   EXPECT_EQ(peer_->lastError(), "");
@@ -681,3 +841,4 @@ TEST_F(InfrastructurePsk, ANewAssociationReportsNoEarlierRoam) {
 }
 
 }  // namespace
+

@@ -104,31 +104,33 @@ TEST(DerivePskBk, KindsAndHexDigits) {
   EXPECT_EQ(ToHex(two, 16), ToHex(Bytes(16, 0x5A)));
 }
 
-TEST(DerivePskBk, RefusesCharactersThatAreNoHexDigits) {
-  for (const char* text : {"zz00", "0g", "12 4", "1-", "abcx"}) {
-    uint8_t bk[16];
-    std::memset(bk, 0x77, 16);
-    EXPECT_EQ(DerivePskBk(text, 1, bk), 0) << text;
-    EXPECT_EQ(ToHex(bk, 16), ToHex(Bytes(16, 0x77))) << text;
+// A character that is no digit counts 0, as the access point reads the
+// same text: "zz00" is the key 00 00, "1-" the key 10.
+TEST(DerivePskBk, CharactersThatAreNoDigitsCountZero) {
+  const struct {
+    const char* text;
+    Bytes key;
+  } rows[] = {{"zz00", {0x00, 0x00}}, {"0g", {0x00}}, {"12 4", {0x12, 0x04}}, {"1-", {0x10}},
+              {"abcx", {0xAB, 0xC0}}, {"G1g2", {0x01, 0x02}}, {"?x;!", {0x00, 0x00}}};
+  for (const auto& row : rows) {
+    uint8_t bk[16], ref[16];
+    ASSERT_EQ(DerivePskBk(row.text, 1, bk), 1) << row.text;
+    ExpandPresharedBk(row.key.data(), uint32_t(row.key.size()), ref);
+    EXPECT_EQ(ToHex(bk, 16), ToHex(ref, 16)) << row.text;
   }
 }
 
 // Every byte value in either place of a pair: the hexadecimal digits decode
-// to their values, the characters next to their ranges ('/', ':', '@', 'G',
-// '`', 'g') and bytes above 0x7F are refused.
-TEST(DerivePskBk, EveryCharacterDecodesOrIsRefused) {
+// to their values; every other character, those next to the digits' ranges
+// ('/', ':', '@', 'G', '`', 'g') and bytes above 0x7F included, counts 0.
+TEST(DerivePskBk, EveryCharacterHasItsValue) {
   for (int c = 1; c < 256; ++c) {
     const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    const int value = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    const int value = !digit ? 0 : c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
     const char first[3] = {char(c), '5', 0}, second[3] = {'5', char(c), 0};
     uint8_t bk[16], ref[16];
     for (int place = 0; place < 2; ++place) {
-      std::memset(bk, 0x77, 16);
-      ASSERT_EQ(DerivePskBk(place == 0 ? first : second, 1, bk), digit ? 1 : 0) << c << " in place " << place;
-      if (!digit) {
-        EXPECT_EQ(ToHex(bk, 16), ToHex(Bytes(16, 0x77))) << c;
-        continue;
-      }
+      ASSERT_EQ(DerivePskBk(place == 0 ? first : second, 1, bk), 1) << c << " in place " << place;
       const uint8_t key[1] = {uint8_t(place == 0 ? value * 16 + 5 : 0x50 + value)};
       ExpandPresharedBk(key, 1, ref);
       EXPECT_EQ(ToHex(bk, 16), ToHex(ref, 16)) << c << " in place " << place;

@@ -246,10 +246,10 @@ Bytes WaiTestPeer::delivered(uint8_t subtype) const {
 
 // ------------------------------------------------------------ infrastructure
 
-void WaiTestPeer::SendAuthActive() {
-  authId_ = Random(32);
+void WaiTestPeer::SendAuthActive(bool rekeyBk) {
+  authId_ = rekeyBk ? nextAuthId_ : Random(32);
   Bytes body = Out()
-                   .u8(0)
+                   .u8(rekeyBk ? 0x01 : 0x00)
                    .raw(authId_)
                    .raw(IdentityAttribute(asu_))
                    .raw(CertificateAttribute(ae_.der, ae_.kind))
@@ -350,6 +350,9 @@ void WaiTestPeer::OnAccessAuthRequ(const Bytes& m) {
   Bytes nAe = Random(32);
   Bytes out = PeerKd(SharedKeyBytes(shared), Concat({nAe, nAsue_, Text(kBase)}), 48);
   bk_ = Slice(out, 0, 16);
+  uint8_t next[32];
+  SHA256(out.data() + 16, 32, next);
+  nextAuthId_.assign(next, next + 32);
 
   // The verdict carries the AE's challenge first, then the ASUE's: the two
   // of this exchange, as the AE put them to the ASU.
@@ -362,12 +365,16 @@ void WaiTestPeer::OnAccessAuthRequ(const Bytes& m) {
   Bytes asuSignature = curve.Sign(result.b, asu_.privateKey);
   if (faults.badAsuSignature) asuSignature[5] ^= 1;
 
-  uint8_t responseFlag = faults.omitCertResult ? flag : uint8_t(flag | 0x08);
+  // The ASU is asked only when the station asked for certificate
+  // authentication (FLAG bit 2), which a base-key rekeying does not.
+  const bool withResult = (flag & 0x04) && !faults.omitCertResult;
+  uint8_t responseFlag = withResult ? uint8_t(flag | 0x08) : flag;
   Out body;
   body.u8(responseFlag).raw(nAsue_).raw(nAe).u8(faults.accessResult).u8(49).raw(keyData);
+  if (faults.aeKeyOffCurve) aePublic[47] ^= 1;
   body.u8(49).u8(0x04).raw(aePublic);
   body.raw(IdentityAttribute(ae_)).raw(IdentityAttribute(asue));
-  if (!faults.omitCertResult) body.raw(result.b).raw(SignatureAttribute(asu_, asuSignature));
+  if (withResult) body.raw(result.b).raw(SignatureAttribute(asu_, asuSignature));
   Bytes aeSignature = curve.Sign(body.b, ae_.privateKey);
   if (faults.badAeSignature) aeSignature[7] ^= 1;
   Bytes aeAttribute = SignatureAttribute(ae_, aeSignature);

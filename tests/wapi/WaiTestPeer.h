@@ -106,6 +106,7 @@ class WaiTestPeer {
     bool wrongCertResultChallenge = false;    // the ASUE's challenge in the verdict
     bool wrongCertResultAeChallenge = false;  // the AE's challenge in the verdict
     int aeSignatureLengthField = -1;          // 0..0xFFFF: written in place of the true length
+    bool aeKeyOffCurve = false;               // the AE key data names no point of the curve
     uint8_t accessResult = 0;
     uint8_t aeCertResult = 0;
     uint8_t asueCertResult = 0;
@@ -118,7 +119,11 @@ class WaiTestPeer {
   Faults faults;
 
   // ---- Infrastructure (the peer is the AE).
-  void SendAuthActive();
+  // `rekeyBk`: a base-key rekeying (FLAG bit 0) carrying the next
+  // authentication identifier of the last certificate phase (zeros before
+  // any); the peer then answers without asking its ASU, as the station asks
+  // for no certificate authentication.
+  void SendAuthActive(bool rekeyBk = false);
   void SendSessNegRequ();
   // A USK rekeying request (FLAG bit 4) after a completed negotiation: it
   // carries the next AE challenge of the last one.
@@ -192,6 +197,7 @@ class WaiTestPeer {
   // Infrastructure exchange.
   std::optional<PeerCertificate> issued_;
   Bytes authId_, aeTempKey_, lastRequestBody_;
+  Bytes nextAuthId_ = Bytes(32, 0);
   Bytes nAe_, nAsue_;
   Keys keys_;
   bool completed_ = false;
