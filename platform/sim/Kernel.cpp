@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "platform/sim/Clock.h"
+#include "platform/sim/NoCase.h"
+#include "platform/sim/Os.h"
 #include "platform/sim/Tray.h"
 
 namespace sim {
@@ -116,6 +118,16 @@ bool MutexObject::Acquire(ThreadState* t) {
 bool ThreadObject::IsSignaled(const ThreadState*) const { return thread->ended; }
 bool ProcessObject::IsSignaled(const ThreadState*) const { return process->ended; }
 
+DWORD ProcessRightsOn(const Process* caller, const Process& target) {
+  constexpr DWORD kAll = 0x001FFFFF;
+  constexpr DWORD kAsk = 0x00100000 | 0x1000;  // SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION
+  if (!caller || caller->id == target.id || caller->administrator) return kAll;
+  const std::string& loggedOn = TheMachine().Get<Os>().LoggedOnUser().name;
+  if (!EqualNoCase(caller->user.empty() ? loggedOn : caller->user, target.user.empty() ? loggedOn : target.user))
+    return 0;
+  return target.administrator ? kAsk : kAll;
+}
+
 // ---------------------------------------------------------------------------
 // Kernel
 
@@ -145,10 +157,6 @@ void Kernel::Configure(const Description& d) {
     workBottom = static_cast<int>(s->GetInt("workbottom", screenHeight - 30));
   } else {
     workBottom = screenHeight - 30;
-  }
-  if (const Section* s = d.First("user")) {
-    defaultUser = s->Get("name", defaultUser);
-    defaultAdmin = s->GetBool("admin", defaultAdmin);
   }
   windows[desktop]->rect = RECT{0, 0, screenWidth, screenHeight};
 }
@@ -668,12 +676,37 @@ std::string FolderOf(const std::string& path) {
   size_t slash = path.find_last_of('\\');
   return slash == std::string::npos ? std::string("C:") : path.substr(0, slash);
 }
+
+struct Token {
+  std::string user;
+  bool administrator = false;
+};
+
+// Without this every program ran with administrator rights, whoever started
+// it: a guest's or a standard user's child, or the swapper they started,
+// could end or start another account's programs as an administrator.
+Token TokenFor(const StartOptions& options) {
+  const Os& os = TheMachine().Get<Os>();
+  Token t;
+  const Process* parent = CurrentProcess();
+  if (options.user.empty() && parent) {
+    t.user = parent->user.empty() ? os.LoggedOnUser().name : parent->user;
+    t.administrator = parent->administrator;
+  } else {
+    t.user = options.user.empty() ? os.LoggedOnUser().name : options.user;
+    const UserAccount* account = os.FindUser(t.user);
+    t.administrator = account && account->admin && account->elevated && !account->guest;
+  }
+  if (options.administrator >= 0) t.administrator = options.administrator != 0;
+  return t;
+}
 }  // namespace
 
 std::shared_ptr<ProcessState> Kernel::StartEntry(const std::string& name, const std::string& exePath,
                                                  const std::string& args,
                                                  std::function<int(const std::string&)> entry,
                                                  const StartOptions& options) {
+  const Token token = TokenFor(options);
   auto p = std::make_shared<ProcessState>();
   {
     std::lock_guard<std::mutex> lk(mu);
@@ -682,8 +715,8 @@ std::shared_ptr<ProcessState> Kernel::StartEntry(const std::string& name, const 
     p->exePath = exePath;
     p->commandLine = args;
     p->currentDirectory = options.currentDirectory.empty() ? FolderOf(exePath) : options.currentDirectory;
-    p->user = options.user.empty() ? defaultUser : options.user;
-    p->administrator = options.administrator < 0 ? defaultAdmin : options.administrator != 0;
+    p->user = token.user;
+    p->administrator = token.administrator;
     p->startMs = Now();
     p->fullCommandLine = "\"" + exePath + "\"" + (args.empty() ? "" : " " + args);
     p->entry = entry;
@@ -728,6 +761,7 @@ std::shared_ptr<ProcessState> Kernel::Attach(const std::string& name, const Star
   std::string exe = !options.exePath.empty() ? options.exePath
                     : info                   ? info->exePath
                                              : "C:\\Program Files\\Korvel\\" + name + ".exe";
+  const Token token = TokenFor(options);
   auto p = std::make_shared<ProcessState>();
   auto t = std::make_shared<ThreadState>();
   std::lock_guard<std::mutex> lk(mu);
@@ -735,8 +769,8 @@ std::shared_ptr<ProcessState> Kernel::Attach(const std::string& name, const Star
   p->name = name;
   p->exePath = exe;
   p->currentDirectory = options.currentDirectory.empty() ? FolderOf(exe) : options.currentDirectory;
-  p->user = options.user.empty() ? defaultUser : options.user;
-  p->administrator = options.administrator < 0 ? defaultAdmin : options.administrator != 0;
+  p->user = token.user;
+  p->administrator = token.administrator;
   p->startMs = Now();
   p->fullCommandLine = "\"" + exe + "\"";
   processes[p->id] = p;

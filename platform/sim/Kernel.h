@@ -114,10 +114,21 @@ class ThreadObject : public Waitable {
 
 class ProcessObject : public Waitable {
  public:
-  explicit ProcessObject(std::shared_ptr<ProcessState> p) : process(std::move(p)) {}
+  explicit ProcessObject(std::shared_ptr<ProcessState> p, DWORD granted = 0x001FFFFF)
+      : process(std::move(p)), access(granted) {}
   bool IsSignaled(const ThreadState*) const override;
   std::shared_ptr<ProcessState> process;
+  DWORD access;  // the process rights this handle was opened with
 };
+
+// The process rights `caller` may have on `target`, by their tokens: all of
+// them on its own process, on a process of its user with no more rights than
+// its own, and (for an administrator, who holds the debug privilege) on any
+// process; only SYNCHRONIZE and PROCESS_QUERY_LIMITED_INFORMATION on its own
+// user's process with administrator rights it lacks; none on another user's
+// process. A thread of no process stands for the desktop's user and may do
+// anything.
+DWORD ProcessRightsOn(const Process* caller, const Process& target);
 
 // ---------------------------------------------------------------------------
 struct SentMessage {
@@ -310,9 +321,15 @@ void UnregisterProgram(const std::string& name);
 const ProgramInfo* FindProgram(const std::string& nameOrPath);
 std::vector<std::string> ProgramNames();
 
+// A new process gets the token of the process that starts it (its user, and
+// whether Administrators is enabled), as a child does on Windows; a thread of
+// no process (the test's own, the desktop's shell) starts programs as the
+// machine's logged-on user. An account's token enables Administrators only
+// for a member that runs elevated: never for a guest, for `admin=0`, or for
+// `elevated=0`.
 struct StartOptions {
-  int administrator = -1;  // -1: as the machine's [user] says
-  std::string user;        // empty: as the machine's [user] says
+  int administrator = -1;  // -1: the starter's token (see above); 0 or 1 only for a test's own setup
+  std::string user;        // empty: the starter's user; another account: that account's own token
   std::string exePath;     // empty: the program's registered path
   std::string currentDirectory;
 };
@@ -356,6 +373,11 @@ class Kernel : public Component {
   // Whether the integrity rule (see Post) drops `msg` from the calling
   // thread's process to process `target`; with mu held.
   bool FilteredLocked(uint32_t target, UINT msg);
+  // Whether the calling thread's process lacks administrator rights that
+  // process `target` has (the integrity boundary, which SetWindowLong and
+  // SetWindowText do not cross upward either); with mu held. Never for a
+  // thread of no process or for desktop input (see DesktopInput).
+  bool CrossesUpLocked(uint32_t target);
   // The calling thread's state when it has one already (never makes one).
   std::shared_ptr<ThreadState> SelfIfAny();
   std::shared_ptr<ProcessState> SelfProcess();
@@ -525,8 +547,6 @@ class Kernel : public Component {
   UINT nextMmTimer = 1;
   uintptr_t nextHook = 0x5000;
   HWND desktop;
-  std::string defaultUser = "User";
-  bool defaultAdmin = true;
   uint64_t serial = 0;
   uint64_t modalLoops = 0;  // modal loops begun (Window::modalSince)
   bool shuttingDown = false;

@@ -216,8 +216,12 @@ bool Kernel::FilteredLocked(uint32_t target, UINT msg) {
   // Without this a standard user's program could make an administrator's
   // utility act for it (a menu command posted to its window runs with the
   // utility's rights).
+  return !PassesIntegrityFilter(msg) && CrossesUpLocked(target);
+}
+
+bool Kernel::CrossesUpLocked(uint32_t target) {
   Process* from = CurrentProcess();
-  if (!from || t_desktopInput || from->id == target || from->administrator || PassesIntegrityFilter(msg)) return false;
+  if (!from || t_desktopInput || from->id == target || from->administrator) return false;
   auto it = processes.find(target);
   return it != processes.end() && it->second->administrator;
 }

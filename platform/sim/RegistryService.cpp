@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/sim/Adapter.h"
+#include "platform/sim/KvEncrypt.h"
 #include "platform/sim/LocalRpc.h"
 #include "platform/sim/NoCase.h"
 #include "platform/sim/Os.h"
@@ -146,6 +147,36 @@ bool ClassesPathAllowed(const std::string& path, bool strictlyBelow) {
   return StartsWith(p, ihv) && (!strictlyBelow || p.size() > ihv.size());
 }
 
+// Values the driver's installation writes into an adapter's instance key,
+// which no settings page changes: a standard user may only write one back
+// unchanged (the station copies its saved configuration back whole).
+const char* const kInstallValues[] = {
+    "NetCfgInstanceId", "DriverDesc",    "ProviderName",     "DriverVersion",  "DriverDate",
+    "DriverDateData",   "InfPath",       "InfSection",       "InfSectionExt",  "MatchingDeviceId",
+    "ComponentId",      "Characteristics", "BusType",        "NetworkAddress", "NetLuidIndex",
+    "IfType",           "MediaType",     "PhysicalMediaType", "DeviceInstanceID", "LowerRange",
+    "UpperRange",       "Service"};
+
+bool IsInstallValue(const std::string& name) {
+  for (const char* v : kInstallValues)
+    if (EqualNoCase(name, v)) return true;
+  return false;
+}
+
+// The values the single-sign-on page keeps for itself; every other value
+// under Winlogon\Korvel is its copy of the chosen profile. SSOInstall is
+// the installer's.
+const char* const kSsoPageValues[] = {"SSOEnable", "SavedPassword", "CurProfile", "DeviceRegistryPath",
+                                      "SSOProfilePath", "ProfileName", "CardName"};
+
+bool IsSsoPageValue(const std::string& name) {
+  for (const char* v : kSsoPageValues)
+    if (EqualNoCase(name, v)) return true;
+  return false;
+}
+
+const char kSsoKeyPath[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Korvel";
+
 }  // namespace
 
 const RPC_IF_ID RegistryService::kInterface = {
@@ -199,16 +230,91 @@ long RegistryService::Execute(unsigned procNum, const uint8_t* data, size_t size
   return 0;
 }
 
+bool RegistryService::IsSuiteAdapterKey(const std::string& path) {
+  std::vector<std::string> p = Components(path);
+  const size_t at = 5;  // SYSTEM\CurrentControlSet\Control\Class\{class}
+  if (p.size() <= at) return false;
+  const std::string instance = std::string(kNetClass) + "\\" + p[at];
+  for (const auto& a : machine_.Get<Adapters>().All())
+    if (EqualNoCase(a->DriverKeyName(), instance)) return true;
+  return false;
+}
+
+bool RegistryService::UnchangedValue(const std::string& path, const std::string& name, uint32_t type,
+                                     const std::string& data) {
+  auto v = machine_.Get<Registry>().GetValue("HKLM\\" + path, name);
+  if (!v || v->type != type) return false;
+  const std::string stored(v->data.begin(), v->data.end());
+  return type == REG_SZ ? TextOf(stored) == TextOf(data) : stored == data;
+}
+
+bool RegistryService::StandardUserMaySso(const std::string& name, uint32_t type, const std::string& data) {
+  // Logon reads these for every user: a standard user sets the page's own
+  // choices and a copy of a profile the adapter's settings hold, nothing of
+  // their own making.
+  Registry& reg = machine_.Get<Registry>();
+  const std::string text = TextOf(data);
+  if (EqualNoCase(name, "SSOInstall")) return false;  // the installer's
+  if (type != REG_SZ && IsSsoPageValue(name)) return false;
+  if (EqualNoCase(name, "SSOEnable")) return text == "0" || text == "1";
+  if (EqualNoCase(name, "SavedPassword")) return text == "0" || text == "1" || text == "2";
+  if (EqualNoCase(name, "ProfileName") || EqualNoCase(name, "CardName")) return true;  // shown only
+  auto profileKey = [&](const std::string& classKey, const std::string& profile) {
+    return classKey + "\\Profile\\Station\\" + profile;
+  };
+  auto isAdapterPath = [&](const std::string& classKey) {
+    return ClassifyForUser(classKey) == UserKey::kAdapter && Components(classKey).size() == 6 &&
+           IsSuiteAdapterKey(classKey);
+  };
+  if (EqualNoCase(name, "DeviceRegistryPath")) return isAdapterPath(text);
+  auto stored = [&](const char* value) {
+    auto v = reg.GetValue(std::string("HKLM\\") + kSsoKeyPath, value);
+    return v ? TextOf(std::string(v->data.begin(), v->data.end())) : std::string();
+  };
+  if (EqualNoCase(name, "CurProfile")) {
+    if (text.empty()) return true;
+    if (Components(text).size() != 1) return false;
+    for (const auto& a : machine_.Get<Adapters>().All()) {
+      const std::string classKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\" + a->DriverKeyName();
+      if (reg.KeyExists("HKLM\\" + profileKey(classKey, text))) return true;
+    }
+    return false;
+  }
+  if (EqualNoCase(name, "SSOProfilePath")) {
+    const size_t cut = text.find("\\Profile\\Station\\");
+    if (cut == std::string::npos) return false;
+    const std::string device = text.substr(0, cut);
+    const std::string profile = text.substr(cut + 17);
+    return isAdapterPath(device) && Components(profile).size() == 1 && !profile.empty() &&
+           reg.KeyExists("HKLM\\" + profileKey(device, profile));
+  }
+  // A copied profile value: the same as the profile named by SSOProfilePath
+  // holds (secrets compared as the transform reads them).
+  const std::string source = stored("SSOProfilePath");
+  if (source.empty() || !StandardUserMaySso("SSOProfilePath", REG_SZ, source + std::string(1, '\0'))) return false;
+  auto v = reg.GetValue("HKLM\\" + source, name);
+  if (!v || v->type != type) return false;
+  const std::string original = TextOf(std::string(v->data.begin(), v->data.end()));
+  const KvEncrypt& transform = machine_.Get<KvEncrypt>();
+  return original == text || transform.Decrypt(original) == transform.Decrypt(text);
+}
+
 bool RegistryService::StandardUserMay(const Request& r) {
   const std::string& path = r.arguments[0];
   const UserKey key = ClassifyForUser(path);
+  // Only the suite's own adapter: not another card's instance, nor a new one.
+  if (key == UserKey::kAdapter && !IsSuiteAdapterKey(path)) return false;
+  const bool instanceKey = key == UserKey::kAdapter && Components(path).size() == 6;
   switch (r.opcode) {
     case 1: {
       if (U32(r.arguments[5]) == 1) return IsWapiAuthRows(path);
       if (U32(r.arguments[5]) != 0) return false;
       const std::string& name = r.arguments[1];
+      const uint32_t type = U32(r.arguments[2]);
+      const std::string data = r.arguments[3].substr(0, U32(r.arguments[4]));
       switch (key) {
-        case UserKey::kAdapter: case UserKey::kSso: case UserKey::kBelowSso: return true;
+        case UserKey::kAdapter: return !instanceKey || !IsInstallValue(name) || UnchangedValue(path, name, type, data);
+        case UserKey::kSso: return StandardUserMaySso(name, type, data);
         case UserKey::kTcpip: return IsTcpWindowValue(name);
         case UserKey::kWinlogon: {
           const uint32_t length = U32(r.arguments[4]);
@@ -220,8 +326,7 @@ bool RegistryService::StandardUserMay(const Request& r) {
     }
     case 2:
       if (U32(r.arguments[1]) == 1) return IsWapiAuthRows(path);
-      return U32(r.arguments[1]) == 0 &&
-             (key == UserKey::kAdapter || key == UserKey::kSso || key == UserKey::kBelowSso);
+      return U32(r.arguments[1]) == 0 && (key == UserKey::kAdapter || key == UserKey::kSso);
     case 3:
     case 5: {
       const std::string target = r.arguments[1].empty() ? path : path + "\\" + r.arguments[1];
@@ -230,7 +335,8 @@ bool RegistryService::StandardUserMay(const Request& r) {
     case 4: {
       const std::string& name = r.arguments[1];
       switch (key) {
-        case UserKey::kAdapter: case UserKey::kSso: case UserKey::kBelowSso: return true;
+        case UserKey::kAdapter: return !instanceKey || !IsInstallValue(name);
+        case UserKey::kSso: return !EqualNoCase(name, "SSOInstall");
         case UserKey::kTcpip: return IsTcpWindowValue(name);
         case UserKey::kWinlogon: {
           if (!EqualNoCase(name, "GinaDLL")) return false;

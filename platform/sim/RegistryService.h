@@ -21,10 +21,20 @@
 // - an anonymous call (no process, or a binding without Windows NT
 //   authentication) and a guest are refused;
 // - a standard user may change only what the settings pages write: the
-//   values of an adapter's class key and of its Default and ApDefault
-//   subkeys (and make those keys), the Tcpip parameters TCPWindowSize,
-//   SackOpts, TcpMaxDupAcks and Tcp1323Opts, Winlogon\Korvel and what is
-//   below it (but not the key itself deleted), and Winlogon's GinaDLL only set to
+//   values of the class key instance of an adapter of this machine (the
+//   suite's card, never another card's instance or a new one) and of its
+//   Default and ApDefault subkeys (and make those keys), where the values
+//   the driver's installation wrote in the instance (NetCfgInstanceId,
+//   DriverDesc, NetworkAddress, ...) are only written back unchanged; the
+//   Tcpip parameters TCPWindowSize, SackOpts, TcpMaxDupAcks and
+//   Tcp1323Opts; under Winlogon\Korvel (which logon reads for every user)
+//   only the single-sign-on page's choices (SSOEnable "0"/"1",
+//   SavedPassword "0"-"2", CurProfile and SSOProfilePath naming a profile
+//   the adapter's Profile\Station holds, DeviceRegistryPath naming the
+//   adapter's key, the shown ProfileName and CardName) and copies of that
+//   profile's values equal to the profile's own, the deletion of its
+//   subkeys and of values other than SSOInstall, and no subkey made;
+//   Winlogon's GinaDLL only set to
 //   "KorvelGina.DLL" or deleted while it names it, and under
 //   HKEY_CLASSES_ROOT the IHV extension's WAPI rows a connect writes
 //   (CLSID\{73407EDC-...}\Wapi_auth\Cert and \X509Cert0); never the
@@ -83,6 +93,11 @@ class RegistryService : public Component, public RpcServer {
  private:
   Request Carry(const uint8_t* data, size_t size);
   bool StandardUserMay(const Request& r);
+  bool StandardUserMaySso(const std::string& name, uint32_t type, const std::string& data);
+  // Whether `path` is at or below the class key instance of an adapter of
+  // this machine (the suite's own cards), not another card's or a new one.
+  bool IsSuiteAdapterKey(const std::string& path);
+  bool UnchangedValue(const std::string& path, const std::string& name, uint32_t type, const std::string& data);
 
   Machine& machine_;
   std::mutex mutex_;

@@ -4,7 +4,9 @@
 #include <strings.h>
 
 #include "platform/sim/Kernel.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/kernel.h"
+#include "platform/win32/process.h"
 
 namespace sim {
 
@@ -87,7 +89,24 @@ int SwapperMain(const std::string& commandLine) {
   // already on its way out is not counted as one to end, but is waited for.
   for (size_t n = running(stop, false).size(); n > 0; --n) record.ended.push_back(stop);
   for (int i = 0; i < 50 && !running(stop, true).empty(); ++i) Sleep(100);
-  for (const auto& p : running(stop, true)) kernel.Terminate(p, 0);
+  // It ends them as its caller could: a process its token may not end
+  // stays, and then the other utility is not started beside it.
+  std::vector<std::string> refused;
+  for (const auto& p : running(stop, true)) {
+    HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, p->id);
+    if (h && TerminateProcess(h, 0)) {
+      CloseHandle(h);
+      continue;
+    }
+    if (h) CloseHandle(h);
+    if (GetLastError() == ERROR_ACCESS_DENIED) refused.push_back(p->name + " of " + p->user);
+  }
+  if (!refused.empty()) {
+    record.error = "access denied: cannot end";
+    for (const std::string& r : refused) record.error += " " + r;
+    swapper.Add(record);
+    return 5;  // ERROR_ACCESS_DENIED
+  }
   const bool startRunning = !running(start, true).empty();
   if (!startRunning) {
     if (FindProgram(start)) {

@@ -5,7 +5,10 @@
 //
 // ON ends every process of the station utility and starts the soft-AP
 // utility; OFF ends the soft-AP utility and starts the station utility when
-// it does not run. A utility whose program the machine does not have is not
+// it does not run. It acts with its caller's token, which it got as a child:
+// a process it may not end (another user's, or one with administrator rights
+// it lacks) stays, the run is refused (exit code 5) and nothing is started;
+// what it starts runs with its own token. A utility whose program the machine does not have is not
 // started: the swapper records that it would have started it. Every run is
 // recorded (the "swapper" view).
 #pragma once

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
+#include <random>
 
 #include "platform/sim/Adapter.h"
+#include "platform/sim/NoCase.h"
+#include "platform/sim/Os.h"
 #include "platform/sim/Process.h"
 #include "platform/sim/WlanProfileSchema.h"
 
@@ -148,6 +152,7 @@ WlanProfileFacts ReadProfileFacts(const std::u16string& xml) {
   f.oneX = std::string(ae.child("useOneX").text().get()) == "true";
   f.keyType = security.child("sharedKey").child("keyType").text().get();
   f.keyMaterial = security.child("sharedKey").child("keyMaterial").text().get();
+  f.keyProtected = std::string(security.child("sharedKey").child("protected").text().get()) == "true";
   if (pugi::xml_node method = FindLocal(security, "EapMethod")) f.eapType = std::atoi(TextOf(method, "Type").c_str());
   if (pugi::xml_node ihv = FindLocal(root.child("IHV"), "IhvSecurity")) {
     f.ihvParam1 = TextOf(ihv, "IHVSecurityParam1");
@@ -210,7 +215,71 @@ DWORD CheckAdmission(const WlanProfileFacts& p, const std::u16string& eapUserDat
   return WLAN_REASON_CODE_PROFILE_NOT_COMPATIBLE;
 }
 
+bool ProfileVisibleToCaller(const WlanStoredProfile& profile) {
+  return !(profile.flags & WLAN_PROFILE_USER) ||
+         EqualNoCase(profile.owner, TheMachine().Get<Os>().Current(false).user);
+}
+
+namespace {
+uint64_t SplitMix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+const char kSealHead[] = "4B565345";  // marks a sealed key of this service
+}  // namespace
+
+std::string WlanService::SealKey(const std::string& key) {
+  static const char* digits = "0123456789ABCDEF";
+  const uint64_t nonce = SplitMix(sealSecret_ ^ std::hash<std::string>{}(key) ^ key.size());
+  std::string out = kSealHead;
+  for (int i = 0; i < 8; ++i) {
+    const auto b = static_cast<uint8_t>(nonce >> (8 * i));
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  for (size_t i = 0; i < key.size(); ++i) {
+    const auto b = static_cast<uint8_t>(static_cast<uint8_t>(key[i]) ^ SplitMix(sealSecret_ ^ nonce ^ (i + 1)));
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+bool WlanService::UnsealKey(const std::string& sealed, std::string* key) {
+  const size_t head = sizeof kSealHead - 1;
+  if (sealed.size() < head + 16 || sealed.compare(0, head, kSealHead) != 0 || sealed.size() % 2 != 0 ||
+      !std::all_of(sealed.begin() + static_cast<long>(head), sealed.end(),
+                   [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+    return false;
+  const std::vector<uint8_t> bytes = HexToVector(sealed.substr(head));
+  uint64_t nonce = 0;
+  for (int i = 0; i < 8; ++i) nonce |= static_cast<uint64_t>(bytes[static_cast<size_t>(i)]) << (8 * i);
+  key->clear();
+  for (size_t i = 8; i < bytes.size(); ++i)
+    key->push_back(static_cast<char>(bytes[i] ^ static_cast<uint8_t>(SplitMix(sealSecret_ ^ nonce ^ (i - 7)))));
+  return true;
+}
+
+std::u16string WlanService::ProfileAsGiven(const std::u16string& xml, bool plainText) {
+  if (plainText) return xml;
+  const std::u16string open = u"<keyMaterial>", close = u"</keyMaterial>";
+  const std::u16string clear = u"<protected>false</protected>";
+  const size_t p = xml.find(clear);
+  const size_t a = xml.find(open);
+  const size_t b = a == std::u16string::npos ? a : xml.find(close, a);
+  if (p == std::u16string::npos || a == std::u16string::npos || b == std::u16string::npos || p > a) return xml;
+  const std::u16string key = xml.substr(a + open.size(), b - a - open.size());
+  std::u16string sealed;
+  for (char c : SealKey(Narrow(key))) sealed.push_back(static_cast<char16_t>(c));
+  std::u16string out = xml.substr(0, p) + u"<protected>true</protected>" +
+                       xml.substr(p + clear.size(), a + open.size() - p - clear.size()) + sealed + xml.substr(b);
+  return out;
+}
+
 WlanService::WlanService(Machine& m) : machine_(m) {
+  sealSecret_ = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
   m.Get<Kernel>();  // the kernel outlives the service (reverse order of creation)
   m.Get<Air>();
   ihv_ = [](int, const std::vector<uint8_t>&, std::vector<uint8_t>&) -> DWORD { return ERROR_SUCCESS; };
@@ -448,7 +517,7 @@ DWORD WlanService::Connect(const std::string& key, const GUID& guid, const WLAN_
     profileName = p.strProfile;
     const bool found = With(key, [&](IfaceState& s) {
       for (const auto& stored : s.profiles)
-        if (stored.name == profileName) {
+        if (stored.name == profileName && ProfileVisibleToCaller(stored)) {
           xml = stored.xml;
           eapUserData = stored.eapUserData;
           return true;
@@ -474,6 +543,7 @@ DWORD WlanService::Connect(const std::string& key, const GUID& guid, const WLAN_
   if (!xml.empty()) {
     facts = ReadProfileFacts(xml);
     if (!facts.valid) return ERROR_BAD_PROFILE;
+    if (facts.keyProtected && !UnsealKey(facts.keyMaterial, &facts.keyMaterial)) return ERROR_BAD_PROFILE;
   } else {
     facts.ssid.assign(reinterpret_cast<const char*>(p.pDot11Ssid->ucSSID), p.pDot11Ssid->uSSIDLength);
     facts.adhoc = p.dot11BssType == dot11_BSS_type_independent;

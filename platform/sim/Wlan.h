@@ -44,7 +44,11 @@ struct WlanStoredProfile {
   bool adhoc = false;
   std::optional<std::vector<uint8_t>> customData;
   std::u16string eapUserData;
+  std::string owner;  // a per-user profile's (WLAN_PROFILE_USER) account; seen by it alone
 };
+// Whether the calling account sees a stored profile: an all-user profile
+// everyone; a per-user one its own account only.
+bool ProfileVisibleToCaller(const WlanStoredProfile& profile);
 
 // What the profile and credentials of a connect hold, as the service reads
 // them from the WLANProfile document.
@@ -58,6 +62,7 @@ struct WlanProfileFacts {
   bool oneX = false;
   std::string keyType;
   std::string keyMaterial;
+  bool keyProtected = false;  // <protected>true</protected>: keyMaterial is sealed by the service
   int eapType = 0;
   std::string ihvParam1, ihvParam5, ihvParam6, ihvParam7;
 };
@@ -105,6 +110,16 @@ class WlanService : public Component {
     std::lock_guard<std::mutex> lock(mutex_);
     return fn(ifaces_[key]);
   }
+
+  // Key material as the service gives it to callers who may not read it:
+  // sealed with a secret of the service (uppercase hex), which only the
+  // service opens again (a sealed profile set back still connects).
+  std::string SealKey(const std::string& key);
+  // The key of a sealed text; false when the text is no seal of this service.
+  bool UnsealKey(const std::string& sealed, std::string* key);
+  // A stored document as WlanGetProfile gives it: a key kept in the clear
+  // stays so only when `plainText`, else it is sealed and marked protected.
+  std::u16string ProfileAsGiven(const std::u16string& xml, bool plainText);
 
   DWORD Scan(const std::string& key, const GUID& guid, uint32_t wirelessMode);
   DWORD Connect(const std::string& key, const GUID& guid, const WLAN_CONNECTION_PARAMETERS& p);
@@ -164,6 +179,7 @@ class WlanService : public Component {
                                       const std::string& ssid, bool adhoc, bool secured, DWORD reason);
 
   Machine& machine_;
+  uint64_t sealSecret_ = 0;
   std::mutex mutex_;
   std::map<HANDLE, Registration> clients_;
   uintptr_t nextHandle_ = 0x7A10;

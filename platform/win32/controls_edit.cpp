@@ -1,5 +1,6 @@
 // The "Edit" control: single-line and multi-line text entry.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -15,6 +16,9 @@ struct EditState : StateBase {
   size_t selStart = 0;
   size_t selEnd = 0;
   char passwordChar = 0;
+  // Once a password edit, always one for other processes: neither a style
+  // nor a password character sent from outside gives its text away.
+  std::atomic<bool> secret{false};
   bool modified = false;
   bool focus = false;
 };
@@ -72,12 +76,13 @@ std::vector<std::string> Lines(const std::string& t) {
 
 bool EditWithholdsText(HWND h, uint32_t askerProcess) {
   // So another program cannot read a pass phrase out of the window.
-  if (askerProcess == 0 || !(Style(h) & ES_PASSWORD)) return false;
+  if (askerProcess == 0) return false;
   char cls[8] = {};
   if (GetClassNameA(h, cls, sizeof cls) == 0 || !sim::EqualNoCase(cls, "Edit")) return false;
   DWORD owner = 0;
   GetWindowThreadProcessId(h, &owner);
-  return askerProcess != owner;
+  if (askerProcess == owner) return false;
+  return (Style(h) & ES_PASSWORD) || S(h)->secret.load();
 }
 
 std::string EditShownText(const std::string& text, char passwordChar) {
@@ -96,7 +101,10 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCCREATE: {
       auto s = States::Make<EditState>(h);
-      if (Style(h) & ES_PASSWORD) s->passwordChar = '*';
+      if (Style(h) & ES_PASSWORD) {
+        s->passwordChar = '*';
+        s->secret = true;
+      }
       break;
     }
     case WM_NCDESTROY:
@@ -210,6 +218,12 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_SETPASSWORDCHAR: {
       auto s = S(h);
+      DWORD owner = 0;
+      GetWindowThreadProcessId(h, &owner);
+      const uint32_t sender = sim::TheKernel().MessageSenderProcess();
+      // Only the edit's own program shows or hides what it holds.
+      if (sender != 0 && sender != owner) return 0;
+      if (wParam) s->secret = true;
       s->passwordChar = static_cast<char>(wParam);
       DWORD st = Style(h);
       SetWindowLongA(h, GWL_STYLE, static_cast<LONG>(wParam ? (st | ES_PASSWORD) : (st & ~ES_PASSWORD)));
@@ -248,6 +262,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       auto lines = Lines(Text(h));
       char* buf = reinterpret_cast<char*>(lParam);
       if (!buf || wParam >= lines.size()) return 0;
+      if (EditWithholdsText(h, sim::TheKernel().MessageSenderProcess())) return 0;
       WORD max = *reinterpret_cast<WORD*>(buf);
       size_t n = std::min<size_t>(lines[wParam].size(), max);
       memcpy(buf, lines[wParam].data(), n);

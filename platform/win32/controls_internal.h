@@ -63,10 +63,12 @@ class States {
 };
 
 // The password rule of the "Edit" control, kept here alone. A password
-// edit (ES_PASSWORD) gives its text (WM_GETTEXT, WM_GETTEXTLENGTH,
-// GetWindowText) to its own process only, whatever the other process's
-// rights: true when `h` withholds it from `askerProcess` (0, a thread of
-// no process such as a test's own, is given it).
+// edit (ES_PASSWORD, or once given a password character by its own process)
+// gives its text (WM_GETTEXT, WM_GETTEXTLENGTH, EM_GETLINE, GetWindowText)
+// to its own process only, whatever the other process's rights and whatever
+// style it has since been given; EM_SETPASSWORDCHAR from another process
+// changes nothing. True when `h` withholds it from `askerProcess` (0, a
+// thread of no process such as a test's own, is given it).
 bool EditWithholdsText(HWND h, uint32_t askerProcess);
 // What an edit shows of `text`: one `passwordChar` a character (the edit's
 // EM_GETPASSWORDCHAR), or the text itself when that is 0.

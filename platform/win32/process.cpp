@@ -168,6 +168,10 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  if (!(k.handles.Get<sim::ProcessObject>(process)->access & PROCESS_TERMINATE)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   k.Terminate(p, static_cast<int>(exitCode));
   return TRUE;
 }
@@ -177,8 +181,13 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
   std::shared_ptr<sim::ProcessState> p;
   if (process == kCurrentProcess)
     p = k.SelfProcess();
-  else if (auto o = k.handles.Get<sim::ProcessObject>(process))
+  else if (auto o = k.handles.Get<sim::ProcessObject>(process)) {
+    if (!(o->access & (PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION))) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
     p = o->process;
+  }
   if (!p || !exitCode) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -194,12 +203,19 @@ DWORD GetProcessId(HANDLE process) {
   return o ? o->process->id : 0;
 }
 
-HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
+HANDLE OpenProcess(DWORD access, BOOL, DWORD processId) {
   Kernel& k = TheKernel();
   auto p = k.FindProcess(processId);
   if (!p || p->ended) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return k.handles.Add(std::make_shared<sim::ProcessObject>(p));
+  // Every right asked for must be one the caller's token has on the
+  // target's: a standard user does not end an administrator's program.
+  const DWORD rights = sim::ProcessRightsOn(sim::CurrentProcess(), *p);
+  if (access == 0 || (access & ~rights) != 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return k.handles.Add(std::make_shared<sim::ProcessObject>(p, access));
 }

@@ -73,11 +73,16 @@ LPSTR GetCommandLineA();
 // handlers' catch (...) blocks only if they rethrow it, so code that catches
 // everything must not run around ExitProcess.
 [[noreturn]] void ExitProcess(UINT exitCode);
+// A program started by CreateProcessA, WinExec or ShellExecuteA gets the
+// token of the process that started it (its user and rights).
 // Ends another simulated process the same way (at its threads' next wait or
 // message call); the process handle is signalled once its UI thread is gone.
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 // STILL_ACTIVE while the process runs.
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 DWORD GetProcessId(HANDLE process);
-// NULL with ERROR_INVALID_PARAMETER when no such process runs.
+// NULL with ERROR_INVALID_PARAMETER when no such process runs, and with
+// ERROR_ACCESS_DENIED when the caller's token lacks a right asked for on the
+// target's (sim::ProcessRightsOn). TerminateProcess needs PROCESS_TERMINATE
+// on the handle, GetExitCodeProcess one of the query rights.
 HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);

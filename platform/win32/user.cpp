@@ -546,6 +546,10 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
     return SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) != 0;
   Kernel& k = TheKernel();
   std::lock_guard<std::mutex> lk(k.mu);
+  if (k.CrossesUpLocked(w->processId)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   w->text = text ? text : "";
   return TRUE;
 }
@@ -789,7 +793,16 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   auto w = FindOrFail(hwnd);
   if (!w) return 0;
   Kernel& k = TheKernel();
+  const uint32_t self = SelfProcessId();
   std::lock_guard<std::mutex> lk(k.mu);
+  // A window's code runs on its owner's thread with its owner's rights: no
+  // program puts its own code there (nor, across the integrity boundary,
+  // changes anything else of the window).
+  const bool code = index == GWLP_WNDPROC || (w->isDialog && index == DWLP_DLGPROC);
+  if ((code && self != 0 && self != w->processId) || k.CrossesUpLocked(w->processId)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
   LONG_PTR previous = 0;
   switch (index) {
     case GWLP_WNDPROC:

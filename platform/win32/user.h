@@ -689,7 +689,9 @@ HWND GetForegroundWindow();
 BOOL SetForegroundWindow(HWND hwnd);
 BOOL BringWindowToTop(HWND hwnd);
 // Window text: sent as WM_SETTEXT / WM_GETTEXT to a window of the calling
-// process, read directly from a window of another process.
+// process, read directly from a window of another process. A process without
+// administrator rights sets no text of a window of a process with them
+// (ERROR_ACCESS_DENIED), as the integrity rule of messages says.
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int max);
 int GetWindowTextLengthA(HWND hwnd);
@@ -711,6 +713,10 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
 LONG GetWindowLongA(HWND hwnd, int index);
 LONG SetWindowLongA(HWND hwnd, int index, LONG value);
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);
+// Refused with ERROR_ACCESS_DENIED (0 returned, nothing changed): the window
+// procedure (GWLP_WNDPROC, a dialog's DWLP_DLGPROC) of another process's
+// window, and any index of a window whose process has administrator rights
+// the caller lacks.
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value);
 BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE data);
 HANDLE GetPropA(HWND hwnd, LPCSTR name);

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "platform/sim/Adapter.h"
+#include "platform/sim/Os.h"
 #include "platform/sim/Wlan.h"
 #include "platform/sim/WlanProfileSchema.h"
 
@@ -345,15 +346,17 @@ DWORD WlanSetProfile(HANDLE clientHandle, const GUID* iface, DWORD flags, LPCWST
     return ERROR_BAD_PROFILE;
   }
   const std::u16string name = Widen(facts.name);
+  const std::string owner = (flags & WLAN_PROFILE_USER) ? sim::TheMachine().Get<sim::Os>().Current(false).user : "";
   const DWORD result = Service().With(key, [&](sim::WlanService::IfaceState& s) -> DWORD {
+    const sim::WlanStoredProfile made{name, xml, flags, facts.ssid, facts.adhoc, std::nullopt, u"", owner};
     for (auto& p : s.profiles) {
-      if (p.name != name) continue;
+      if (p.name != name || !sim::ProfileVisibleToCaller(p)) continue;
       if (!overwrite) return ERROR_ALREADY_EXISTS;
       // An overwritten profile starts without its old user data.
-      p = sim::WlanStoredProfile{name, xml, flags, facts.ssid, facts.adhoc, std::nullopt, u""};
+      p = made;
       return ERROR_SUCCESS;
     }
-    s.profiles.push_back(sim::WlanStoredProfile{name, xml, flags, facts.ssid, facts.adhoc, std::nullopt, u""});
+    s.profiles.push_back(made);
     return ERROR_SUCCESS;
   });
   if (result == ERROR_SUCCESS) Service().AddLog("set-profile " + facts.name + (flags & WLAN_PROFILE_USER ? " user" : " all"));
@@ -369,7 +372,7 @@ DWORD WithProfile(HANDLE clientHandle, const GUID* iface, LPCWSTR name, F fn) {
   const std::u16string wanted = name;
   return Service().With(key, [&](sim::WlanService::IfaceState& s) -> DWORD {
     for (size_t i = 0; i < s.profiles.size(); ++i)
-      if (s.profiles[i].name == wanted) return fn(s, i);
+      if (s.profiles[i].name == wanted && sim::ProfileVisibleToCaller(s.profiles[i])) return fn(s, i);
     return ERROR_NOT_FOUND;
   });
 }
@@ -378,13 +381,20 @@ DWORD WithProfile(HANDLE clientHandle, const GUID* iface, LPCWSTR name, F fn) {
 DWORD WlanGetProfile(HANDLE clientHandle, const GUID* iface, LPCWSTR profileName, PVOID, LPWSTR* profileXml,
                      DWORD* flags, DWORD* grantedAccess) {
   if (!profileXml) return ERROR_INVALID_PARAMETER;
+  // Key material in the clear only to an administrator who asks for it;
+  // everyone else gets it sealed, as the service keeps it.
+  const bool administrator = sim::TheMachine().Get<sim::Os>().CallerIsAdmin();
+  const bool plainText = administrator && flags && (*flags & WLAN_PROFILE_GET_PLAINTEXT_KEY);
   return WithProfile(clientHandle, iface, profileName, [&](sim::WlanService::IfaceState& s, size_t i) -> DWORD {
-    const auto& xml = s.profiles[i].xml;
+    const std::u16string xml = Service().ProfileAsGiven(s.profiles[i].xml, plainText);
     auto* out = static_cast<WCHAR*>(std::calloc(xml.size() + 1, sizeof(WCHAR)));
     std::memcpy(out, xml.data(), xml.size() * sizeof(WCHAR));
     *profileXml = out;
     if (flags) *flags = s.profiles[i].flags;
-    if (grantedAccess) *grantedAccess = 0x00020001 | 0x00020002 | 0x00020004;  // read, execute, write
+    // An all-user profile is the administrators' to change; a per-user one
+    // its owner's.
+    const bool mayWrite = administrator || (s.profiles[i].flags & WLAN_PROFILE_USER);
+    if (grantedAccess) *grantedAccess = 0x00020001 | 0x00020004 | (mayWrite ? 0x00020002 : 0);  // read, execute, write
     return ERROR_SUCCESS;
   });
 }
@@ -412,7 +422,12 @@ DWORD WlanGetProfileList(HANDLE clientHandle, const GUID* iface, PVOID, WLAN_PRO
   if (!list) return ERROR_INVALID_PARAMETER;
   std::string key;
   if (DWORD e = Service().Resolve(clientHandle, iface, nullptr, &key)) return e;
-  auto profiles = Service().With(key, [](sim::WlanService::IfaceState& s) { return s.profiles; });
+  auto profiles = Service().With(key, [](sim::WlanService::IfaceState& s) {
+    std::vector<sim::WlanStoredProfile> seen;
+    for (const auto& p : s.profiles)
+      if (sim::ProfileVisibleToCaller(p)) seen.push_back(p);
+    return seen;
+  });
   auto* out = Block<WLAN_PROFILE_INFO_LIST>(8 + profiles.size() * sizeof(WLAN_PROFILE_INFO));
   out->dwNumberOfItems = static_cast<DWORD>(profiles.size());
   for (size_t i = 0; i < profiles.size(); ++i) {

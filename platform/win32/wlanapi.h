@@ -286,6 +286,7 @@ struct WLAN_PROFILE_INFO_LIST {
 
 #define WLAN_PROFILE_GROUP_POLICY 0x00000001
 #define WLAN_PROFILE_USER 0x00000002
+#define WLAN_PROFILE_GET_PLAINTEXT_KEY 0x00000004
 
 // ---- notifications ---------------------------------------------------------------
 #define WLAN_NOTIFICATION_SOURCE_NONE 0x00000000
@@ -430,6 +431,11 @@ DWORD WlanDisconnect(HANDLE clientHandle, const GUID* iface, PVOID reserved);
 // the reason code then says which.
 DWORD WlanSetProfile(HANDLE clientHandle, const GUID* iface, DWORD flags, LPCWSTR profileXml,
                      LPCWSTR securityDescriptor, BOOL overwrite, PVOID reserved, DWORD* reasonCode);
+// *flags on entry may ask for WLAN_PROFILE_GET_PLAINTEXT_KEY: a key stored in
+// the clear is given so only to an administrator who asks; anyone else gets
+// it sealed (<protected>true</protected>), a form WlanSetProfile and
+// WlanConnect accept back. A per-user profile (WLAN_PROFILE_USER) is seen by
+// its own account only, here and in every call that names or lists profiles.
 DWORD WlanGetProfile(HANDLE clientHandle, const GUID* iface, LPCWSTR profileName, PVOID reserved, LPWSTR* profileXml,
                      DWORD* flags, DWORD* grantedAccess);
 DWORD WlanDeleteProfile(HANDLE clientHandle, const GUID* iface, LPCWSTR profileName, PVOID reserved);

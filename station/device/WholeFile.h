@@ -17,8 +17,10 @@ class CWholeFile {
   CWholeFile& operator=(const CWholeFile&) = delete;
   ~CWholeFile();  // a file never committed is thrown away
 
-  // Creates the file beside `path` (its name and `beside`); false when it
-  // cannot be created.
+  // Creates the file beside `path` (its name and `beside`), always afresh:
+  // a file of that name already there is removed first. False when it
+  // cannot be removed (another account's that this one may not delete) or
+  // created.
   bool Open(const char* path, const char* beside = ".new");
   // Appends `size` bytes; false when not all of them were written.
   bool Write(const char* data, DWORD size);

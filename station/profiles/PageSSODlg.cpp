@@ -242,24 +242,18 @@ void CPageSSODlg::OnEnableSso() {
     SetText(key, "SSOEnable", "0", kSsoKey);
     SetText(key, "CurProfile", "", kSsoKey);
     DeleteSubkeys(key, kSsoKey);
-    bool hadPrevious = false;
-    const std::string previous = QueryText(key, kPreviousGinaValue, &hadPrevious);
     HKEY winlogon = nullptr;
     if (RegOpenKeyViaShell(HKEY_LOCAL_MACHINE, kWinlogonKey, 0, KEY_ALL_ACCESS, &winlogon) == ERROR_SUCCESS &&
         winlogon) {
-      // Only our own registration is taken back; a logon library that
-      // was there before ours is put back in its place.
+      // Only our own registration is taken back. Logon loads whatever
+      // library is named here for everyone, so none is ever put in its
+      // place from a value a standard user could have written.
       bool ok = false;
       const std::string gina = QueryText(winlogon, "GinaDLL", &ok);
-      if (ok && CString(gina.c_str()).CompareNoCase(kGinaDll) == 0) {
-        if (hadPrevious && !previous.empty())
-          SetText(winlogon, "GinaDLL", previous, kWinlogonKey);
-        else
-          RegDeleteValueViaShell(winlogon, "GinaDLL", kWinlogonKey);
-      }
+      if (ok && CString(gina.c_str()).CompareNoCase(kGinaDll) == 0)
+        RegDeleteValueViaShell(winlogon, "GinaDLL", kWinlogonKey);
       RegCloseKey(winlogon);
     }
-    if (hadPrevious) RegDeleteValueViaShell(key, kPreviousGinaValue, kSsoKey);
     RegCloseKey(key);
   }
 }
@@ -284,18 +278,7 @@ bool CPageSSODlg::WriteSsoSettings() {
   HKEY winlogon = nullptr;
   if (RegOpenKeyViaShell(HKEY_LOCAL_MACHINE, kWinlogonKey, 0, KEY_ALL_ACCESS, &winlogon) == ERROR_SUCCESS &&
       winlogon) {
-    bool ok = false;
-    const std::string gina = QueryText(winlogon, "GinaDLL", &ok);
-    written = true;
-    if (ok && !gina.empty() && CString(gina.c_str()).CompareNoCase(kGinaDll) != 0) {
-      HKEY sso = nullptr;
-      written = false;
-      if (RegOpenKeyViaShell(HKEY_LOCAL_MACHINE, kSsoKey, 0, KEY_ALL_ACCESS, &sso) == ERROR_SUCCESS && sso) {
-        written = SetText(sso, kPreviousGinaValue, gina, kSsoKey) == ERROR_SUCCESS;
-        RegCloseKey(sso);
-      }
-    }
-    written = SetText(winlogon, "GinaDLL", kGinaDll, kWinlogonKey) == ERROR_SUCCESS && written;
+    written = SetText(winlogon, "GinaDLL", kGinaDll, kWinlogonKey) == ERROR_SUCCESS;
     RegCloseKey(winlogon);
   }
   HKEY key = nullptr;

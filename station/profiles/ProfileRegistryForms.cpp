@@ -22,8 +22,7 @@ namespace {
 // subkey; every other value there is the chosen profile's copy.
 const char* const kSsoOwnValues[] = {"SSOInstall",  "SSOEnable",    "SavedPassword",
                                      "CurProfile",  "DeviceRegistryPath", "SSOProfilePath",
-                                     "ProfileName", "CardName",     "SSOAuthenticationCancelled",
-                                     kPreviousGinaValue};
+                                     "ProfileName", "CardName",     "SSOAuthenticationCancelled"};
 
 bool IsSsoOwnValue(const char* name) {
   for (const char* own : kSsoOwnValues)

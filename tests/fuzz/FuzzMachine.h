@@ -33,17 +33,21 @@ inline std::string RunFolder(const char* name) {
   return folders->back();
 }
 
+// A Corvina process of `user` (empty: the logged-on user), kept for the run.
+inline sim::Process* NewCorvinaProcess(uint32_t id, const std::string& user, bool administrator) {
+  auto* p = new sim::Process();
+  p->id = id;
+  p->name = "Corvina";
+  p->user = user;
+  p->exePath = "C:\\Program Files\\Korvel\\Corvina.exe";
+  p->currentDirectory = "C:\\Program Files\\Korvel";
+  p->administrator = administrator;
+  return p;
+}
+
 inline sim::Machine& TheMachine(const char* name, const std::string& description = "") {
   static sim::Machine* machine = new sim::Machine(sim::Description::Parse(description), RunFolder(name));
-  static sim::Process* process = [] {
-    auto* p = new sim::Process();
-    p->id = 1000;
-    p->name = "Corvina";
-    p->exePath = "C:\\Program Files\\Korvel\\Corvina.exe";
-    p->currentDirectory = "C:\\Program Files\\Korvel";
-    p->administrator = true;
-    return p;
-  }();
+  static sim::Process* process = NewCorvinaProcess(1000, "", true);
   sim::SetCurrentProcess(process);
   return *machine;
 }

@@ -21,7 +21,11 @@ namespace {
 const char kUsers[] =
     "[user]\nname=Admin\n[user]\nname=Alice\nadmin=0\n[user]\nname=Guest\nguest=1\n"
     "[adapter]\nhardware_id=PCI\\VEN_1A2B&DEV_0601\ninstance={AAAAAAAA-0000-0000-0000-000000000001}\n";
-const char kClassKey[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\0007";
+// The adapter's own instance (the machine's first adapter), and another card's.
+const char kClassKey[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\0000";
+const char kOtherCard[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\0007";
+const char kNewInstance[] =
+    "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\0999";
 const char kTcpip[] = "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters";
 const char kWinlogon[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 const char kSso[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Korvel";
@@ -84,6 +88,12 @@ class ServiceCallers : public ::testing::Test {
     const std::string hklm = "HKLM\\";
     registry().DeleteTree(hklm + kClassKey);
     registry().CreateKey(hklm + kClassKey);
+    registry().SetString(hklm + kClassKey, "NetCfgInstanceId", "{AAAAAAAA-0000-0000-0000-000000000001}");
+    registry().SetString(hklm + kClassKey + "\\Profile\\Station\\Corp", "SSID", "CorpNet");
+    registry().SetString(hklm + kClassKey + "\\Profile\\Station\\Corp", "LeapUserName", "carol");
+    registry().DeleteTree(hklm + kOtherCard);
+    registry().CreateKey(hklm + kOtherCard);
+    registry().DeleteTree(hklm + kNewInstance);
     registry().DeleteTree(hklm + kSso);
     registry().CreateKey(hklm + kSso + "\\Old");
     registry().CreateKey(hklm + kTcpip);
@@ -143,8 +153,26 @@ std::vector<Row> Rows() {
        value(hklm + kTcpip, "NameServer"), "", "10.6.6.6", false, false, true},
       {"a window value of the advanced page", nothing, SetText(kTcpip, "TCPWindowSize", "65536"),
        value(hklm + kTcpip, "TCPWindowSize"), "", "65536", false, true, true},
-      {"a value of the adapter's class key", nothing, SetText(kClassKey, "NetworkAddress", "020000000001"),
-       value(classKey, "NetworkAddress"), "", "020000000001", false, true, true},
+      {"a value of the adapter's class key", nothing, SetText(kClassKey, "TXBurst", "1"), value(classKey, "TXBurst"),
+       "", "1", false, true, true},
+      {"the adapter's NetworkAddress", nothing, SetText(kClassKey, "NetworkAddress", "020000000001"),
+       value(classKey, "NetworkAddress"), "", "020000000001", false, false, true},
+      {"the adapter's NetCfgInstanceId changed", nothing,
+       SetText(kClassKey, "NetCfgInstanceId", std::string("{BBBBBBBB-0000-0000-0000-000000000002}") + '\0'),
+       value(classKey, "NetCfgInstanceId"), "{AAAAAAAA-0000-0000-0000-000000000001}",
+       "{BBBBBBBB-0000-0000-0000-000000000002}", false, false, true},
+      {"the adapter's NetCfgInstanceId written back unchanged", nothing,
+       SetText(kClassKey, "NetCfgInstanceId", std::string("{AAAAAAAA-0000-0000-0000-000000000001}") + '\0'),
+       value(classKey, "NetCfgInstanceId"), "{AAAAAAAA-0000-0000-0000-000000000001}",
+       "{AAAAAAAA-0000-0000-0000-000000000001}", false, true, true},
+      {"the adapter's NetCfgInstanceId deleted", nothing, Request(4, {Text(kClassKey), Text("NetCfgInstanceId")}),
+       value(classKey, "NetCfgInstanceId"), "{AAAAAAAA-0000-0000-0000-000000000001}", "", false, false, true},
+      {"another card's NetworkAddress", nothing, SetText(kOtherCard, "NetworkAddress", "020000000001"),
+       value(hklm + kOtherCard, "NetworkAddress"), "", "020000000001", false, false, true},
+      {"another card's Default made", nothing, Request(2, {Text(std::string(kOtherCard) + "\\Default"), Number(0)}),
+       key(hklm + kOtherCard + "\\Default"), "", "key", false, false, true},
+      {"a new instance 0999", nothing, SetText(kNewInstance, "DriverDesc", "Rogue"),
+       value(hklm + kNewInstance, "DriverDesc"), "", "Rogue", false, false, true},
       {"a value of ApDefault", nothing, SetText(std::string(kClassKey) + "\\ApDefault", "SSID", "Lounge"),
        value(classKey + "\\ApDefault", "SSID"), "", "Lounge", false, true, true},
       {"ApDefault made", nothing, Request(2, {Text(std::string(kClassKey) + "\\ApDefault"), Number(0)}),
@@ -158,6 +186,38 @@ std::vector<Row> Rows() {
        "", "1", false, true, true},
       {"a subkey of the single-sign-on key deleted", nothing, Request(5, {Text(kSso), Text("Old")}),
        key(hklm + kSso + "\\Old"), "key", "", false, true, true},
+      {"a subkey of the single-sign-on key made", nothing, Request(2, {Text(std::string(kSso) + "\\New"), Number(0)}),
+       key(hklm + kSso + "\\New"), "", "key", false, false, true},
+      {"SSOInstall", nothing, SetText(kSso, "SSOInstall", "1"), value(hklm + kSso, "SSOInstall"), "", "1", false,
+       false, true},
+      {"a credential choice the page never makes", nothing, SetText(kSso, "SavedPassword", "7"),
+       value(hklm + kSso, "SavedPassword"), "", "7", false, false, true},
+      {"the credential choice", nothing, SetText(kSso, "SavedPassword", "2"), value(hklm + kSso, "SavedPassword"), "",
+       "2", false, true, true},
+      {"a library kept for a later logon", nothing, SetText(kSso, "PreviousGinaDLL", "C:\\Users\\Alice\\logon.dll"),
+       value(hklm + kSso, "PreviousGinaDLL"), "", "C:\\Users\\Alice\\logon.dll", false, false, true},
+      {"the profile chosen from the adapter's", nothing, SetText(kSso, "CurProfile", "Corp"),
+       value(hklm + kSso, "CurProfile"), "", "Corp", false, true, true},
+      {"a profile the adapter does not hold", nothing, SetText(kSso, "CurProfile", "Elsewhere"),
+       value(hklm + kSso, "CurProfile"), "", "Elsewhere", false, false, true},
+      {"the device path naming another key", nothing, SetText(kSso, "DeviceRegistryPath", kTcpip),
+       value(hklm + kSso, "DeviceRegistryPath"), "", kTcpip, false, false, true},
+      {"the device path naming the adapter", nothing, SetText(kSso, "DeviceRegistryPath", kClassKey),
+       value(hklm + kSso, "DeviceRegistryPath"), "", kClassKey, false, true, true},
+      {"a copy of the chosen profile's value",
+       [hklm](sim::Registry& r) {
+         r.SetString(hklm + kSso, "SSOProfilePath", std::string(kClassKey) + "\\Profile\\Station\\Corp");
+       },
+       SetText(kSso, "LeapUserName", "carol"), value(hklm + kSso, "LeapUserName"), "", "carol", false, true, true},
+      {"a profile value of the caller's own making",
+       [hklm](sim::Registry& r) {
+         r.SetString(hklm + kSso, "SSOProfilePath", std::string(kClassKey) + "\\Profile\\Station\\Corp");
+       },
+       SetText(kSso, "LeapUserName", "alice"), value(hklm + kSso, "LeapUserName"), "", "alice", false, false, true},
+      {"the profile path naming a key of the caller's choosing", nothing,
+       SetText(kSso, "SSOProfilePath", std::string(kTcpip) + "\\Profile\\Station\\Corp"),
+       value(hklm + kSso, "SSOProfilePath"), "", std::string(kTcpip) + "\\Profile\\Station\\Corp", false, false,
+       true},
       {"a WAPI row a connect writes", nothing, SetText(std::string(kIhv) + "\\Wapi_auth\\Cert", "pskmac", "AABB", 1),
        value("HKCR\\" + std::string(kIhv) + "\\Wapi_auth\\Cert", "pskmac"), "", "AABB", false, true, true},
       {"the library of the IHV extension's class", nothing,

@@ -322,7 +322,8 @@ TEST_F(WlanProfileRefusal, ARefusedProfileIsNotStoredAndSaysWhy) {
   EXPECT_EQ(WlanSetProfile(client_, &guid_, 0, text.c_str(), nullptr, TRUE, nullptr, &reason),
             static_cast<DWORD>(ERROR_BAD_PROFILE));
   LPWSTR stored = nullptr;
-  ASSERT_EQ(WlanGetProfile(client_, &guid_, u"Home", nullptr, &stored, nullptr, nullptr), 0u);
+  DWORD plain = WLAN_PROFILE_GET_PLAINTEXT_KEY;
+  ASSERT_EQ(WlanGetProfile(client_, &guid_, u"Home", nullptr, &stored, &plain, nullptr), 0u);
   EXPECT_EQ(std::u16string(stored), good);
   WlanFreeMemory(stored);
 

@@ -19,13 +19,15 @@ using namespace corvina;
 
 namespace {
 
-const char kClassKey[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\0007";
+// The machine's adapter's own instance: the only one a standard user's
+// request may reach.
+const char* const kClassKey = devtest::kOneAdapterClassKey;
 const std::string kHklmClassKey = std::string("HKLM\\") + kClassKey;
 
 class ProxyMachine {
  public:
   ProxyMachine(bool administrator, const std::string& description = "")
-      : machine_(description, administrator) {
+      : machine_(devtest::kOneAdapter + description, administrator) {
     g_bAdministrator = administrator ? 1 : 0;
     g_bProfileSecretsEncrypted = 1;
     Registry().CreateKey(kHklmClassKey);

@@ -147,10 +147,13 @@ TEST(SsoPage, StoredProfileNameMustMatchExactly) {
   EXPECT_EQ(m.Text(m.Page(), 1345), "");
 }
 
-TEST(SsoPage, TurningOffTakesBackOnlyItsOwnRegistration) {
+TEST(SsoPage, TurningOffDeletesItsOwnRegistrationAndPutsNothingBack) {
   SsoMachine m;
   m.ui().WriteHklm(kWinlogonKey, "GinaDLL", "OtherGina.dll");
   m.ui().WriteHklm(kSsoKey, "CurProfile", "Corp");
+  // A value an earlier version kept, which any user could have written:
+  // never taken as the logon library.
+  m.ui().WriteHklm(kSsoKey, "PreviousGinaDLL", "C:\\Users\\Alice\\logon.dll");
   m.ui().WriteHklm(std::string(kSsoKey) + "\\Extra", "X", "1");
   m.Open();
   m.ShowPage();
@@ -158,9 +161,8 @@ TEST(SsoPage, TurningOffTakesBackOnlyItsOwnRegistration) {
   m.Click(m.Page(), IDC_SSO_APPLY);
   EXPECT_EQ(m.Gina(), kGinaDll);
   m.Click(m.Page(), IDC_SSO_ENABLE);
-  // The library registered before ours is back; the values other than
-  // SSOEnable and CurProfile stay.
-  EXPECT_EQ(m.Gina(), "OtherGina.dll");
+  // GinaDLL is gone; the values other than SSOEnable and CurProfile stay.
+  EXPECT_EQ(m.Gina(), "<no value>");
   EXPECT_EQ(m.Sso("SSOEnable"), "0");
   EXPECT_EQ(m.Sso("CurProfile"), "");
   EXPECT_EQ(m.Sso("SSID"), "CorpNet");

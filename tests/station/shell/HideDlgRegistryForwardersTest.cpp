@@ -18,8 +18,10 @@ using uitest::MainWindowMachine;
 
 namespace {
 
-// A key the registry service carries every kind of change for, for a
-// standard user too: below the single-sign-on key.
+// The key each change is made on, where the registry service carries it
+// for a standard user too: the adapter's class key for values and its
+// Default subkey, a subkey below the single-sign-on key for deletions of
+// keys.
 std::string g_Path;
 
 enum class Who { Administrator, AllowedUser, RefusedUser };
@@ -51,6 +53,7 @@ struct Change {
   std::function<LSTATUS(CHideDlg&, HKEY)> apply;
   int opcode;
   std::function<bool(MainWindowMachine&)> done;
+  bool onAdapterKey;
 };
 
 std::vector<Change> Changes() {
@@ -61,32 +64,38 @@ std::vector<Change> Changes() {
          return h.RegSetValue(key, "Value", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), 3, g_Path.c_str(),
                               HKEY_LOCAL_MACHINE, TRUE);
        },
-       REGISTRY_REQUEST_SET_VALUE, [](MainWindowMachine& m) { return m.ReadHklm(g_Path.c_str(), "Value") == "abc"; }},
+       REGISTRY_REQUEST_SET_VALUE, [](MainWindowMachine& m) { return m.ReadHklm(g_Path.c_str(), "Value") == "abc"; },
+       true},
       {"create key",
        [](CHideDlg& h, HKEY) {
          HKEY created = nullptr;
-         const std::string sub = g_Path + "\\Created";
+         const std::string sub = g_Path + "\\Default";
          LSTATUS rc = h.RegCreateKey(HKEY_LOCAL_MACHINE, sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                      &created, nullptr);
          if (created) RegCloseKey(created);
          return rc;
        },
-       REGISTRY_REQUEST_CREATE_KEY, [](MainWindowMachine&) { return KeyExists(g_Path + "\\Created"); }},
+       REGISTRY_REQUEST_CREATE_KEY, [](MainWindowMachine&) { return KeyExists(g_Path + "\\Default"); }, true},
       {"delete value", [](CHideDlg& h, HKEY key) { return h.RegDeleteValue(key, "Old", g_Path.c_str()); },
        REGISTRY_REQUEST_DELETE_VALUE,
-       [](MainWindowMachine& m) { return m.ReadHklm(g_Path.c_str(), "Old") == "<no value>"; }},
+       [](MainWindowMachine& m) { return m.ReadHklm(g_Path.c_str(), "Old") == "<no value>"; }, true},
       {"delete key", [](CHideDlg& h, HKEY key) { return h.RegDeleteKey(key, "Empty", g_Path.c_str()); },
-       REGISTRY_REQUEST_DELETE_KEY, [](MainWindowMachine&) { return !KeyExists(g_Path + "\\Empty"); }},
+       REGISTRY_REQUEST_DELETE_KEY, [](MainWindowMachine&) { return !KeyExists(g_Path + "\\Empty"); }, false},
       {"delete tree", [](CHideDlg& h, HKEY key) { return h.RegDeleteTree(key, "Tree", g_Path.c_str()); },
-       REGISTRY_REQUEST_DELETE_TREE, [](MainWindowMachine&) { return !KeyExists(g_Path + "\\Tree"); }},
+       REGISTRY_REQUEST_DELETE_TREE, [](MainWindowMachine&) { return !KeyExists(g_Path + "\\Tree"); }, false},
   };
 }
 
 // The key as the test machine starts it: a value to delete, an empty
 // subkey and a subkey with a subtree of its own.
-void Prepare(MainWindowMachine& m) {
-  g_Path = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Korvel\\ForwarderTest";
+void Prepare(MainWindowMachine& m, bool onAdapterKey) {
+  g_Path = onAdapterKey ? std::string(g_AdapterClassKey)
+                        : "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Korvel\\ForwarderTest";
   m.WriteHklm(g_Path.c_str(), "Old", "1");
+  if (onAdapterKey) {
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (g_Path + "\\Default").c_str());
+    return;
+  }
   m.WriteHklm(g_Path + "\\Empty", "", "");
   HKEY empty = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, (g_Path + "\\Empty").c_str(), 0, KEY_ALL_ACCESS, &empty),
@@ -109,7 +118,7 @@ TEST(HideDlgRegistryForwarders, EachWriteReachesTheRegistryAsTheUserMay) {
     for (Who who : {Who::Administrator, Who::AllowedUser, Who::RefusedUser}) {
       SCOPED_TRACE(std::string(c.what) + ", " + Name(who));
       MainWindowMachine m;
-      Prepare(m);
+      Prepare(m, c.onAdapterKey);
       if (who != Who::Administrator) BecomeStandardUser(m, who == Who::AllowedUser ? 1 : 0);
       auto& service = m.host().machine().Get<sim::RegistryService>();
       service.ClearLog();
