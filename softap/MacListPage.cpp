@@ -192,11 +192,14 @@ std::string CMacListPage::ListValue(BYTE (*macs)[6], int* count) {
   return value;
 }
 
-LSTATUS CMacListPage::StoreAndCopy(HKEY apDefault, const char* name, const std::string& listValue) {
+LSTATUS CMacListPage::StoreAndCopy(ApDefaultChange& change, LSTATUS written, HKEY apDefault, const char* name,
+                                   const std::string& listValue) {
   const std::string path = std::string(g_AdapterClassKeyPath) + "\\ApDefault";
-  LSTATUS written = ApRegSetValue(apDefault, name, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(listValue.data()),
-                                  static_cast<DWORD>(listValue.size()), path.c_str());
-  if (CopySubKeyOverClassKey("ApDefault") == SubKeyCopy::kFailed) written = ERROR_CANTWRITE;
+  if (written == ERROR_SUCCESS)
+    written = ApRegSetValue(apDefault, name, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(listValue.data()),
+                            static_cast<DWORD>(listValue.size()), path.c_str());
+  if (written == ERROR_SUCCESS && !change.CopyOverClassKey()) written = ERROR_CANTWRITE;
+  change.Keep(written == ERROR_SUCCESS);
   return written;
 }
 
