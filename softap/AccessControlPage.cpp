@@ -66,6 +66,7 @@ void CAccessControlPage::ApplyList() {
     m_List.ResetContent();
   }
   const std::string apDefault = std::string(g_AdapterClassKeyPath) + "\\ApDefault";
+  ApDefaultChange change;
   HKEY key = nullptr;
   ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, 0xF003F, &key);
   LSTATUS written = ApRegSetNumber(key, "AccessControlPolicy", m_Policy, apDefault.c_str());
@@ -77,8 +78,7 @@ void CAccessControlPage::ApplyList() {
   record.Count = static_cast<DWORD>(count);
   if (m_Policy != 0)
     for (int i = 0; i < count; ++i) std::memcpy(record.Entries[i].Mac, macs[i], 6);
-  const LSTATUS stored = StoreAndCopy(key, "AccessControlList", list);
-  if (written == ERROR_SUCCESS) written = stored;
+  written = StoreAndCopy(change, written, key, "AccessControlList", list);
   ApRegCloseKey(key);
   // A change that never reached the registry would be gone at the next start.
   if (written != ERROR_SUCCESS)

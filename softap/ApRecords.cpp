@@ -34,6 +34,10 @@ int ApEffectiveEncryption(int authMode, long encryption) {
   return enc;
 }
 
+DWORD ApBgProtection(int mode, long stored) {
+  return mode == 0 || mode == 3 || mode == 9 ? static_cast<DWORD>(stored) : 0;
+}
+
 DWORD ApTxPowerPercent(long index) {
   static const DWORD kPercent[5] = {100, 75, 50, 25, 12};
   return index >= 0 && index <= 4 ? kPercent[index] : 100;

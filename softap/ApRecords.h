@@ -34,6 +34,28 @@ void SendApRecordIfChanged(DWORD oid, const T& record, const T& before) {
 // when no WPA cipher was chosen.
 int ApEffectiveEncryption(int authMode, long encryption);
 
+// A stored threshold the driver can use, and the soft-AP's default in
+// place of any other number (the station utility's FragThresh "0" among
+// them): whatever the registry holds or refused, the driver is never sent
+// a threshold no frame can keep to.
+struct ApThreshold {
+  const char* name;
+  long low, high, fallback;
+};
+inline constexpr ApThreshold kApFragThreshold{"FragThresh", 256, 2346, 2346};
+inline constexpr ApThreshold kApRtsThreshold{"RtsThresh", 0, 2347, 2347};
+inline bool ApThresholdUsable(const ApThreshold& t, long value) { return value >= t.low && value <= t.high; }
+inline long ApUsableThreshold(const ApThreshold& t, long value) {
+  return ApThresholdUsable(t, value) ? value : t.fallback;
+}
+
+// The B/G protection the driver is given: the stored choice in the
+// 2.4 GHz modes that carry CCK and OFDM stations side by side (0, 3 and
+// 9, 802.11n in 2.4 GHz, where the Config page offers the choice), 0 in
+// every other mode. Both applies follow it, so a restart keeps what APPLY
+// set.
+DWORD ApBgProtection(int mode, long stored);
+
 // Transmit-power percent of a TXPower index (0 to 4; others 100).
 DWORD ApTxPowerPercent(long index);
 // The desired-rates list (8 bytes, 500 kbit/s units) of a wireless mode and

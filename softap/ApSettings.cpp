@@ -176,6 +176,58 @@ SubKeyCopy CopySubKeyOverClassKey(const char* name, REGSAM sourceAccess) {
   return copied ? SubKeyCopy::kCopied : SubKeyCopy::kFailed;
 }
 
+namespace {
+
+std::vector<ApDefaultChange::Value> ReadValues(const std::string& path, bool* read) {
+  std::vector<ApDefaultChange::Value> values;
+  HKEY key = nullptr;
+  *read = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS &&
+          corvina::CopyRegValues(key, [&](LPCSTR name, DWORD type, const BYTE* data, DWORD size) {
+            values.push_back(ApDefaultChange::Value{name, type, std::vector<BYTE>(data, data + size)});
+            return ERROR_SUCCESS;
+          }) != 0;
+  if (key) RegCloseKey(key);
+  return values;
+}
+
+}  // namespace
+
+ApDefaultChange::ApDefaultChange() {
+  m_ApDefault.path = SubKeyPath("ApDefault");
+  m_ClassKey.path = g_AdapterClassKeyPath;
+  Read(&m_ApDefault);
+  Read(&m_ClassKey);
+}
+
+void ApDefaultChange::Read(Key* key) { key->values = ReadValues(key->path, &key->read); }
+
+void ApDefaultChange::PutBack(const Key& key) {
+  if (!key.read) return;
+  bool read = false;
+  const std::vector<Value> now = ReadValues(key.path, &read);
+  HKEY handle = nullptr;
+  ApRegOpenKey(HKEY_LOCAL_MACHINE, key.path.c_str(), 0, kAllAccess, &handle);
+  for (const Value& v : now) {
+    auto before = std::find_if(key.values.begin(), key.values.end(),
+                               [&](const Value& b) { return lstrcmpiA(b.name.c_str(), v.name.c_str()) == 0; });
+    if (before == key.values.end())
+      ApRegDeleteValue(handle, v.name.c_str(), key.path.c_str());
+    else if (before->type != v.type || before->data != v.data)
+      ApRegSetValue(handle, before->name.c_str(), before->type, before->data.data(),
+                    static_cast<DWORD>(before->data.size()), key.path.c_str());
+  }
+  ApRegCloseKey(handle);
+}
+
+bool ApDefaultChange::CopyOverClassKey() { return CopySubKeyOverClassKey("ApDefault") == SubKeyCopy::kCopied; }
+
+bool ApDefaultChange::Keep(bool stored) {
+  if (stored) return true;
+  PutBack(m_ApDefault);
+  PutBack(m_ClassKey);
+  return false;
+}
+
 BOOL CHideDlg::WriteOpMode(int mode) {
   // Before discovery found the adapter's class key the path is empty, and
   // the open would give the root of HKLM itself: there is nothing to write.
@@ -301,15 +353,10 @@ BOOL CHideDlg::InitApDefault() {
     // threshold no frame can keep to: a threshold the access point cannot
     // use takes the soft-AP's default. Usable values the station wrote (its
     // WdsEnable "1", WDS off) stay.
-    static const struct {
-      const char* name;
-      long low, high;
-      const char* fallback;
-    } kThresholds[] = {{"FragThresh", 256, 2346, "2346"}, {"RtsThresh", 0, 2347, "2347"}};
-    for (const auto& t : kThresholds) {
+    for (const ApThreshold& t : {kApFragThreshold, kApRtsThreshold}) {
       long value = 0;
-      if (ApRegReadNumber(existing, t.name, &value) && (value < t.low || value > t.high))
-        keep(ApRegSetText(completed, t.name, t.fallback, apDefault.c_str()));
+      if (ApRegReadNumber(existing, t.name, &value) && !ApThresholdUsable(t, value))
+        keep(ApRegSetNumber(completed, t.name, t.fallback, apDefault.c_str()));
     }
     ApRegCloseKey(completed);
     RegCloseKey(existing);
@@ -441,16 +488,18 @@ void CHideDlg::ApplyAllSettings() {
   // 9. Preamble.
   if (ApRegReadNumber(key, "PreambleType", &n)) SendApU32IfChanged(OID_KX_AP_PREAMBLE, n > 1 || n < 0 ? 0 : static_cast<DWORD>(n));
 
-  // 10. Thresholds.
-  if (ApRegReadNumber(key, "RtsThresh", &n)) SendApU32IfChanged(OID_802_11_RTS_THRESHOLD, static_cast<DWORD>(n));
-  if (ApRegReadNumber(key, "FragThresh", &n)) SendApU32IfChanged(OID_802_11_FRAGMENTATION_THRESHOLD, static_cast<DWORD>(n));
+  // 10. Thresholds: the completion of ApDefault puts usable ones in place,
+  // but a class key it could not write still holds what the station left.
+  if (ApRegReadNumber(key, kApRtsThreshold.name, &n))
+    SendApU32IfChanged(OID_802_11_RTS_THRESHOLD, static_cast<DWORD>(ApUsableThreshold(kApRtsThreshold, n)));
+  if (ApRegReadNumber(key, kApFragThreshold.name, &n))
+    SendApU32IfChanged(OID_802_11_FRAGMENTATION_THRESHOLD, static_cast<DWORD>(ApUsableThreshold(kApFragThreshold, n)));
 
   // 11. The access point's own configuration.
   _AP_CONFIG_DATA apConfig = {};
   if (QueryApOid(OID_KX_AP_CONFIG, &apConfig, sizeof apConfig, &returned)) {
     const _AP_CONFIG_DATA before = apConfig;
-    if (ApRegReadNumber(key, "BGProtection", &n))
-      apConfig.BgProtection = g_CurrentWirelessMode == 0 || g_CurrentWirelessMode == 3 ? static_cast<DWORD>(n) : 0;
+    if (ApRegReadNumber(key, "BGProtection", &n)) apConfig.BgProtection = ApBgProtection(g_CurrentWirelessMode, n);
     if (ApRegReadNumber(key, "TXBurst", &n)) apConfig.TxBurst = static_cast<DWORD>(n);
     if (ApRegReadNumber(key, "TurboRate", &n)) apConfig.TurboRate = static_cast<DWORD>(n);
     if (ApRegReadNumber(key, "NoForwarding", &n)) apConfig.NoForwarding = static_cast<DWORD>(n);
@@ -460,22 +509,23 @@ void CHideDlg::ApplyAllSettings() {
     SendApRecordIfChanged(OID_KX_AP_CONFIG, apConfig, before);
   }
 
-  // 12. Authentication.
-  if (ApRegReadNumber(key, "AuthenType", &n)) {
-    m_AppliedAuthMode = MapAuthenType(n);
-    g_AppliedAuthMode = m_AppliedAuthMode;
-    SendApU32(OID_802_11_AUTHENTICATION_MODE, static_cast<DWORD>(m_AppliedAuthMode));
-  }
+  // 12. Authentication. A class key without it (the station utility's
+  // values, where the completion of ApDefault was refused) runs the access
+  // point on ApDefault's defaults, open without encryption, and never on
+  // the security the station left in the driver.
+  if (!ApRegReadNumber(key, "AuthenType", &n)) n = 0;
+  m_AppliedAuthMode = MapAuthenType(n);
+  g_AppliedAuthMode = m_AppliedAuthMode;
+  SendApU32(OID_802_11_AUTHENTICATION_MODE, static_cast<DWORD>(m_AppliedAuthMode));
   const int auth = m_AppliedAuthMode;
 
   // 13. Encryption.
-  if (ApRegReadNumber(key, "Encryption", &n)) {
-    const int enc = ApEffectiveEncryption(auth, n);
-    m_AppliedEncryption = enc;
-    g_bWdsAllowed = enc < 4 ? 1 : 0;
-    if (m_pSheet && m_pSheet->GetSafeHwnd()) m_pSheet->RefreshWds();
-    SendApU32(OID_802_11_ENCRYPTION_STATUS, static_cast<DWORD>(enc));
-  }
+  if (!ApRegReadNumber(key, "Encryption", &n)) n = 1;
+  const int enc = ApEffectiveEncryption(auth, n);
+  m_AppliedEncryption = enc;
+  g_bWdsAllowed = enc < 4 ? 1 : 0;
+  if (m_pSheet && m_pSheet->GetSafeHwnd()) m_pSheet->RefreshWds();
+  SendApU32(OID_802_11_ENCRYPTION_STATUS, static_cast<DWORD>(enc));
 
   // 14. Keys of the WPA modes.
   bool badPsk = false;

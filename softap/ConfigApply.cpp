@@ -23,28 +23,19 @@ namespace {
 constexpr REGSAM kReadAccess = 0x20019;
 constexpr REGSAM kAllAccess = 0xF003F;
 
-// Writes the values in order and remembers whether each one was stored.
+// Writes the values in order until one is not stored; the change is then
+// taken back whole (ApDefaultChange), so nothing after it is written.
 class ValueWriter {
  public:
   ValueWriter(HKEY key, std::string path) : m_Key(key), m_Path(std::move(path)) {}
   void Text(const char* name, const CString& text) {
-    if (ApRegSetText(m_Key, name, text, m_Path.c_str()) != ERROR_SUCCESS) m_Failed = true;
+    if (!m_Failed && ApRegSetText(m_Key, name, text, m_Path.c_str()) != ERROR_SUCCESS) m_Failed = true;
   }
   void Number(const char* name, long number) {
-    if (ApRegSetNumber(m_Key, name, number, m_Path.c_str()) != ERROR_SUCCESS) m_Failed = true;
-  }
-  // A secret is stored only through the transform; one that cannot be
-  // transformed is not written in clear and counts as not stored.
-  void Secret(const char* name, const CString& plain) {
-    CString stored;
-    if (!EncryptSecret(plain, &stored)) {
-      m_Failed = true;
-      return;
-    }
-    Text(name, stored);
+    if (!m_Failed && ApRegSetNumber(m_Key, name, number, m_Path.c_str()) != ERROR_SUCCESS) m_Failed = true;
   }
   void Dword(const char* name, DWORD value) {
-    if (ApRegSetValue(m_Key, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value, m_Path.c_str()) !=
+    if (!m_Failed && ApRegSetValue(m_Key, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value, m_Path.c_str()) !=
         ERROR_SUCCESS)
       m_Failed = true;
   }
@@ -75,6 +66,11 @@ BOOL CConfigPage::ApplySettings() {
   g_CurrentWirelessMode = code;
   if (code == 1 || code == 2 || code == 4) m_BgProtection = 0;
   if ((code == 1 && m_TransRate > 4) || ((code == 2 || code == 4) && m_TransRate > 8)) m_TransRate = 0;
+  // The page takes any number for the thresholds (and loads what the
+  // station left in the class key): one the driver cannot use is stored
+  // and sent as the soft-AP's default, as the start-up apply sends it.
+  m_RtsThresh = static_cast<int>(ApUsableThreshold(kApRtsThreshold, m_RtsThresh));
+  m_FragThresh = static_cast<int>(ApUsableThreshold(kApFragThreshold, m_FragThresh));
   SelectedText(m_ChannelCombo, m_ChannelText);
   const int channel = ChannelTextToNumber(m_ChannelText);
   const int extCode = m_ExtChannelCombo.GetCurSel() == CB_ERR
@@ -87,12 +83,20 @@ BOOL CConfigPage::ApplySettings() {
                              (static_cast<DWORD>(m_Stbc & 1) << 13) | (2u << 14) |
                              (static_cast<DWORD>(m_HtMode & 1) << 16) | (static_cast<DWORD>(extCode & 3) << 17);
 
+  // The secrets go through the transform before anything is written: one
+  // it cannot take (never stored in the clear) leaves the whole change
+  // unstored, so no key holds a security mode without its key.
+  CString radiusKey, wpaPsk, wepKeys[4];
+  bool secretsReady = EncryptSecret(sec.RadiusKey, &radiusKey) && EncryptSecret(sec.WPAPSK, &wpaPsk);
+  for (int k = 0; k < 4 && secretsReady; ++k) secretsReady = EncryptSecret(sec.WEPKey[k], &wepKeys[k]) != FALSE;
+
   // 2. ApDefault, in order.
   const std::string apDefault = std::string(g_AdapterClassKeyPath) + "\\ApDefault";
+  ApDefaultChange change;
   HKEY key = nullptr;
   const bool opened = ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, kAllAccess, &key) == ERROR_SUCCESS;
   ValueWriter w(key, apDefault);
-  if (!opened) w.Fail();
+  if (!opened || !secretsReady) w.Fail();
   w.Number("WirelessMode", code);
   w.Number("TransRate", m_TransRate);
   w.Number("TXPower", m_TxPower);
@@ -117,10 +121,10 @@ BOOL CConfigPage::ApplySettings() {
   radiusIp.Format("%lu", static_cast<unsigned long>(sec.RadiusIP));
   w.Text("RadiusIP", radiusIp);
   w.Number("RadiusPort", sec.RadiusPort);
-  w.Secret("RadiusKey", sec.RadiusKey);
+  w.Text("RadiusKey", radiusKey);
   w.Number("RekeyInterval", sec.RekeyInterval);
   w.Number("RekeyMethod", sec.RekeyMethod);
-  w.Secret("WPAPSK", sec.WPAPSK);
+  w.Text("WPAPSK", wpaPsk);
   g_WpaPassphrase = sec.WPAPSK;
   w.Number("WEPKeyUse", sec.WEPKeyUse + 1);
   for (int k = 0; k < 4; ++k) {
@@ -131,7 +135,7 @@ BOOL CConfigPage::ApplySettings() {
   for (int k = 0; k < 4; ++k) {
     char name[24];
     std::snprintf(name, sizeof name, "WEPKey%d", k + 1);
-    w.Secret(name, sec.WEPKey[k]);
+    w.Text(name, wepKeys[k]);
   }
   w.Number("AutoChannelSelect", m_AutoChannelSelect);
   w.Text("SSID", m_Ssid);
@@ -142,8 +146,10 @@ BOOL CConfigPage::ApplySettings() {
   }
   ApRegCloseKey(key);
 
-  // 3. ApDefault over the class key.
-  if (CopySubKeyOverClassKey("ApDefault") != SubKeyCopy::kCopied) w.Fail();
+  // 3. ApDefault over the class key; a change either key did not take
+  // whole is taken back from both.
+  if (w.Failed() || !change.CopyOverClassKey()) w.Fail();
+  change.Keep(!w.Failed());
 
   // 4. The page shows the channel as stored.
   m_ChannelText = ChannelNumberToText(channel);
@@ -192,7 +198,7 @@ BOOL CConfigPage::ApplySettings() {
     apConfig.TurboRate = static_cast<DWORD>(m_TurboRate);
     apConfig.NoForwarding = static_cast<DWORD>(m_NoForwarding);
     apConfig.HideSsid = static_cast<DWORD>(m_HideSsid);
-    apConfig.BgProtection = static_cast<DWORD>(m_BgProtection);
+    apConfig.BgProtection = ApBgProtection(code, m_BgProtection);
     apConfig.ShortSlot = static_cast<DWORD>(m_ShortSlot);
     apConfig.IdleTime = static_cast<WORD>(m_IdleTime & 0xFFFF);
     SendApRecordIfChanged(OID_KX_AP_CONFIG, apConfig, previous);

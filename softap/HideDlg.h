@@ -48,6 +48,39 @@ BOOL CopyRegValues(HKEY source, HKEY destination, LPCSTR destinationPath);
 enum class SubKeyCopy { kCopied, kNoSubKey, kFailed };
 SubKeyCopy CopySubKeyOverClassKey(const char* name, REGSAM sourceAccess = KEY_READ);
 
+// A page's change to ApDefault and its copy over the class key, stored
+// whole or not at all: made before the first write, it keeps the values of
+// both keys; `Keep(false)` (a write or the copy failed) puts each key back
+// as it was, the values the change added removed, so neither key is left
+// half changed and the next start does not bring in what the user was told
+// was not stored.
+class ApDefaultChange {
+ public:
+  ApDefaultChange();
+  ApDefaultChange(const ApDefaultChange&) = delete;
+  ApDefaultChange& operator=(const ApDefaultChange&) = delete;
+  // Copies ApDefault over the class key; false when it failed.
+  bool CopyOverClassKey();
+  // `stored` as given; when false both keys are put back as they were.
+  bool Keep(bool stored);
+
+  struct Value {
+    std::string name;
+    DWORD type;
+    std::vector<BYTE> data;
+  };
+
+ private:
+  struct Key {
+    std::string path;
+    bool read = false;
+    std::vector<Value> values;
+  };
+  Key m_ApDefault, m_ClassKey;
+  static void Read(Key* key);
+  static void PutBack(const Key& key);
+};
+
 class CHideDlg : public CDialog {
  public:
   explicit CHideDlg(CWnd* parent = nullptr);

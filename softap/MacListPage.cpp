@@ -136,9 +136,12 @@ void CMacListPage::OnListDblClk() {
   m_List.SendMessage(LB_GETITEMRECT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(&item));
   m_List.MapWindowPoints(this, &item);
   const int height = item.bottom - item.top - 1;
-  GetDlgItem(IDC_INPLACE_EDIT)->MoveWindow(item.left, item.top, 90, height);
-  GetDlgItem(IDC_MODIFY)->MoveWindow(item.left + 91, item.top, 56, height);
-  GetDlgItem(IDC_CANCEL_EDIT)->MoveWindow(item.left + 147, item.top, 56, height);
+  // The template makes the three after the list, which leaves them under
+  // it: they go to the top, where the user sees and reaches them over the
+  // entry.
+  GetDlgItem(IDC_INPLACE_EDIT)->SetWindowPos(&wndTop, item.left, item.top, 90, height, SWP_NOACTIVATE);
+  GetDlgItem(IDC_MODIFY)->SetWindowPos(&wndTop, item.left + 91, item.top, 56, height, SWP_NOACTIVATE);
+  GetDlgItem(IDC_CANCEL_EDIT)->SetWindowPos(&wndTop, item.left + 147, item.top, 56, height, SWP_NOACTIVATE);
   for (int id : {IDC_INPLACE_EDIT, IDC_MODIFY, IDC_CANCEL_EDIT}) GetDlgItem(id)->ShowWindow(SW_SHOW);
   GetDlgItem(IDC_INPLACE_EDIT)->SetFocus();
   m_List.Invalidate();
@@ -192,11 +195,14 @@ std::string CMacListPage::ListValue(BYTE (*macs)[6], int* count) {
   return value;
 }
 
-LSTATUS CMacListPage::StoreAndCopy(HKEY apDefault, const char* name, const std::string& listValue) {
+LSTATUS CMacListPage::StoreAndCopy(ApDefaultChange& change, LSTATUS written, HKEY apDefault, const char* name,
+                                   const std::string& listValue) {
   const std::string path = std::string(g_AdapterClassKeyPath) + "\\ApDefault";
-  LSTATUS written = ApRegSetValue(apDefault, name, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(listValue.data()),
-                                  static_cast<DWORD>(listValue.size()), path.c_str());
-  if (CopySubKeyOverClassKey("ApDefault") == SubKeyCopy::kFailed) written = ERROR_CANTWRITE;
+  if (written == ERROR_SUCCESS)
+    written = ApRegSetValue(apDefault, name, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(listValue.data()),
+                            static_cast<DWORD>(listValue.size()), path.c_str());
+  if (written == ERROR_SUCCESS && !change.CopyOverClassKey()) written = ERROR_CANTWRITE;
+  change.Keep(written == ERROR_SUCCESS);
   return written;
 }
 

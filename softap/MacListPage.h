@@ -7,6 +7,7 @@
 #include "platform/Afx.h"
 #include "platform/Win32.h"
 #include "softap/ApControls.h"
+#include "softap/HideDlg.h"
 
 namespace belvane {
 
@@ -64,9 +65,12 @@ class CMacListPage : public CPropertyPage {
   // The list as a REG_MULTI_SZ value (13 bytes an entry and a final zero)
   // and, with `macs`, the entries' addresses.
   std::string ListValue(BYTE (*macs)[6], int* count);
-  // Writes `name` = the list and copies ApDefault into the class key; the
-  // result of the writes.
-  LSTATUS StoreAndCopy(HKEY apDefault, const char* name, const std::string& listValue);
+  // After the page's other value (`written`, its result), writes `name` =
+  // the list and copies ApDefault into the class key; a change not stored
+  // whole is taken back from both keys (`change`, made before the first
+  // write). The result of the writes.
+  LSTATUS StoreAndCopy(ApDefaultChange& change, LSTATUS written, HKEY apDefault, const char* name,
+                       const std::string& listValue);
 
   int m_ListId;
   int m_Limit;

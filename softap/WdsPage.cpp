@@ -86,6 +86,7 @@ void CWdsPage::OnDisable() {
 void CWdsPage::ApplyList() {
   UpdateData(TRUE);
   const std::string apDefault = std::string(g_AdapterClassKeyPath) + "\\ApDefault";
+  ApDefaultChange change;
   HKEY key = nullptr;
   ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, 0xF003F, &key);
   LSTATUS written = ApRegSetNumber(key, "WdsEnable", m_Policy, apDefault.c_str());
@@ -93,8 +94,7 @@ void CWdsPage::ApplyList() {
   int count = 0;
   const std::string list = ListValue(record.Peers, &count);
   record.PeerCount = static_cast<DWORD>(count);
-  const LSTATUS stored = StoreAndCopy(key, "WdsList", list);
-  if (written == ERROR_SUCCESS) written = stored;
+  written = StoreAndCopy(change, written, key, "WdsList", list);
   ApRegCloseKey(key);
   if (written != ERROR_SUCCESS)
     ::MessageBoxA(m_hWnd, g_UiStr.IDS_REGISTRYFAIL, g_UiStr.IDS_BELVANEMSG, MB_OK | MB_ICONEXCLAMATION);

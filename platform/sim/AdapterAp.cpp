@@ -42,6 +42,11 @@ constexpr uint32_t kOidStatistics = 0x0D020212;
 constexpr uint32_t kOidRcvOk = 0x00020102;
 constexpr uint32_t kOidRcvNoBuffer = 0x00020105;
 constexpr uint32_t kOidApDriverReady = 0x0D710181;
+// The chip's versions, which the station's requests read as well.
+constexpr uint32_t kOidApEepromVersion = 0x0D710119;
+constexpr uint32_t kOidApFirmwareVersion = 0x0D710129;
+constexpr uint32_t kOidStationEepromVersion = 0xFF0C0004;
+constexpr uint32_t kOidStationFirmwareVersion = 0xFF0C0005;
 // The link requests, answered for the access point's own link.
 constexpr uint32_t kOidMediaConnectStatus = 0x00010114;
 constexpr uint32_t kOidBssid = 0x0D010101;
@@ -111,6 +116,22 @@ void AddEvent(ApState& ap, const uint8_t mac[6], uint16_t code) {
 }
 
 bool SameMac(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 6) == 0; }
+
+// The BSS stops (the access point restarts it, its radio goes off, it leaves
+// access-point mode): every station is dropped, each with its
+// disassociation in the event log.
+void DropStations(ApState& ap) {
+  for (const auto& s : ap.stations) AddEvent(ap, s.mac, kEventDisassociated);
+  ap.stations.clear();
+}
+
+// Takes a new value of the BSS's security, noting whether it differs.
+template <class T>
+void TakeSecurity(ApState& ap, T& field, const T& value) {
+  if (field != value) ap.securityChanged = true;
+  field = value;
+  ++ap.version;
+}
 
 // Whether the access list in force turns this station away.
 bool RefusedByAcl(const ApState& ap, const uint8_t mac[6]) {
@@ -280,8 +301,7 @@ bool Adapter::AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<ui
       link_.status = kLinkDown;
       AddEvent(ap, nullptr, kEventStarted);
     } else if (!toAp && wasAp) {
-      for (const auto& s : ap.stations) AddEvent(ap, s.mac, kEventDisassociated);
-      ap.stations.clear();
+      DropStations(ap);
     }
     ++ap.version;
     data.clear();
@@ -290,6 +310,14 @@ bool Adapter::AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<ui
   if (query == kOidApDriverReady && !set) {
     auto it = values_.find(kOidStationDriverReady);
     data = it == values_.end() ? U32Bytes(0) : it->second;
+    return true;
+  }
+  // One EEPROM and one firmware on the card: the access point's requests
+  // read the versions the station's read, in either mode.
+  if (!set && (query == kOidApEepromVersion || query == kOidApFirmwareVersion)) {
+    auto it = values_.find(query == kOidApEepromVersion ? kOidStationEepromVersion : kOidStationFirmwareVersion);
+    if (it == values_.end()) return false;
+    data = it->second;
     return true;
   }
 
@@ -301,17 +329,20 @@ bool Adapter::AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<ui
     // for any other OID, so a later query reads back what was set.
     switch (query) {
       case kOidSsid: {
+        // Setting the SSID starts the BSS. The same SSID on an unchanged
+        // security keeps it running with its stations (an APPLY that
+        // changes nothing); another SSID or new security restarts it.
         const uint32_t len = std::min<uint32_t>(GetU32(data, 0), 32);
-        if (data.size() >= 4 + len) ap.ssid.assign(data.begin() + 4, data.begin() + 4 + len);
-        if (!ap.ssid.empty() && InApMode()) {
-          // Stations associated with another SSID are gone.
-          ap.stations.clear();
-        }
+        std::string ssid = ap.ssid;
+        if (data.size() >= 4 + len) ssid.assign(data.begin() + 4, data.begin() + 4 + len);
+        if ((ssid != ap.ssid || ap.securityChanged) && InApMode()) DropStations(ap);
+        ap.ssid = ssid;
+        ap.securityChanged = false;
         ++ap.version;
         break;
       }
-      case kOidAuthMode: ap.authMode = GetU32(data, 0); ++ap.version; break;
-      case kOidEncryption: ap.encryption = GetU32(data, 0); ++ap.version; break;
+      case kOidAuthMode: TakeSecurity(ap, ap.authMode, GetU32(data, 0)); break;
+      case kOidEncryption: TakeSecurity(ap, ap.encryption, GetU32(data, 0)); break;
       case kOidAddKey: {
         if (data.size() < 32) break;
         const uint32_t index = GetU32(data, 4);
@@ -319,17 +350,15 @@ bool Adapter::AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<ui
         if (data.size() < 32 + keyLength) break;
         std::vector<uint8_t> key(data.begin() + 32, data.begin() + 32 + keyLength);
         if (keyLength == 32) {
-          ap.pmk = key;
+          TakeSecurity(ap, ap.pmk, key);
         } else {
-          ap.wepKeys[index & 3] = key;
-          if (index & 0x80000000u) ap.wepDefault = static_cast<int>(index & 3);
+          TakeSecurity(ap, ap.wepKeys[index & 3], key);
+          if (index & 0x80000000u) TakeSecurity(ap, ap.wepDefault, static_cast<int>(index & 3));
         }
-        ++ap.version;
         break;
       }
       case kOidRemoveKey:
-        if (data.size() >= 8) ap.wepKeys[GetU32(data, 4) & 3].clear();
-        ++ap.version;
+        if (data.size() >= 8) TakeSecurity(ap, ap.wepKeys[GetU32(data, 4) & 3], std::vector<uint8_t>{});
         break;
       case kOidApAccessControl: {
         ap.aclPolicy = GetU32(data, 0);
@@ -355,7 +384,7 @@ bool Adapter::AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<ui
         ap.stationMs = 0;
         break;
       case kOidApRadio:
-        if (GetU32(data, 0) == 0) ap.stations.clear();
+        if (GetU32(data, 0) == 0) DropStations(ap);
         ++ap.version;
         break;
       default:

@@ -78,6 +78,9 @@ struct ApState {
   std::deque<Event> events;                  // not yet read by the utility
   uint8_t nextAid = 1;
   uint64_t version = 1;                      // bumped when SSID, security or the list change
+  // The security changed since the BSS last started: the next SSID set,
+  // which starts the BSS, starts it afresh.
+  bool securityChanged = false;
   // Station traffic: each associated station sends 80 and receives 50
   // frames a second, counted over the associated time since the last reset.
   uint64_t stationMs = 0;

@@ -5,6 +5,7 @@
 #include "platform/sim/Kernel.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/controls_internal.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/user.h"
 
 namespace sim {
@@ -82,9 +83,16 @@ bool DragScrollThumb(HWND window, int bar, const std::vector<int>& positions) {
 
 bool ClickListItem(HWND list, int item, int subItem, bool doubleClick) {
   RECT r{};
-  r.top = subItem;
-  r.left = LVIR_BOUNDS;
-  if (!SendMessageA(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r))) return false;
+  char cls[32] = {};
+  GetClassNameA(list, cls, sizeof cls);
+  if (lstrcmpiA(cls, "ListBox") == 0) {
+    if (SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r)) == LB_ERR)
+      return false;
+  } else {
+    r.top = subItem;
+    r.left = LVIR_BOUNDS;
+    if (!SendMessageA(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r))) return false;
+  }
   LPARAM at = MAKELPARAM(r.left + 2, r.top + 2);
   bool ok = PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at) && PostMessageA(list, WM_LBUTTONUP, 0, at);
   if (ok && doubleClick)

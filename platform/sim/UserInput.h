@@ -37,7 +37,8 @@ bool ClickScrollBar(HWND window, int bar, UINT code);
 // SB_THUMBTRACK or SB_THUMBPOSITION, GetScrollInfo's SIF_TRACKPOS gives the
 // thumb's position, as Windows' bar does. False when no such bar shows.
 bool DragScrollThumb(HWND window, int bar, const std::vector<int>& positions);
-// Clicks (or double-clicks) the cell of a report-view list control.
+// Clicks (or double-clicks) the cell of a report-view list control, or an
+// item of a list box (`subItem` unused). False when there is no such row.
 bool ClickListItem(HWND list, int item, int subItem = 0, bool doubleClick = false);
 
 }  // namespace sim

@@ -130,6 +130,10 @@ class Host {
   // The same for a control found by handle (e.g. with FindControl).
   bool Click(HWND control);
   bool Type(HWND control, const std::string& text);
+  // A user's click (or double click) on row `row` of a list box or a
+  // report-view list control, as far as a user can reach the list (throws
+  // UserCannotReach as Click does); false when the list has no such row.
+  bool ClickRow(HWND list, int row, bool doubleClick = false);
   // A user's click on the window's own scroll bar, `times` times: on an
   // arrow ("up", "down", "left", "right") or on the track beside the thumb
   // ("pageup", "pagedown", "pageleft", "pageright"); or a drag of the

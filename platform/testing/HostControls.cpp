@@ -236,6 +236,12 @@ bool Host::Type(HWND control, const std::string& text) {
   return PostChars(control, text);
 }
 
+bool Host::ClickRow(HWND list, int row, bool doubleClick) {
+  ThrowUnlessReachable(*kernel_, list, doubleClick ? "double-click" : "click");
+  sim::Kernel::DesktopInput user;
+  return sim::ClickListItem(list, row, 0, doubleClick);
+}
+
 bool Host::Scroll(HWND window, const std::string& how, int times) {
   static const struct {
     const char* word;

@@ -445,17 +445,24 @@ void SyncScrollBars(HWND h) {
     vertical = n * kItemHeight > fullHeight - (horizontal ? bar : 0) - header;
   }
   const int clientWidth = std::max(1, fullWidth - (vertical ? bar : 0));
+  int left;
+  {
+    auto s = V(h);
+    s->left = std::clamp(s->left, 0, std::max(0, width - clientWidth));
+    left = s->left;
+  }
+  SetBar(h, SB_HORZ, width, clientWidth, left);
+  // The window may keep the horizontal bar from showing (its WM_NCCALCSIZE
+  // takes WS_HSCROLL away): the rows then have that room.
+  if (!(Style(h) & WS_HSCROLL)) horizontal = false;
   const int perPage = std::max(1, (fullHeight - (horizontal ? bar : 0) - header) / kItemHeight);
-  int top, left;
+  int top;
   {
     auto s = V(h);
     s->top = std::clamp(s->top, 0, std::max(0, n - perPage));
-    s->left = std::clamp(s->left, 0, std::max(0, width - clientWidth));
     top = s->top;
-    left = s->left;
   }
   SetBar(h, SB_VERT, n, perPage, top);
-  SetBar(h, SB_HORZ, width, clientWidth, left);
 }
 
 bool ChangesWhatFits(UINT msg) {

@@ -51,6 +51,30 @@ RECT ClientRectOf(const Window& w) {
   return RECT{0, 0, width, height};
 }
 
+// Asks the window for its client area, as Windows does whenever the frame
+// is worked out again (at creation, SetWindowPos with SWP_FRAMECHANGED, a
+// scroll bar shown or hidden): WM_NCCALCSIZE with the window's rectangle,
+// whose default handling keeps only the bars the style still names, so a
+// window that takes a bar's style bit away first keeps that bar from
+// showing. True when the client area changed.
+// `before` is the client area the caller saw before it changed the frame
+// (null: as it is now).
+bool CalcFrame(HWND hwnd, BOOL validRects, const RECT* before = nullptr) {
+  auto w = Find(hwnd);
+  if (!w) return false;
+  NCCALCSIZE_PARAMS params{};
+  RECT was{};
+  {
+    std::lock_guard<std::mutex> lk(TheKernel().mu);
+    was = before ? *before : ClientRectOf(*w);
+    params.rgrc[0] = params.rgrc[1] = w->rect;
+  }
+  SendMessageA(hwnd, WM_NCCALCSIZE, static_cast<WPARAM>(validRects), reinterpret_cast<LPARAM>(&params));
+  std::lock_guard<std::mutex> lk(TheKernel().mu);
+  const RECT after = ClientRectOf(*w);
+  return after.right != was.right || after.bottom != was.bottom;
+}
+
 LRESULT CallHooks(sim::ThreadState& t, int kind, int code, WPARAM wParam, LPARAM lParam, bool* called) {
   *called = false;
   for (auto it = t.hooks.rbegin(); it != t.hooks.rend(); ++it)
@@ -225,6 +249,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     return nullptr;
   }
   if (!IsWindow(h)) return nullptr;
+  CalcFrame(h, FALSE);
+  if (!IsWindow(h)) return nullptr;
   if (SendMessageA(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(h);
     return nullptr;
@@ -278,6 +304,24 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_NCCREATE:
       return TRUE;
+    case WM_NCCALCSIZE: {
+      // A bar stays only while the style names it; the rectangle given
+      // becomes the client area's, in the parent's coordinates.
+      std::lock_guard<std::mutex> lk(k.mu);
+      if (!(w->style & WS_VSCROLL)) w->scroll[SB_VERT].shown = false;
+      if (!(w->style & WS_HSCROLL)) w->scroll[SB_HORZ].shown = false;
+      if (lParam) {
+        int frame, caption;
+        Kernel::NonClient(w->style, w->exStyle, &frame, &caption);
+        const RECT client = ClientRectOf(*w);
+        RECT* r = reinterpret_cast<RECT*>(lParam);
+        r->left = w->rect.left + frame;
+        r->top = w->rect.top + frame + caption;
+        r->right = r->left + client.right;
+        r->bottom = r->top + client.bottom;
+      }
+      return 0;
+    }
     case WM_SETTEXT: {
       std::lock_guard<std::mutex> lk(k.mu);
       w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
@@ -918,7 +962,7 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
 namespace {
 
 // Shows or hides one bar, with the style bit Windows keeps for it; true
-// when that changed the client area (the window is then drawn again).
+// when the bar's state changed (the frame is then worked out again).
 bool ShowBarLocked(Window& w, int bar, bool show) {
   const DWORD bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
   w.style = show ? (w.style | bit) : (w.style & ~bit);
@@ -927,9 +971,11 @@ bool ShowBarLocked(Window& w, int bar, bool show) {
   return true;
 }
 
-// A bar shown or hidden changed the client area: it is drawn again, and the
-// window hears its new size, as Windows' frame change tells it.
-void BarsChanged(HWND hwnd) {
+// A bar shown or hidden changes the frame: the window is asked for its
+// client area (it may keep the bar from showing); when that changed it is
+// drawn again and hears its new size, as Windows' frame change tells it.
+void BarsChanged(HWND hwnd, const RECT& before) {
+  if (!CalcFrame(hwnd, TRUE, &before)) return;
   InvalidateRect(hwnd, nullptr, TRUE);
   RECT client{};
   GetClientRect(hwnd, &client);
@@ -943,8 +989,10 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL) {
   if (!w || !info || (bar != SB_HORZ && bar != SB_VERT)) return 0;
   bool changed = false;
   int pos;
+  RECT before{};
   {
     std::lock_guard<std::mutex> lk(TheKernel().mu);
+    before = ClientRectOf(*w);
     sim::ScrollBar& b = w->scroll[bar];
     if (info->fMask & SIF_RANGE) {
       b.min = info->nMin;
@@ -960,7 +1008,7 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL) {
     }
     pos = b.pos;
   }
-  if (changed) BarsChanged(hwnd);
+  if (changed) BarsChanged(hwnd, before);
   return pos;
 }
 
@@ -983,12 +1031,14 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
   auto w = FindOrFail(hwnd);
   if (!w || bar < SB_HORZ || bar > SB_BOTH || bar == SB_CTL) return FALSE;
   bool changed = false;
+  RECT before{};
   {
     std::lock_guard<std::mutex> lk(TheKernel().mu);
+    before = ClientRectOf(*w);
     if (bar != SB_VERT) changed |= ShowBarLocked(*w, SB_HORZ, show != FALSE);
     if (bar != SB_HORZ) changed |= ShowBarLocked(*w, SB_VERT, show != FALSE);
   }
-  if (changed) BarsChanged(hwnd);
+  if (changed) BarsChanged(hwnd, before);
   return TRUE;
 }
 
@@ -1057,6 +1107,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
       }
     }
     if (moved || sized) w->invalid = !(flags & SWP_NOREDRAW) || w->invalid;
+  }
+  if ((flags & SWP_FRAMECHANGED) && CalcFrame(hwnd, TRUE)) {
+    sized = true;
+    GetClientRect(hwnd, &client);
+    InvalidateRect(hwnd, nullptr, TRUE);
   }
   if (moved) SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(topLeft.x, topLeft.y));
   if (sized) SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));

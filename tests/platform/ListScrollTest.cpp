@@ -68,7 +68,7 @@ class ListScroll : public ::testing::Test {
  protected:
   void SetUp() override {
     sim::RegisterProgram("ListProbe", ListsProgram);
-    host.Start("ListProbe");
+    process = host.Start("ListProbe");
     host.RunUntilIdle();
     window = host.FindWindow("Lists");
     ASSERT_NE(window, nullptr);
@@ -90,6 +90,7 @@ class ListScroll : public ::testing::Test {
   }
 
   kvtest::Host host;
+  kvtest::ProcessRef process;
   HWND window = nullptr;
 };
 
@@ -224,3 +225,70 @@ TEST_F(ListScroll, AListBoxMadeWithAScrollBarShowsItWhileItsItemsDoNotFit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list that never shows a horizontal bar, as a program keeps it from
+// showing: its WM_NCCALCSIZE takes WS_HSCROLL away before the list's own
+// handling. It counts the requests it hears.
+WNDPROC g_listProc = nullptr;
+int g_frameRequests = 0;
+
+LRESULT CALLBACK NoSidewaysBar(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCALCSIZE) {
+    ++g_frameRequests;
+    SetWindowLongA(h, GWL_STYLE, GetWindowLongA(h, GWL_STYLE) & ~static_cast<LONG>(WS_HSCROLL));
+  }
+  return CallWindowProcA(g_listProc, h, msg, wParam, lParam);
+}
+
+int g_createRequests = 0;
+LRESULT CALLBACK CountingProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCALCSIZE) ++g_createRequests;
+  return DefWindowProcA(h, msg, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(ListScroll, AWindowThatTakesTheBarsStyleAwayAsItsFrameIsWorkedOutShowsNoSuchBar) {
+  // Windows asks a window for its client area (WM_NCCALCSIZE) whenever the
+  // frame is worked out again: at creation, on SWP_FRAMECHANGED and when a
+  // bar is shown.
+  g_frameRequests = 0;
+  g_createRequests = 0;
+  HWND wide = List(kWide);
+  ASSERT_THAT(Line(kWide), HasSubstr(" scrolls sideways"));
+  host.RunOn(process, [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = CountingProc;
+    wc.lpszClassName = "FrameProbe";
+    RegisterClassA(&wc);
+    HWND probe =
+        CreateWindowExA(0, "FrameProbe", "probe", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(g_createRequests, 1) << "at creation";
+    SetWindowPos(probe, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    EXPECT_EQ(g_createRequests, 2) << "on SWP_FRAMECHANGED";
+    SetWindowPos(probe, nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(g_createRequests, 2) << "a move alone leaves the frame";
+    DestroyWindow(probe);
+  });
+  RECT withBar{};
+  GetClientRect(wide, &withBar);
+
+  // The wide list, made to keep its horizontal bar from showing, shows
+  // none once its frame is worked out, and then none as columns grow.
+  host.RunOn(process, [wide] {
+    g_listProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(wide, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NoSidewaysBar)));
+    SetWindowPos(wide, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  });
+  EXPECT_GE(g_frameRequests, 1);
+  EXPECT_THAT(Line(kWide), Not(HasSubstr("scrolls sideways")));
+  EXPECT_EQ(GetWindowLongA(wide, GWL_STYLE) & WS_HSCROLL, 0);
+  SendMessageA(wide, LVM_SETCOLUMNWIDTH, 0, 900);
+  EXPECT_THAT(Line(kWide), Not(HasSubstr("scrolls sideways")));
+  RECT client{};
+  GetClientRect(wide, &client);
+  EXPECT_EQ(client.bottom - withBar.bottom, GetSystemMetrics(SM_CYHSCROLL)) << "the bar's room is the list's";
+}

@@ -302,3 +302,44 @@ TEST(ApDefaults, TheTransmitBurstIsCopiedOnce) {
   dlg.RunOnceInitConfigTxBurst();
   EXPECT_EQ(a.m.Value(a.m.apDefault(), "TXBurst"), "0") << "the marker stops a second copy";
 }
+
+TEST(ApDefaults, AnApDefaultWhoseCompletionIsRefusedStillGivesTheDriverOnlySettingsItCanUse) {
+  // Mended: with ApDefault refusing its completion, the station's values
+  // reached the class key as they were, and the driver got fragmentation
+  // threshold 0 and no authentication mode (keeping the station's).
+  AttachedAp a;
+  a.m.registry().CreateKey(a.m.apDefault());
+  a.m.registry().SetString(a.m.apDefault(), "FragThresh", "0", false);
+  a.m.registry().SetString(a.m.apDefault(), "RtsThresh", "5000", false);
+  a.m.registry().SetString(a.m.apDefault(), "SSID", "Garden", false);
+  a.m.registry().DenyWrites(a.m.apDefault());
+  a.m.adapter()->SetU32(0x0D010209, 1024);
+  a.m.adapter()->SetU32(0x0D01020A, 512);
+  belvane::CHideDlg dlg;
+  EXPECT_FALSE(dlg.InitApDefault()) << "the refused completion is reported";
+  ASSERT_EQ(a.m.Value(a.m.classKey(), "FragThresh"), "0") << "the class key holds the station's value";
+  a.m.adapter()->ClearLog();
+  dlg.ApplyAllSettings();
+  EXPECT_EQ(a.m.adapter()->U32(0x0D010209), 2346u) << "fragmentation threshold";
+  EXPECT_EQ(a.m.adapter()->U32(0x0D01020A), 2347u) << "RTS threshold";
+  auto auth = a.m.LastSet(0x0D810118);
+  ASSERT_EQ(auth.size(), 4u) << "an authentication mode is sent";
+  EXPECT_EQ(U32At(auth, 0), 0u) << "open, ApDefault's default";
+  EXPECT_EQ(U32At(a.m.LastSet(0x0D81011B), 0), 1u) << "no encryption";
+}
+
+TEST(ApApply, BgProtectionIsSentAsStoredInTheTwoPointFourGigahertzModesThatMixRates) {
+  // Mended: in 802.11n at 2.4 GHz (mode 9) APPLY sent the user's B/G
+  // protection and a restart sent 0.
+  struct Row {
+    const char* mode;
+    uint32_t sent;
+  };
+  for (Row r : {Row{"0", 1}, Row{"9", 1}, Row{"2", 0}, Row{"8", 0}}) {
+    AttachedAp a;
+    ApplyWith(a, {{"WirelessMode", r.mode}, {"BGProtection", "1"}});
+    auto config = a.m.LastSet(0x0DF1010F);
+    ASSERT_EQ(config.size(), 32u) << "mode " << r.mode;
+    EXPECT_EQ(U32At(config, 16), r.sent) << "mode " << r.mode;
+  }
+}

@@ -184,3 +184,25 @@ TEST(BlockAckPage, AnAgreementIsAddedListedAndDeletedAsTheUserSeesIt) {
   b.m.host().RunFor(1100);
   EXPECT_TRUE(originators().empty());
 }
+
+TEST(BlockAckPage, TheAgreementListsShowNoHorizontalBarThoughTheirColumnsAreWiderThanThey) {
+  // Mended: the lists' WM_NCCALCSIZE never ran (the machine never asked a
+  // window for its frame), so both showed the bar their class exists to
+  // keep away.
+  BlockAckBench b;
+  ASSERT_NE(b.page, nullptr);
+  for (int id : {1257, 1256}) {
+    HWND list = GetDlgItem(b.page, id);
+    RECT client{};
+    GetClientRect(list, &client);
+    int width = 0;
+    for (int c = 0; c < 9; ++c) width += static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
+    ASSERT_GT(width, client.right) << id << ": the columns are wider than the list";
+    const std::string view = b.m.host().TextView(b.page);
+    const size_t at = view.find("[" + std::to_string(id) + "]");
+    ASSERT_NE(at, std::string::npos) << view;
+    EXPECT_THAT(view.substr(at, view.find('\n', at) - at), ::testing::Not(::testing::HasSubstr("scrolls sideways")))
+        << id;
+    EXPECT_EQ(GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL, 0) << id;
+  }
+}

@@ -431,30 +431,65 @@ TEST(ConfigPage, ApplyAndRestartGiveTheDriverTheSameEncryptionAndBandwidth) {
   }
 }
 
-TEST(ConfigPage, AValueThatCannotBeStoredIsReportedAfterTheDriverGotIt) {
-  // Mended: APPLY used to report success whatever the registry did. Without
-  // the transform a passphrase is never stored in clear, so it is not stored
-  // while encryption is on; with it turned off (mended too: the setting was
-  // read and never consulted) the passphrase is stored as given.
-  for (const char* encrypted : {"1", "0"}) {
+// Every value of a key, "name=type:bytes" a line, to see a change whole.
+std::string KeyValues(ApMachine& m, const std::string& path) {
+  std::string out;
+  for (const std::string& name : m.registry().ValueNames(path)) {
+    auto v = m.registry().GetValue(path, name);
+    out += name + "=" + std::to_string(v->type) + ":" + std::string(v->data.begin(), v->data.end()) + "\n";
+  }
+  return out;
+}
+
+TEST(ConfigPage, AChangeThatCannotBeStoredWholeIsNotStoredAtAllAndTheDriverStillGetsIt) {
+  // Mended: without the transform APPLY stored AuthenType 7 and Encryption 6
+  // but not the passphrase, so the next start ran WPA2-PSK on the key of an
+  // empty passphrase; a class key that refused the copy left ApDefault
+  // changed, which the next start copied in. With encryption turned off
+  // (mended earlier: the setting was read and never consulted) the
+  // passphrase is stored as given.
+  struct Case {
+    const char* name;
+    bool transform;
+    const char* encrypted;
+    bool denyClassKey;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"no transform", false, "1", false, false},
+      {"no transform, encryption off", false, "0", false, true},
+      {"class key refuses the copy", true, "1", true, false},
+  };
+  for (const Case& c : cases) {
     std::string ini = kvtest::DefaultBelvaneIni();
-    ini.replace(ini.find("EncryptedPassword=1"), 19, std::string("EncryptedPassword=") + encrypted);
-    ConfigBench b("[kvencrypt]\ninstalled=0\n", ini);
-    ASSERT_NE(b.page, nullptr);
+    ini.replace(ini.find("EncryptedPassword=1"), 19, std::string("EncryptedPassword=") + c.encrypted);
+    ConfigBench b(c.transform ? "" : "[kvencrypt]\ninstalled=0\n", ini);
+    ASSERT_NE(b.page, nullptr) << c.name;
+    b.Edit(b.page, 1062, "Korvel Lounge");
     HWND dialog = b.OpenSecurity();
-    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog, nullptr) << c.name;
     b.Choose(dialog, 6012, "WPA2-PSK");
+    b.Choose(dialog, 1111, "AES");
     b.Edit(dialog, 6053, "lounge passphrase");
-    EXPECT_EQ(b.SecurityOk(dialog), "");
+    EXPECT_EQ(b.SecurityOk(dialog), "") << c.name;
+    if (c.denyClassKey) b.m.registry().DenyWrites(b.m.classKey());
+    const std::string apDefaultBefore = KeyValues(b.m, b.m.apDefault());
+    const std::string classKeyBefore = KeyValues(b.m, b.m.classKey());
     b.m.adapter()->ClearLog();
-    if (std::string(encrypted) == "1") {
-      EXPECT_THAT(b.Apply(), ElementsAre("The settings could not be stored"));
-      EXPECT_NE(b.Stored("WPAPSK"), "lounge passphrase");
+    if (!c.stored) {
+      EXPECT_THAT(b.Apply(), ElementsAre("The settings could not be stored")) << c.name;
+      EXPECT_EQ(KeyValues(b.m, b.m.apDefault()), apDefaultBefore) << c.name << ": ApDefault as it was";
+      EXPECT_EQ(KeyValues(b.m, b.m.classKey()), classKeyBefore) << c.name << ": the class key as it was";
     } else {
-      EXPECT_THAT(b.Apply(), IsEmpty());
-      EXPECT_EQ(b.Stored("WPAPSK"), "lounge passphrase");
+      EXPECT_THAT(b.Apply(), IsEmpty()) << c.name;
+      for (auto [name, value] : std::vector<std::pair<std::string, std::string>>{
+               {"SSID", "Korvel Lounge"}, {"AuthenType", "7"}, {"Encryption", "6"}, {"WPAPSK", "lounge passphrase"}}) {
+        EXPECT_EQ(b.Stored(name), value) << c.name << ": " << name;
+        EXPECT_EQ(b.m.Value(b.m.classKey(), name), value) << c.name << ": " << name << " in the class key";
+      }
     }
-    EXPECT_FALSE(b.m.LastSet(kSetAddKey).empty()) << "the driver still has the key";
+    EXPECT_EQ(U32At(b.m.LastSet(kSetAuthMode), 0), 7u) << c.name << ": the driver still runs what the user chose";
+    EXPECT_FALSE(b.m.LastSet(kSetAddKey).empty()) << c.name << ": the driver still has the key";
   }
 }
 

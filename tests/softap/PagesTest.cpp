@@ -7,6 +7,7 @@
 
 #include "softap/ApDriverRequests.h"
 #include "softap/KvPropSheet.h"
+#include "tests/platform/PngPicture.h"
 #include "tests/softap/ApMachine.h"
 
 using ::testing::HasSubstr;
@@ -368,6 +369,214 @@ TEST(WdsPage, OpeningItWithAClassKeyThatCannotBeWrittenSaysSo) {
   }
 }
 
+namespace {
+
+// Replaces an edit's text as a user does: End, Backspace over the text,
+// then the new text.
+void Retype(ApMachine& m, HWND window, int id, const std::string& text) {
+  HWND edit = GetDlgItem(window, id);
+  m.host().Key(edit, VK_END);
+  m.host().RunFor(10);
+  m.host().Type(edit, std::string(static_cast<size_t>(GetWindowTextLengthA(edit)), '\b') + text);
+  m.host().RunFor(10);
+}
+
+// How often the event log page lists `what` (" associated", " disassociated").
+int Listed(const std::string& rows, const std::string& what) {
+  int n = 0;
+  for (size_t at = rows.find(what + "|"); at != std::string::npos; at = rows.find(what + "|", at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(AccessPointOfTheAir, AnApplyThatChangesNothingKeepsTheStationAndEveryDroppedStationIsLogged) {
+  // Mended: any SSID set, the same SSID too, dropped every station without
+  // a disassociation in the log, so an APPLY that changed nothing showed
+  // the station associating again with a new AID.
+  ApMachine m(kStation);
+  auto p = m.Start("");
+  m.host().RunFor(3000);
+  ASSERT_THAT(m.adapter()->ApStations(), ::testing::ElementsAre("00:1B:2C:3D:4E:5F"));
+  HWND config = PageWindow(m, "Config");
+  ASSERT_NE(config, nullptr);
+  m.host().Click(config, 1157);  // APPLY, nothing changed
+  m.host().RunFor(3000);
+  ShowPage(m, p, &belvane::CKvPropSheet::m_MacTable);
+  m.host().RunFor(2000);
+  HWND table = PageWindow(m, "Mac Table");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(Rows(table, 1106).substr(0, 20), "00-1B-2C-3D-4E-5F|1|") << "the same station with its AID";
+  ShowPage(m, p, &belvane::CKvPropSheet::m_EventLog);
+  m.host().RunFor(2000);
+  HWND log = PageWindow(m, "Event Log");
+  ASSERT_NE(log, nullptr);
+  EXPECT_EQ(Listed(Rows(log, 1107), " associated"), 1);
+  EXPECT_EQ(Listed(Rows(log, 1107), " disassociated"), 0);
+
+  // A new SSID restarts the BSS: the station (of the old SSID) is dropped,
+  // and the log says so.
+  ASSERT_TRUE(aptest::ClickSheetTab(m, "Config"));
+  Retype(m, config, 1062, "Korvel Lounge");
+  m.host().AnswerNextMessageBoxes({IDOK});
+  m.host().Click(config, 1157);
+  m.host().RunFor(3000);
+  EXPECT_TRUE(m.adapter()->ApStations().empty());
+  ASSERT_TRUE(aptest::ClickSheetTab(m, "Event Log"));
+  m.host().RunFor(2000);
+  EXPECT_EQ(Listed(Rows(log, 1107), " disassociated"), 1);
+
+}
+
+namespace {
+
+// One of the two address-list pages, opened by its tab with its list on, as
+// a user finds it.
+struct ListPage {
+  const char* tab;
+  int list;
+};
+
+class AddressListBench {
+ public:
+  explicit AddressListBench(const ListPage& kind) : kind_(kind) {
+    p_ = m.Start("");
+    if (!aptest::ClickSheetTab(m, kind.tab)) return;
+    page = PageWindow(m, kind.tab);
+    if (!page) return;
+    if (kind.list == 1139)
+      sim::PickComboItem(GetDlgItem(page, 1132), 1);  // allow the listed stations
+    else
+      m.host().Click(page, 1171);  // WDS enabled
+    m.host().RunFor(10);
+  }
+  // Types an address into the MAC edit and presses ADD.
+  void Add(const std::string& mac) {
+    Retype(m, page, 1135, mac);
+    m.host().Click(page, 1136);
+    m.host().RunFor(10);
+  }
+  HWND List() { return GetDlgItem(page, kind_.list); }
+  std::vector<std::string> Entries() {
+    std::vector<std::string> out;
+    const int n = static_cast<int>(SendMessageA(List(), LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char text[64] = {};
+      SendMessageA(List(), LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      out.emplace_back(text);
+    }
+    return out;
+  }
+  // The control a click at the middle of control `id` reaches.
+  HWND AtMiddleOf(int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(page, id), &r);
+    POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ScreenToClient(page, &pt);
+    return ChildWindowFromPoint(page, pt);
+  }
+  // Pixels of control `id` in the sheet's picture that are the white of
+  // the list's background.
+  int WhitePixelsOf(int id, const std::string& png) {
+    HWND sheet = m.host().FindWindow("Korvel Soft AP Configuration");
+    RECT frame{}, r{};
+    GetWindowRect(sheet, &frame);
+    GetWindowRect(GetDlgItem(page, id), &r);
+    OffsetRect(&r, -frame.left, -frame.top);
+    InflateRect(&r, -3, -3);
+    kvtest::Picture picture(png);
+    return picture.ok() ? picture.PixelsOf(r, RGB(255, 255, 255)) : -1;
+  }
+
+  ApMachine m;
+  HWND page = nullptr;
+
+ private:
+  ListPage kind_;
+  kvtest::ProcessRef p_;
+};
+
+}  // namespace
+
+TEST(AddressListPages, TheInPlaceEditOpensOverTheEntryAndModifiesItOrIsCancelled) {
+  // Mended: the template makes the in-place edit and its two buttons after
+  // the list, so they opened under it, out of the user's sight and reach,
+  // with the rest of the page disabled.
+  for (const ListPage& kind : {ListPage{"Access Control", 1139}, ListPage{"WDS", 1173}}) {
+    AddressListBench b(kind);
+    ASSERT_NE(b.page, nullptr) << kind.tab;
+    b.Add("001B2C3D4E5F");
+    b.Add("001B2C3D4E60");
+    ASSERT_EQ(b.Entries(), (std::vector<std::string>{"00-1B-2C-3D-4E-5F", "00-1B-2C-3D-4E-60"})) << kind.tab;
+
+    ASSERT_TRUE(b.m.host().ClickRow(b.List(), 1, true)) << kind.tab;
+    b.m.host().RunFor(10);
+    const std::string view = b.m.host().TextView(b.page);
+    EXPECT_THAT(view, HasSubstr("[1166] edit \"001B2C3D4E60\"")) << kind.tab;
+    EXPECT_THAT(view, HasSubstr("[1164] button \"MODIFY\"\n")) << kind.tab;
+    EXPECT_THAT(view, HasSubstr("[1165] button \"Cancel\"\n")) << kind.tab;
+    EXPECT_THAT(view, HasSubstr("[1157] button \"APPLY\" disabled")) << kind.tab;
+    for (int id : {1166, 1164, 1165})
+      EXPECT_EQ(b.AtMiddleOf(id), GetDlgItem(b.page, id)) << kind.tab << ": a click at " << id << " reaches it";
+    const std::string png = b.m.host().folder() + "/inplace.png";
+    ASSERT_TRUE(b.m.host().SaveWindowPng(b.m.host().FindWindow("Korvel Soft AP Configuration"), png));
+    for (int id : {1164, 1165})
+      EXPECT_EQ(b.WhitePixelsOf(id, png), 0) << kind.tab << ": the picture shows button " << id << " over the list";
+
+    // MODIFY checks the address as ADD does, then replaces the entry.
+    Retype(b.m, b.page, 1166, "001B2C3D4E5F");
+    b.m.host().AnswerNextMessageBoxes({IDOK});
+    const size_t boxes = b.m.host().MessageBoxes().size();
+    b.m.host().Click(b.page, 1164);
+    b.m.host().RunFor(10);
+    ASSERT_EQ(b.m.host().MessageBoxes().size(), boxes + 1) << kind.tab << ": the other entry's address is refused";
+    EXPECT_EQ(b.m.host().MessageBoxes().back().text, "The address is in the list already") << kind.tab;
+    Retype(b.m, b.page, 1166, "001b2c3d4e77");
+    b.m.host().Click(b.page, 1164);
+    b.m.host().RunFor(10);
+    EXPECT_EQ(b.Entries(), (std::vector<std::string>{"00-1B-2C-3D-4E-5F", "00-1b-2c-3d-4e-77"})) << kind.tab;
+    EXPECT_THAT(b.m.host().TextView(b.page), Not(HasSubstr("[1166]"))) << kind.tab << ": the edit closes";
+    EXPECT_THAT(b.m.host().TextView(b.page), Not(HasSubstr("[1157] button \"APPLY\" disabled"))) << kind.tab;
+
+    // CANCEL leaves the entry as it was.
+    ASSERT_TRUE(b.m.host().ClickRow(b.List(), 0, true)) << kind.tab;
+    b.m.host().RunFor(10);
+    Retype(b.m, b.page, 1166, "001B2C3D4E99");
+    b.m.host().Click(b.page, 1165);
+    b.m.host().RunFor(10);
+    EXPECT_EQ(b.Entries(), (std::vector<std::string>{"00-1B-2C-3D-4E-5F", "00-1b-2c-3d-4e-77"})) << kind.tab;
+    EXPECT_THAT(b.m.host().TextView(b.page), Not(HasSubstr("[1165]"))) << kind.tab;
+    EXPECT_TRUE(IsWindowEnabled(b.List())) << kind.tab << ": the list is the user's again";
+  }
+}
+
+TEST(AddressListPages, AListChangeTheClassKeyRefusesIsNotStoredInApDefaultEither) {
+  // Mended: ApDefault kept the new list while the class key refused the
+  // copy, and the next start brought in what the user was told was not
+  // stored.
+  for (const ListPage& kind : {ListPage{"Access Control", 1139}, ListPage{"WDS", 1173}}) {
+    AddressListBench b(kind);
+    ASSERT_NE(b.page, nullptr) << kind.tab;
+    b.Add("001B2C3D4E5F");
+    const char* value = kind.list == 1139 ? "AccessControlList" : "WdsList";
+    const char* policy = kind.list == 1139 ? "AccessControlPolicy" : "WdsEnable";
+    const auto listBefore = b.m.registry().GetValue(b.m.apDefault(), value);
+    const std::string policyBefore = b.m.Value(b.m.apDefault(), policy);
+    b.m.registry().DenyWrites(b.m.classKey());
+    b.m.host().AnswerNextMessageBoxes({IDOK});
+    b.m.host().Click(b.page, 1157);
+    b.m.host().RunFor(10);
+    ASSERT_FALSE(b.m.host().MessageBoxes().empty()) << kind.tab;
+    EXPECT_EQ(b.m.host().MessageBoxes().back().text, "The settings could not be stored") << kind.tab;
+    const auto listAfter = b.m.registry().GetValue(b.m.apDefault(), value);
+    ASSERT_EQ(listAfter.has_value(), listBefore.has_value()) << kind.tab;
+    if (listBefore) {
+      EXPECT_EQ(listAfter->data, listBefore->data) << kind.tab << ": " << value;
+    }
+    EXPECT_EQ(b.m.Value(b.m.apDefault(), policy), policyBefore) << kind.tab << ": " << policy;
+  }
+}
+
 TEST(AboutPage, ShowsTheAdapterAndItsVersions) {
   ApMachine m;
   m.adapter()->SetValue(0x0D710119, {1, 2, 0, 0});     // EEPROM 1.2
@@ -393,6 +602,21 @@ TEST(AboutPage, ShowsTheAdapterAndItsVersions) {
   ASSERT_FALSE(launches.empty());
   EXPECT_EQ(launches.back().how, "ShellExecute");
   EXPECT_EQ(launches.back().path, belvane::kProductWebSite);
+}
+
+TEST(AboutPage, TheCardsOwnEepromAndFirmwareVersionsAreShown) {
+  // Mended: the simulated driver did not answer the access point's version
+  // requests, so the page hid its EEPROM row on every machine.
+  ApMachine m;
+  m.adapter()->SetValue(0xFF0C0004, {3, 1, 0, 0});  // the card's EEPROM 3.1, as the station reads it
+  auto p = m.Start("");
+  ShowPage(m, p, &belvane::CKvPropSheet::m_About);
+  HWND page = PageWindow(m, "About");
+  ASSERT_NE(page, nullptr);
+  const std::string view = m.host().TextView(page);
+  EXPECT_THAT(view, HasSubstr("[1054] static \"3.1\\n\"")) << view;
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 6178)));
+  EXPECT_THAT(view, HasSubstr("[1058] static \"1.0\\n\"")) << "the firmware row";
 }
 
 TEST(AboutPage, AnAdapterWithoutAnEepromAnswerShowsNoEepromRow) {
