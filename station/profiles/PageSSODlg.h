@@ -15,8 +15,6 @@ constexpr const char* kSsoKey = "Software\\Microsoft\\Windows NT\\CurrentVersion
 constexpr const char* kGinaDll = "KorvelGina.DLL";
 // Where Apply keeps a logon library that was registered before ours.
 constexpr const char* kPreviousGinaValue = "PreviousGinaDLL";
-// What Apply shows when a part of the settings could not be written.
-constexpr const char* kSsoNotSaved = "The single sign-on settings cannot be saved.";
 
 enum SsoControl : int {
   IDC_SSO_ENABLE = 1330,

@@ -201,6 +201,7 @@ void CProfileEditorDlg::OnOK() {
   auth.UpdateData(TRUE);
   sys.m_ProfileName.Trim();
   if (sys.m_ProfileName.IsEmpty()) return refuse(t.IDS_INPUTPROFILENAME, m_Tabs.sysConfigButton);
+  if (!ProfileNameStorable(sys.m_ProfileName)) return refuse(t.IDS_PROFILE_NAME_NOT_STORABLE, m_Tabs.sysConfigButton);
   const bool wapiCert = auth.m_AuthIndex == AUTH_WAPI_CA;
   const CString userPath = m_pWapi && m_pWapi->m_pUserPage ? m_pWapi->m_pUserPage->m_Path : CString();
   const CString asPath = m_pWapi && m_pWapi->m_pAsPage ? m_pWapi->m_pAsPage->m_Path : CString();
