@@ -409,10 +409,11 @@ void CProfileEditorDlg::StartEapFastEdit() {
 }
 
 int CProfileEditorDlg::ReadProfile() {
-  const CString name = m_pSystemConfig->m_ProfileName;
-  ReadProfileKeys([&](const char* key) {
+  // The section is read once for all its keys.
+  const CProfileReader profile(g_AdapterInstanceId, ROLE_PROF, m_pSystemConfig->m_ProfileName);
+  ReadProfileKeys([&profile](const char* key) {
     char text[256] = {};
-    ProfileGetString(g_AdapterInstanceId, ROLE_PROF, name, key, text, sizeof text);
+    profile.Read(key, text, sizeof text);
     return CString(text);
   });
   return 1;
