@@ -343,25 +343,19 @@ std::vector<std::pair<CString, CProfileReader>> CProfileReader::ReadAll(const ch
     items->push_back(std::move(item));
   }
   // `items` pointed into `sections`, which no longer grows.
-  // From the last, so that a later section read by an earlier one's name
-  // copies its lines before the earlier one's reader takes them.
   all.reserve(sections.size());
-  for (size_t k = sections.size(); k-- > 0;) {
-    const std::string name(trim(cut(sections[k].first)));
+  for (const auto& section : sections) {
+    const std::string name(trim(cut(section.first)));
     if (name.empty()) continue;
     CProfileReader reader;
     reader.m_path = path;
     reader.m_section = name;
-    // A section is read by its listed name: its own lines, unless an earlier
-    // section of that name (or a name cut at a zero byte) is read instead.
-    const auto found = name.size() == sections[k].first.size() ? first.find(upper(name)) : first.end();
-    if (found != first.end() && found->second == k)
-      reader.m_items = std::move(sections[k].second);
-    else if (const auto other = first.find(upper(name)); other != first.end())
-      reader.m_items = sections[other->second].second;
+    // A section is read by its listed name: the first section of that name
+    // (which a name cut at a zero byte may make another one).
+    if (const auto found = first.find(upper(name)); found != first.end())
+      reader.m_items = sections[found->second].second;
     all.emplace_back(CString(name.c_str()), std::move(reader));
   }
-  std::reverse(all.begin(), all.end());
   return all;
 }
 
