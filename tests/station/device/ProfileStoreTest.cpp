@@ -448,3 +448,29 @@ TEST_F(ProfileStoreTest, TheWholeStoreReadAnswersAsEachKeyRead) {
     }
   }
 }
+
+// A new EAP configuration is stored with its length or not at all: with the
+// blob file held open by another program (its rename refused), or the
+// profile file held open against writers, both files stay as they were.
+TEST_F(ProfileStoreTest, ANewEapBlobWithAFileHeldOpenChangesNeitherFile) {
+  struct Case {
+    int role;
+    DWORD share;
+  };
+  for (const Case c : {Case{ROLE_PROF_BLOB, FILE_SHARE_READ | FILE_SHARE_WRITE}, Case{ROLE_PROF, FILE_SHARE_READ}}) {
+    Put(File(ROLE_PROF), "[Office]\r\nSSID=4F6666696365\r\nSSID_inHex=1\r\nEapConfigBlobLen=3\r\n");
+    Put(File(ROLE_PROF_BLOB), "<Office>A1B2C3}<Home>D4}");
+    const std::string prof = Bytes(File(ROLE_PROF)), blobs = Bytes(File(ROLE_PROF_BLOB));
+    HANDLE held = CreateFileA(File(c.role).c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(StoreProfileBlob(kBase, "Office", "0102030405")) << c.role;
+    CloseHandle(held);
+    EXPECT_EQ(Bytes(File(ROLE_PROF)), prof) << c.role;
+    EXPECT_EQ(Bytes(File(ROLE_PROF_BLOB)), blobs) << c.role;
+    // Let go, the same store takes both.
+    EXPECT_TRUE(StoreProfileBlob(kBase, "Office", "0102030405")) << c.role;
+    EXPECT_EQ(Get(ROLE_PROF, "Office", "EapConfigBlobLen"), "5") << c.role;
+    EXPECT_EQ(Bytes(File(ROLE_PROF_BLOB)), "<Home>D4}<Office>0102030405}") << c.role;
+  }
+}
