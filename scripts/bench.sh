@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in a Release build and prints each figure beside its
-# target: one monitor tick's own work at N networks, the profile store with
-# 1,000 profiles, and the WAPI library's cryptography beside OpenSSL's.
+# target: one monitor tick's own work at N networks, the profile store and
+# its pages' actions with 1,000 profiles, and the WAPI library's
+# cryptography beside OpenSSL's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j3 --target bench_monitor_tick bench_profile_store bench_wapi >/dev/null
+cmake --build "$build" -j3 --target bench_monitor_tick bench_profile_store bench_profile_pages bench_wapi >/dev/null
 out="$build/results"
 mkdir -p "$out"
 "$build/tests/station/bench/bench_monitor_tick" --benchmark_format=console \
@@ -19,9 +20,11 @@ shm=""
 [ -d /dev/shm ] && shm=/dev/shm
 TMPDIR="${shm:-${TMPDIR:-/tmp}}" "$build/tests/station/bench/bench_profile_store" --benchmark_format=console \
   --benchmark_out="$out/profile_store.json" --benchmark_out_format=json
+TMPDIR="${shm:-${TMPDIR:-/tmp}}" "$build/tests/station/bench/bench_profile_pages" --benchmark_format=console \
+  --benchmark_out="$out/profile_pages.json" --benchmark_out_format=json
 "$build/tests/wapi/bench_wapi" --benchmark_format=console \
   --benchmark_out="$out/wapi.json" --benchmark_out_format=json
-python3 - "$out/monitor_tick.json" "$out/profile_store.json" "$out/wapi.json" <<'PY'
+python3 - "$out/monitor_tick.json" "$out/profile_store.json" "$out/profile_pages.json" "$out/wapi.json" <<'PY'
 import json, sys
 targets = {
     "MonitorTick/500": ("cpu", 1.0, "at most 1 ms of CPU"),
@@ -31,6 +34,13 @@ targets = {
     "SaveProfile": ("real", 5.0, "at most 5 ms"),
     "ImportProfile": ("real", 5.0, "at most 5 ms"),
     "DeleteProfile": ("real", 5.0, "at most 5 ms"),
+    # The pages' actions as the user waits for them, list refresh included.
+    "RefreshList": ("real", 5.0, "at most 5 ms"),
+    "AddThenOk": ("real", 5.0, "at most 5 ms"),
+    "EditThenOk": ("real", 5.0, "at most 5 ms"),
+    "ImportFromList": ("real", 5.0, "at most 5 ms"),
+    "DeleteFromList": ("real", 5.0, "at most 5 ms"),
+    "Activate": ("real", 5.0, "at most 5 ms"),
 }
 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 def short(ms):  # a figure in the unit that suits it

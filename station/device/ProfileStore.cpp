@@ -6,9 +6,11 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <unordered_map>
 
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/OsHelpers.h"
+#include "station/device/StoreChange.h"
 #include "station/device/WholeFile.h"
 
 namespace corvina {
@@ -57,8 +59,14 @@ bool IsEncryptedKey(const char* key) {
 
 // Names that differ in length differ (neither holds a zero byte): most pairs
 // a section's writes compare are told apart without the compare.
-bool SameKey(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && lstrcmpiA(a.c_str(), b.c_str()) == 0;
+char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// As the INI functions compare names: without regard to ASCII case.
+bool SameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
 }
 
 std::string TrimBlanks(const std::string& s) {
@@ -66,6 +74,34 @@ std::string TrimBlanks(const std::string& s) {
   const size_t b = s.find_first_not_of(blanks);
   if (b == std::string::npos) return std::string();
   return s.substr(b, s.find_last_not_of(blanks) + 1 - b);
+}
+
+bool IsIniBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// A value as it goes into an INI line so that the INI read gives it back as
+// given: that read drops the blanks at its ends and one pair of matching
+// quotes around it, so a value that has either is put in double quotes.
+// Every other value is stored as it is, as stored files always held it.
+std::string IniStoredForm(std::string value) {
+  const bool blankEnds = !value.empty() && (IsIniBlank(value.front()) || IsIniBlank(value.back()));
+  const bool quoted =
+      value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+  if (blankEnds || quoted) value = "\"" + value + "\"";
+  return value;
+}
+
+// The file's first byte, or nothing for an empty file; false when the file
+// cannot be read.
+bool ReadFirstByte(const char* path, std::string* first) {
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  char c = 0;
+  DWORD got = 0;
+  const bool ok = ReadFile(h, &c, 1, &got, nullptr) != FALSE;
+  CloseHandle(h);
+  first->assign(got == 1 ? 1 : 0, c);
+  return ok;
 }
 
 // Replaces the file whole or not at all, so a write that fails (a full
@@ -244,6 +280,85 @@ CProfileReader::CProfileReader(const char* path, const char* section)
   }
 }
 
+std::vector<std::pair<CString, CProfileReader>> CProfileReader::ReadAll(const char* path,
+                                                                        const std::vector<std::string>& keys) {
+  std::vector<std::pair<CString, CProfileReader>> all;
+  std::string text;
+  if (!path || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES || !ReadWholeFile(path, &text)) return all;
+  const bool utf16 =
+      text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'));
+  if (utf16) {
+    for (const CString& name : ListSectionNames(path)) all.emplace_back(name, CProfileReader(path, name));
+    return all;
+  }
+  // The file's lines as the INI functions read them: a line ends at CR, LF
+  // or CR LF; names and values lose the blanks at their ends; ';' starts a
+  // comment; "[" with a "]" after it starts a section, whose name ends at
+  // its last "]". Only the first section of a name is read, and lists cut
+  // names and values at a zero byte.
+  auto upper = [](std::string s) {
+    for (char& c : s) c = FoldCase(c);
+    return s;
+  };
+  auto cut = [](std::string_view s) { return s.substr(0, s.find('\0')); };
+  auto trim = [](std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsIniBlank(s[b])) ++b;
+    while (e > b && IsIniBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+  };
+  std::vector<std::pair<std::string, std::vector<Item>>> sections;  // name, key lines; lines before any: none
+  std::unordered_map<std::string, size_t> first;                    // upper-case name -> its first section
+  std::vector<Item>* items = nullptr;                                // the first section of its name, or null
+  size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (i < text.size()) {
+    // The line's end: its LF, or a CR before it (an old Mac line end).
+    const char* from = text.data() + i;
+    const char* lf = static_cast<const char*>(std::memchr(from, '\n', text.size() - i));
+    const char* end = lf ? lf : text.data() + text.size();
+    if (const char* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(end - from)))) end = cr;
+    const size_t j = static_cast<size_t>(end - text.data());
+    const std::string_view line = trim(std::string_view(text).substr(i, j - i));
+    i = j < text.size() && text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n' ? j + 2 : j + 1;
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[' && line.find(']') != std::string_view::npos) {
+      std::string name(trim(line.substr(1, line.rfind(']') - 1)));
+      const bool isFirst = first.emplace(upper(name), sections.size()).second;
+      sections.emplace_back(std::move(name), std::vector<Item>());
+      items = isFirst ? &sections.back().second : nullptr;
+      continue;
+    }
+    if (!items) continue;
+    const size_t eq = line.find('=');
+    const std::string_view key = cut(trim(line.substr(0, eq)));
+    if (!keys.empty() && !SameKey(key, "SSID_inHex") &&
+        std::none_of(keys.begin(), keys.end(), [&key](const std::string& k) { return SameKey(key, k); }))
+      continue;
+    Item item;
+    item.name = key;
+    if (eq != std::string_view::npos) {
+      item.hasValue = true;
+      item.value = cut(trim(line.substr(eq + 1)));
+    }
+    items->push_back(std::move(item));
+  }
+  // `items` pointed into `sections`, which no longer grows.
+  all.reserve(sections.size());
+  for (const auto& section : sections) {
+    const std::string name(trim(cut(section.first)));
+    if (name.empty()) continue;
+    CProfileReader reader;
+    reader.m_path = path;
+    reader.m_section = name;
+    // A section is read by its listed name: the first section of that name
+    // (which a name cut at a zero byte may make another one).
+    if (const auto found = first.find(upper(name)); found != first.end())
+      reader.m_items = sections[found->second].second;
+    all.emplace_back(CString(name.c_str()), std::move(reader));
+  }
+  return all;
+}
+
 CProfileReader::CProfileReader(const char* baseName, int role, const char* section)
     : CProfileReader(GetProfileFileName(baseName, role).c_str(), section) {}
 
@@ -299,9 +414,9 @@ BOOL WriteProfileKey(const char* path, const char* section, const char* key, con
   if (IsEncryptedKey(key)) {
     CString stored;
     if (!EncryptProfileSecret(value, &stored)) return FALSE;
-    return WritePrivateProfileStringA(section, key, stored.GetString(), path);
+    return WritePrivateProfileStringA(section, key, IniStoredForm(stored.str()).c_str(), path);
   }
-  return WritePrivateProfileStringA(section, key, value, path);
+  return WritePrivateProfileStringA(section, key, IniStoredForm(value).c_str(), path);
 }
 
 DWORD ProfileGetString(const char* baseName, int role, const char* section, const char* key, char* out,
@@ -400,39 +515,19 @@ bool ProfileExists(const char* baseName, const char* name) {
 
 namespace {
 
-// A blob file's new text, written beside it and given its name only once
-// the section that names the blob is written: the two files change
-// together, and a failure of either leaves both as they were without a
-// write to undo the other (which a full disk would refuse as well).
-class CStagedBlobFile {
- public:
-  // Stages the file `path` with `block` in place of the block of the same
-  // name (`replaceWhole`: the block alone). False when the old file cannot
-  // be read or the new one not written.
-  bool Stage(const std::string& path, const std::string& name, const std::string& block, bool replaceWhole) {
-    std::string text;
-    if (!replaceWhole && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
-        !ReadWholeFile(path.c_str(), &text))
-      return false;
-    return Stage(path, replaceWhole ? block : WithoutBlock(text, name.c_str()) + block);
-  }
-  bool Stage(const std::string& path, const std::string& text) {
-    // A read-only file would refuse its new text only at the commit, after
-    // the section naming it was written.
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
-    m_staged = m_file.Open(path.c_str()) && m_file.Write(text);
-    return m_staged;
-  }
-  // Gives the staged text the file's name; true when nothing was staged.
-  bool Commit() { return !m_staged || m_file.Commit(); }
-
- private:
-  CWholeFile m_file;  // thrown away unless committed
-  bool m_staged = false;
-};
-
 std::string BlobBlock(const std::string& name, const std::string& hex) { return "<" + name + ">" + hex + "}"; }
+
+// Stages the profiles' blob file with `edit` applied to its text (a missing
+// file reads as empty). A text that stays as it was is not staged: a change
+// that leaves the blob file alone is not refused because another program
+// holds it. False when the file cannot be read or its new text not written.
+bool StageBlobEdit(CStoreChange* change, const char* baseName, const std::function<std::string(std::string)>& edit) {
+  const std::string path = GetProfileFileName(baseName, ROLE_PROF_BLOB);
+  std::string text;
+  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES && !ReadWholeFile(path.c_str(), &text)) return false;
+  std::string after = edit(text);
+  return after == text || change->Replace(path, after);
+}
 
 }  // namespace
 
@@ -442,8 +537,8 @@ CProfileSection::CProfileSection(std::string path, std::string section)
   const std::vector<std::string> lines = ReadSectionLines(m_path, m_section, &listed);
   // A file that is there but cannot be read is not written from nothing.
   if (listed == 0 && GetFileAttributesA(m_path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    std::string ignored;
-    m_readable = ReadWholeFile(m_path.c_str(), &ignored);
+    std::string first;
+    m_readable = ReadFirstByte(m_path.c_str(), &first);
   }
   for (const std::string& line : lines) {
     const size_t eq = line.find('=');
@@ -456,9 +551,7 @@ CProfileSection::CProfileSection(const char* baseName, int role, const char* sec
     : CProfileSection(GetProfileFileName(baseName, role), section ? section : "") {}
 
 void CProfileSection::Put(const std::string& key, std::string stored) {
-  // The INI write drops a value's leading blanks; the comparison must too.
-  const size_t b = stored.find_first_not_of(" \t\r\n\v\f");
-  stored = b == std::string::npos ? std::string() : stored.substr(b);
+  stored = IniStoredForm(std::move(stored));
   for (auto& line : m_lines) {
     if (!SameKey(line.first, key)) continue;
     if (line.second == stored) return;
@@ -529,77 +622,48 @@ BOOL ClearProfileKeys(const char* baseName, const char* name, int clearActiveTim
   return section.Commit();
 }
 
-namespace {
-
-// A file as it was before a change, copied beside it first, so that the
-// change is undone by a rename alone: no write a full disk would refuse. A
-// file that was not there is undone by deleting it.
-class CFileBefore {
- public:
-  // False when the file cannot be read or its copy not written.
-  bool Keep(const std::string& path) {
-    m_path = path;
-    m_existed = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (!m_existed) return true;
-    std::string text;
-    return ReadWholeFile(path.c_str(), &text) && m_copy.Open(path.c_str(), ".was") && m_copy.Write(text);
-  }
-  // False when the file could not be put back as it was.
-  bool PutBack() {
-    if (m_existed) return m_copy.Commit();
-    return DeleteFileA(m_path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
-  }
-
- private:
-  std::string m_path;
-  bool m_existed = false;
-  CWholeFile m_copy;  // thrown away unless put back
-};
-
-}  // namespace
-
 BOOL CopyProfile(const char* baseName, const char* name, const ProfileValues& first,
                  const std::function<bool()>& andThen, bool* putBack) {
   if (putBack) *putBack = true;
-  CProfileSection config(baseName, ROLE_STA, "Config");
+  // "Config" names the blob's length: the configuration and its blob file
+  // change together, with the caller's own write last.
+  CStoreChange change;
+  const std::string staged = change.Edit(GetProfileFileName(baseName, ROLE_STA));
+  if (staged.empty()) return FALSE;
+  CProfileSection config(staged, "Config");
   config.Set(first);
   const CProfileReader profile(baseName, ROLE_PROF, name);
-  std::string blob;
   for (const char* key : ProfileKeyNames) {
     if (std::strcmp(key, "EapConfigBlob") == 0) {
       char length[kKeyBufferSize] = {};
       profile.Read("EapConfigBlobLen", length, sizeof length);
       if (BlobTooLarge(length)) return FALSE;
       const size_t textLength = BlobTextLength(length);
-      if (textLength != 0) blob = ReadBlobText(GetProfileFileName(baseName, ROLE_PROF_BLOB).c_str(), name, textLength);
+      // A length names a block: the one the profile's file holds, or an
+      // empty one when it holds none, never the block the previous profile
+      // left in the active configuration's blob file.
+      if (textLength != 0 &&
+          !change.Replace(GetProfileFileName(baseName, ROLE_STA_BLOB),
+                          BlobBlock("Config", ReadBlobText(GetProfileFileName(baseName, ROLE_PROF_BLOB).c_str(),
+                                                           name, textLength))))
+        return FALSE;
       continue;
     }
     char value[kKeyBufferSize] = {};
     profile.Read(key, value, sizeof value);
     config.Set(key, value);
   }
-  // "Config" names the blob's length: the two change together. The new
-  // blob file and both files as they were are written beside them before
-  // either changes; from there on every step is a rename, and a step that
-  // fails puts back each file already changed, so the two never disagree.
-  const std::string configPath = GetProfileFileName(baseName, ROLE_STA);
-  const std::string blobPath = GetProfileFileName(baseName, ROLE_STA_BLOB);
-  CStagedBlobFile blobFile;
-  CFileBefore configBefore;
-  CFileBefore blobBefore;
-  if (!blob.empty() && !blobFile.Stage(blobPath, "Config", BlobBlock("Config", blob), true)) return FALSE;
-  if (!configBefore.Keep(configPath) || (!blob.empty() && !blobBefore.Keep(blobPath))) return FALSE;
   if (!config.Commit()) return FALSE;
-  const bool blobWritten = blobFile.Commit();
-  // The caller's own write comes last: nothing after it can fail and leave
-  // it standing for an activation that did not happen.
-  if (blobWritten && (!andThen || andThen())) return TRUE;
-  // Each file is put back even when the other cannot be; a caller that
-  // asked hears when the active configuration is not what it was.
-  const bool configBack = configBefore.PutBack();
-  const bool blobBack = !blobWritten || blob.empty() || blobBefore.PutBack();
-  if (putBack) *putBack = configBack && blobBack;
-  return FALSE;
+  return change.Commit(andThen, putBack) ? TRUE : FALSE;
+}
+
+BOOL WriteActiveConfig(const char* baseName, const ProfileValues& values) {
+  CStoreChange change;
+  const std::string staged = change.Edit(GetProfileFileName(baseName, ROLE_STA));
+  if (staged.empty()) return FALSE;
+  CProfileSection config(staged, "Config");
+  config.Set(values);
+  return config.Commit() && change.Commit() ? TRUE : FALSE;
 }
 
 int RemoveConfigBlobBlock(const char* baseName, const char* name) {
@@ -639,25 +703,8 @@ std::string BlockName(const std::string& block) {
 
 }  // namespace
 
-namespace {
 
-// The file's first byte, or nothing for an empty file; false when the file
-// cannot be read.
-bool ReadFirstByte(const char* path, std::string* first) {
-  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  char c = 0;
-  DWORD got = 0;
-  const bool ok = ReadFile(h, &c, 1, &got, nullptr) != FALSE;
-  CloseHandle(h);
-  first->assign(got == 1 ? 1 : 0, c);
-  return ok;
-}
-
-}  // namespace
-
-int DeleteStoredProfile(const char* baseName, const char* name) {
+int DeleteStoredProfile(const char* baseName, const char* name, const ProfileValues& configAfter) {
   if (!name) name = "";
   const std::string path = GetProfileFileName(baseName, ROLE_PROF);
   const bool exists = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -690,22 +737,23 @@ int DeleteStoredProfile(const char* baseName, const char* name) {
       }
   }
   // The blob block carries the name as the profile was stored, which may
-  // differ in case from the name the caller gave. It goes with the profile:
-  // the blob file without it is staged first and takes its place once the
-  // profile file is written, so neither outlives the other.
-  const std::string blobPath = GetProfileFileName(baseName, ROLE_PROF_BLOB);
-  std::string blobText;
-  CStagedBlobFile blobFile;
-  if (ReadWholeFile(blobPath.c_str(), &blobText)) {
-    const std::string without = WithoutBlock(blobText, storedName.c_str());
-    if (without != blobText && !blobFile.Stage(blobPath, without)) return 0;
-  } else if (GetFileAttributesA(blobPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+  // differ in case from the name the caller gave. It goes with the profile,
+  // and the active configuration becomes `configAfter` with them.
+  CStoreChange change;
+  if (!StageBlobEdit(&change, baseName,
+                     [&](std::string text) { return WithoutBlock(std::move(text), storedName.c_str()); }))
     return 0;
+  if (!configAfter.empty()) {
+    const std::string staged = change.Edit(GetProfileFileName(baseName, ROLE_STA));
+    if (staged.empty()) return 0;
+    CProfileSection config(staged, "Config");
+    config.Set(configAfter);
+    if (!config.Commit()) return 0;
   }
-  const bool written = leadingLines ? RecreateFile(path.c_str(), kept)
-                                    : !exists || WritePrivateProfileStringA(name, nullptr, nullptr, path.c_str());
-  if (!written) return 0;
-  return blobFile.Commit() ? 1 : 0;
+  if (leadingLines) return change.Replace(path, kept) && change.Commit() ? 1 : 0;
+  const bool deleted =
+      change.Commit([&] { return !exists || WritePrivateProfileStringA(name, nullptr, nullptr, path.c_str()); });
+  return deleted ? 1 : 0;
 }
 
 BOOL CopyProfileSection(const char* baseName, const char* name, const char* path) {
@@ -762,22 +810,30 @@ BOOL CopyProfileSection(const char* baseName, const char* name, const char* path
 BOOL StoreProfileBlob(const char* baseName, const char* name, const std::string& hex) {
   const size_t bytes = hex.size() / 2;
   if (!name || hex.size() % 2 != 0 || bytes > static_cast<size_t>(kEapConfigBlobMax)) return FALSE;
-  CStagedBlobFile blobFile;
-  if (!blobFile.Stage(GetProfileFileName(baseName, ROLE_PROF_BLOB), name, BlobBlock(name, hex), false)) return FALSE;
+  CStoreChange change;
+  if (!StageBlobEdit(&change, baseName,
+                     [&](std::string text) { return WithoutBlock(std::move(text), name) + BlobBlock(name, hex); }))
+    return FALSE;
   CProfileSection section(baseName, ROLE_PROF, name);
   section.Set("EapConfigBlobLen", std::to_string(bytes).c_str());
-  return section.Commit() && blobFile.Commit() ? TRUE : FALSE;
+  return change.Commit([&] { return section.Commit() != FALSE; }) ? TRUE : FALSE;
 }
+
+bool ProfileNameStorable(const char* name) { return name && std::strpbrk(name, "<>}") == nullptr; }
 
 int ImportProfileFile(const char* baseName, const char* path) {
   std::vector<CString> sections = ListSectionNames(path);
   if (sections.empty()) return 2;
   if (sections.size() > 1) return 1;
   const CString name = sections[0];
+  // Its blob block would carry the marks that end block names and blocks,
+  // and other profiles would read it as theirs.
+  if (!ProfileNameStorable(name)) return kImportNameRefused;
   if (ProfileExists(baseName, name)) return 3;
   CProfileSection section(baseName, ROLE_PROF, name);
   const CProfileReader file(path, name);
   std::string blob;
+  bool hasBlob = false;
   for (const char* key : ProfileKeyNames) {
     if (std::strcmp(key, "EapConfigBlob") == 0) {
       char length[kKeyBufferSize] = {};
@@ -789,6 +845,7 @@ int ImportProfileFile(const char* baseName, const char* path) {
       if (textLength == 0) continue;
       const std::string blockName = name.str() + "_ConfigBlob";
       blob = ReadBlobText(path, blockName.c_str(), textLength);
+      hasBlob = !blob.empty();
       continue;
     }
     char value[kKeyBufferSize] = {};
@@ -796,23 +853,24 @@ int ImportProfileFile(const char* baseName, const char* path) {
     section.Set(key, value);
   }
   // The profile and its blob are stored together or not at all.
-  CStagedBlobFile blobFile;
-  if (!blob.empty() &&
-      !blobFile.Stage(GetProfileFileName(baseName, ROLE_PROF_BLOB), name.str(), BlobBlock(name.str(), blob), false))
+  CStoreChange change;
+  if (hasBlob && !StageBlobEdit(&change, baseName, [&](std::string text) {
+        return WithoutBlock(std::move(text), name) + BlobBlock(name.str(), blob);
+      }))
     return kImportNotStored;
-  return section.Commit() && blobFile.Commit() ? 0 : kImportNotStored;
+  return change.Commit([&] { return section.Commit() != FALSE; }) ? 0 : kImportNotStored;
 }
 
 namespace {
 
 // The "_prof" file with the section stored as `storedName` named `newName`
 // (the two differ only in case) and holding `body`, and the profile's blob
-// block renamed with it: each file replaced whole, the blob file only once
-// the profile file is written.
-BOOL RenameSection(const char* baseName, const std::string& storedName, const char* newName, const std::string& body) {
+// block renamed with it, staged as one change.
+bool StageRename(CStoreChange* change, const char* baseName, const std::string& storedName, const char* newName,
+                 const std::string& body) {
   const std::string path = GetProfileFileName(baseName, ROLE_PROF);
   std::string text;
-  if (!ReadWholeFile(path.c_str(), &text)) return FALSE;
+  if (!ReadWholeFile(path.c_str(), &text)) return false;
   std::string renamed;
   bool done = false;
   for (const std::string& block : SplitIniSections(text)) {
@@ -823,24 +881,21 @@ BOOL RenameSection(const char* baseName, const std::string& storedName, const ch
     }
     renamed += block;
   }
-  if (!done) return FALSE;
-  const std::string blobPath = GetProfileFileName(baseName, ROLE_PROF_BLOB);
-  std::string blobText;
-  if (GetFileAttributesA(blobPath.c_str()) != INVALID_FILE_ATTRIBUTES && !ReadWholeFile(blobPath.c_str(), &blobText))
-    return FALSE;
-  const std::string oldTag = "<" + storedName + ">";
-  const size_t at = blobText.find(oldTag);
-  CStagedBlobFile blobFile;
-  if (at != std::string::npos &&
-      !blobFile.Stage(blobPath, blobText.replace(at, oldTag.size(), "<" + std::string(newName) + ">")))
-    return FALSE;
-  return RecreateFile(path.c_str(), renamed) && blobFile.Commit() ? TRUE : FALSE;
+  if (!done) return false;
+  return StageBlobEdit(change, baseName,
+                       [&](std::string blob) {
+                         const std::string oldTag = "<" + storedName + ">";
+                         const size_t at = blob.find(oldTag);
+                         if (at != std::string::npos) blob.replace(at, oldTag.size(), "<" + std::string(newName) + ">");
+                         return blob;
+                       }) &&
+         change->Replace(path, renamed);
 }
 
 }  // namespace
 
 BOOL SaveProfile(const char* baseName, const char* name, int clearActiveTime, const ProfileValues& values) {
-  if (!name) return FALSE;
+  if (!ProfileNameStorable(name)) return FALSE;
   CProfileSection section(baseName, ROLE_PROF, name);
   ClearProfileKeys(&section, clearActiveTime);
   section.Set(values);
@@ -853,8 +908,9 @@ BOOL SaveProfile(const char* baseName, const char* name, int clearActiveTime, co
       storedName = n.str();
       break;
     }
-  if (storedName.empty() || storedName == name) return section.Commit();
-  return RenameSection(baseName, storedName, name, section.Body());
+  CStoreChange change;
+  if (storedName.empty() || storedName == name) return change.Commit([&] { return section.Commit() != FALSE; });
+  return StageRename(&change, baseName, storedName, name, section.Body()) && change.Commit() ? TRUE : FALSE;
 }
 
 }  // namespace corvina

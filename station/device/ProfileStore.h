@@ -69,12 +69,21 @@ class CProfileReader {
   // As GetPrivateProfileStringA (section, key, "", out, size, path).
   DWORD ReadRaw(const char* key, char* out, DWORD size) const;
 
+  // A reader for each section of the file, in the order ListSectionNames
+  // lists them, from one read of the file: a page that shows every stored
+  // profile reads the store once, not once a profile. Given `keys`, the
+  // readers hold only those (and "SSID_inHex"); other keys read as missing.
+  // A file that is not plain text (UTF-16) is read a section at a time.
+  static std::vector<std::pair<CString, CProfileReader>> ReadAll(const char* path,
+                                                                 const std::vector<std::string>& keys = {});
+
  private:
   struct Item {
     std::string name;
     bool hasValue = false;
     std::string value;
   };
+  CProfileReader() = default;
   std::string m_path;
   std::string m_section;
   bool m_noSection = false;   // made without a section: every read gives 0
@@ -166,30 +175,38 @@ BOOL ClearProfileKeys(const char* baseName, const char* name, int clearActiveTim
 void ClearProfileKeys(CProfileSection* section, int clearActiveTime);
 // The profile editor's save: every key of the profile emptied as
 // ClearProfileKeys does, then `values` written, in one replacement of the
-// "_prof" file. A stored profile whose name differs from `name` only in
-// case (INI names ignore case, so it is this profile) takes `name`, its
-// blob block too. FALSE when it failed: the store holds what it held.
+// "_prof" file; a name that is not ProfileNameStorable is refused. A
+// stored profile whose name differs from `name` only in case (INI names
+// ignore case, so it is this profile) takes `name`, its blob block too. FALSE when it failed: the store holds what it held.
 BOOL SaveProfile(const char* baseName, const char* name, int clearActiveTime, const ProfileValues& values);
+// Every change of the store below (a save, a new profile, a rename, an
+// import, a delete, an activation, a blob, the active configuration and the
+// WPS credentials) is one CStoreChange (StoreChange.h): all of its files
+// change, or none does.
+//
 // Makes the profile the active configuration ("Config" of the "_sta" file):
-// `first` and then the profile's keys go into "Config" in one replacement
-// of the file; the profile's blob, when it has one, replaces the
-// "_STAconfigBlob" file with it. `andThen`, the caller's own write that
-// belongs to the activation, runs once both are written; when it fails
-// both are put back as they were. FALSE when a write failed or the
-// profile's blob length is beyond kEapConfigBlobMax: the active
-// configuration and its blob are as they were, unless putting them back
-// failed too, which `*putBack` (when given) tells by false.
+// `first` and then the profile's keys go into "Config"; when the profile
+// has a blob length, the "_STAconfigBlob" file becomes the one block
+// "Config" holding its blob (empty when the profile's block is missing).
+// `andThen`, the caller's own write that belongs to the activation, is the
+// change's last step. FALSE when a step failed or the profile's blob length
+// is beyond kEapConfigBlobMax: the active configuration and its blob are as
+// they were, unless putting them back failed too, which `*putBack` (when
+// given) tells by false.
 BOOL CopyProfile(const char* baseName, const char* name, const ProfileValues& first = {},
                  const std::function<bool()>& andThen = {}, bool* putBack = nullptr);
+// Writes `values` into "Config" of the "_sta" file; FALSE (nothing written)
+// when the write failed.
+BOOL WriteActiveConfig(const char* baseName, const ProfileValues& values);
 // Cuts the profile's raw block out of the "_PROFconfigBlob" file; 0 when the
 // file cannot be read or written back.
 int RemoveConfigBlobBlock(const char* baseName, const char* name);
-// Removes the profile (its name compared without case) and its blob; 1 when
-// the "_prof" file could be rewritten, else 0.
-int DeleteStoredProfile(const char* baseName, const char* name);
+// Removes the profile (its name compared without case) and its blob, and
+// writes `configAfter` (when given) into the active configuration with them;
+// 1 when done, else 0 with every file as it was.
+int DeleteStoredProfile(const char* baseName, const char* name, const ProfileValues& configAfter = {});
 // Stores a profile's EAP configuration blob (bytes as hex text) and its
-// length: the blob block first, the length after it, the block put back
-// when the length cannot be written. FALSE, with nothing stored, for a blob
+// length together. FALSE, with nothing stored, for a blob
 // over kEapConfigBlobMax bytes or when a write failed.
 BOOL StoreProfileBlob(const char* baseName, const char* name, const std::string& hex);
 // Exports the profile into a `.prof` file (the export page gives a new one;
@@ -198,11 +215,18 @@ BOOL StoreProfileBlob(const char* baseName, const char* name, const std::string&
 // profile's blob length is beyond kEapConfigBlobMax, or (writing nothing)
 // when a secret of it cannot be encrypted.
 BOOL CopyProfileSection(const char* baseName, const char* name, const char* path);
+// Whether the blob files can hold a block of this name: a name with the
+// marks that open and close a block ("<", ">", "}") would let another
+// profile's name be found inside it. Such a name is refused by the save and
+// the import.
+bool ProfileNameStorable(const char* name);
 // 0 imported, 1 the file holds more than one section, 2 none, 3 a profile
 // of that name exists already, kImportNotStored: a write failed (the disk is
 // full or the file read-only) or the file's blob length is beyond
-// kEapConfigBlobMax, and the store keeps what it held before.
+// kEapConfigBlobMax, and the store keeps what it held before;
+// kImportNameRefused: the profile's name is not ProfileNameStorable.
 constexpr int kImportNotStored = 4;
+constexpr int kImportNameRefused = 5;
 int ImportProfileFile(const char* baseName, const char* path);
 
 }  // namespace corvina

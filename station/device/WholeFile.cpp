@@ -55,10 +55,20 @@ bool ReadWholeFile(const char* path, std::string* text) {
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   text->clear();
-  char chunk[4096];
+  // Read in one call at the size the file has (a profile store of a
+  // thousand profiles is a megabyte), then to its end should it have grown.
+  const DWORD size = GetFileSize(h, nullptr);
+  size_t have = 0;
+  text->resize(size != INVALID_FILE_SIZE && size > 0 ? size : 4096);
   DWORD got = 0;
   bool ok = true;
-  while ((ok = ReadFile(h, chunk, sizeof chunk, &got, nullptr) != FALSE) && got > 0) text->append(chunk, got);
+  for (;;) {
+    if (have == text->size()) text->resize(have + 65536);
+    ok = ReadFile(h, text->data() + have, static_cast<DWORD>(text->size() - have), &got, nullptr) != FALSE;
+    if (!ok || got == 0) break;
+    have += got;
+  }
+  text->resize(have);
   CloseHandle(h);
   return ok;
 }

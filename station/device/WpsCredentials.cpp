@@ -10,7 +10,7 @@
 #include "station/device/ProfileStore.h"
 #include "station/device/RegistryProxy.h"
 #include "station/device/WlanProfileManager.h"
-#include "station/device/WholeFile.h"
+#include "station/device/StoreChange.h"
 
 namespace corvina {
 
@@ -30,74 +30,24 @@ namespace {
 
 std::string Number(long long value) { return std::to_string(value); }
 
-// Writes one key; a failed write clears *ok.
-void Write(const char* base, int role, const char* section, const char* key, const std::string& value,
-           BOOL* ok) {
-  if (!ProfileSetString(base, role, section, key, value.c_str())) *ok = FALSE;
-}
-
-// The file's bytes into *text (none when it is missing); false when it is
-// there and cannot be read.
-bool ReadStoredFile(const std::string& path, std::string* text) {
-  text->clear();
-  return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES || ReadWholeFile(path.c_str(), text);
-}
-
-// The "_wsc" file's sections, written into a copy beside it through the
-// INI functions (so that the file keeps their form and any key it holds
-// beyond these), the copy taking the file's name only once every section is
-// in it: a write that fails (a full disk, a read-only file) leaves the
-// stored settings and every credential as they were, never a count that
-// names credentials half written.
-class CWscFileWrite {
- public:
-  explicit CWscFileWrite(std::string path) : m_path(std::move(path)), m_beside(m_path + ".kvwsc") {
-    m_ok = ReadStoredFile(m_path, &m_before) &&
-           (m_before.empty() ? ClearBeside() : ReplaceFileWhole(m_beside.c_str(), m_before));
-  }
-  ~CWscFileWrite() { ClearBeside(); }
-  CWscFileWrite(const CWscFileWrite&) = delete;
-  CWscFileWrite& operator=(const CWscFileWrite&) = delete;
-
-  // A section to write whole; its keys are set on the returned section.
-  CProfileSection Section(const char* name) const { return CProfileSection(m_beside, name); }
-  void Commit(CProfileSection* section) {
-    if (m_ok && !section->Commit()) m_ok = false;
-  }
-  void Fail() { m_ok = false; }
-  // Gives the copy the file's name; true when nothing needed to change.
-  bool Finish() {
-    if (!m_ok) return false;
-    std::string after;
-    if (!ReadStoredFile(m_beside, &after)) return false;
-    if (after == m_before) return true;
-    return MoveFileExA(m_beside.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
-  }
-
- private:
-  bool ClearBeside() {
-    return DeleteFileA(m_beside.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
-           GetLastError() == ERROR_PATH_NOT_FOUND;
-  }
-
-  std::string m_path;
-  std::string m_beside;
-  std::string m_before;
-  bool m_ok = false;
-};
-
 }  // namespace
 
 BOOL WriteWscProfiles(int deleteOld, const char* baseName, const _WSC_CREDENTIAL_TABLE& table,
                       const WpsRunSettings& settings, CWlanProfileManager* manager) {
-  CWscFileWrite file(GetProfileFileName(baseName, ROLE_WSC));
-  CProfileSection common = file.Section("Common");
+  // The sections are written through the INI functions into a copy of the
+  // file (which keeps its form and any key it holds beyond these) that
+  // replaces it once every section is in it: never a count that names
+  // credentials half written.
+  CStoreChange change;
+  const std::string staged = change.Edit(GetProfileFileName(baseName, ROLE_WSC));
+  bool ok = !staged.empty();
+  CProfileSection common(staged, "Common");
   common.Set({{"NumberofProfile", Number(WscCredentialCount(table))},
               {"ConfigMode", Number(settings.ConfigMode)},
               {"Wireless Mode", Number(settings.ModeSetting)},
               {"PinCode", Number(settings.PinCode)},
               {"Channel", Number(settings.Channel)}});
-  file.Commit(&common);
+  ok = ok && common.Commit();
   std::vector<std::string> oldSsids;
   for (int slot = 0; slot < kWscCredentialSlots; ++slot) {
     char section[24];
@@ -114,11 +64,11 @@ BOOL WriteWscProfiles(int deleteOld, const char* baseName, const _WSC_CREDENTIAL
     const std::string key(reinterpret_cast<const char*>(c.Key), keyLength);
     CString storedKey;
     // Never in the clear while encryption is on: the whole store waits.
-    if (!EncryptProfileSecret(key.c_str(), &storedKey)) file.Fail();
+    if (!EncryptProfileSecret(key.c_str(), &storedKey)) ok = false;
     char mac[13];
     std::snprintf(mac, sizeof mac, "%02X%02X%02X%02X%02X%02X", c.MacAddress[0], c.MacAddress[1], c.MacAddress[2],
                   c.MacAddress[3], c.MacAddress[4], c.MacAddress[5]);
-    CProfileSection profile = file.Section(section);
+    CProfileSection profile(staged, section);
     profile.Set({{"SSID", std::string(reinterpret_cast<const char*>(c.Ssid), ssidLength).c_str()},
                  {"AuthType", Number(c.AuthType)},
                  {"EncryType", Number(c.EncryType)},
@@ -126,9 +76,9 @@ BOOL WriteWscProfiles(int deleteOld, const char* baseName, const _WSC_CREDENTIAL
                  {"KeyLength", Number(c.KeyLength)},
                  {"Key", storedKey.str()},
                  {"MacAddress", mac}});
-    file.Commit(&profile);
+    ok = ok && profile.Commit();
   }
-  if (!file.Finish()) return FALSE;
+  if (!ok || !change.Commit()) return FALSE;
   // The old credentials' Native WiFi profiles go once the new ones are
   // stored; a profile of that name that the user made is not ours to delete.
   for (const std::string& old : oldSsids) {
@@ -141,10 +91,17 @@ BOOL WriteWscProfiles(int deleteOld, const char* baseName, const _WSC_CREDENTIAL
 }
 
 BOOL SaveWscSettings(const char* baseName, int wscMode, int channel) {
-  BOOL ok = TRUE;
-  Write(baseName, ROLE_STA, "Config", "WSC", Number(wscMode), &ok);
-  Write(baseName, ROLE_WSC, "Common", "Channel", Number(channel), &ok);
-  return ok;
+  // The WPS flag of the active configuration and the channel of the WPS
+  // settings change together.
+  CStoreChange change;
+  const std::string config = change.Edit(GetProfileFileName(baseName, ROLE_STA));
+  const std::string wsc = change.Edit(GetProfileFileName(baseName, ROLE_WSC));
+  if (config.empty() || wsc.empty()) return FALSE;
+  CProfileSection flag(config, "Config");
+  flag.Set("WSC", Number(wscMode).c_str());
+  CProfileSection common(wsc, "Common");
+  common.Set("Channel", Number(channel).c_str());
+  return flag.Commit() && common.Commit() && change.Commit() ? TRUE : FALSE;
 }
 
 namespace {

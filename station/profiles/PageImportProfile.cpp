@@ -72,22 +72,8 @@ void CPageImportProfile::OnOkClicked() {
     ShowMessageBox(t.IDS_IM_EXPORT_PROFILE_NULL_FILE);
     return;
   }
-  switch (ImportProfileFile(g_AdapterInstanceId, m_FileName)) {
-    case 1:
-      ShowMessageBox(t.IDS_IM_EXPORT_PROFILE_MORE_THAN_ONE);
-      break;
-    case 2:
-      ShowMessageBox(t.IDS_IM_EXPORT_PROFILE_NO_PROFILE);
-      break;
-    case 3:
-      ShowMessageBox(t.IDS_IM_EXPORT_PROFILE_PROFILE_EXIST);
-      break;
-    case kImportNotStored:
-      ShowMessageBox(t.IDS_IM_EXPORT_PROFILE_NOT_STORED);
-      break;
-    default:
-      break;
-  }
+  if (const CString* failure = ImportFailureText(ImportProfileFile(g_AdapterInstanceId, m_FileName)))
+    ShowMessageBox(*failure);
   if (g_pHideDlg && g_pHideDlg->m_pMainDlg && g_pHideDlg->m_pMainDlg->m_pProfilePage)
     g_pHideDlg->m_pMainDlg->m_pProfilePage->RefreshList();
   ShowMainPanel(PANEL_LINK_STATUS);

@@ -35,13 +35,6 @@ constexpr const char* kProfFilter = "PROF (*.prof)|*.prof||";
 
 const int kDetailIds[11] = {1129, 1131, 1037, 1076, 1077, 1140, 1031, 1138, 1142, 1144, 1146};
 
-int ReadInt(const char* section, const char* key, int fallback, bool* present = nullptr) {
-  char text[256] = {};
-  ProfileGetString(g_AdapterInstanceId, ROLE_PROF, section, key, text, sizeof text);
-  if (present) *present = text[0] != '\0';
-  return text[0] ? std::atoi(text) : fallback;
-}
-
 CString ReadText(const char* section, const char* key) {
   char text[256] = {};
   ProfileGetString(g_AdapterInstanceId, ROLE_PROF, section, key, text, sizeof text);
@@ -183,14 +176,27 @@ void CPageProfileDlg::RefreshList() {
   ProfileGetString(g_AdapterInstanceId, ROLE_STA, "Config", "CurProfile", current, sizeof current);
   if (current[0]) m_CurrentProfileName = current;
 
-  std::vector<CString> names;
-  ListProfileNames(g_AdapterInstanceId, &names);
   bool anyActive = false;
-  for (const CString& name : names) {
+  // The store is read once for all its profiles: the list of a large store
+  // is refreshed after every action of the page.
+  static const std::vector<std::string> kListed = {"SSID", "AuthMode", "Use8021X", "CipherMode", "NetworkType",
+                                                    "Channel"};
+  for (const auto& [name, profile] :
+       CProfileReader::ReadAll(GetProfileFileName(g_AdapterInstanceId, ROLE_PROF).c_str(), kListed)) {
+    auto number = [&profile](const char* key, int fallback, bool* present = nullptr) {
+      char text[256] = {};
+      profile.Read(key, text, sizeof text);
+      if (present) *present = text[0] != '\0';
+      return text[0] ? std::atoi(text) : fallback;
+    };
     _PROFILE_LIST_ITEM item;
     item.Name = name;
-    item.SSID = ReadText(name, "SSID");
-    int auth = ReadInt(name, "AuthMode", 0);
+    {
+      char ssid[256] = {};
+      profile.Read("SSID", ssid, sizeof ssid);
+      item.SSID = ssid;
+    }
+    int auth = number("AuthMode", 0);
     if (auth == 256)
       auth = 9;
     else if (auth == 512)
@@ -198,12 +204,12 @@ void CPageProfileDlg::RefreshList() {
     else if (auth < 0 || auth > 7)
       auth = 0;
     int use8021x = 0;
-    if ((auth == 0 || auth == 1) && g_bWpaSupported) use8021x = ReadInt(name, "Use8021X", 0);
-    int cipher = ReadInt(name, "CipherMode", 1);
+    if ((auth == 0 || auth == 1) && g_bWpaSupported) use8021x = number("Use8021X", 0);
+    int cipher = number("CipherMode", 1);
     if (cipher == 256) cipher = 8;
     bool typePresent = false;
-    const int networkType = ReadInt(name, "NetworkType", 1, &typePresent);
-    item.Channel = ReadInt(name, "Channel", 0);
+    const int networkType = number("NetworkType", 1, &typePresent);
+    item.Channel = number("Channel", 0);
     item.Secured = (auth == 0 && cipher == 1 && use8021x == 0) ? 0 : 1;
     item.Wapi = item.Secured == 1 && (auth == 9 || auth == 10) ? 1 : 0;
     item.Infrastructure = typePresent && networkType == 0 ? 0 : 1;
@@ -344,7 +350,12 @@ void CPageProfileDlg::ShowDetails() {
   if (current[0]) m_CurrentProfileName = current;
 
   const CString name = m_Items[static_cast<size_t>(row)].Name;
-  FillDetails(name, [&name](const char* key) { return ReadText(name, key); });
+  const CProfileReader profile(g_AdapterInstanceId, ROLE_PROF, name);
+  FillDetails(name, [&profile](const char* key) {
+    char text[256] = {};
+    profile.Read(key, text, sizeof text);
+    return CString(text);
+  });
   if (!Allowed())
     for (int id : {IDC_PROF_DELETE, IDC_PROF_EDIT, IDC_PROF_EXPORT})
       if (CWnd* c = GetDlgItem(id)) c->EnableWindow(FALSE);
@@ -469,22 +480,17 @@ void CPageProfileDlg::OnDelete() {
   const bool active = item.Name.CompareNoCase(ActiveName()) == 0;
   const bool disconnects = active && g_bConnectFromProfile;
   if (disconnects && ShowMessageBox(g_LangStrings.IDS_DELCURRENTPROF) != 1) return;
-  // The active configuration is made neutral before the profile goes: a
-  // configuration that cannot be rewritten leaves the profile listed, active
-  // and connected as it was, instead of naming a deleted profile at the next
-  // start. A store that then cannot be rewritten keeps the profile listed.
+  // The active configuration is made neutral in the same step that takes
+  // the profile and its blob: when the store refuses any of it, the profile
+  // stays listed, active and connected as it was.
+  if (!DeleteStoredProfile(g_AdapterInstanceId, item.Name, disconnects ? NeutralConfig() : ProfileValues{})) {
+    ShowMessageBox(g_LangStrings.IDS_PROFILE_NOT_DELETED);
+    return;
+  }
   if (disconnects) {
-    if (!ClearActiveConfig()) {
-      ShowMessageBox(g_LangStrings.IDS_PROFILE_NOT_DELETED);
-      return;
-    }
     g_bConnectFromProfile = 0;
     g_ConnectOrigin = 0;
     m_CurrentProfileName.Empty();
-  }
-  if (!DeleteStoredProfile(g_AdapterInstanceId, item.Name)) {
-    ShowMessageBox(g_LangStrings.IDS_PROFILE_NOT_DELETED);
-    return;
   }
   // The Native WiFi profile of that SSID may still serve another profile,
   // the WPS connection or a network joined from the survey.
@@ -531,23 +537,28 @@ void CPageProfileDlg::OnImport() {
   CFileDialog dialog(TRUE, "prof", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kProfFilter, this);
   if (dialog.DoModal() != IDOK) return;
   const CString path = dialog.GetPathName();
-  switch (ImportProfileFile(g_AdapterInstanceId, path)) {
+  // Nothing of a refused profile is stored: the list stays as it is.
+  if (const CString* failure = ImportFailureText(ImportProfileFile(g_AdapterInstanceId, path)))
+    ShowMessageBox(*failure);
+  else
+    RefreshList();
+}
+
+const CString* ImportFailureText(int result) {
+  const CLangStrings& t = g_LangStrings;
+  switch (result) {
+    case 0:
+      return nullptr;
     case 1:
-      ShowMessageBox(g_LangStrings.IDS_IM_EXPORT_PROFILE_MORE_THAN_ONE);
-      break;
+      return &t.IDS_IM_EXPORT_PROFILE_MORE_THAN_ONE;
     case 2:
-      ShowMessageBox(g_LangStrings.IDS_IM_EXPORT_PROFILE_NO_PROFILE);
-      break;
+      return &t.IDS_IM_EXPORT_PROFILE_NO_PROFILE;
     case 3:
-      ShowMessageBox(g_LangStrings.IDS_IM_EXPORT_PROFILE_PROFILE_EXIST);
-      break;
-    case kImportNotStored:
-      // Nothing of the profile was stored; the list stays as it is.
-      ShowMessageBox(g_LangStrings.IDS_IM_EXPORT_PROFILE_NOT_STORED);
-      break;
+      return &t.IDS_IM_EXPORT_PROFILE_PROFILE_EXIST;
+    case kImportNameRefused:
+      return &t.IDS_PROFILE_NAME_NOT_STORABLE;
     default:
-      RefreshList();
-      break;
+      return &t.IDS_IM_EXPORT_PROFILE_NOT_STORED;
   }
 }
 

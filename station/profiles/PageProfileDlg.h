@@ -7,6 +7,7 @@
 
 #include "platform/Afx.h"
 #include "platform/Win32.h"
+#include "station/device/ProfileStore.h"
 #include "station/profiles/RegistryForwarders.h"
 #include "station/profiles/RegistryProfile.h"
 #include "station/shell/OwnControls.h"
@@ -41,6 +42,8 @@ enum ProfileListControl : int {
 // box (askBeforeOverwrite), else reported and kept. FALSE when nothing was
 // written.
 BOOL ExportProfileTo(const CString& name, const CString& path, bool askBeforeOverwrite);
+// The message for an ImportProfileFile result; null for a profile imported.
+const CString* ImportFailureText(int result);
 
 class CPageProfileDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true>, public CRegistryForwarders {
  public:
@@ -58,6 +61,8 @@ class CPageProfileDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true>, public CR
   int ActivateProfile(int row);
   // FALSE when the store refused the write (the configuration as it was).
   static BOOL ClearActiveConfig();
+  // What ClearActiveConfig writes into the active configuration.
+  static ProfileValues NeutralConfig();
   void NextDefaultProfileName(CString& name) const;
   // The active-row marker of timer 2.
   void MarkActiveRow();

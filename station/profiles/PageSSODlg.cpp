@@ -332,7 +332,7 @@ void CPageSSODlg::OnApply() {
   if (g_pHideDlg && g_pHideDlg->m_pMainDlg && g_pHideDlg->m_pMainDlg->m_pProfilePage)
     g_pHideDlg->m_pMainDlg->m_pProfilePage->m_CurrentProfileName = m_ProfileName;
   // A logon set up in part must not pass for done.
-  if (!written) ShowMessageBox(kSsoNotSaved);
+  if (!written) ShowMessageBox(g_LangStrings.IDS_SSO_NOT_SAVED);
 }
 
 }  // namespace corvina

@@ -13,8 +13,6 @@ namespace corvina {
 constexpr const char* kWinlogonKey = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 constexpr const char* kSsoKey = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Korvel";
 constexpr const char* kGinaDll = "KorvelGina.DLL";
-// What Apply shows when a part of the settings could not be written.
-constexpr const char* kSsoNotSaved = "The single sign-on settings cannot be saved.";
 
 enum SsoControl : int {
   IDC_SSO_ENABLE = 1330,

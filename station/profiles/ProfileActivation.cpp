@@ -481,18 +481,19 @@ int CPageProfileDlg::ActivateProfile(int row) {
   return 1;
 }
 
-BOOL CPageProfileDlg::ClearActiveConfig() {
-  static const char* const kKeys[][2] = {
-      {"SSID", ""},          {"NetworkType", "1"},     {"AuthMode", "0"},       {"CipherMode", "1"},
-      {"WAPIPSK_KEYTYPE", ""}, {"WEPKey1Type", ""},    {"WEPKey2Type", ""},     {"WEPKey3Type", ""},
-      {"WEPKey4Type", ""},   {"CurProfile", ""},       {"LeapEnabled", ""},     {"LeapUserName", ""},
-      {"LeapPassword", ""},  {"TunnelID", ""},         {"TunnelProtocol", ""},  {"Use8021X", "0"},
-      {"ServerCertLen", "0"}, {"ServerCertData", ""},  {"ClientCertLen", "0"},  {"ClientCertData", ""},
+ProfileValues CPageProfileDlg::NeutralConfig() {
+  return {
+      {"SSID", ""},           {"NetworkType", "1"},   {"AuthMode", "0"},      {"CipherMode", "1"},
+      {"WAPIPSK_KEYTYPE", ""}, {"WEPKey1Type", ""},   {"WEPKey2Type", ""},    {"WEPKey3Type", ""},
+      {"WEPKey4Type", ""},    {"CurProfile", ""},     {"LeapEnabled", ""},    {"LeapUserName", ""},
+      {"LeapPassword", ""},   {"TunnelID", ""},       {"TunnelProtocol", ""}, {"Use8021X", "0"},
+      {"ServerCertLen", "0"}, {"ServerCertData", ""}, {"ClientCertLen", "0"}, {"ClientCertData", ""},
   };
+}
+
+BOOL CPageProfileDlg::ClearActiveConfig() {
   // One write: a neutral configuration is never left half-made.
-  CProfileSection config(g_AdapterInstanceId, ROLE_STA, "Config");
-  for (const auto& kv : kKeys) config.Set(kv[0], kv[1]);
-  return config.Commit();
+  return WriteActiveConfig(g_AdapterInstanceId, NeutralConfig());
 }
 
 int CopyRegValues(HKEY source, HKEY destination, const CString& path, bool secretsThroughTransform) {

@@ -201,6 +201,7 @@ void CProfileEditorDlg::OnOK() {
   auth.UpdateData(TRUE);
   sys.m_ProfileName.Trim();
   if (sys.m_ProfileName.IsEmpty()) return refuse(t.IDS_INPUTPROFILENAME, m_Tabs.sysConfigButton);
+  if (!ProfileNameStorable(sys.m_ProfileName)) return refuse(t.IDS_PROFILE_NAME_NOT_STORABLE, m_Tabs.sysConfigButton);
   const bool wapiCert = auth.m_AuthIndex == AUTH_WAPI_CA;
   const CString userPath = m_pWapi && m_pWapi->m_pUserPage ? m_pWapi->m_pUserPage->m_Path : CString();
   const CString asPath = m_pWapi && m_pWapi->m_pAsPage ? m_pWapi->m_pAsPage->m_Path : CString();
@@ -408,10 +409,11 @@ void CProfileEditorDlg::StartEapFastEdit() {
 }
 
 int CProfileEditorDlg::ReadProfile() {
-  const CString name = m_pSystemConfig->m_ProfileName;
-  ReadProfileKeys([&](const char* key) {
+  // The section is read once for all its keys.
+  const CProfileReader profile(g_AdapterInstanceId, ROLE_PROF, m_pSystemConfig->m_ProfileName);
+  ReadProfileKeys([&profile](const char* key) {
     char text[256] = {};
-    ProfileGetString(g_AdapterInstanceId, ROLE_PROF, name, key, text, sizeof text);
+    profile.Read(key, text, sizeof text);
     return CString(text);
   });
   return 1;

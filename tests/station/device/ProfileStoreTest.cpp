@@ -404,3 +404,73 @@ TEST_F(ProfileStoreTest, ImportWithAnOversizedBlobLengthIsRefused) {
 }
 
 }  // namespace
+
+// The one-pass read of the whole store (the profile list's) gives every
+// listed profile and every key as the key read does, whatever the file
+// holds: comments, keys without "=", blanks and quotes, a section named
+// twice, lines before any section, CR-only line ends, a zero byte in a
+// name, a UTF-8 mark, a UTF-16 file.
+TEST_F(ProfileStoreTest, TheWholeStoreReadAnswersAsEachKeyRead) {
+  const std::string files[] = {
+      "[Office]\r\nSSID=4F6666696365\r\nSSID_inHex=1\r\nAuthMode = 7 \r\n;AuthMode=1\r\nCipherMode\r\n"
+      "WPAPSK=\"  quoted \"\r\n[Home]\r\nauthmode=4\r\nSSID=Home\r\n",
+      "Channel=1\r\n[ Lab ]\r\nChannel=6\r\nChannel=7\r\n[lab]\r\nChannel=9\r\n[Cafe]Channel=3\r\nNetworkType=0",
+      "[Mac]\rSSID=4D6163\rSSID_inHex=1\r[Unix]\nSSID=556E6978\nSSID_inHex=1\n",
+      std::string("[Z\0ero]\r\nChannel=2\r\n[Z]\r\nChannel=4\r\n[Key]\r\nCha\0nnel=5\r\nWPAPSK='single'\r\n", 72),
+      "\xEF\xBB\xBF[Marked]\r\nTXPower=3\r\n[]\r\nTXPower=1\r\n[Broken\r\nTXPower=2\r\n",
+      std::string("\xFF\xFE[\0W\0]\0\r\0\n\0C\0h\0a\0n\0n\0e\0l\0=\0" "1\0" "1\0", 32),
+  };
+  for (const std::string& text : files) {
+    Put(File(ROLE_PROF), text);
+    const std::string path = File(ROLE_PROF);
+    std::vector<CString> names;
+    ListProfileNames(kBase, &names);
+    const auto all = CProfileReader::ReadAll(path.c_str());
+    const auto some = CProfileReader::ReadAll(path.c_str(), {"SSID", "Channel", "WPAPSK"});
+    ASSERT_EQ(all.size(), names.size()) << text;
+    ASSERT_EQ(some.size(), names.size()) << text;
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(all[i].first.str(), names[i].str()) << text;
+      for (const char* key : ProfileKeyNames) {
+        if (std::string(key) == "EapConfigBlob") continue;
+        char one[256] = {}, whole[256] = {}, filtered[256] = {};
+        ProfileGetString(kBase, ROLE_PROF, names[i], key, one, sizeof one);
+        all[i].second.Read(key, whole, sizeof whole);
+        EXPECT_STREQ(whole, one) << names[i].str() << " " << key;
+        some[i].second.Read(key, filtered, sizeof filtered);
+        const std::string k = key;
+        if (k == "SSID" || k == "Channel" || k == "WPAPSK" || k == "SSID_inHex") {
+          EXPECT_STREQ(filtered, one) << names[i].str() << " " << key;
+        } else {
+          EXPECT_STREQ(filtered, "") << names[i].str() << " " << key;
+        }
+      }
+    }
+  }
+}
+
+// A new EAP configuration is stored with its length or not at all: with the
+// blob file held open by another program (its rename refused), or the
+// profile file held open against writers, both files stay as they were.
+TEST_F(ProfileStoreTest, ANewEapBlobWithAFileHeldOpenChangesNeitherFile) {
+  struct Case {
+    int role;
+    DWORD share;
+  };
+  for (const Case c : {Case{ROLE_PROF_BLOB, FILE_SHARE_READ | FILE_SHARE_WRITE}, Case{ROLE_PROF, FILE_SHARE_READ}}) {
+    Put(File(ROLE_PROF), "[Office]\r\nSSID=4F6666696365\r\nSSID_inHex=1\r\nEapConfigBlobLen=3\r\n");
+    Put(File(ROLE_PROF_BLOB), "<Office>A1B2C3}<Home>D4}");
+    const std::string prof = Bytes(File(ROLE_PROF)), blobs = Bytes(File(ROLE_PROF_BLOB));
+    HANDLE held = CreateFileA(File(c.role).c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(StoreProfileBlob(kBase, "Office", "0102030405")) << c.role;
+    CloseHandle(held);
+    EXPECT_EQ(Bytes(File(ROLE_PROF)), prof) << c.role;
+    EXPECT_EQ(Bytes(File(ROLE_PROF_BLOB)), blobs) << c.role;
+    // Let go, the same store takes both.
+    EXPECT_TRUE(StoreProfileBlob(kBase, "Office", "0102030405")) << c.role;
+    EXPECT_EQ(Get(ROLE_PROF, "Office", "EapConfigBlobLen"), "5") << c.role;
+    EXPECT_EQ(Bytes(File(ROLE_PROF_BLOB)), "<Home>D4}<Office>0102030405}") << c.role;
+  }
+}

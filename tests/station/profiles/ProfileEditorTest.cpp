@@ -575,33 +575,37 @@ TEST(ProfileEditor, EditThenOkKeepsEveryEapMethodInnerMethodAndSingleSignOnChoic
       {"MD5-Challenge", 4, 26, 0},   {"LEAP", 5, 26, 0},
   };
   for (int bits = 1; bits < 8; ++bits) cases.push_back({"PEAP with single sign-on", 0, 26, bits});
-  for (const Case& c : cases) {
-    ProfileMachine m("[certificate]\nstore=MY\nder=" + Hex(cert, true) + "\n");
-    const bool clientCert = c.method == 1 || (c.method == 0 && c.inner == 13);
-    m.PutProfiles("[Corp]\r\nSSID=436F7270\r\nSSID_inHex=1\r\nNetworkType=1\r\nAuthMode=6\r\nCipherMode=6\r\n"
-                  "Use8021X=0\r\nAuthenProtocol=" + std::to_string(c.method) +
-                  "\r\nTunnelProtocol=" + std::to_string(c.inner) + "\r\nPasswordMode=1\r\n"
-                  "ID=alice\r\nPassword=pw\r\nTunnelID=alice-t\r\nTunnelPassword=tpw\r\nSSOInfoInProf=" +
-                  std::to_string(c.sso) + "\r\nUseClientCert=" + (clientCert ? "1" : "0") +
-                  "\r\nClientCertLen=" + (clientCert ? "20" : "0") + "\r\nClientCertData=" +
-                  (clientCert ? Sha1Hex(cert) : "") + "\r\n");
-    m.Open();
-    EditorUser u(m);
-    const std::string what = std::string(c.name) + " " + std::to_string(c.sso);
-    // The tab shows what is stored...
-    u.Edit(0);
-    EXPECT_EQ(u.Eap()->m_Method, c.method) << what;
-    u.Ok();
-    ASSERT_TRUE(m.boxes().empty()) << what << ": " << (m.boxes().empty() ? "" : m.boxes()[0]);
-    // ...and OK stores what the tab shows.
-    EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "AuthenProtocol"), std::to_string(c.method)) << what;
-    EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "TunnelProtocol"), std::to_string(c.inner)) << what;
-    EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "SSOInfoInProf"), std::to_string(c.sso)) << what;
-    // A second round changes nothing at all.
-    const std::string saved = SectionText(m, "Corp");
-    u.Edit(0);
-    u.Ok();
-    EXPECT_EQ(SectionText(m, "Corp"), saved) << what;
+  // With the secrets stored in the clear and, as shipped, encrypted.
+  for (int encrypted : {0, 1}) {
+    for (const Case& c : cases) {
+      ProfileMachine m("[certificate]\nstore=MY\nder=" + Hex(cert, true) + "\n", kvtest::DefaultCorvinaIni(),
+                       encrypted);
+      const bool clientCert = c.method == 1 || (c.method == 0 && c.inner == 13);
+      m.PutProfiles("[Corp]\r\nSSID=436F7270\r\nSSID_inHex=1\r\nNetworkType=1\r\nAuthMode=6\r\nCipherMode=6\r\n"
+                    "Use8021X=0\r\nAuthenProtocol=" + std::to_string(c.method) +
+                    "\r\nTunnelProtocol=" + std::to_string(c.inner) + "\r\nPasswordMode=1\r\n"
+                    "ID=alice\r\nPassword=pw\r\nTunnelID=alice-t\r\nTunnelPassword=tpw\r\nSSOInfoInProf=" +
+                    std::to_string(c.sso) + "\r\nUseClientCert=" + (clientCert ? "1" : "0") +
+                    "\r\nClientCertLen=" + (clientCert ? "20" : "0") + "\r\nClientCertData=" +
+                    (clientCert ? Sha1Hex(cert) : "") + "\r\n");
+      m.Open();
+      EditorUser u(m);
+      const std::string what = std::string(c.name) + " " + std::to_string(c.sso) + (encrypted ? " encrypted" : "");
+      // The tab shows what is stored...
+      u.Edit(0);
+      EXPECT_EQ(u.Eap()->m_Method, c.method) << what;
+      u.Ok();
+      ASSERT_TRUE(m.boxes().empty()) << what << ": " << (m.boxes().empty() ? "" : m.boxes()[0]);
+      // ...and OK stores what the tab shows.
+      EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "AuthenProtocol"), std::to_string(c.method)) << what;
+      EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "TunnelProtocol"), std::to_string(c.inner)) << what;
+      EXPECT_EQ(m.Get(ROLE_PROF, "Corp", "SSOInfoInProf"), std::to_string(c.sso)) << what;
+      // A second round changes nothing at all.
+      const std::string saved = SectionText(m, "Corp");
+      u.Edit(0);
+      u.Ok();
+      EXPECT_EQ(SectionText(m, "Corp"), saved) << what;
+    }
   }
 }
 

@@ -206,37 +206,40 @@ TEST(ProfileListPage, BackOnTheConsoleTheListShowsWhatTheOtherSessionStored) {
 // ---- import and export ---------------------------------------------------
 
 TEST(ProfileListPage, ExportWritesTheProfileAsAProfFileAndImportReadsItBack) {
-  ProfileMachine m;
-  m.PutProfiles(
-      "[Office]\nSSID=4F6666696365\nSSID_inHex=1\nNetworkType=1\nAuthMode=4\nCipherMode=4\nWPAPSK=secret123\n"
-      "ActiveTime=2026, 1, 2, 3, 4, 5\n");
-  m.Open();
-  m.PlanFile("C:\\Data\\office");
-  m.Click(m.Page(), IDC_PROF_EXPORT);
-  ASSERT_EQ(m.FileDialogs().size(), 1u);
-  EXPECT_TRUE(m.FileDialogs()[0].save);
-  EXPECT_EQ(m.FileDialogs()[0].defaultExt, "prof");
-  EXPECT_EQ(m.FileDialogs()[0].filter, "PROF (*.prof)|*.prof");
-  auto exported = m.disk().ReadFile("C:\\Data\\office.prof");
-  ASSERT_TRUE(exported.has_value());
-  // The export carries the profile without its activation time and with
-  // the authentication and cipher numbers under their exchange names too.
-  EXPECT_NE(exported->find("[Office]"), std::string::npos);
-  EXPECT_NE(exported->find("AuthenType=4"), std::string::npos);
-  EXPECT_NE(exported->find("Encryption=4"), std::string::npos);
-  EXPECT_NE(exported->find("WPAPSK=secret123"), std::string::npos);
-  EXPECT_EQ(exported->find("ActiveTime"), std::string::npos);
+  // With the secrets stored in the clear and, as shipped, encrypted.
+  for (int encrypted : {0, 1}) {
+    ProfileMachine m("", kvtest::DefaultCorvinaIni(), encrypted);
+    m.PutProfiles(
+        "[Office]\nSSID=4F6666696365\nSSID_inHex=1\nNetworkType=1\nAuthMode=4\nCipherMode=4\nWPAPSK=secret123\n"
+        "ActiveTime=2026, 1, 2, 3, 4, 5\n");
+    m.Open();
+    m.PlanFile("C:\\Data\\office");
+    m.Click(m.Page(), IDC_PROF_EXPORT);
+    ASSERT_EQ(m.FileDialogs().size(), 1u);
+    EXPECT_TRUE(m.FileDialogs()[0].save);
+    EXPECT_EQ(m.FileDialogs()[0].defaultExt, "prof");
+    EXPECT_EQ(m.FileDialogs()[0].filter, "PROF (*.prof)|*.prof");
+    auto exported = m.disk().ReadFile("C:\\Data\\office.prof");
+    ASSERT_TRUE(exported.has_value());
+    // The export carries the profile without its activation time and with
+    // the authentication and cipher numbers under their exchange names too.
+    EXPECT_NE(exported->find("[Office]"), std::string::npos);
+    EXPECT_NE(exported->find("AuthenType=4"), std::string::npos);
+    EXPECT_NE(exported->find("Encryption=4"), std::string::npos);
+    EXPECT_EQ(exported->find("WPAPSK=secret123") != std::string::npos, encrypted == 0);
+    EXPECT_EQ(exported->find("ActiveTime"), std::string::npos);
 
-  // Import into an empty store gives the same profile back; exporting it
-  // again gives the same bytes.
-  m.PutProfiles("");
-  m.PlanFile("C:\\Data\\office.prof");
-  m.Click(m.Page(), IDC_PROF_IMPORT);
-  EXPECT_EQ(m.ListText(), "Office|Office\n");
-  EXPECT_EQ(m.Get(ROLE_PROF, "Office", "WPAPSK"), "secret123");
-  m.PlanFile("C:\\Data\\again.prof");
-  m.Click(m.Page(), IDC_PROF_EXPORT);
-  EXPECT_EQ(m.disk().ReadFile("C:\\Data\\again.prof").value_or(""), *exported);
+    // Import into an empty store gives the same profile back; exporting it
+    // again gives the same bytes.
+    m.PutProfiles("");
+    m.PlanFile("C:\\Data\\office.prof");
+    m.Click(m.Page(), IDC_PROF_IMPORT);
+    EXPECT_EQ(m.ListText(), "Office|Office\n");
+    EXPECT_EQ(m.Get(ROLE_PROF, "Office", "WPAPSK"), "secret123");
+    m.PlanFile("C:\\Data\\again.prof");
+    m.Click(m.Page(), IDC_PROF_EXPORT);
+    EXPECT_EQ(m.disk().ReadFile("C:\\Data\\again.prof").value_or(""), *exported);
+  }
 }
 
 TEST(ProfileListPage, AnExportThatCannotBeWrittenWholeSaysSoAndKeepsTheOldFile) {

@@ -68,12 +68,15 @@ class BoxUser {
 
 class ProfileMachine {
  public:
-  explicit ProfileMachine(const std::string& overlay = "", const std::string& ini = kvtest::DefaultCorvinaIni())
-      : m_(overlay, ini) {
+  // `encrypted`: secrets go through the transform, as the shipped setting
+  // has it; the tests that do not read them from the file turn it off.
+  explicit ProfileMachine(const std::string& overlay = "", const std::string& ini = kvtest::DefaultCorvinaIni(),
+                          int encrypted = 0)
+      : m_(overlay, ini), encryptedBefore_(corvina::g_bProfileSecretsEncrypted) {
     disk().MakeDirectories("C:\\Program Files\\Korvel");
     corvina::g_pfnGetSettingsFolder = &Folder;
     std::snprintf(corvina::g_AdapterInstanceId, sizeof corvina::g_AdapterInstanceId, "%s", kBase);
-    corvina::g_bProfileSecretsEncrypted = 0;
+    corvina::g_bProfileSecretsEncrypted = encrypted;
     corvina::g_bWpaSupported = 1;
     corvina::g_bAdministrator = 1;
     // The program reads at start-up whether passwords may be shown.
@@ -85,6 +88,7 @@ class ProfileMachine {
     m_.CloseMain();
     corvina::g_pfnGetSettingsFolder = nullptr;
     corvina::g_AdapterInstanceId[0] = '\0';
+    corvina::g_bProfileSecretsEncrypted = encryptedBefore_;
   }
 
   corvina::CCorvinaDlg* Open() { return m_.OpenMain(); }
@@ -139,6 +143,7 @@ class ProfileMachine {
 
  private:
   uitest::MainWindowMachine m_;
+  int encryptedBefore_;
   BoxUser boxes_;
 };
 

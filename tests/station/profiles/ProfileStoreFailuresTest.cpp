@@ -102,30 +102,32 @@ TEST(ProfileStoreFailures, AnActivationThatFillsTheDiskLeavesEverythingOnThePrev
   g_ConnectOrigin = 0;
 }
 
-TEST(ProfileStoreFailures, AnActivationWhoseConfigurationCannotBePutBackSaysSo) {
+TEST(ProfileStoreFailures, AnActivationWhoseConfigurationIsHeldOpenChangesNothingAndSaysSo) {
+  // It said the previous configuration could not be put back: the new one
+  // was written before the file's rename was found refused.
   ProfileMachine m;
   m.PutProfiles(kTwo);
   ASSERT_TRUE(CopyProfile(proftest::kBase, "Office", {{"CurProfile", "Office"}, {"WSC", "0"}}));
   m.Open();
   g_bConnectFromProfile = 0;
   g_ConnectOrigin = 0;
+  const Files before = StoreFiles(m);
   // The activation time cannot be written, and another program holds the
-  // active configuration open: it may be rewritten but not replaced, so the
-  // rename that would put it back is refused.
+  // active configuration open: it may be rewritten but not replaced.
   ASSERT_TRUE(m.disk().SetReadOnly(m.File(ROLE_PROF), true));
   HANDLE held = CreateFileA(m.File(ROLE_STA).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   m.SelectRow(1);
   m.Click(m.Page(), IDC_PROF_ACTIVATE);
+  CloseHandle(held);
+  ASSERT_TRUE(m.disk().SetReadOnly(m.File(ROLE_PROF), false));
   ASSERT_EQ(m.boxes().size(), 1u);
-  EXPECT_EQ(m.boxes()[0], g_LangStrings.IDS_PROFILE_NOT_PUT_BACK.str());
-  // The page shows what the store now holds; the adapter is not switched.
-  EXPECT_EQ(m.Get(ROLE_STA, "Config", "CurProfile"), "Home");
-  EXPECT_EQ(m.Page()->m_CurrentProfileName.str(), "Home");
+  EXPECT_EQ(m.boxes()[0], g_LangStrings.IDS_PROFILE_NOT_ACTIVATED.str());
+  EXPECT_EQ(StoreFiles(m), before);
+  EXPECT_EQ(m.Page()->m_CurrentProfileName.str(), "Office");
   EXPECT_EQ(g_bConnectFromProfile, 0);
   EXPECT_EQ(g_ConnectOrigin, 0);
-  CloseHandle(held);
 }
 
 TEST(ProfileStoreFailures, ADeleteThatCannotRewriteTheStoreKeepsTheProfileListedAndActive) {

@@ -195,6 +195,6 @@ TEST(SsoPage, ApplyThatCannotWriteSaysSo) {
   m.host().PumpFor(200);
   m.ui().hide().m_pRegistryProxy = proxy;
   ASSERT_EQ(m.boxes().size(), 1u);
-  EXPECT_EQ(m.boxes()[0], kSsoNotSaved);
+  EXPECT_EQ(m.boxes()[0], g_LangStrings.IDS_SSO_NOT_SAVED.str());
   EXPECT_EQ(m.Gina(), "OtherGina.dll");
 }
