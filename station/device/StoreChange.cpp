@@ -9,7 +9,7 @@ namespace {
 // Writes `text` as a new file; false (and nothing left) when not all of it
 // reached the disk.
 bool WriteNew(const std::string& path, const std::string& text) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFresh(path);
   if (h == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   const DWORD size = static_cast<DWORD>(text.size());

@@ -2,19 +2,22 @@
 
 namespace corvina {
 
+HANDLE CreateFresh(const std::string& path) {
+  // A file of that name another account made would keep its maker as owner
+  // once it takes the store's name, and its maker could then change the
+  // store. It goes first, and the new one is made afresh or not at all.
+  if (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND)
+    return INVALID_HANDLE_VALUE;
+  return CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 CWholeFile::~CWholeFile() { Discard(); }
 
 bool CWholeFile::Open(const char* path, const char* beside) {
   Discard();
   m_path = path;
   const std::string name = m_path + beside;
-  // A file of that name another account made (in the shared settings
-  // folder anyone may add to) would keep its maker as owner once it takes
-  // the file's name, and its maker could then change the store. It goes
-  // first, and the new one is made afresh or not at all.
-  if (!DeleteFileA(name.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND)
-    return false;
-  m_handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  m_handle = CreateFresh(name);
   if (m_handle == INVALID_HANDLE_VALUE) return false;
   m_beside = name;
   return true;

@@ -36,6 +36,12 @@ class CWholeFile {
   HANDLE m_handle = INVALID_HANDLE_VALUE;
 };
 
+// Creates `path` for writing, always afresh: a file of that name already
+// there (in the shared settings folder another account may have made it, and
+// it would keep its maker as owner) is removed first. INVALID_HANDLE_VALUE
+// when it cannot be removed or created.
+HANDLE CreateFresh(const std::string& path);
+
 // Reads the whole of `path` into *text; false when it cannot be opened or
 // read.
 bool ReadWholeFile(const char* path, std::string* text);

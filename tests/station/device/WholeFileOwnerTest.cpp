@@ -7,6 +7,7 @@
 
 #include "platform/Win32.h"
 #include "platform/sim/Process.h"
+#include "station/device/StoreChange.h"
 #include "station/device/WholeFile.h"
 #include "tests/station/device/DeviceMachine.h"
 
@@ -100,6 +101,30 @@ TEST(WholeFileOwner, AFileBesideTheStoreIsNeverAnotherAccounts) {
     EXPECT_EQ(MayWrite(c.planter, kStore), std::string(c.planter) == c.writer);
     EXPECT_TRUE(MayWrite(c.writer, kStore));
   }
+}
+
+TEST(WholeFileOwner, AStoreChangeNeverTakesAnotherAccountsStagedFile) {
+  // The profile store's one-step change stages each file's new text beside
+  // it too: a staged file a standard user planted is removed and made afresh.
+  devtest::DeviceMachine m(kUsers);
+  {
+    As admin("Admin");
+    ASSERT_TRUE(CreateDirectoryA(kFolder, nullptr));
+    ASSERT_TRUE(ReplaceFileWhole(kStore, "[Common]\nNumberofProfile=0\n"));
+  }
+  {
+    As planter("Alice");
+    ASSERT_TRUE(WriteNew(std::string(kStore) + ".stage", "[Common]\nNumberofProfile=9\n"));
+  }
+  {
+    As admin("Admin");
+    corvina::CStoreChange change;
+    ASSERT_TRUE(change.Replace(kStore, "[Common]\nNumberofProfile=1\n"));
+    ASSERT_TRUE(change.Commit());
+  }
+  EXPECT_EQ(Read(kStore), "[Common]\nNumberofProfile=1\n");
+  EXPECT_FALSE(MayWrite("Alice", kStore));
+  EXPECT_TRUE(MayWrite("Admin", kStore));
 }
 
 }  // namespace
