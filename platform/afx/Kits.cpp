@@ -315,7 +315,12 @@ BEGIN_MESSAGE_MAP(CProgressCtrlX, CProgressCtrl)
 END_MESSAGE_MAP()
 
 void CProgressCtrlX::SetGradientColors(COLORREF start, COLORREF end) {
+  SetGradientColors(start, CLR_NONE, end);
+}
+
+void CProgressCtrlX::SetGradientColors(COLORREF start, COLORREF middle, COLORREF end) {
   m_crStart = start;
+  m_crMiddle = middle;
   m_crEnd = end;
   if (m_hWnd) Invalidate();
 }
@@ -369,10 +374,22 @@ void CProgressCtrlX::OnPaint() {
   for (int x = r.left; x < r.left + filled; x += band) {
     int w = std::min(band, r.left + filled - x);
     int t = r.Width() > 1 ? (x + w - 1 - r.left) * 100 / (r.Width() - 1) : 100;
+    // With a middle colour the bar runs start to middle over its first half
+    // and middle to end over its second.
+    COLORREF from = m_crStart, to = m_crEnd;
+    if (m_crMiddle != CLR_NONE) {
+      if (t <= 50) {
+        to = m_crMiddle;
+        t *= 2;
+      } else {
+        from = m_crMiddle;
+        t = (t - 50) * 2;
+      }
+    }
     auto mix = [&](int a, int b) { return (a * (100 - t) + b * t) / 100; };
     dc.FillSolidRect(x, r.top, w, r.Height(),
-                     RGB(mix(GetRValue(m_crStart), GetRValue(m_crEnd)), mix(GetGValue(m_crStart), GetGValue(m_crEnd)),
-                         mix(GetBValue(m_crStart), GetBValue(m_crEnd))));
+                     RGB(mix(GetRValue(from), GetRValue(to)), mix(GetGValue(from), GetGValue(to)),
+                         mix(GetBValue(from), GetBValue(to))));
   }
   CString text = GetShownText();
   if (!text.IsEmpty()) {
@@ -456,6 +473,11 @@ void CQuickList::DrawCell(HDC dc, const RECT& cell, int item, int subitem, bool 
     inner.left = x + cx + 2;
   }
   if (data.m_text.IsEmpty()) return;
+  // A text leaves the list view's margin from the cell's edges (from the
+  // image, where the cell shows one).
+  if (!(data.m_image.m_imageID >= 0 && data.m_image.m_imageList && data.m_image.m_imageList->m_hImageList))
+    inner.left = cell.left + LV_CELL_TEXT_MARGIN;
+  inner.right = std::max(inner.left, static_cast<LONG>(cell.right - LV_CELL_TEXT_MARGIN));
   COLORREF ink = data.m_colors.m_textColor;
   if (!enabled)
     ink = ::GetSysColor(COLOR_GRAYTEXT);

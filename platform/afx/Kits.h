@@ -136,6 +136,8 @@ class CProgressCtrlX : public CProgressCtrl {
   DECLARE_DYNAMIC(CProgressCtrlX)
  public:
   void SetGradientColors(COLORREF start, COLORREF end);
+  // A gradient that passes through `middle` half way along the bar.
+  void SetGradientColors(COLORREF start, COLORREF middle, COLORREF end);
   void GetGradientColors(COLORREF& start, COLORREF& end) const {
     start = m_crStart;
     end = m_crEnd;
@@ -149,6 +151,7 @@ class CProgressCtrlX : public CProgressCtrl {
   CString GetShownText() const;
 
   COLORREF m_crStart = RGB(0, 0, 255), m_crEnd = RGB(0, 255, 0);
+  COLORREF m_crMiddle = CLR_NONE;  // CLR_NONE: a gradient of two colours
   COLORREF m_crText = RGB(0, 0, 0), m_crTextBk = CLR_NONE, m_crBk = CLR_DEFAULT;
   BOOL m_bShowPercent = FALSE;
   CString m_strText;

@@ -232,6 +232,33 @@ void Canvas::FrameControl(const RECT& r, UINT type, UINT state) {
   }
   // Push buttons and every other kind: the raised face, sunken when pushed.
   Edge(r, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE);
+  if (type != DFC_SCROLL) return;
+  // A scroll bar's or a combo box's button: its arrow in the middle, grey
+  // when the control cannot be used. A combo box's points down.
+  const double cx = (r.left + r.right) / 2 + 0.5, cy = (r.top + r.bottom) / 2 + 0.5;
+  double xs[3], ys[3];
+  switch (state & 0x001F) {
+    case DFCS_SCROLLUP:
+      xs[0] = cx - 4, ys[0] = cy + 2, xs[1] = cx + 4, ys[1] = cy + 2, xs[2] = cx, ys[2] = cy - 2;
+      break;
+    case DFCS_SCROLLLEFT:
+      xs[0] = cx + 2, ys[0] = cy - 4, xs[1] = cx + 2, ys[1] = cy + 4, xs[2] = cx - 2, ys[2] = cy;
+      break;
+    case DFCS_SCROLLRIGHT:
+      xs[0] = cx - 2, ys[0] = cy - 4, xs[1] = cx - 2, ys[1] = cy + 4, xs[2] = cx + 2, ys[2] = cy;
+      break;
+    default:  // down, and the combo box's button
+      xs[0] = cx - 4, ys[0] = cy - 2, xs[1] = cx + 4, ys[1] = cy - 2, xs[2] = cx, ys[2] = cy + 2;
+      break;
+  }
+  cairo_move_to(cr_, xs[0], ys[0]);
+  cairo_line_to(cr_, xs[1], ys[1]);
+  cairo_line_to(cr_, xs[2], ys[2]);
+  cairo_close_path(cr_);
+  SetColor(GetSysColor(inactive ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+  cairo_fill_preserve(cr_);
+  cairo_set_line_width(cr_, 1.0);
+  cairo_stroke(cr_);
 }
 
 void Canvas::SelectFont(const TextStyle& style) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/win32/controls.h"
+#include "platform/win32/controls_internal.h"
 #include "platform/win32/gdi.h"
 
 namespace render {
@@ -16,7 +17,7 @@ class Ops {
 
   void Fill(RECT r, COLORREF c) { Add(sim::PaintOp::kFill, r, c); }
   void Edge(RECT r, UINT edge, UINT sides) { Add(sim::PaintOp::kEdge, r, 0, edge, sides); }
-  void FrameControl(RECT r, UINT state) { Add(sim::PaintOp::kFrameControl, r, 0, DFC_BUTTON, state); }
+  void FrameControl(RECT r, UINT state, UINT type = DFC_BUTTON) { Add(sim::PaintOp::kFrameControl, r, 0, type, state); }
   void Frame(RECT r, COLORREF c) { Add(sim::PaintOp::kFrame, r, c); }
   void Focus(RECT r) { Add(sim::PaintOp::kFocus, r, 0); }
   void Dot(RECT r, COLORREF c) { Add(sim::PaintOp::kEllipse, r, c).back = c; }
@@ -110,11 +111,16 @@ void PaintButton(const WindowShot& w, RECT c, Ops& ops) {
   bool check = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE;
   bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
   if (type == BS_GROUPBOX) {
+    // The caption interrupts the frame's top line, which runs through the
+    // middle of the caption's line, as the group box paints itself.
+    const LONG height = std::max(w.fontHeight + 2, 8);
     RECT frame = c;
-    frame.top += 6;
+    frame.top += height / 2 - 1;
     ops.Edge(frame, EDGE_ETCHED, BF_RECT);
-    // The caption interrupts the frame's top line.
-    ops.Text(w.text, RECT{c.left + 8, c.top, c.right - 8, c.top + 14}, DT_SINGLELINE, Sys(COLOR_BTNTEXT), true);
+    if (!w.text.empty()) {
+      ops.Fill(RECT{c.left + 6, frame.top, c.left + 8, frame.top + 2}, Sys(COLOR_BTNFACE));
+      ops.Text(w.text, RECT{c.left + 8, c.top, c.right - 8, c.top + height}, DT_SINGLELINE, Sys(COLOR_BTNTEXT), true);
+    }
     return;
   }
   if ((check || radio) && !(w.style & BS_PUSHLIKE)) {
@@ -149,7 +155,7 @@ void PaintEdit(const WindowShot& w, RECT c, Ops& ops) {
   bool readOnly = (w.style & (ES_READONLY | WS_DISABLED)) != 0;
   ops.Fill(c, Sys(readOnly ? COLOR_BTNFACE : COLOR_WINDOW));
   if (w.style & WS_BORDER) ops.Edge(c, EDGE_SUNKEN, BF_RECT);
-  RECT tr{c.left + 2, c.top + 1, c.right - 2, c.bottom - 1};
+  RECT tr = kvctl::EditTextRect(c);
   if (w.control.passwordChar) {
     // A password is shown as dots, never as its characters.
     const LONG size = 5, step = 7;
@@ -165,12 +171,6 @@ void PaintEdit(const WindowShot& w, RECT c, Ops& ops) {
   ops.Text(w.text, tr, fmt, Sys(COLOR_WINDOWTEXT));
 }
 
-void Arrow(RECT button, Ops& ops, bool disabled) {
-  LONG cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2;
-  ops.Triangle(POINT{cx - 3, cy - 1}, POINT{cx + 3, cy - 1}, POINT{cx, cy + 2},
-               Sys(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-}
-
 void PaintCombo(const WindowShot& w, RECT c, Ops& ops) {
   bool disabled = (w.style & WS_DISABLED) != 0;
   ops.Fill(c, Sys(disabled ? COLOR_BTNFACE : COLOR_WINDOW));
@@ -180,9 +180,8 @@ void PaintCombo(const WindowShot& w, RECT c, Ops& ops) {
   const LONG bar = GetSystemMetrics(SM_CXVSCROLL);
   ops.Text(w.text, RECT{c.left + 3, c.top, c.right - 1 - bar, c.bottom}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
            Sys(COLOR_WINDOWTEXT));
-  RECT button{c.right - bar, c.top + 2, c.right - 2, c.bottom - 2};
-  ops.FrameControl(button, DFCS_BUTTONPUSH);
-  Arrow(button, ops, disabled);
+  ops.FrameControl(RECT{c.right - bar, c.top + 2, c.right - 2, c.bottom - 2},
+                   DFCS_SCROLLCOMBOBOX | (disabled ? DFCS_INACTIVE : 0u), DFC_SCROLL);
 }
 
 // A disabled list shows no selection (and Ops greys its text).
@@ -216,7 +215,6 @@ void PaintListView(const WindowShot& w, RECT c, Ops& ops) {
   if (w.style & WS_DISABLED) back = Sys(COLOR_BTNFACE);  // as Windows greys a disabled list view
   COLORREF fore = s.fore == CLR_INVALID || s.fore == CLR_DEFAULT ? Sys(COLOR_WINDOWTEXT) : s.fore;
   ops.Fill(c, back);
-  if (w.style & WS_BORDER) ops.Edge(c, EDGE_SUNKEN, BF_RECT);
   if (s.firstRowY > 0) {
     LONG left = 0;
     for (const ListColumn& col : s.columns) {
@@ -235,11 +233,14 @@ void PaintListView(const WindowShot& w, RECT c, Ops& ops) {
       RECT cell{left, y, left + col.width, y + s.itemHeight};
       bool paintSel = sel && (s.fullRowSelect || k == 0);
       if (paintSel) ops.Fill(cell, Sys(COLOR_HIGHLIGHT));
-      ops.Text(s.rows[i][k], RECT{cell.left + 2, cell.top, cell.right - 2, cell.bottom}, ColumnFormat(col.fmt),
+      ops.Text(s.rows[i][k], RECT{cell.left + LV_CELL_TEXT_MARGIN, cell.top, cell.right - LV_CELL_TEXT_MARGIN, cell.bottom},
+               ColumnFormat(col.fmt),
                paintSel ? Sys(COLOR_HIGHLIGHTTEXT) : fore);
       left += col.width;
     }
   }
+  // The border over the rows' ends, as the list view paints it.
+  if (w.style & WS_BORDER) ops.Edge(c, EDGE_SUNKEN, BF_RECT);
 }
 
 void PaintTrackbar(const WindowShot& w, RECT c, Ops& ops) {
@@ -289,8 +290,7 @@ void PaintTab(const WindowShot& w, RECT c, Ops& ops) {
       if (selected) r = RECT{r.left - 2, r.top - 2, r.right + 2, r.bottom + 1};
       ops.Fill(r, Sys(COLOR_BTNFACE));
       ops.Edge(r, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
-      ops.Text(s.items[i], r, DT_SINGLELINE | DT_VCENTER | DT_CENTER,
-               Sys(selected ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+      ops.Text(s.items[i], r, DT_SINGLELINE | DT_VCENTER | DT_CENTER, Sys(COLOR_BTNTEXT));
     }
   }
   const RECT& a = s.tabArrows;
@@ -331,16 +331,8 @@ void PaintIpAddress(const WindowShot& w, RECT c, Ops& ops) {
 
 // A scroll bar's arrow button: the raised face with its arrow, grey when the
 // bar cannot be used.
-void ScrollArrow(RECT b, char way, bool disabled, Ops& ops) {
-  ops.FrameControl(b, DFCS_BUTTONPUSH | (disabled ? DFCS_INACTIVE : 0u));
-  const COLORREF ink = Sys(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
-  const LONG cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
-  switch (way) {
-    case 'u': ops.Triangle(POINT{cx - 4, cy + 2}, POINT{cx + 4, cy + 2}, POINT{cx, cy - 2}, ink); break;
-    case 'd': ops.Triangle(POINT{cx - 4, cy - 2}, POINT{cx + 4, cy - 2}, POINT{cx, cy + 2}, ink); break;
-    case 'l': ops.Triangle(POINT{cx + 2, cy - 4}, POINT{cx + 2, cy + 4}, POINT{cx - 2, cy}, ink); break;
-    default: ops.Triangle(POINT{cx - 2, cy - 4}, POINT{cx - 2, cy + 4}, POINT{cx + 2, cy}, ink); break;
-  }
+void ScrollArrow(RECT b, UINT way, bool disabled, Ops& ops) {
+  ops.FrameControl(b, way | (disabled ? DFCS_INACTIVE : 0u), DFC_SCROLL);
 }
 
 // One bar along `r`: its two arrows, the track between them and the thumb
@@ -355,8 +347,8 @@ void ScrollBarLook(RECT r, bool vertical, const sim::ScrollBar& bar, bool disabl
   const COLORREF a = Sys(COLOR_SCROLLBAR), b = Sys(COLOR_BTNHIGHLIGHT);
   ops.Fill(r, RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2,
                   (GetBValue(a) + GetBValue(b)) / 2));
-  ScrollArrow(first, vertical ? 'u' : 'l', disabled, ops);
-  ScrollArrow(last, vertical ? 'd' : 'r', disabled, ops);
+  ScrollArrow(first, vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT, disabled, ops);
+  ScrollArrow(last, vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT, disabled, ops);
   const LONG track = length - 2 * arrow;
   const long long range = static_cast<long long>(bar.max) - bar.min + 1;
   const long long page = std::max<long long>(1, bar.page);

@@ -1,6 +1,8 @@
 #include "platform/render/WindowPicture.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "platform/render/ControlLook.h"
 #include "platform/sim/Machine.h"
@@ -104,6 +106,43 @@ void DrawNonClient(Canvas& canvas, const WindowShot& w) {
   }
 }
 
+// The visible top-level windows, bottom of the window order first, as
+// Windows stacks them: a window made later stands above one made before,
+// an owned window above its owner, and topmost windows above all others.
+// Which window is active does not change the order.
+std::vector<HWND> ScreenOrderLocked(sim::Kernel& kernel) {
+  std::vector<HWND> order;
+  for (HWND h : kernel.topLevel) {
+    auto w = kernel.FindWindowLocked(h);
+    if (!w || h == kernel.desktop || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) continue;
+    order.push_back(h);
+  }
+  auto ownerOf = [&](HWND h) -> HWND {
+    auto w = kernel.FindWindowLocked(h);
+    return w ? w->owner : nullptr;
+  };
+  // An owned window below its owner moves up to just above it, until none
+  // is left below its owner (owners form no cycle, so this ends).
+  for (size_t pass = 0; pass <= order.size() * order.size(); ++pass) {
+    bool moved = false;
+    for (size_t i = 0; i < order.size() && !moved; ++i) {
+      const auto owner = std::find(order.begin() + static_cast<std::ptrdiff_t>(i) + 1, order.end(), ownerOf(order[i]));
+      if (owner == order.end()) continue;
+      const HWND owned = order[i];
+      const size_t at = static_cast<size_t>(owner - order.begin());
+      order.erase(order.begin() + static_cast<std::ptrdiff_t>(i));
+      order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), owned);
+      moved = true;
+    }
+    if (!moved) break;
+  }
+  std::stable_partition(order.begin(), order.end(), [&](HWND h) {
+    auto w = kernel.FindWindowLocked(h);
+    return !(w && (w->exStyle & WS_EX_TOPMOST));
+  });
+  return order;
+}
+
 }  // namespace
 
 void DrawWindow(Canvas& canvas, const WindowShot& w) {
@@ -156,16 +195,7 @@ bool SaveScreenPng(sim::Kernel& kernel, const std::string& path, std::string* er
     width = kernel.screenWidth;
     height = kernel.screenHeight;
     workBottom = std::clamp(kernel.workBottom, 0, height);
-    HWND active = nullptr;
-    for (HWND h : kernel.topLevel) {
-      auto w = kernel.FindWindowLocked(h);
-      if (!w || h == kernel.desktop || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) continue;
-      if (h == kernel.foreground)
-        active = h;
-      else
-        order.push_back(h);
-    }
-    if (active) order.push_back(active);
+    order = ScreenOrderLocked(kernel);
   }
   if (width <= 0 || height <= 0) {
     if (error) *error = "the screen has no area";
@@ -177,16 +207,14 @@ bool SaveScreenPng(sim::Kernel& kernel, const std::string& path, std::string* er
     RECT bar{0, workBottom, width, height};
     canvas.Fill(bar, Sys(COLOR_BTNFACE));
     canvas.Edge(bar, EDGE_RAISED, BF_TOP);
-    // The notification area's icons, right-aligned, newest on the left.
+    // The notification area's icons, where a click on them is made.
     std::vector<sim::TrayIcon> icons;
     if (sim::Machine* m = sim::Machine::Current())
       if (sim::Tray* tray = m->Find<sim::Tray>()) icons = tray->Icons();
-    LONG x = width - 6;
-    LONG y = workBottom + (height - workBottom - 16) / 2;
-    for (const auto& icon : icons) {
-      if (icon.state & NIS_HIDDEN) continue;
-      x -= 20;
-      canvas.Image(RECT{x, y, x + 16, y + 16}, GetImageResourceId(icon.icon), icon.tip, true);
+    for (size_t i = 0; i < icons.size(); ++i) {
+      if (icons[i].state & NIS_HIDDEN) continue;
+      canvas.Image(sim::Tray::IconRect(icons, i, width, workBottom, height), GetImageResourceId(icons[i].icon),
+                   icons[i].tip, true);
     }
   }
   for (HWND h : order) {

@@ -8,7 +8,9 @@
 // the painting it recorded, unless it is a standard control whose recording
 // is missing or waits for a repaint: then it is drawn from the state the
 // control reports (check marks, list rows, tab items, positions). Password
-// edits show dots; images show as tinted boxes.
+// edits show dots; an image is drawn from its resource's pixels (an image
+// list's from its part of the strip, without the mask colour), or as a
+// tinted box when its resource has none.
 //
 // Taking a picture changes nothing in the machine (see WindowShot.h) and is
 // safe from the host's thread; the same screen gives the same bytes.
@@ -29,7 +31,9 @@ void DrawWindow(Canvas& canvas, const WindowShot& shot);
 // set when it is no window, has no area or the file cannot be written.
 bool SaveWindowPng(sim::Kernel& kernel, HWND window, const std::string& path, std::string* error = nullptr);
 // A PNG of the screen: the desktop, the taskbar with the notification
-// area's icons, and every visible top-level window, the active one on top.
+// area's icons, and every visible top-level window in the window order (a
+// later window above an earlier one, an owned one above its owner, topmost
+// ones above all), whichever of them is active.
 bool SaveScreenPng(sim::Kernel& kernel, const std::string& path, std::string* error = nullptr);
 
 }  // namespace render

@@ -10,6 +10,8 @@
 
 #include "platform/win32/types.h"
 
+struct IMAGERESOURCEDATA;
+
 namespace sim {
 
 struct PaintOp {
@@ -95,5 +97,13 @@ void SetMenuChooser(std::function<UINT(const PopupMenuView&)> chooser);
 namespace sim {
 // Records an image drawn from an image list or another source that is not
 // a GDI object (the platform's controls use it).
-void RecordImage(HDC hdc, RECT rect, WORD resourceId, const std::string& name);
+// The columns of a resource strip one image of an image list takes, and
+// the colour its mask leaves out (a COLORREF; 0xFFFFFFFF: none).
+struct ImagePart {
+  const IMAGERESOURCEDATA* strip = nullptr;
+  int left = 0;
+  int width = 0;
+  COLORREF transparent = 0xFFFFFFFF;
+};
+void RecordImage(HDC hdc, RECT rect, WORD resourceId, const std::string& name, const ImagePart& part = {});
 }  // namespace sim

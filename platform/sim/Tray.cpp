@@ -55,16 +55,33 @@ std::vector<TrayIcon> Tray::Icons() {
   return icons_;
 }
 
+RECT Tray::IconRect(const std::vector<TrayIcon>& icons, size_t index, int screenWidth, int workBottom,
+                    int screenHeight) {
+  if (index >= icons.size() || (icons[index].state & NIS_HIDDEN)) return RECT{0, 0, 0, 0};
+  LONG x = screenWidth - 6;
+  for (size_t i = 0; i <= index; ++i)
+    if (!(icons[i].state & NIS_HIDDEN)) x -= 20;
+  const LONG y = workBottom + (screenHeight - workBottom - 16) / 2;
+  return RECT{x, y, x + 16, y + 16};
+}
+
 bool Tray::Notify(size_t index, const std::vector<UINT>& mouseMessages) {
   HWND hwnd;
   UINT id, msg;
+  RECT at;
   {
     std::lock_guard<std::mutex> g(mutex_);
     if (index >= icons_.size() || icons_[index].callbackMessage == 0) return false;
     hwnd = icons_[index].hwnd;
     id = icons_[index].id;
     msg = icons_[index].callbackMessage;
+    RECT work{0, 0, 0, 0};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    at = IconRect(icons_, index, GetSystemMetrics(SM_CXSCREEN), work.bottom, GetSystemMetrics(SM_CYSCREEN));
   }
+  // The user's click is on the icon: the cursor stands there while the
+  // owner handles it (GetCursorPos), as on the machine.
+  SetCursorPos((at.left + at.right) / 2, (at.top + at.bottom) / 2);
   // The owner's UI thread runs beside us and may end on the button-down (a
   // menu choice made at once), so a later message finding its window gone is
   // dropped as the shell would; only the first must arrive.

@@ -37,8 +37,16 @@ class Tray : public Component {
   void RemoveForProcess(uint32_t processId);
 
   std::vector<TrayIcon> Icons();
+  // Where icon `index` of `icons` stands on a screen `screenWidth` wide whose
+  // taskbar runs from `workBottom` to `screenHeight`: 16 pixels square,
+  // right-aligned with 20 pixels a place, the first icon rightmost; a hidden
+  // icon takes no place and has an empty rectangle.
+  static RECT IconRect(const std::vector<TrayIcon>& icons, size_t index, int screenWidth, int workBottom,
+                       int screenHeight);
   // The icon's callback message once for each of `mouseMessages` (e.g.
-  // WM_RBUTTONDOWN, WM_RBUTTONUP), posted to its window as one click: the
+  // WM_RBUTTONDOWN, WM_RBUTTONUP), posted to its window as one click made
+  // with the cursor on the icon (the cursor moves there first, so a menu the
+  // owner opens at the cursor opens by the icon): the
   // icon is looked up once, since the owner may act on the first message and
   // remove its icon before the last is posted. False when there is no such
   // icon, it has no callback message or the first post fails.

@@ -307,11 +307,29 @@ void PaintButton(HWND h, HDC dc) {
     SendMessageA(parent, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h));
   std::string text = Text(h);
   if (type == BS_GROUPBOX) {
+    // The frame's top line runs through the middle of the caption's line,
+    // and the caption interrupts it: its text is drawn on the face colour,
+    // a little gap before it, as Windows draws a group box.
+    HFONT old = SelectControlFont(dc, h);
+    RECT measure{0, 0, 0, 0};
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &measure, DT_SINGLELINE | DT_CALCRECT);
+    const LONG height = std::max<LONG>(measure.bottom, 8);
     RECT frame = r;
-    frame.top += 6;
+    frame.top += height / 2 - 1;
     DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
-    RECT tr{r.left + 8, r.top, r.right - 8, r.top + 14};
-    PaintText(dc, h, text, tr, DT_SINGLELINE, GetSysColor(COLOR_BTNTEXT));
+    if (!text.empty()) {
+      const COLORREF face = GetSysColor(COLOR_BTNFACE);
+      RECT gap{r.left + 6, frame.top, r.left + 8, frame.top + 2};
+      HBRUSH brush = CreateSolidBrush(face);
+      FillRect(dc, &gap, brush);
+      DeleteObject(brush);
+      SetTextColor(dc, GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+      SetBkColor(dc, face);
+      SetBkMode(dc, OPAQUE);
+      RECT tr{r.left + 8, r.top, r.right - 8, r.top + height};
+      DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &tr, DT_SINGLELINE);
+    }
+    if (old) SelectObject(dc, old);
     return;
   }
   if (IsCheck(type) || IsRadio(type)) {

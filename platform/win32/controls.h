@@ -481,6 +481,10 @@ HIMAGELIST ImageList_LoadImageA(HINSTANCE module, LPCSTR name, int cx, int grow,
 #define LVS_EX_TRACKSELECT 0x00000008
 #define LVS_EX_HEADERDRAGDROP 0x00000010
 #define LVS_EX_FULLROWSELECT 0x00000020
+// The room a report view leaves between a cell's edges and its text (and
+// a cell drawn through custom draw keeps it too), so no text starts flush
+// on the list's border or the cell before it.
+constexpr int LV_CELL_TEXT_MARGIN = 6;
 #define LVS_EX_ONECLICKACTIVATE 0x00000040
 #define LVS_EX_TWOCLICKACTIVATE 0x00000080
 #define LVS_EX_FLATSB 0x00000100

@@ -89,6 +89,10 @@ std::string EditShownText(const std::string& text, char passwordChar) {
   return passwordChar ? std::string(text.size(), passwordChar) : text;
 }
 
+RECT EditTextRect(const RECT& client) {
+  return RECT{client.left + 4, client.top + 1, client.right - 4, client.bottom - 1};
+}
+
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_GETTEXT:
@@ -315,7 +319,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
                                                    reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
       FillRect(dc, &r, bg ? bg : GetSysColorBrush(readOnly ? COLOR_BTNFACE : COLOR_WINDOW));
       if (Style(h) & WS_BORDER) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
-      RECT tr{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
+      RECT tr = EditTextRect(r);
       UINT fmt = DT_NOPREFIX | ((Style(h) & ES_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE);
       if (Style(h) & ES_CENTER) fmt |= DT_CENTER;
       if (Style(h) & ES_RIGHT) fmt |= DT_RIGHT;

@@ -17,6 +17,10 @@ struct Image {
   WORD resourceId = 0;
   std::string name;
   int part = 0;  // index of the image within its source strip
+  // The strip's pixels, when its resource has them, and the colour the
+  // mask of ImageList_AddMasked leaves out (0xFFFFFFFF: none).
+  const IMAGERESOURCEDATA* strip = nullptr;
+  COLORREF mask = 0xFFFFFFFF;
 };
 
 struct List {
@@ -43,17 +47,18 @@ List* Find(HIMAGELIST h) {
   return it == L().table.end() ? nullptr : &it->second;
 }
 
-int AddStrip(HIMAGELIST h, HBITMAP bmp) {
+int AddStrip(HIMAGELIST h, HBITMAP bmp, COLORREF mask) {
   BITMAP bm{};
   if (!bmp || !GetObjectA(bmp, sizeof bm, &bm)) return -1;
   WORD id = GetImageResourceId(bmp);
+  const IMAGERESOURCEDATA* strip = GetImageResourceData(bmp);
   std::lock_guard<std::mutex> lock(L().mutex);
   List* l = Find(h);
   if (!l) return -1;
   int count = l->cx > 0 ? bm.bmWidth / l->cx : 1;
   if (count < 1) count = 1;
   int first = static_cast<int>(l->images.size());
-  for (int i = 0; i < count; ++i) l->images.push_back(Image{id, "bitmap", i});
+  for (int i = 0; i < count; ++i) l->images.push_back(Image{id, "bitmap", i, strip, mask});
   return first;
 }
 
@@ -94,8 +99,8 @@ BOOL ImageList_SetImageCount(HIMAGELIST h, UINT count) {
   return TRUE;
 }
 
-int ImageList_Add(HIMAGELIST h, HBITMAP image, HBITMAP) { return AddStrip(h, image); }
-int ImageList_AddMasked(HIMAGELIST h, HBITMAP image, COLORREF) { return AddStrip(h, image); }
+int ImageList_Add(HIMAGELIST h, HBITMAP image, HBITMAP) { return AddStrip(h, image, 0xFFFFFFFF); }
+int ImageList_AddMasked(HIMAGELIST h, HBITMAP image, COLORREF mask) { return AddStrip(h, image, mask); }
 
 int ImageList_ReplaceIcon(HIMAGELIST h, int index, HICON icon) {
   BITMAP bm{};
@@ -132,7 +137,7 @@ BOOL ImageList_Draw(HIMAGELIST h, int index, HDC hdc, int x, int y, UINT style) 
 
 BOOL ImageList_DrawEx(HIMAGELIST h, int index, HDC hdc, int x, int y, int dx, int dy, COLORREF, COLORREF, UINT) {
   Image img;
-  int cx, cy;
+  int cx, cy, partWidth;
   {
     std::lock_guard<std::mutex> lock(L().mutex);
     List* l = Find(h);
@@ -140,9 +145,11 @@ BOOL ImageList_DrawEx(HIMAGELIST h, int index, HDC hdc, int x, int y, int dx, in
     img = l->images[static_cast<size_t>(index)];
     cx = dx > 0 ? dx : l->cx;
     cy = dy > 0 ? dy : l->cy;
+    partWidth = l->cx;
   }
   sim::RecordImage(hdc, RECT{x, y, x + cx, y + cy}, img.resourceId,
-                   "imagelist:" + img.name + "#" + std::to_string(img.part));
+                   "imagelist:" + img.name + "#" + std::to_string(img.part),
+                   sim::ImagePart{img.strip, img.part * partWidth, partWidth, img.mask});
   return TRUE;
 }
 

@@ -73,6 +73,11 @@ bool EditWithholdsText(HWND h, uint32_t askerProcess);
 // What an edit shows of `text`: one `passwordChar` a character (the edit's
 // EM_GETPASSWORDCHAR), or the text itself when that is 0.
 std::string EditShownText(const std::string& text, char passwordChar);
+// Where an edit lays out its text in its client rectangle: inside its
+// 2-pixel border with a margin of 2 more beside the text, so the first
+// character does not stand on the border. The picture's look of an edit
+// takes the same rectangle.
+RECT EditTextRect(const RECT& client);
 
 DWORD Style(HWND h);
 int CtrlId(HWND h);

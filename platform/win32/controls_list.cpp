@@ -332,6 +332,10 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       HDC dc = BeginPaint(h, &ps);
       RECT r{};
       GetClientRect(h, &r);
+      // An enabled combo box's field is white and a disabled one's grey, so
+      // the two cannot be taken for each other.
+      const bool enabled = IsWindowEnabled(h) != FALSE;
+      FillRect(dc, &r, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
       DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
       auto s = C(h);
       DWORD style = Style(h);
@@ -347,8 +351,8 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         RECT tr{r.left + 3, r.top, r.right - 1 - bar, r.bottom};
         PaintText(dc, h, Text(h), tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, GetSysColor(COLOR_WINDOWTEXT));
       }
-      RECT arrow{r.right - bar, r.top + 2, r.right - 2, r.bottom - 2};
-      DrawFrameControl(dc, &arrow, DFC_BUTTON, DFCS_BUTTONPUSH);
+      RECT button{r.right - bar, r.top + 2, r.right - 2, r.bottom - 2};
+      DrawFrameControl(dc, &button, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (enabled ? 0u : DFCS_INACTIVE));
       EndPaint(h, &ps);
       return 0;
     }

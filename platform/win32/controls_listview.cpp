@@ -331,7 +331,6 @@ void Paint(HWND h, HDC dc) {
   HBRUSH b = CreateSolidBrush(bk);
   FillRect(dc, &c, b);
   DeleteObject(b);
-  if (Style(h) & WS_BORDER) DrawEdge(dc, &c, EDGE_SUNKEN, BF_RECT);
   int y0 = HeaderHeight(h);
   if (HasHeader(h)) {
     int left = -scrolledLeft;
@@ -404,7 +403,7 @@ void Paint(HWND h, HDC dc) {
       std::string text;
       int image = -1;
       CellInfo(h, i, idx, LVIF_TEXT | LVIF_IMAGE, &text, &image);
-      RECT tr{cell.left + 2, cell.top, cell.right - 2, cell.bottom};
+      RECT tr{cell.left + LV_CELL_TEXT_MARGIN, cell.top, cell.right - LV_CELL_TEXT_MARGIN, cell.bottom};
       if (small && image >= 0 && (idx == 0 || (V(h)->exStyle & LVS_EX_SUBITEMIMAGES))) {
         ImageList_Draw(small, image, dc, tr.left, tr.top, ILD_NORMAL);
         tr.left += 18;
@@ -417,6 +416,9 @@ void Paint(HWND h, HDC dc) {
     }
     if ((st & LVIS_FOCUSED) && GetFocus() == h) DrawFocusRect(dc, &row);
   }
+  // The border last, over the rows' ends: one frame all round, the same
+  // beside the rows as below the last one.
+  if (Style(h) & WS_BORDER) DrawEdge(dc, &c, EDGE_SUNKEN, BF_RECT);
 }
 
 }  // namespace

@@ -650,12 +650,23 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       RECT body{c.left, c.top + kTabHeight + 2, c.right, c.bottom};
       DrawEdge(dc, &body, EDGE_RAISED, BF_RECT);
-      for (size_t i = 0; i < items.size(); ++i) {
+      // The current tab last: it stands 2 pixels higher and wider, over the
+      // body's top line, in front of its neighbours.
+      std::vector<size_t> order;
+      for (size_t i = 0; i < items.size(); ++i)
+        if (static_cast<int>(i) != cur) order.push_back(i);
+      if (cur >= 0 && static_cast<size_t>(cur) < items.size()) order.push_back(static_cast<size_t>(cur));
+      for (size_t i : order) {
         RECT r = rects[i];
         if (r.left < 0 || (scrolls && r.left >= arrows.left)) continue;
+        if (static_cast<int>(i) == cur) {
+          r = RECT{r.left - 2, r.top - 2, r.right + 2, r.bottom + 1};
+          FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        }
         DrawEdge(dc, &r, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
-        PaintText(dc, h, items[i].text, r, DT_SINGLELINE | DT_VCENTER | DT_CENTER,
-                  GetSysColor(static_cast<int>(i) == cur ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        // Every tab's text is in the button text colour; only a disabled
+        // control greys them (PaintText).
+        PaintText(dc, h, items[i].text, r, DT_SINGLELINE | DT_VCENTER | DT_CENTER, GetSysColor(COLOR_BTNTEXT));
       }
       if (scrolls) {
         HBRUSH ink = CreateSolidBrush(GetSysColor(COLOR_BTNTEXT));

@@ -498,6 +498,13 @@ WORD GetImageResourceId(HANDLE image) {
   return o && (o->kind == Kind::kBitmap || o->kind == Kind::kIcon) ? o->image.resourceId : 0;
 }
 
+const IMAGERESOURCEDATA* GetImageResourceData(HANDLE image) {
+  Store& s = S();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  Obj* o = s.Find(image);
+  return o && (o->kind == Kind::kBitmap || o->kind == Kind::kIcon) ? o->image.resource : nullptr;
+}
+
 HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name) {
   return reinterpret_cast<HBITMAP>(LoadImageResource(module, name, false));
 }
@@ -1696,12 +1703,20 @@ void SetMenuChooser(std::function<UINT(const PopupMenuView&)> chooser) {
 }  // namespace sim
 
 namespace sim {
-void RecordImage(HDC hdc, RECT rect, WORD resourceId, const std::string& name) {
+void RecordImage(HDC hdc, RECT rect, WORD resourceId, const std::string& name, const ImagePart& part) {
   Draw(hdc, [&](Store&, Obj&, sim::PaintOp& op) {
     op.kind = sim::PaintOp::kIcon;
     op.rect = rect;
     op.resourceId = resourceId;
     op.imageName = name;
+    const IMAGERESOURCEDATA* strip = part.strip;
+    if (strip && strip->pixels && part.left >= 0 && part.width > 0 && part.left + part.width <= strip->width) {
+      op.pixels = strip->pixels + part.left;
+      op.pixelsWidth = part.width;
+      op.pixelsHeight = strip->height;
+      op.pixelsStride = strip->width;
+      op.transparent = part.transparent;
+    }
     return true;
   });
 }

@@ -222,6 +222,9 @@ BOOL RegisterBitmapResource(HINSTANCE module, WORD id, const IMAGERESOURCEDATA* 
 BOOL RegisterIconResource(HINSTANCE module, WORD id, const IMAGERESOURCEDATA* image);
 // The resource id behind a bitmap or icon handle loaded from a resource, 0 otherwise.
 WORD GetImageResourceId(HANDLE image);
+// The registered data behind such a handle (its pixels, when it has them);
+// nullptr for any other handle.
+const IMAGERESOURCEDATA* GetImageResourceData(HANDLE image);
 
 #define IMAGE_BITMAP 0
 #define IMAGE_ICON 1
@@ -369,7 +372,13 @@ BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy
 #define BF_MONO 0x8000
 #define BF_ADJUST 0x2000
 BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags);
+#define DFC_SCROLL 3
 #define DFC_BUTTON 4
+#define DFCS_SCROLLUP 0x0000
+#define DFCS_SCROLLDOWN 0x0001
+#define DFCS_SCROLLLEFT 0x0002
+#define DFCS_SCROLLRIGHT 0x0003
+#define DFCS_SCROLLCOMBOBOX 0x0005
 #define DFCS_BUTTONCHECK 0x0000
 #define DFCS_BUTTONRADIO 0x0004
 #define DFCS_BUTTONPUSH 0x0010

@@ -1158,7 +1158,28 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
   return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
 }
 
-BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
+namespace {
+
+// A window without WS_CLIPCHILDREN paints over its children, so what makes
+// it invalid makes the children it covers invalid too (and theirs, by the
+// same rule), as Windows spreads an update region: a tab strip invalidated
+// after a switch repaints its buttons, not only its background. `area` is
+// in the window's client coordinates; nullptr is the whole window.
+void InvalidateCoveredChildrenLocked(Kernel& k, const Window& w, const RECT* area) {
+  if (w.style & WS_CLIPCHILDREN) return;
+  for (HWND c : w.children) {
+    auto child = k.FindWindowLocked(c);
+    if (!child) continue;
+    RECT overlap{};
+    if (area && !IntersectRect(&overlap, area, &child->rect)) continue;
+    child->invalid = true;
+    InvalidateCoveredChildrenLocked(k, *child, nullptr);
+  }
+}
+
+}  // namespace
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
   Kernel& k = TheKernel();
   std::lock_guard<std::mutex> lk(k.mu);
   if (!hwnd) {
@@ -1171,6 +1192,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
       return FALSE;
     }
     w->invalid = true;
+    InvalidateCoveredChildrenLocked(k, *w, rect);
   }
   k.Recheck();
   return TRUE;

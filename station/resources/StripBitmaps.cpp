@@ -5,37 +5,23 @@
 #include <mutex>
 #include <vector>
 
+#include "station/resources/PixelArt.h"
+
 namespace corvina {
 
 namespace {
 
-// Pixels are 0x00RRGGBB; the see-through magenta is the same either way.
+// The see-through magenta is the same as 0x00RRGGBB and as a COLORREF.
 constexpr DWORD kSeeThrough = 0xFF00FF;
 
-// One character a pixel: '.' is see-through, the others are inks.
-DWORD Ink(char c) {
-  switch (c) {
-    case 'k': return 0x202020;  // outline
-    case 'w': return 0xFFFFFF;
-    case 'g': return 0x808080;
-    case 'b': return 0x2060C0;  // blue
-    case 'B': return 0x103878;  // dark blue
-    case 'r': return 0xC02828;
-    case 'G': return 0x20A040;  // green
-    case 'y': return 0xE8C020;  // yellow
-    case 'p': return 0x7040A0;  // purple
-    default: return kSeeThrough;
-  }
-}
+using art::Picture;
+using art::RowsOfWidth;
+
+DWORD Ink(char c) { return art::Ink(c, kSeeThrough); }
 
 template <size_t H>
-constexpr bool RowsOfWidth(const char* const (&rows)[H], size_t width) {
-  for (const char* row : rows) {
-    size_t n = 0;
-    while (row[n]) ++n;
-    if (n != width) return false;
-  }
-  return true;
+Picture FromArt(const char* const (&rows)[H]) {
+  return art::FromArt(rows, kSeeThrough);
 }
 
 constexpr const char* kProfileArt[] = {
@@ -133,21 +119,6 @@ static_assert(RowsOfWidth(kProfileArt, 16) && RowsOfWidth(kSiteSurveyArt, 16) &&
               RowsOfWidth(kSsoArt, 16) && RowsOfWidth(kCcxArt, 16) && RowsOfWidth(k80211nArt, 16) &&
               RowsOfWidth(kAboutGlyph, 16) && RowsOfWidth(kHelpGlyph, 16) && RowsOfWidth(kPowerGlyph, 16) &&
               RowsOfWidth(kScrollLeftArt, 16) && RowsOfWidth(kMoreArt, 5) && RowsOfWidth(kMinimizeArt, 5));
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<DWORD> pixels;
-};
-
-template <size_t H>
-Picture FromArt(const char* const (&rows)[H]) {
-  Picture p;
-  p.height = static_cast<int>(H);
-  for (const char* row : rows)
-    for (p.width = 0; row[p.width]; ++p.width) p.pixels.push_back(Ink(row[p.width]));
-  return p;
-}
 
 // A 16 by 16 disc with a dark rim and a glyph over it.
 template <size_t H>

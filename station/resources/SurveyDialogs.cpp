@@ -3,6 +3,8 @@
 #include <array>
 #include <mutex>
 
+#include "station/resources/SurveyImages.h"
+
 namespace corvina {
 
 namespace {
@@ -225,8 +227,6 @@ const DLGTEMPLATEDATA kStatisticsTx = Page(519, 88, kStatisticsTxItems);
 const DLGTEMPLATEDATA kStatisticsRx = Page(519, 88, kStatisticsRxItems);
 const DLGTEMPLATEDATA kAuthenStatus = Page(529, 150, kAuthenStatusItems);
 
-const IMAGERESOURCEDATA kSurveyImages = {176, 16, "survey-images", nullptr};
-
 // The kit's check-box and radio icons, drawn: a white box or circle with a
 // dark rim, a tick or a dot when it is the checked one.
 constexpr DWORD kClear = 0xFF000000u, kRim = 0x404040, kInside = 0xFFFFFF, kMark = 0x101010;
@@ -286,7 +286,7 @@ void RegisterSurveyDialogs() {
         {IDD_STATISTICS_TX, &kStatisticsTx}, {IDD_STATISTICS_RX, &kStatisticsRx}, {IDD_AUTHEN_STATUS, &kAuthenStatus},
     };
     for (const auto& e : entries) RegisterDialogTemplate(nullptr, e.id, e.tmpl);
-    RegisterBitmapResource(nullptr, IDB_SURVEY_IMAGES, &kSurveyImages);
+    RegisterBitmapResource(nullptr, IDB_SURVEY_IMAGES, &SurveyImageStrip());
     const WORD icons[] = {IDI_CHECK_ON, IDI_CHECK_OFF, IDI_RADIO_ON, IDI_RADIO_OFF};
     for (int i = 0; i < 4; ++i) RegisterIconResource(nullptr, icons[i], &kButtonIcons[i]);
   });

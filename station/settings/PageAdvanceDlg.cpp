@@ -161,6 +161,8 @@ void CPageAdvanceDlg::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, IDC_ADV_REGION24, m_Region24List);
   DDX_Control(dx, IDC_ADV_REGION5, m_Region5List);
   DDX_Control(dx, IDC_ADV_MCS, m_McsList);
+  DDX_Control(dx, IDC_ADV_REGION_SEPARATOR, m_RegionSeparator);
+  DDX_Control(dx, IDC_ADV_HT_SEPARATOR, m_HtSeparator);
   DDX_Control(dx, IDC_ADV_BG_BUTTON, m_BgButton);
   DDX_Control(dx, IDC_ADV_THRESHOLD, m_ThresholdEdit);
   DDX_CBString(dx, IDC_ADV_BAND, m_BandText);

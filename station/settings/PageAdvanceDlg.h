@@ -144,6 +144,9 @@ class CPageAdvanceDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   CComboBox m_Region24List;
   CComboBox m_Region5List;
   CComboBox m_McsList;
+  // The country-region and 802.11n headings: etched lines with captions.
+  CSeparator m_RegionSeparator;
+  CSeparator m_HtSeparator;
   CButtonST m_BgButton;
   CSmartEdit m_ThresholdEdit;
 

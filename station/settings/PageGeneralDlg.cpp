@@ -3,6 +3,7 @@
 #include "station/shell/CorvinaDlg.h"
 #include "station/shell/LangStrings.h"
 #include "station/survey/LanguageFont.h"
+#include "station/survey/SignalColors.h"
 
 namespace corvina {
 
@@ -36,7 +37,7 @@ BOOL CPageGeneralDlg::OnInitDialog() {
   ShowControlText(this, IDC_NETWORK_TYPE_LABEL, t.IDS_NETWORK_TYPE);
   ShowControlText(this, IDC_BEACON_LABEL, t.IDS_BEACON_INTERVAL);
   m_Signal.SetText(t.IDS_SIGNAL_STRENGTH);
-  m_Signal.SetGradientColors(0x00FF00, 0xF0CAA6);
+  SetBarColor(m_Signal, 0x00FF00);
   m_Signal.SetRange(0, 100);
   m_Signal.SetPos(0);
   for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) c->SetFont(&m_Font, FALSE);

@@ -34,6 +34,7 @@
 #include "station/shell/ShowMessageBox.h"
 #include "station/survey/APDetailInfoDlg.h"
 #include "station/survey/LanguageFont.h"
+#include "station/survey/SignalColors.h"
 
 namespace corvina {
 
@@ -46,8 +47,6 @@ constexpr int kRunPbc = 2;
 constexpr int IMG_LOCK = 5;
 constexpr int IMG_CONNECTED = 6;
 constexpr int IMG_CONNECTING = 7;
-
-constexpr COLORREF kBarMiddle = 0xF0CAA6;
 
 struct StatusRow {
   DWORD code;
@@ -323,7 +322,7 @@ BOOL CPageWPSDlg::OnInitDialog() {
     if (CWnd* c = GetDlgItem(id)) c->ShowWindow(SW_HIDE);
   m_Progress.SetRange(0, 100);
   m_Progress.SetText(t.IDS_PROGRESS);
-  m_Progress.SetGradientColors(0x00FF00, 0x00FF00);
+  SetBarColor(m_Progress, 0x00FF00);
 
   if (g_pHideDlg) {
     g_pHideDlg->KillTimer(TIMER_WPS_CONNECT);
@@ -517,8 +516,7 @@ void CPageWPSDlg::SetBar(int position) { m_Progress.SetPos(position); }
 void CPageWPSDlg::ColourBar() {
   const int pos = m_Progress.GetPos();
   const COLORREF c = pos < 35 ? 0x00FF00 : pos < 70 ? 0x32E6FA : 0xFB0606;
-  m_Progress.SetGradientColors(c, c);
-  m_Progress.m_crBk = kBarMiddle;
+  SetBarColor(m_Progress, c);
 }
 
 void CPageWPSDlg::StartStatusPoll() {

@@ -159,7 +159,7 @@ void CAPDetailInfoDlg::Fill() {
   g.m_NetworkType = e.InfrastructureMode == 1 ? "Infrastructure" : e.InfrastructureMode == 0 ? "IBSS" : "Unknown";
   g.m_Beacon.Format("%d", static_cast<int>(e.Configuration.BeaconPeriod));
   const int percent = RssiToPercent(e.Rssi);
-  g.m_Signal.SetGradientColors(StrengthBarColor(percent), 0xF0CAA6);
+  SetBarColor(g.m_Signal, StrengthBarColor(percent));
   g.m_Signal.SetPos(percent);
   g.m_Rates = g_LangStrings.IDS_SUPPORT_RATE + ": " + RateList(e);
   if (facts.HtCapPresent) g.m_Rates += HighestHtRateText(facts);

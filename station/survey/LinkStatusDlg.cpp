@@ -199,7 +199,7 @@ BOOL CLinkStatusDlg::OnInitDialog() {
   const CString* captions[5] = {&t.IDS_LINK_QUALITY, &t.IDS_LINK_STRENGTH, &t.IDS_LINK_STRENGTH2,
                                 &t.IDS_LINK_STRENGTH3, &t.IDS_NOISELEVEL};
   for (int i = 0; i < 5; ++i) {
-    m_Bars[i].SetGradientColors(0xFF00, 0xF0CAA6);
+    SetBarColor(m_Bars[i], 0xFF00);
     m_Bars[i].SetRange(0, 100);
     m_Bars[i].SetText(*captions[i]);
     m_Bars[i].SetPos(0);
@@ -288,7 +288,7 @@ void CLinkStatusDlg::SetHtNotAvailable() {
 }
 
 void CLinkStatusDlg::SetBar(int index, int percent, COLORREF color, const CString& caption) {
-  m_Bars[index].SetGradientColors(color, 0xF0CAA6);
+  SetBarColor(m_Bars[index], color);
   m_Bars[index].SetPos(percent);
   m_Bars[index].SetText(caption);
 }

@@ -1,7 +1,7 @@
 // The colours the status bars take from a percent.
 #pragma once
 
-#include "platform/Win32.h"
+#include "platform/Afx.h"
 
 namespace corvina {
 
@@ -10,6 +10,12 @@ namespace corvina {
 inline COLORREF StrengthBarColor(int percent) {
   return percent < 35 ? 0x0000FF : percent < 70 ? 0x32E6FA : 0x00FF00;
 }
+
+// Every gradient bar of the station runs from its colour through this pale
+// blue half way and back to its colour at the end, so a full bar ends in
+// its own colour.
+constexpr COLORREF kBarMiddleColor = 0xF0CAA6;
+inline void SetBarColor(CProgressCtrlX& bar, COLORREF color) { bar.SetGradientColors(color, kBarMiddleColor, color); }
 
 // The noise bar: a low noise is green, a high one red.
 inline COLORREF NoiseBarColor(int percent) { return percent < 35 ? 0x00FF00 : percent < 70 ? 0x32E6FA : 0x0000FF; }

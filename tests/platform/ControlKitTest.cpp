@@ -329,6 +329,33 @@ TEST(ProgressGradient, AFullBarEndsInTheClosingColourAndAHalfBarHalfWay) {
   }
 }
 
+TEST(ProgressGradient, AMiddleColourIsReachedHalfWayAndTheBarEndsInItsOwnColour) {
+  kvtest::Host host;
+  host.AttachAs("KitTest");
+  RegisterDialogTemplate(nullptr, kKitDlg, &kKit);
+  CDialog dlg(static_cast<UINT>(kKitDlg));
+  ASSERT_TRUE(dlg.Create(kKitDlg));
+  ::ShowWindow(::GetDlgItem(dlg.m_hWnd, 5001), SW_HIDE);
+  CProgressCtrlX bar;
+  ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 20), &dlg, 5009));
+  bar.SetRange(0, 100);
+  // The station's bars: green, the pale blue 0xF0CAA6, green.
+  bar.SetGradientColors(0x00FF00, 0xF0CAA6, 0x00FF00);
+  bar.SetPos(100);
+  bar.UpdateWindow();
+  const RECT r = InWindow(dlg.m_hWnd, bar.m_hWnd);
+  Shot shot(host, dlg.m_hWnd);
+  ASSERT_TRUE(shot.ok);
+  const COLORREF start = shot.At(r.left, r.top + 5), middle = shot.At(r.left + 50, r.top + 5),
+                 end = shot.At(r.left + 99, r.top + 5);
+  EXPECT_LT(GetRValue(start), 16);
+  EXPECT_GT(GetGValue(start), 240);
+  EXPECT_NEAR(GetRValue(middle), 0xA6, 12);
+  EXPECT_NEAR(GetGValue(middle), 0xCA, 12);
+  EXPECT_NEAR(GetBValue(middle), 0xF0, 12);
+  EXPECT_EQ(end, RGB(0, 255, 0)) << "a full bar fades out instead of ending in its colour";
+}
+
 }  // namespace
 
 namespace {

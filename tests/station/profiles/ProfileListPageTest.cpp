@@ -68,6 +68,23 @@ TEST(ProfileListPage, DetailsOfTheClickedProfile) {
   EXPECT_EQ(m.Text(page, 1138), "n/a");
 }
 
+// The details of a selected profile read whole in the picture, the longest
+// power-save text among them.
+TEST(ProfileListPage, TheDetailsOfASelectedProfileAreNotCut) {
+  ProfileMachine m;
+  m.PutProfiles(
+      "[Office]\nSSID=4F6666696365\nSSID_inHex=1\nNetworkType=1\n"
+      "AuthMode=7\nCipherMode=6\nChannel=165\nTXPower=2\nProfilePSMode=0\nUseRts=1\nRtsThresh=2347\nUseFrag=1\n"
+      "FragThresh=2346\nUse8021X=0\n");
+  CCorvinaDlg* main = m.Open();
+  CPageProfileDlg* page = m.Page();
+  m.SelectRow(0);
+  ASSERT_EQ(m.Text(page, 1138), g_LangStrings.IDS_SYS_CAM.str());
+  EXPECT_EQ(m.Text(page, 1138), "CAM (Constantly Awake Mode)");
+  const std::vector<std::string> cut = m.host().CutTexts(main->m_hWnd);
+  for (const std::string& line : cut) EXPECT_EQ(line.find("[1138]"), std::string::npos) << line;
+}
+
 TEST(ProfileListPage, LeapProfileShowsLeapAndItsCipher) {
   ProfileMachine m;
   m.PutProfiles("[Leap]\nSSID=4C\nSSID_inHex=1\nNetworkType=1\nAuthMode=0\nCipherMode=1\nLeapEnabled=1\n"

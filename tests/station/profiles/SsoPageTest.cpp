@@ -8,6 +8,7 @@
 #include "station/profiles/PageSSODlg.h"
 #include "station/shell/CorvinaDlg.h"
 #include "station/survey/PageSiteSurveyDlg.h"
+#include "tests/platform/PngPicture.h"
 #include "tests/station/profiles/ProfileMachine.h"
 
 using namespace corvina;
@@ -74,6 +75,36 @@ TEST(SsoPage, WhileOffEveryControlButItsCheckBoxIsDisabled) {
   EXPECT_TRUE(m.Enabled(page, IDC_SSO_ENABLE));
   m.Click(page, IDC_SSO_ENABLE);
   for (int id : {1332, 1345, static_cast<int>(IDC_SSO_APPLY)}) EXPECT_TRUE(m.Enabled(page, id)) << id;
+}
+
+// The page's two groups are drawn as group boxes: an etched frame round
+// their controls, the caption standing in a gap of its top line.
+TEST(SsoPage, ItsTwoGroupsAreFramedWithTheirCaptionsWhole) {
+  SsoMachine m;
+  CCorvinaDlg* main = m.Open();
+  m.ShowPage();
+  CPageSSODlg* page = m.Page();
+  EXPECT_NE(m.host().TextView(main->m_hWnd).find("[1338] group \""), std::string::npos)
+      << m.host().TextView(main->m_hWnd);
+  const std::string png = m.host().folder() + "/sso.png";
+  ASSERT_TRUE(m.host().SaveWindowPng(main->m_hWnd, png));
+  kvtest::Picture pic(png);
+  ASSERT_TRUE(pic.ok());
+  RECT frame{};
+  GetWindowRect(main->m_hWnd, &frame);
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+  for (int id : {1338, 1341}) {
+    RECT r{};
+    GetWindowRect(page->GetDlgItem(id)->m_hWnd, &r);
+    OffsetRect(&r, -frame.left, -frame.top);
+    const LONG mid = (r.top + r.bottom) / 2;
+    // Both sides and the bottom line in the etched shadow.
+    EXPECT_EQ(pic.At(r.left, mid), shadow) << id;
+    EXPECT_EQ(pic.At(r.right - 2, mid), shadow) << id;
+    EXPECT_EQ(pic.At((r.left + r.right) / 2, r.bottom - 2), shadow) << id;
+    for (const std::string& line : m.host().CutTexts(main->m_hWnd))
+      EXPECT_EQ(line.find("[" + std::to_string(id) + "]"), std::string::npos) << line;
+  }
 }
 
 TEST(SsoPage, TurnedOffAndShownAgainItOffersTheFirstProfile) {

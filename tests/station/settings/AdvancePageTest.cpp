@@ -8,6 +8,7 @@
 #include "platform/sim/Disk.h"
 #include "platform/sim/Paint.h"
 #include "station/settings/PageAdvanceDlg.h"
+#include "tests/platform/PngPicture.h"
 #include "tests/station/settings/SettingsMachine.h"
 
 using namespace corvina;
@@ -292,4 +293,31 @@ TEST(AdvancePage, TheDebugFileGetsTheTransmitLineWhenAsked) {
       m.host().machine().Get<sim::Disk>().ReadFile("C:\\Corvina_test.txt").value_or("<none>");
   EXPECT_THAT(text, HasSubstr("SetOid: PhyMode = 9, HtMode = 0, TransmitNo = 2, BW = 1, SHORTGI = 0, STBC = 0, "
                               "MCS = 33\r\n"));
+}
+
+// The country-region and 802.11n headings are etched lines with their
+// captions over them, as the other pages' separators.
+TEST(AdvancePage, ItsHeadingsAreEtchedLinesUnderTheirCaptions) {
+  AdvanceMachine m;
+  const std::string png = m.host().folder() + "/advance.png";
+  ASSERT_TRUE(m.host().SaveWindowPng(m.page, png));
+  kvtest::Picture pic(png);
+  ASSERT_TRUE(pic.ok());
+  RECT page{};
+  GetWindowRect(m.page, &page);
+  for (int id : {IDC_ADV_REGION_SEPARATOR, IDC_ADV_HT_SEPARATOR}) {
+    ASSERT_THAT(m.Line(id), Not(testing::IsEmpty())) << id;
+    RECT r{};
+    GetWindowRect(GetDlgItem(m.page, id), &r);
+    OffsetRect(&r, -page.left, -page.top);
+    const LONG line = r.top + (r.bottom - r.top) / 2;
+    // Right of the caption the line runs to the end: shadow over highlight.
+    for (LONG x : {r.right - 40, r.right - 2}) {
+      EXPECT_EQ(pic.At(x, line), GetSysColor(COLOR_BTNSHADOW)) << id << " at " << x;
+      EXPECT_EQ(pic.At(x, line + 1), GetSysColor(COLOR_BTNHIGHLIGHT)) << id << " at " << x;
+    }
+    // The caption stands over it at the left: ink, and no line under it.
+    EXPECT_GT(pic.DarkPixels(RECT{r.left, r.top, r.left + 40, r.bottom}), 5) << id;
+    EXPECT_LT(pic.PixelsOf(RECT{r.left + 2, line, r.left + 40, line + 1}, GetSysColor(COLOR_BTNSHADOW)), 5) << id;
+  }
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/station/shell/MainWindowMachine.h"
 
@@ -200,6 +201,38 @@ TEST(StripPictures, MorePointsDownAndLessUp) {
   EXPECT_TRUE(pic.Dark(at.x + 4, at.y + 2));
   EXPECT_THAT(m.host().TextView(main->m_hWnd),
               ::testing::HasSubstr("[1329] button \"<< Less\" #" + std::to_string(IDB_LESS) + "\n"));
+}
+
+// The strip shows one current tab, sunk into the face, however the user
+// got there: a switch, More/Less, or the strip's scroll.
+TEST(StripPictures, OneTabIsCurrentAfterEverySwitch) {
+  MainWindowMachine m;
+  CCorvinaDlg* main = m.OpenMain();
+  const int tabs[] = {IDC_TAB_PROFILE, IDC_TAB_SITESURVEY, IDC_TAB_ADVANCE, IDC_TAB_STATISTICS,
+                      IDC_TAB_WMM,     IDC_TAB_WPS,        IDC_TAB_CCX_CONFIG};
+  auto sunk = [&](const std::string& name) {
+    MainPicture pic(m, name);
+    EXPECT_TRUE(pic.ok());
+    std::vector<int> shown;
+    for (int id : tabs) {
+      HWND button = main->TabButton(id)->m_hWnd;
+      if (!IsWindowVisible(button)) continue;
+      const RECT r = pic.Of(button);
+      if (pic.At(r.left + 4, r.top) == GetSysColor(COLOR_BTNSHADOW)) shown.push_back(id);
+    }
+    return shown;
+  };
+  EXPECT_EQ(sunk("first.png"), std::vector<int>{IDC_TAB_SITESURVEY});
+  for (int id : {IDC_TAB_ADVANCE, IDC_TAB_STATISTICS, IDC_TAB_WMM, IDC_TAB_PROFILE, IDC_TAB_CCX_CONFIG}) {
+    m.ClickTab(id);
+    EXPECT_EQ(sunk("tab-" + std::to_string(id) + ".png"), std::vector<int>{id});
+  }
+  m.host().Click(main->m_hWnd, IDC_BTN_MORE);
+  m.host().PumpFor(0);
+  m.host().PumpFor(3000);
+  EXPECT_EQ(sunk("after-more.png"), std::vector<int>{IDC_TAB_CCX_CONFIG});
+  m.ClickTab(IDC_TAB_PROFILE);
+  EXPECT_EQ(sunk("back-to-profile.png"), std::vector<int>{IDC_TAB_PROFILE});
 }
 
 }  // namespace

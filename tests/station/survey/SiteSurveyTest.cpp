@@ -7,9 +7,12 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "station/resources/SurveyImages.h"
 #include "station/shell/ScanLists.h"
 #include "station/survey/APDetailInfoDlg.h"
 #include "tests/station/survey/SurveyMachine.h"
@@ -141,11 +144,27 @@ TEST_F(SiteSurvey, ThePictureShowsTheListsImagesAndSignalBars) {
     const COLORREF back = pixel(r.left, r.top);
     return static_cast<int>((r.right - r.left) * (r.bottom - r.top)) - count(r, back);
   };
-  EXPECT_GT(marked(1, corvina::COL_SECURITY), 100);
-  EXPECT_GT(marked(2, corvina::COL_SECURITY), 100);
+  EXPECT_GT(marked(1, corvina::COL_SECURITY), 40);
+  EXPECT_GT(marked(2, corvina::COL_SECURITY), 40);
   EXPECT_EQ(marked(0, corvina::COL_SECURITY), 0);
   EXPECT_EQ(marked(0, 0), 0);
-  EXPECT_GT(marked(1, 2), 100);  // network type: infrastructure
+  EXPECT_GT(marked(1, 2), 40);  // network type: infrastructure
+  // Each image is its own picture, so a user tells them apart: the lock of
+  // a secured network is gold, the WPS mark blue; the band badges are blue
+  // (a), green (b), orange (g) and purple (n); an ad hoc network shows two
+  // computers side by side where an infrastructure one shows the aerials.
+  const COLORREF gold = RGB(0xE8, 0xC0, 0x20), blue = RGB(0x20, 0x60, 0xC0), green = RGB(0x20, 0xA0, 0x40),
+                 orange = RGB(0xE0, 0x78, 0x18), purple = RGB(0x70, 0x40, 0xA0), grey = RGB(0x80, 0x80, 0x80);
+  EXPECT_GT(count(cell(2, corvina::COL_SECURITY), gold), 30);  // LabAdhoc: WEP
+  EXPECT_EQ(count(cell(1, corvina::COL_SECURITY), gold), 0);   // HomeNet: WPS
+  EXPECT_GT(count(cell(1, corvina::COL_SECURITY), blue), 30);
+  EXPECT_GT(count(cell(3, 4), blue), 30);     // Office5: band a
+  EXPECT_GT(count(cell(0, 5), green), 30);    // Cafe: band b
+  EXPECT_GT(count(cell(0, 6), orange), 30);   // Cafe: band g
+  EXPECT_GT(count(cell(1, 7), purple), 30);   // HomeNet: 802.11n
+  EXPECT_GT(count(cell(1, 2), grey), 5);      // HomeNet: the access point's grey box
+  EXPECT_EQ(count(cell(2, 2), grey), 0);      // LabAdhoc: ad hoc, no access point
+  EXPECT_GT(count(cell(2, 2), blue), 20);     // its two computers' screens
   cairo_surface_destroy(s);
 }
 
@@ -309,6 +328,24 @@ TEST_F(SiteSurvey, ClickingARowClassifiesItsSecurityForTheButtons) {
   EXPECT_EQ(m_.Read([this] { return m_.Survey()->m_SecurityClass; }), corvina::SECURITY_WPA2_PSK);
   EXPECT_THAT(Button(CPageSiteSurveyDlg::IDC_CONNECT), Not(HasSubstr("disabled")));
   EXPECT_THAT(List(), HasSubstr("*|  | HomeNet"));
+}
+
+// The lists' strip holds eleven pictures of 16 by 16, no two alike, each
+// with something drawn beside its see-through white.
+TEST(SurveyImages, ElevenPicturesNoTwoAlike) {
+  const IMAGERESOURCEDATA& strip = corvina::SurveyImageStrip();
+  ASSERT_EQ(strip.width, 16 * corvina::kSurveyImageCount);
+  ASSERT_EQ(strip.height, 16);
+  ASSERT_NE(strip.pixels, nullptr);
+  std::vector<std::vector<DWORD>> images;
+  for (int i = 0; i < corvina::kSurveyImageCount; ++i) {
+    std::vector<DWORD> image;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) image.push_back(strip.pixels[y * strip.width + i * 16 + x]);
+    EXPECT_GT(std::count_if(image.begin(), image.end(), [](DWORD p) { return p != 0xFFFFFF; }), 20) << i;
+    for (size_t k = 0; k < images.size(); ++k) EXPECT_NE(images[k], image) << k << " and " << i;
+    images.push_back(image);
+  }
 }
 
 TEST(SecurityClass, ExactTextsOnly) {
