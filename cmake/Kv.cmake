@@ -17,6 +17,14 @@ function(kv_library name)
   endif()
 endfunction()
 
+# The simulated machine maps the real WAPI library, which takes every
+# platform call from the program that loads it: a program (or test program)
+# that may load it carries the whole platform, not only the parts its own
+# code calls.
+function(kv_link_whole_platform name)
+  target_link_options(${name} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:platform>" "LINKER:--no-whole-archive")
+endfunction()
+
 # One test program per folder of tests/, run through CTest.
 function(kv_test name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
@@ -27,6 +35,7 @@ function(kv_test name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} kv_testing GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  kv_link_whole_platform(${name})
   # CTest starts the program once per test case; as a position-independent
   # executable each start would first relocate about a million pointers
   # (a third of a second under the sanitizers), more than most tests run.
