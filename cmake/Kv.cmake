@@ -17,6 +17,14 @@ function(kv_library name)
   endif()
 endfunction()
 
+# The simulated machine maps the real WAPI library, which takes every
+# platform call from the program that loads it: a program (or test program)
+# that may load it carries the whole platform, not only the parts its own
+# code calls.
+function(kv_link_whole_platform name)
+  target_link_options(${name} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:platform>" "LINKER:--no-whole-archive")
+endfunction()
+
 # One test program per folder of tests/, run through CTest as SHARDS
 # processes (default 2), each running its share of the program's tests one
 # after another. Starting a sanitizer build of a test program costs a third of
@@ -33,6 +41,7 @@ function(kv_test name)
   add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/TestWatch.cpp)
   target_link_libraries(${name} PRIVATE ${A_DEPS} kv_testing GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  kv_link_whole_platform(${name})
   # Each start of a position-independent executable would first relocate
   # about a million pointers (a third of a second under the sanitizers).
   target_link_options(${name} PRIVATE -no-pie)

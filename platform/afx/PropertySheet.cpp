@@ -296,6 +296,10 @@ bool CPropertySheet::ShowPage(int index) {
   }
   active_ = index;
   GetTabControl()->SetCurSel(index);
+  // The page comes above the tab control that frames it, as the common
+  // controls' sheet puts it: a child made later sits below its siblings, and
+  // the tab control would otherwise take the clicks meant for the page.
+  ::SetWindowPos(p->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   p->ShowWindow(SW_SHOW);
   p->OnSetActive();
   return true;

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -165,10 +166,13 @@ HMODULE Modules::LoadAt(const std::string& winPath, bool asData, DWORD* error, b
     }
     m.dl = dlopen(instance.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m.dl) {
+      // A library of the host that the loader refuses (a symbol the program
+      // does not export) is a fault of how the program was built, not a
+      // state of the machine: nothing may go on as if the library were
+      // simply missing, or a test of it would pass without it.
       std::fprintf(stderr, "modules: %s (%s) does not load: %s\n", winPath.c_str(), instance.c_str(), dlerror());
-      RemoveCopy(m);
-      *error = ERROR_BAD_EXE_FORMAT;
-      return nullptr;
+      std::fflush(stderr);
+      std::abort();
     }
     if (!asData)
       if (auto main = reinterpret_cast<DllMainProc>(dlsym(m.dl, "DllMain")))

@@ -179,27 +179,12 @@ void Host::AnswerNextMessageBoxes(std::vector<int> answers) {
 
 HWND Host::FindWindow(const std::string& title) { return FindWindowA(nullptr, title.c_str()); }
 
-bool Host::Key(HWND window, UINT virtualKey) {
-  sim::Kernel::DesktopInput user;
-  if (!PostMessageA(window, WM_KEYDOWN, virtualKey, 1)) return false;
-  // The window's thread runs beside us and may close the window on the key
-  // going down (Escape ends a dialog): a key-up that finds it gone is dropped,
-  // as it would be on a real desktop.
-  PostMessageA(window, WM_KEYUP, virtualKey, 1);
-  return true;
-}
-
 bool Host::CloseBox(HWND window) {
   if (!WhyUnreachable(window).empty()) return false;
   const DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
   if ((style & WS_CAPTION) != WS_CAPTION || !(style & WS_SYSMENU)) return false;
   sim::Kernel::DesktopInput user;
   return PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0) != FALSE;
-}
-
-bool Host::Command(HWND window, int id) {
-  sim::Kernel::DesktopInput user;
-  return PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0) != FALSE;
 }
 
 std::vector<LRESULT> Host::Broadcast(UINT msg, WPARAM wParam, LPARAM lParam) {

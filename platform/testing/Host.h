@@ -43,7 +43,8 @@ std::string SourceRoot();
 
 using ProcessRef = std::shared_ptr<sim::ProcessState>;
 
-// Thrown by Host::Click and Host::Type for a control no user could reach.
+// Thrown by the host's user actions (Click, Type, Key, Command, ClickRow,
+// Pick, Scroll) for a control no user could reach.
 class UserCannotReach : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -130,10 +131,6 @@ class Host {
   // The same for a control found by handle (e.g. with FindControl).
   bool Click(HWND control);
   bool Type(HWND control, const std::string& text);
-  // A user's click (or double click) on row `row` of a list box or a
-  // report-view list control, as far as a user can reach the list (throws
-  // UserCannotReach as Click does); false when the list has no such row.
-  bool ClickRow(HWND list, int row, bool doubleClick = false);
   // A user's click on the window's own scroll bar, `times` times: on an
   // arrow ("up", "down", "left", "right") or on the track beside the thumb
   // ("pageup", "pagedown", "pageleft", "pageright"); or a drag of the
@@ -143,16 +140,27 @@ class Host {
   // or the word is none of these.
   bool Scroll(HWND window, const std::string& how, int times = 1);
   bool DragScrollThumb(HWND window, int position, bool horizontal = false);
-  // Why a user cannot reach the control now ("it is disabled", ...), or ""
-  // when they can.
+  // Typing over what the field holds: its whole text selected (as a user's
+  // Ctrl+A does), then the characters. Refused as Type is.
+  bool TypeOver(HWND control, const std::string& text);
+  // A user's click (or double click) on the cell `subItem` of row `row` of
+  // a report-view list (or on row `row` of a list box; false when the list
+  // has no such row), and a user's choice of item `index` from a combo
+  // box's list (opened, chosen, closed). Refused as Click is.
+  bool ClickRow(HWND list, int row, int subItem = 0, bool twice = false);
+  bool Pick(HWND combo, int index);
+  // Why a user cannot reach the control now ("it is disabled", "it lies
+  // outside the visible area of window ...", "it lies under control ...
+  // of its window", ...), or "" when they can.
   std::string WhyUnreachable(HWND control);
   // Posts BM_CLICK / WM_CHAR to the control whatever a user could do: for a
   // test that must send what no user can (another program's message, say).
   // Where a test uses these it says why.
   bool PostClickMessage(HWND window, int controlId);
   bool PostCharMessages(HWND window, int controlId, const std::string& text);
-  // Posts WM_KEYDOWN / WM_KEYUP of a virtual key to the window; false when the
-  // key-down cannot be posted.
+  // Posts WM_KEYDOWN / WM_KEYUP of a virtual key to the window (the control
+  // that has the keyboard focus); throws UserCannotReach as Click does for a
+  // window no user can reach; false when the key-down cannot be posted.
   bool Key(HWND window, UINT virtualKey);
   // Clicks the window's close box (WM_SYSCOMMAND SC_CLOSE, which the
   // window's default handling turns into WM_CLOSE); false when the window
@@ -160,7 +168,9 @@ class Host {
   // it (WhyUnreachable).
   bool CloseBox(HWND window);
   // Posts WM_COMMAND (id, BN_CLICKED) to the window, as a menu or an
-  // accelerator would.
+  // accelerator would. When the id is one of the window's controls, the
+  // command is that control's and is refused (UserCannotReach) as a click
+  // on it is.
   bool Command(HWND window, int id);
   std::vector<sim::LaunchRecord> Launches();
   // Sends the message to every top-level window of every process, as the

@@ -208,17 +208,78 @@ bool PostChars(HWND control, const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+bool IsChild(HWND w) { return (static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE)) & WS_CHILD) != 0; }
+
+RECT ClientOnScreen(HWND w) {
+  RECT r{};
+  GetClientRect(w, &r);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  OffsetRect(&r, origin.x, origin.y);
+  return r;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+std::string NameOf(sim::Kernel& k, HWND h, bool control) {
+  std::lock_guard<std::mutex> lk(k.mu);
+  auto w = k.FindWindowLocked(h);
+  if (!w) return "a window that went";
+  return control ? ControlName(k, *w) : WindowName(*w);
+}
+
+// What the screen shows of a control whose windows are all shown: the part
+// of it that every window it sits in leaves in view (its client area), and
+// whether a sibling above it (or above a window it sits in) hides that part
+// whole. A window that lets the pointer through (a group box, a static
+// that takes no clicks: HTTRANSPARENT) hides nothing, as on Windows.
+std::string WhyOutOfSight(sim::Kernel& k, HWND control) {
+  RECT seen{};
+  GetWindowRect(control, &seen);
+  for (HWND w = control; IsChild(w);) {
+    HWND parent = GetParent(w);
+    if (!parent) break;
+    const RECT area = ClientOnScreen(parent);
+    if (!IntersectRect(&seen, &seen, &area))
+      return "it lies outside the visible area of " + NameOf(k, parent, false);
+    w = parent;
+  }
+  const POINT middle{(seen.left + seen.right) / 2, (seen.top + seen.bottom) / 2};
+  for (HWND w = control; IsChild(w); w = GetParent(w)) {
+    for (HWND above = GetWindow(w, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+      RECT r{};
+      if (!IsWindowVisible(above) || !GetWindowRect(above, &r) || !Inside(seen, r)) continue;
+      sim::Kernel::DesktopInput user;
+      if (SendMessageA(above, WM_NCHITTEST, 0, MAKELPARAM(middle.x, middle.y)) == HTTRANSPARENT) continue;
+      return "it lies under " + NameOf(k, above, true);
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
 std::string Host::WhyUnreachable(HWND control) {
-  std::lock_guard<std::mutex> lk(kernel_->mu);
-  return WhyUnreachableLocked(*kernel_, control);
+  {
+    std::lock_guard<std::mutex> lk(kernel_->mu);
+    std::string why = WhyUnreachableLocked(*kernel_, control);
+    if (!why.empty()) return why;
+  }
+  return WhyOutOfSight(*kernel_, control);
 }
 
 namespace {
 
-void ThrowUnlessReachable(sim::Kernel& k, HWND control, const std::string& act) {
-  std::lock_guard<std::mutex> lk(k.mu);
-  const std::string why = WhyUnreachableLocked(k, control);
+void ThrowUnlessReachable(Host& host, HWND control, const std::string& act) {
+  const std::string why = host.WhyUnreachable(control);
   if (why.empty()) return;
+  sim::Kernel& k = host.kernel();
+  std::lock_guard<std::mutex> lk(k.mu);
   auto c = k.FindWindowLocked(control);
   throw UserCannotReach("cannot " + act + " " + (c ? ControlName(k, *c) : std::string("the control")) + ": " + why);
 }
@@ -226,20 +287,35 @@ void ThrowUnlessReachable(sim::Kernel& k, HWND control, const std::string& act) 
 }  // namespace
 
 bool Host::Click(HWND control) {
-  ThrowUnlessReachable(*kernel_, control, "click");
+  ThrowUnlessReachable(*this, control, "click");
   sim::Kernel::DesktopInput user;
   return PostMessageA(control, BM_CLICK, 0, 0) != FALSE;
 }
 
 bool Host::Type(HWND control, const std::string& text) {
-  ThrowUnlessReachable(*kernel_, control, "type into");
+  ThrowUnlessReachable(*this, control, "type into");
   return PostChars(control, text);
 }
 
-bool Host::ClickRow(HWND list, int row, bool doubleClick) {
-  ThrowUnlessReachable(*kernel_, list, doubleClick ? "double-click" : "click");
+bool Host::TypeOver(HWND control, const std::string& text) {
+  ThrowUnlessReachable(*this, control, "type into");
+  {
+    sim::Kernel::DesktopInput user;
+    if (!PostMessageA(control, EM_SETSEL, 0, -1)) return false;
+  }
+  return PostChars(control, text);
+}
+
+bool Host::ClickRow(HWND list, int row, int subItem, bool twice) {
+  ThrowUnlessReachable(*this, list, "click a row of");
   sim::Kernel::DesktopInput user;
-  return sim::ClickListItem(list, row, 0, doubleClick);
+  return sim::ClickListItem(list, row, subItem, twice);
+}
+
+bool Host::Pick(HWND combo, int index) {
+  ThrowUnlessReachable(*this, combo, "choose from");
+  sim::Kernel::DesktopInput user;
+  return sim::PickComboItem(combo, index);
 }
 
 bool Host::Scroll(HWND window, const std::string& how, int times) {
@@ -254,7 +330,7 @@ bool Host::Scroll(HWND window, const std::string& how, int times) {
   };
   for (const auto& part : kParts) {
     if (how != part.word) continue;
-    ThrowUnlessReachable(*kernel_, window, "scroll");
+    ThrowUnlessReachable(*this, window, "scroll");
     sim::Kernel::DesktopInput user;
     for (int i = 0; i < times; ++i)
       if (!sim::ClickScrollBar(window, part.bar, part.code)) return false;
@@ -264,9 +340,27 @@ bool Host::Scroll(HWND window, const std::string& how, int times) {
 }
 
 bool Host::DragScrollThumb(HWND window, int position, bool horizontal) {
-  ThrowUnlessReachable(*kernel_, window, "scroll");
+  ThrowUnlessReachable(*this, window, "scroll");
   sim::Kernel::DesktopInput user;
   return sim::DragScrollThumb(window, horizontal ? SB_HORZ : SB_VERT, {position});
+}
+
+bool Host::Key(HWND window, UINT virtualKey) {
+  ThrowUnlessReachable(*this, window, "press a key in");
+  sim::Kernel::DesktopInput user;
+  if (!PostMessageA(window, WM_KEYDOWN, virtualKey, 1)) return false;
+  // The window's thread runs beside us and may close the window on the key
+  // going down (Escape ends a dialog): a key-up that finds it gone is dropped,
+  // as it would be on a real desktop.
+  PostMessageA(window, WM_KEYUP, virtualKey, 1);
+  return true;
+}
+
+bool Host::Command(HWND window, int id) {
+  if (HWND control = window ? GetDlgItem(window, id) : nullptr)
+    ThrowUnlessReachable(*this, control, "give the command of");
+  sim::Kernel::DesktopInput user;
+  return PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0) != FALSE;
 }
 
 bool Host::Click(HWND window, int controlId) { return Click(ChildOrThrow(window, controlId, "click")); }

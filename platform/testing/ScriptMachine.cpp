@@ -42,7 +42,6 @@ std::string ClickRow(Host& host, const std::vector<std::string>& words) {
   std::string error;
   HWND list = host.FindControl(w, words[1], &error);
   if (!list) return "window \"" + words[0] + "\": " + error;
-  if (!IsWindowVisible(list)) return "window \"" + words[0] + "\": list " + words[1] + " is hidden";
   std::string text = words[2];
   for (size_t i = 3; i < words.size(); ++i) text += " " + words[i];
   const std::string view = host.TextView(list);
@@ -52,7 +51,8 @@ std::string ClickRow(Host& host, const std::vector<std::string>& words) {
     const size_t bar = line.find_first_not_of(' ');
     if (bar == std::string::npos || line[bar] != '|') continue;
     if (line.find(" \"" + text + "\"") != std::string::npos) {
-      if (!sim::ClickListItem(list, row)) return "list " + words[1] + " takes no click";
+      // The host refuses a list no user can reach, saying why.
+      if (!host.ClickRow(list, row)) return "list " + words[1] + " takes no click";
       host.RunUntilIdle();
       return "";
     }

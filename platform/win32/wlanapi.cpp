@@ -120,8 +120,18 @@ DWORD WlanQueryInterface(HANDLE clientHandle, const GUID* iface, WLAN_INTF_OPCOD
           {"WPA", DOT11_AUTH_ALGO_WPA},         {"WPAPSK", DOT11_AUTH_ALGO_WPA_PSK},
           {"WPA2", DOT11_AUTH_ALGO_RSNA},       {"WPA2PSK", DOT11_AUTH_ALGO_RSNA_PSK}};
       auto au = auths.find(c.facts.authentication);
-      sec.dot11AuthAlgorithm = au == auths.end() ? DOT11_AUTH_ALGO_IHV_START : au->second;
       const std::string& e = c.facts.encryption;
+      if (au == auths.end() && !c.facts.ihvParam1.empty()) {
+        // A link the adapter's IHV extension secures runs what the extension
+        // reports in its own range: WAPI with a pre-shared key or with
+        // certificates, over SMS4.
+        constexpr DWORD kIhvWapiPsk = 0x80000102, kIhvWapiCertificate = 0x80000103, kIhvSms4 = 0x80000003;
+        sec.dot11AuthAlgorithm =
+            static_cast<DOT11_AUTH_ALGORITHM>(c.facts.ihvParam1 == "2" ? kIhvWapiPsk : kIhvWapiCertificate);
+        sec.dot11CipherAlgorithm = static_cast<DOT11_CIPHER_ALGORITHM>(kIhvSms4);
+        return give(&a, sizeof a);
+      }
+      sec.dot11AuthAlgorithm = au == auths.end() ? DOT11_AUTH_ALGO_IHV_START : au->second;
       sec.dot11CipherAlgorithm = e == "none"   ? DOT11_CIPHER_ALGO_NONE
                                  : e == "WEP"  ? DOT11_CIPHER_ALGO_WEP
                                  : e == "TKIP" ? DOT11_CIPHER_ALGO_TKIP

@@ -505,6 +505,8 @@ void CCorvinaDlg::OnCancel() {
   DestroyWindow();
 }
 
+void CCorvinaDlg::OnOK() { OnCancel(); }
+
 void CCorvinaDlg::ShowPanel(int index) {
   for (CResizeDlg* panel : m_pPanels)
     if (panel && panel->m_hWnd) panel->ShowWindow(SW_HIDE);

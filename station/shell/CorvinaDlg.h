@@ -100,9 +100,11 @@ class CCorvinaDlg : public CResizeDlg {
   afx_msg BOOL OnHelpInfo(HELPINFO* info);
   afx_msg LRESULT OnNcHitTest(CPoint point);
   afx_msg void OnShowWindow(BOOL show, UINT status);
-  // The close box, Escape and the minimise button: the window goes, and the
-  // monitor's next poll lets its object go.
+  // The close box, Escape, Enter and the minimise button: the window goes,
+  // and the monitor's next poll lets its object go. Enter would otherwise
+  // end the window as a modal dialog ends, leaving it hidden.
   void OnCancel() override;
+  void OnOK() override;
 
   // The strip button of a tab (by control id), or null.
   CShadeButtonST* TabButton(int id) const;

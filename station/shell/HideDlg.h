@@ -77,6 +77,8 @@ class CHideDlg : public CDialog {
   // Ends the main window with its object (the adapter went away, or Exit)
   // and the hidden window's message box.
   void CloseMainWindow();
+  // Ends the main window with its object, leaving the message box open.
+  void DestroyMainWindow();
   // The driver was found in access-point mode: hand the adapter back to
   // station mode (OpMode "0", the driver's mode, the swapper with OFF).
   void SwitchBackToStationMode();

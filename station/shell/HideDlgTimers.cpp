@@ -148,6 +148,10 @@ int CHideDlg::CheckAdapter() {
     delete m_pMainDlg;
     m_pMainDlg = nullptr;
     KillTimer(TIMER_MAIN_WINDOW);
+  } else if (m_pMainDlg && !g_bMainDlgClosing && !::IsWindowVisible(m_pMainDlg->m_hWnd)) {
+    // A main window nobody sees (ended as a modal dialog ends) would keep its
+    // panels polling the driver for good: it goes as a closed one does.
+    DestroyMainWindow();
   }
   return 0;
 }

@@ -156,6 +156,11 @@ void CHideDlg::ShowMessageWhileBusy(const CString& text) {
 }
 
 void CHideDlg::CloseMainWindow() {
+  DestroyMainWindow();
+  if (m_MessageBox.m_hWnd && ::IsWindow(m_MessageBox.m_hWnd)) m_MessageBox.DestroyWindow();
+}
+
+void CHideDlg::DestroyMainWindow() {
   // A second close while the first is still tearing the window down (a
   // message its pages pump on the way) leaves the object to the first.
   if (m_pMainDlg && !g_bMainDlgClosing) {
@@ -168,7 +173,6 @@ void CHideDlg::CloseMainWindow() {
     g_bMainDlgClosing = 0;
     KillTimer(TIMER_MAIN_WINDOW);
   }
-  if (m_MessageBox.m_hWnd && ::IsWindow(m_MessageBox.m_hWnd)) m_MessageBox.DestroyWindow();
 }
 
 void CHideDlg::OnTrayExit() {

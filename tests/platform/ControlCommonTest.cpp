@@ -207,7 +207,10 @@ TEST_F(ControlCommonTest, SliderDragReportsEachPositionThenTheRelease) {
   EXPECT_THAT(dlg.events, ElementsAre("scroll 5 10", "scroll 5 20", "scroll 5 30", "scroll 4 30", "scroll 8 0"));
   dlg.events.clear();
   slider->SetLineSize(3);
-  host.Key(slider->m_hWnd, VK_RIGHT);
+  // A key reaches only a slider the user sees.
+  dlg.ShowWindow(SW_SHOW);
+  slider->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(host.Key(slider->m_hWnd, VK_RIGHT));
   host.PumpFor(0);
   EXPECT_EQ(slider->GetPos(), 33);
   EXPECT_THAT(dlg.events, ElementsAre("scroll 1 0", "scroll 8 0"));

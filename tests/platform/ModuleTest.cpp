@@ -178,3 +178,22 @@ TEST(Modules, RealLibrariesLoadWithDlopen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A library of the host that the loader refuses is a fault of how the
+// program was built: the run stops there, so no test of the library can
+// pass without it, instead of reading as a machine with no such library.
+TEST(ModulesDeathTest, AHostLibraryTheLoaderRefusesStopsTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        systest::Machine m(std::string("[module]\npath=C:\\Program Files\\Korvel\\Broken.dll\nhost=") +
+                           KV_UNLOADABLE_LIBRARY + "\n");
+        systest::RunAs corvina("User", true, "C:\\Program Files\\Korvel\\Corvina.exe");
+        LoadLibraryA("Broken.dll");
+      },
+      "Broken.dll .*does not load: .*kv_symbol_no_program_exports");
+}
+
+}  // namespace

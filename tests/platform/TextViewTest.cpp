@@ -189,6 +189,13 @@ TEST_F(TextViewTest, AScriptClicksAButtonInsideAChildDialogAndReadsTheView) {
 }
 
 TEST_F(TextViewTest, CommandWithAControlsIdGoesToTheDialogHoldingIt) {
+  // The strip's Survey button is disabled: no user can give its command.
+  EXPECT_EQ(Run("command Viewed 1125\n"), 1);
+  EXPECT_THAT(err.str(), HasSubstr("cannot give the command of control 1125 (Button \"Survey\") of \"Viewed\": it is "
+                                   "disabled"));
+  EXPECT_EQ(host.FindWindow("Viewed 1125"), nullptr);
+  // Once its program enables it, the command goes to the strip that holds it.
+  EnableWindow(GetDlgItem(g_strip, 1125), TRUE);
   ASSERT_EQ(Run("command Viewed 1125\n"), 0) << err.str();
   EXPECT_NE(host.FindWindow("Viewed 1125"), nullptr) << host.DescribeWindows();
 }

@@ -509,7 +509,7 @@ TEST(AddressListPages, TheInPlaceEditOpensOverTheEntryAndModifiesItOrIsCancelled
     b.Add("001B2C3D4E60");
     ASSERT_EQ(b.Entries(), (std::vector<std::string>{"00-1B-2C-3D-4E-5F", "00-1B-2C-3D-4E-60"})) << kind.tab;
 
-    ASSERT_TRUE(b.m.host().ClickRow(b.List(), 1, true)) << kind.tab;
+    ASSERT_TRUE(b.m.host().ClickRow(b.List(), 1, 0, true)) << kind.tab;
     b.m.host().RunFor(10);
     const std::string view = b.m.host().TextView(b.page);
     EXPECT_THAT(view, HasSubstr("[1166] edit \"001B2C3D4E60\"")) << kind.tab;
@@ -539,7 +539,7 @@ TEST(AddressListPages, TheInPlaceEditOpensOverTheEntryAndModifiesItOrIsCancelled
     EXPECT_THAT(b.m.host().TextView(b.page), Not(HasSubstr("[1157] button \"APPLY\" disabled"))) << kind.tab;
 
     // CANCEL leaves the entry as it was.
-    ASSERT_TRUE(b.m.host().ClickRow(b.List(), 0, true)) << kind.tab;
+    ASSERT_TRUE(b.m.host().ClickRow(b.List(), 0, 0, true)) << kind.tab;
     b.m.host().RunFor(10);
     Retype(b.m, b.page, 1166, "001B2C3D4E99");
     b.m.host().Click(b.page, 1165);

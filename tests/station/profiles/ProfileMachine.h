@@ -130,7 +130,7 @@ class ProfileMachine {
     return out;
   }
   void SelectRow(int row) {
-    sim::ClickListItem(Page()->m_List.m_hWnd, row, 1);
+    host().ClickRow(Page()->m_List.m_hWnd, row, 1);
     host().PumpFor(0);
   }
   std::string Text(CWnd* window, int id) {

@@ -73,7 +73,8 @@ class CcxPage : public ::testing::Test {
     m_.host().RunFor(10);
   }
   void SetLimit(const std::string& text) {
-    m_.Do([&] { ::SetDlgItemTextA(Page()->m_hWnd, CPageCCXConfigDlg::IDC_LIMIT, text.c_str()); });
+    m_.host().TypeOver(::GetDlgItem(PageHwnd(), CPageCCXConfigDlg::IDC_LIMIT), text);
+    m_.host().RunFor(10);
   }
   SurveyMachine m_;
 };
@@ -142,9 +143,8 @@ TEST_F(CcxPage, AdmissionControlCommandsCarryTheirModeAndTokenOne) {
   Registry().SetDword(ClassKey(), "CCX2Control", 0x1 | (70u << 8) | (250u << 16));
   Open();
   for (int entry : {0, 1, 2}) {
-    m_.Do([&] {
-      Page()->m_CacList.SetCurSel(entry);
-    });
+    m_.host().Pick(m_.Read([this] { return Page()->m_CacList.m_hWnd; }), entry);
+    m_.host().RunFor(10);
     m_.adapter()->ClearLog();
     Click(CPageCCXConfigDlg::IDC_CAC_APPLY);
     const auto sent = SetsOf(kTspecSet);
@@ -261,6 +261,9 @@ class CacPage : public ::testing::Test {
       auto* page = new CPageCACDlg(m_.Main());
       page->Create(CPageCACDlg::IDD, m_.Main());
       page->ShowWindow(SW_SHOW);
+      // No window of the utility shows this page: the test shows it above
+      // the main window's own pages, where a user would see it.
+      ::SetWindowPos(page->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
       return page;
     });
     m_.host().RunFor(10);
@@ -272,10 +275,12 @@ class CacPage : public ::testing::Test {
     });
   }
   void Set(int id, const std::string& text) {
-    m_.Do([&] { ::SetDlgItemTextA(page_->m_hWnd, id, text.c_str()); });
+    m_.host().TypeOver(::GetDlgItem(page_->m_hWnd, id), text);
+    m_.host().RunFor(10);
   }
   void Choose(int id, int entry) {
-    m_.Do([&] { page_->SendDlgItemMessage(id, CB_SETCURSEL, static_cast<WPARAM>(entry)); });
+    m_.host().Pick(::GetDlgItem(page_->m_hWnd, id), entry);
+    m_.host().RunFor(10);
   }
   std::vector<uint8_t> Apply() {
     m_.adapter()->ClearLog();

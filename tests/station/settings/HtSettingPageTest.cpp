@@ -99,7 +99,7 @@ TEST(HtSettingPage, ASessionAddedInThePanelIsListedAndDeleted) {
   EXPECT_THAT(view, HasSubstr("| \"00-1B-2C-00-00-03\""));
   EXPECT_THAT(view, Not(HasSubstr("00-1B-2C-00-00-02")));
   m.Pick(m.add, IDC_BA_TID, 5);
-  sim::ClickListItem(::GetDlgItem(m.add, IDC_BA_PEERS), 1);
+  m.host().ClickRow(::GetDlgItem(m.add, IDC_BA_PEERS), 1);
   m.Type(m.add, IDC_BA_WINDOW, "16");
   m.Mark();
   m.Click(m.add, IDC_BA_OK);
@@ -113,7 +113,7 @@ TEST(HtSettingPage, ASessionAddedInThePanelIsListedAndDeleted) {
   m.Click(m.page, IDC_HT_DELETE_ORIGINATOR);
   ASSERT_TRUE(m.Shown(m.del));
   EXPECT_THAT(m.Line(m.del, IDC_BA_TID), HasSubstr("combo"));
-  sim::ClickListItem(::GetDlgItem(m.del, IDC_BA_PEERS), 1);
+  m.host().ClickRow(::GetDlgItem(m.del, IDC_BA_PEERS), 1);
   m.Pick(m.del, IDC_BA_TID, 5);
   m.Mark();
   m.Click(m.del, IDC_BA_OK);
@@ -140,9 +140,10 @@ TEST(HtSettingPage, AWindowSizeBeyondOneByteIsRefusedNotCut) {
   m.Click(m.add, IDC_BA_OK);
   EXPECT_THAT(m.Requests({0xFF8C0025}), ElementsAre("set 0xFF8C0025 00 00 1B 2C 00 00 01 00 40 00 00 00 00 00"));
 
-  // The recipient's "+" is hidden by the template, so no user clicks it; its
-  // command still opens the panel, and the session goes out as recipient.
-  m.host().Command(m.page, IDC_HT_ADD_RECIPIENT);
+  // The recipient's "+" is hidden by the template, so no user clicks it; a
+  // click message (another program's, say) still opens the panel, and the
+  // session goes out as recipient.
+  m.host().PostClickMessage(m.page, IDC_HT_ADD_RECIPIENT);
   m.host().RunFor(10);
   m.Type(m.add, IDC_BA_WINDOW, "64");
   m.Mark();
@@ -224,8 +225,9 @@ TEST(HtSettingPage, DeletingEverySessionHidesTheTidAndSendsTheFlag) {
   m.Pick(m.del, IDC_BA_TID, 3);
   m.Click(m.del, IDC_BA_CANCEL);
   EXPECT_FALSE(m.Shown(m.del));
-  // "-All" is hidden by the template; its command still opens the panel.
-  m.host().Command(m.page, IDC_HT_DELETE_ALL_RECIPIENT);
+  // "-All" is hidden by the template, so no user clicks it; a click message
+  // still opens the panel.
+  m.host().PostClickMessage(m.page, IDC_HT_DELETE_ALL_RECIPIENT);
   m.host().RunFor(10);
   EXPECT_EQ(m.Line(m.del, IDC_BA_TID), "");
   m.Mark();

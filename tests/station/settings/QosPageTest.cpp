@@ -151,7 +151,7 @@ TEST(QosPage, EstablishedLinksAreListedAndTornDown) {
   EXPECT_THAT(m.host().TextView(m.page), HasSubstr("| \"00-1B-2C-3D-4E-5F\" \"0\""));
 
   HWND list = ::GetDlgItem(m.page, IDC_WMM_LINKS);
-  sim::ClickListItem(list, 0);
+  m.host().ClickRow(list, 0);
   m.host().RunFor(10);
   m.Mark();
   m.Click(m.page, IDC_WMM_TEAR_DOWN);
@@ -201,7 +201,7 @@ TEST(QosPage, ADoubleClickedLinkFillsTheAddressAndTimeout) {
   m.adapter()->Request(0xFFF10132, link, sizeof link, &returned);
   m.Show();
   m.host().RunFor(1100);
-  sim::ClickListItem(::GetDlgItem(m.page, IDC_WMM_LINKS), 0, 0, true);
+  m.host().ClickRow(::GetDlgItem(m.page, IDC_WMM_LINKS), 0, 0, true);
   m.host().RunFor(10);
   EXPECT_EQ(m.Text(m.page, IDC_WMM_TIMEOUT), "300");
   EXPECT_EQ(m.Text(m.page, 1253), "00");

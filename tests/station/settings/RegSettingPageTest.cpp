@@ -29,11 +29,17 @@ class RegMachine : public SettingsMachine {
       object_ = new CPageRegSettingDlg(Main());
       object_->Create(CPageRegSettingDlg::IDD, Main());
       object_->ShowWindow(SW_SHOW);
+      // No window of the utility shows this page: the test shows it above
+      // the main window's own pages, where a user would see it.
+      ::SetWindowPos(object_->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
       return object_->m_hWnd;
     });
     host().RunFor(10);
   }
-  void Set(int id, const std::string& text) { ::SetDlgItemTextA(page, id, text.c_str()); }
+  void Set(int id, const std::string& text) {
+    host().TypeOver(::GetDlgItem(page, id), text.empty() ? std::string("\b") : text);
+    host().RunFor(10);
+  }
   void Press(int id) {
     host().Click(page, id);
     host().RunFor(600);
@@ -169,7 +175,6 @@ TEST(RegSettingPage, AValueTheChecksRefuseIsNotSent) {
   } cases[] = {
       {"id out of range", IDC_REG_BBP_ID1, "300", IDC_REG_BBP_SET, "Please enter an integer between 0 and 255."},
       {"id no number", IDC_REG_BBP_ID1, "x", IDC_REG_BBP_QUERY, "Please enter a positive integer."},
-      {"value too long", IDC_REG_MAC_VALUE, "123456789", IDC_REG_MAC_SET, "Please enter no more than 8 characters."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,6 +187,14 @@ TEST(RegSettingPage, AValueTheChecksRefuseIsNotSent) {
     EXPECT_EQ(m.LastBox(), c.message);
     EXPECT_TRUE(m.Requests({0xFF0C0008, 0xFF8C0008}).empty());
   }
+  // A value longer than the check allows cannot be typed: the field takes
+  // its first 8 characters only.
+  RegMachine m;
+  m.Open();
+  m.Set(IDC_REG_MAC_VALUE, "123456789");
+  char typed[32] = {};
+  ::GetDlgItemTextA(m.page, IDC_REG_MAC_VALUE, typed, sizeof typed);
+  EXPECT_STREQ(typed, "12345678");
 }
 
 TEST(RegSettingPage, TheAdapterDecidesWhatCanBeChanged) {

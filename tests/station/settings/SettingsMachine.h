@@ -25,7 +25,7 @@ class SettingsMachine : public surveytest::SurveyMachine {
 
   // A user's choice of item `index` in a drop list of a window.
   void Pick(HWND window, int id, int index) {
-    sim::PickComboItem(::GetDlgItem(window, id), index);
+    host().Pick(::GetDlgItem(window, id), index);
     host().RunFor(10);
   }
   void Click(HWND window, int id) {
@@ -34,8 +34,7 @@ class SettingsMachine : public surveytest::SurveyMachine {
   }
   // Replaces what an edit holds, as a user who selects it all and types.
   void Type(HWND window, int id, const std::string& text) {
-    ::PostMessageA(::GetDlgItem(window, id), EM_SETSEL, 0, -1);
-    host().Type(window, id, text.empty() ? std::string("\b") : text);
+    host().TypeOver(::GetDlgItem(window, id), text.empty() ? std::string("\b") : text);
     host().RunFor(10);
   }
   std::string Text(HWND window, int id) {

@@ -59,7 +59,7 @@ class WpsPage : public ::testing::Test {
   std::string Seen() { return m_.host().TextView(Page()); }
   // The user picks a role in the configuration combo: 0 enrollee, 1 registrar.
   void ChooseRole(int role) {
-    sim::PickComboItem(m_.Read([this] { return Wps()->m_ConfigCombo.m_hWnd; }), role);
+    m_.host().Pick(m_.Read([this] { return Wps()->m_ConfigCombo.m_hWnd; }), role);
     m_.host().RunFor(100);
   }
   // The user selects the PIN edit's text and types another.
@@ -386,7 +386,7 @@ class WpsButtons : public WpsPage {
  protected:
   HWND List(int id) { return m_.Read([this, id] { return Wps()->GetDlgItem(id)->m_hWnd; }); }
   void ChooseRow(int listId, int row) {
-    sim::ClickListItem(List(listId), row, 1);
+    m_.host().ClickRow(List(listId), row, 1);
     m_.host().RunFor(100);
   }
   bool Enabled(int id) { return Control(id).find("disabled") == std::string::npos; }

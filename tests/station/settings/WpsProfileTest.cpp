@@ -68,24 +68,17 @@ class WpsProfilePanel : public ::testing::Test {
     m_.host().RunFor(100);
   }
   void Registrar() {
-    m_.Do([this] {
-      Wps()->m_ConfigCombo.SetCurSel(1);
-      Wps()->SendMessage(WM_COMMAND, MAKEWPARAM(CPageWPSDlg::IDC_CONFIG_COMBO, CBN_SELCHANGE),
-                         reinterpret_cast<LPARAM>(Wps()->m_ConfigCombo.m_hWnd));
-    });
+    m_.host().Pick(m_.Read([this] { return Wps()->m_ConfigCombo.m_hWnd; }), 1);
     m_.host().RunFor(100);
   }
   // A user's choice in one of the panel's drop lists.
   void Choose(int id, int entry) {
-    m_.Do([&] {
-      CWnd* combo = Panel()->GetDlgItem(id);
-      combo->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(entry));
-      Panel()->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
-    });
+    m_.host().Pick(::GetDlgItem(m_.PanelHwnd(corvina::PANEL_WPS_PROFILE), id), entry);
     m_.host().RunFor(10);
   }
   void SetText(int id, const std::string& text) {
-    m_.Do([&] { ::SetDlgItemTextA(Panel()->m_hWnd, id, text.c_str()); });
+    m_.host().TypeOver(::GetDlgItem(m_.PanelHwnd(corvina::PANEL_WPS_PROFILE), id), text.empty() ? "\b" : text);
+    m_.host().RunFor(10);
   }
   std::string Text(int id) {
     return m_.Read([&] {

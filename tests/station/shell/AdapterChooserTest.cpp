@@ -138,7 +138,7 @@ TEST_F(AdapterChooserAtStart, TheUserSeesTheListTheDetailsAndOk) {
 
 TEST_F(AdapterChooserAtStart, PickingTheSecondCardShowsItsDetailsAndOkBindsIt) {
   StartToChooser();
-  ASSERT_TRUE(sim::PickComboItem(::GetDlgItem(chooser_, corvina::CSelCardDlg::IDC_CARD_LIST), 1));
+  ASSERT_TRUE(m_.host().Pick(::GetDlgItem(chooser_, corvina::CSelCardDlg::IDC_CARD_LIST), 1));
   m_.host().RunUntilIdle();
   const ChooserView v = View();
   EXPECT_EQ(v.selected, 1);
@@ -168,7 +168,7 @@ TEST_F(AdapterChooserAtStart, EscapeBindsTheFirstCardEvenAfterAnotherWasShown) {
   StartToChooser();
   // The user looks at the second card, goes back to the first and leaves
   // with Escape: the chooser reports the card it started on.
-  ASSERT_TRUE(sim::PickComboItem(::GetDlgItem(chooser_, corvina::CSelCardDlg::IDC_CARD_LIST), 1));
+  ASSERT_TRUE(m_.host().Pick(::GetDlgItem(chooser_, corvina::CSelCardDlg::IDC_CARD_LIST), 1));
   m_.host().RunUntilIdle();
   ASSERT_TRUE(m_.host().Key(chooser_, VK_ESCAPE));
   EXPECT_EQ(BoundInstance(), "{6E4F1A20-0000-4C8B-9D3E-5A7B00000001}");

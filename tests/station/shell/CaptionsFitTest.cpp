@@ -141,7 +141,7 @@ TEST(CaptionsFit, EveryCaptionOfTheStationWindowsReadsWholeButTheNamedFew) {
   std::string error;
   HWND list = host.FindControl(main, "1014", &error);
   ASSERT_NE(list, nullptr) << error;
-  ASSERT_TRUE(sim::ClickListItem(list, RowShowing(host.TextView(list), "HomeNet"), 0, true)) << host.TextView(list);
+  ASSERT_TRUE(host.ClickRow(list, RowShowing(host.TextView(list), "HomeNet"), 0, true)) << host.TextView(list);
   host.RunUntilIdle();
   std::set<std::string> cut = CutCaptions(out.str());
   auto cutNow = [&] {

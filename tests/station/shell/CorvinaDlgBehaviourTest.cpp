@@ -182,6 +182,7 @@ TEST(CorvinaDlgHelp, HelpButtonOpensTheHelpFileBesideTheProgram) {
 TEST(CorvinaDlgHelp, F1OpensHelpOnlyWhenTheFileExists) {
   MainWindowMachine m;
   CCorvinaDlg* main = m.OpenMain();
+  m.ClickTab(IDC_TAB_SITESURVEY);  // F1 in the page the user sees
   HWND page = reinterpret_cast<CWnd*>(main->m_pSiteSurveyPage)->m_hWnd;
   m.host().Key(page, VK_F1);
   m.host().PumpFor(0);
@@ -277,10 +278,14 @@ template <class Page>
 void PressEnterAndEscape(MainWindowMachine& m, Page& page) {
   ASSERT_TRUE(page.Create(CInvalidIDPW::IDD, m.main()));
   page.ShowWindow(SW_SHOW);
-  HWND edit = page.GetDlgItem(CInvalidIDPW::IDC_TUNNEL_ID)->m_hWnd;
-  ::SetFocus(edit);
-  m.host().Key(edit, VK_RETURN);
-  m.host().Key(edit, VK_ESCAPE);
+  // The main window makes no such page of its own: the test shows it above
+  // the window's panels, where a user would see it.
+  ::SetWindowPos(page.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Before a connect the panel shows none of its edits: the keys go to the
+  // page, which has the focus.
+  ::SetFocus(page.m_hWnd);
+  m.host().Key(page.m_hWnd, VK_RETURN);
+  m.host().Key(page.m_hWnd, VK_ESCAPE);
   PumpLikeTheProgram();
 }
 

@@ -257,6 +257,8 @@ TEST_F(MonitorWithMainWindow, WindowClosedByTheUserIsForgottenAtTheNextPoll) {
   const Case cases[] = {
       {"close box", [](kvtest::Host& h, HWND w) { return h.CloseBox(w); }},
       {"Escape", [](kvtest::Host& h, HWND w) { return h.Key(w, VK_ESCAPE); }},
+      // Enter ended the window as a modal dialog ends: hidden, kept for good.
+      {"Enter", [](kvtest::Host& h, HWND w) { return h.Key(w, VK_RETURN); }},
   };
   for (const Case& c : cases) {
     HWND main = m_.host().FindWindow(kMainTitle);
@@ -275,18 +277,32 @@ TEST_F(MonitorWithMainWindow, WindowClosedByTheUserIsForgottenAtTheNextPoll) {
 }
 
 // A main window its program only hid (ended the way a modal dialog ends) is
-// shown again, whole, by the tray's open command.
-TEST_F(MonitorWithMainWindow, TrayOpenShowsAHiddenMainWindowAgain) {
+// let go at the next poll: its link panel stops asking the driver, and the
+// tray's open command builds the window again.
+TEST_F(MonitorWithMainWindow, AHiddenMainWindowIsLetGoAtTheNextPollAndPollsNoMore) {
+  constexpr uint32_t kLastTxPhy = 0xFF0C0021;  // asked only by the link panel
   HWND main = m_.host().FindWindow(kMainTitle);
   ASSERT_NE(main, nullptr);
   const std::string before = m_.host().TextView(main);
+  auto panelQueries = [&] {
+    size_t n = 0;
+    for (const sim::OidRequest& r : m_.adapter()->Log()) n += r.oid == kLastTxPhy;
+    return n;
+  };
+  m_.host().RunFor(4000);
+  ASSERT_GT(panelQueries(), 0u) << "the shown link panel polls";
   m_.host().RunOn(p_, [] { g_pHideDlg->m_pMainDlg->CDialog::OnCancel(); });
   ASSERT_EQ(m_.host().TextView(main), "\"Korvel Wireless Utility\" hidden\n");
   m_.host().RunFor(2000);
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_TRUE(m_.Read(p_, [] { return g_pHideDlg->m_pMainDlg == nullptr; }));
+  EXPECT_FALSE(HasTimer(15));
+  m_.adapter()->ClearLog();
+  m_.host().RunFor(10000);
+  EXPECT_EQ(panelQueries(), 0u) << m_.adapter()->DescribeLog();
   ASSERT_TRUE(m_.host().ClickTray("dblclick"));
   m_.host().RunUntilIdle();
-  EXPECT_EQ(m_.host().FindWindow(kMainTitle), main);
-  EXPECT_EQ(m_.host().TextView(main), before);
+  EXPECT_EQ(m_.host().TextView(kMainTitle), before);
 }
 
 // On a small screen the main window has no caption: its minimise button

@@ -60,6 +60,13 @@ TEST_F(AuthenStatus, LabelsShowTheCardAndCancelClearsAndReturns) {
     Panel()->AddStatus("one");
     std::strcpy(corvina::g_AuthStatusRing[3], "pending");
   });
+  // The panel lies in the lower area: the user opens it with "More >>" to
+  // reach its Cancel.
+  const HWND main = m_.Read([this] { return m_.Main()->m_hWnd; });
+  EXPECT_THAT(m_.host().WhyUnreachable(::GetDlgItem(Hwnd(), CAuthenStatusDlg::IDC_CANCEL)),
+              HasSubstr("outside the visible area"));
+  m_.host().Click(main, corvina::IDC_BTN_MORE);
+  m_.host().RunFor(20);
   m_.host().Click(Hwnd(), CAuthenStatusDlg::IDC_CANCEL);
   m_.host().RunFor(20);
   EXPECT_THAT(m_.Control(Hwnd(), CAuthenStatusDlg::IDC_LIST), HasSubstr("rows=0"));

@@ -14,6 +14,7 @@
 #include "platform/sim/KvCertMgr.h"
 #include "platform/sim/PellamStandIn.h"
 #include "station/shell/LangStrings.h"
+#include "station/survey/LinkStatusDlg.h"
 #include "tests/station/profiles/TestCertificate.h"
 #include "tests/station/survey/SurveyConnectFixture.h"
 
@@ -76,6 +77,10 @@ struct JoinCase {
   bool joins;
   int authMode;
   int cipherMode;
+  // What the link panel shows of a joined link: its authentication and
+  // encryption as Native WiFi reports them.
+  const char* linkAuth = "";
+  const char* linkCipher = "";
 };
 
 // The user's entries.
@@ -113,6 +118,11 @@ class SurveyJoin : public SurveyConnect, public ::testing::WithParamInterface<Jo
     EXPECT_EQ(r.Ssid, c.ssid);
     EXPECT_EQ(r.AuthMode, c.authMode);
     EXPECT_EQ(r.CipherMode, c.cipherMode);
+    if (c.joins) {
+      const HWND panel = m_.PanelHwnd(PANEL_LINK_STATUS);
+      EXPECT_THAT(m_.Control(panel, CLinkStatusDlg::IDC_AUTH), HasSubstr(std::string("\"") + c.linkAuth + "\""));
+      EXPECT_THAT(m_.Control(panel, CLinkStatusDlg::IDC_ENCRY), HasSubstr(std::string("\"") + c.linkCipher + "\""));
+    }
   }
 };
 
@@ -120,18 +130,18 @@ TEST_P(SurveyJoin, JoinsOnlyWithTheRightKey) { Run(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, SurveyJoin,
-    ::testing::Values(JoinCase{"Wpa2PskRight", "HomeNet", Psk("correct horse"), true, 7, 6},
+    ::testing::Values(JoinCase{"Wpa2PskRight", "HomeNet", Psk("correct horse"), true, 7, 6, "WPA2-PSK", "AES"},
                       JoinCase{"Wpa2PskWrong", "HomeNet", Psk("battery staple"), false, 7, 6},
-                      JoinCase{"WpaPskRight", "OldNet", Psk("old secret"), true, 4, 4},
+                      JoinCase{"WpaPskRight", "OldNet", Psk("old secret"), true, 4, 4, "WPA-PSK", "TKIP"},
                       JoinCase{"WpaPskWrong", "OldNet", Psk("new secret"), false, 4, 4},
-                      JoinCase{"SharedWepAsciiRight", "WepNet", SharedKey(false, "abcde"), true, 1, 0},
-                      JoinCase{"SharedWepHexRight", "WepNet", SharedKey(true, "6162636465"), true, 1, 0},
+                      JoinCase{"SharedWepAsciiRight", "WepNet", SharedKey(false, "abcde"), true, 1, 0, "Shared", "WEP"},
+                      JoinCase{"SharedWepHexRight", "WepNet", SharedKey(true, "6162636465"), true, 1, 0, "Shared", "WEP"},
                       JoinCase{"SharedWepWrong", "WepNet", SharedKey(false, "vwxyz"), false, 1, 0},
-                      JoinCase{"PeapRight", "Office", Peap("wonderland"), true, 6, 6},
+                      JoinCase{"PeapRight", "Office", Peap("wonderland"), true, 6, 6, "WPA2", "AES"},
                       JoinCase{"PeapWrong", "Office", Peap("looking glass"), false, 6, 6},
-                      JoinCase{"WapiPskRight", "WapiNet", Psk("wapi secret"), true, 256, 256},
+                      JoinCase{"WapiPskRight", "WapiNet", Psk("wapi secret"), true, 256, 256, "WAPI-PSK", "SMS4"},
                       JoinCase{"WapiPskWrong", "WapiNet", Psk("wapi guess"), false, 256, 256},
-                      JoinCase{"AdhocWpa2PskRight", "LabAdhoc", Psk("lab secret"), true, 7, 6},
+                      JoinCase{"AdhocWpa2PskRight", "LabAdhoc", Psk("lab secret"), true, 7, 6, "WPA2-PSK", "AES"},
                       JoinCase{"AdhocWpa2PskWrong", "LabAdhoc", Psk("lab guess"), false, 7, 6}),
     [](const ::testing::TestParamInfo<JoinCase>& info) { return info.param.name; });
 
@@ -239,6 +249,11 @@ TEST_F(SurveyConnectWapiCert, JoinsWithTheServersCertificateOnly) {
     EditorOk();
     const bool right = std::string(as) == "C:\\Certs\\as.cer";
     EXPECT_EQ(Joined("WapiCa"), right) << as;
+    if (right) {
+      const HWND panel = m_.PanelHwnd(PANEL_LINK_STATUS);
+      EXPECT_THAT(m_.Control(panel, CLinkStatusDlg::IDC_AUTH), HasSubstr("\"WAPI-CA\""));
+      EXPECT_THAT(m_.Control(panel, CLinkStatusDlg::IDC_ENCRY), HasSubstr("\"SMS4\""));
+    }
     const Built r = Record();
     EXPECT_EQ(r.AuthMode, 512) << as;
     EXPECT_EQ(r.CipherMode, 256) << as;

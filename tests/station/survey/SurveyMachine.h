@@ -64,15 +64,9 @@ class SurveyMachine {
     host().Click(strip, id);
     host().RunFor(10);
   }
-  // A user's click (or double click) on row `row` of a list without a header.
+  // A user's click (or double click) on row `row` of a list.
   void ClickRow(HWND list, int row, bool twice = false) {
-    const LPARAM at = MAKELPARAM(30, row * 17 + 6);
-    ::PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::PostMessageA(list, WM_LBUTTONUP, 0, at);
-    if (twice) {
-      ::PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-      ::PostMessageA(list, WM_LBUTTONUP, 0, at);
-    }
+    host().ClickRow(list, row, 0, twice);
     host().RunFor(10);
   }
 
