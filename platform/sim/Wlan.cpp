@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "platform/afx/StringFormat.h"
 #include "platform/sim/Adapter.h"
 #include "platform/sim/NoCase.h"
 #include "platform/sim/Os.h"
@@ -125,24 +126,24 @@ std::string GuidText(const GUID& g) {
   return buf;
 }
 
-std::string Narrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
-  return out;
-}
+std::string Utf8(const std::u16string& s) { return kvfmt::Narrow(s.data(), s.size()); }
+
+std::u16string Utf16(const std::string& s) { return kvfmt::Widen(s.data(), s.size()); }
 
 WlanProfileFacts ReadProfileFacts(const std::u16string& xml) {
   WlanProfileFacts f;
   pugi::xml_document doc;
-  const std::string text = Narrow(xml);
+  const std::string text = Utf8(xml);
   if (!doc.load_buffer(text.data(), text.size())) return f;
   pugi::xml_node root = doc.document_element();
   if (!root || std::strcmp(root.name(), "WLANProfile") != 0) return f;
-  f.name = root.child("name").text().get();
+  f.name = Utf16(root.child("name").text().get());
+  // The hex form is the SSID's bytes; Windows takes it over the name.
   pugi::xml_node ssid = root.child("SSIDConfig").child("SSID");
-  f.ssid = ssid.child("name").text().get();
-  if (f.ssid.empty() && ssid.child("hex")) {
+  if (ssid.child("hex")) {
     for (uint8_t b : HexToVector(ssid.child("hex").text().get())) f.ssid.push_back(static_cast<char>(b));
+  } else {
+    f.ssid = ssid.child("name").text().get();
   }
   f.adhoc = std::string(root.child("connectionType").text().get()) == "IBSS";
   pugi::xml_node security = root.child("MSM").child("security");
@@ -154,6 +155,13 @@ WlanProfileFacts ReadProfileFacts(const std::u16string& xml) {
   f.keyMaterial = security.child("sharedKey").child("keyMaterial").text().get();
   f.keyProtected = std::string(security.child("sharedKey").child("protected").text().get()) == "true";
   if (pugi::xml_node method = FindLocal(security, "EapMethod")) f.eapType = std::atoi(TextOf(method, "Type").c_str());
+  // Beside IHV security, 802.1X runs in Windows' supplicant when useMSOneX
+  // is true; its EAP method is in MSM security's OneX element (above).
+  if (pugi::xml_node ccx = FindLocal(root.child("IHV").child("security"), "CCX")) {
+    f.ccx = FindLocal(ccx, "cckm") ? "cckm" : FindLocal(ccx, "wpa2") ? "wpa2" : FindLocal(ccx, "openNetwork") ? "open" : "";
+    f.ccxEncryption = TextOf(ccx, "encryption");
+    f.oneX = std::string(root.child("IHV").child("useMSOneX").text().get()) == "true" && security.child("OneX");
+  }
   if (pugi::xml_node ihv = FindLocal(root.child("IHV"), "IhvSecurity")) {
     f.ihvParam1 = TextOf(ihv, "IHVSecurityParam1");
     f.ihvParam5 = TextOf(ihv, "IHVSecurityParam5");
@@ -189,19 +197,35 @@ DWORD CheckAdmission(const WlanProfileFacts& p, const std::u16string& eapUserDat
     const std::vector<uint8_t> theirs = n.Pmk();
     return !mine.empty() && mine == theirs ? WLAN_REASON_CODE_SUCCESS : WLAN_REASON_CODE_MSMSEC_PSK_MISMATCH_SUSPECTED;
   }
-  if (sec == "wpa" || sec == "wpa2") {
-    if (p.authentication != (sec == "wpa" ? "WPA" : "WPA2") || enc != cipher || !p.oneX)
-      return WLAN_REASON_CODE_PROFILE_NOT_COMPATIBLE;
+  // The network's 802.1X: the EAP method must be one it offers, and the
+  // credentials the ones its server takes.
+  const auto eapAdmission = [&]() -> DWORD {
     const bool offered = std::any_of(n.eap.begin(), n.eap.end(), [&](const std::string& m) { return EapTypeOf(m) == p.eapType; });
     if (!offered) return WLAN_REASON_CODE_MSMSEC_AUTH_FAILURE;
     if (n.user.empty()) return WLAN_REASON_CODE_SUCCESS;
     pugi::xml_document creds;
-    const std::string text = Narrow(eapUserData);
+    const std::string text = Utf8(eapUserData);
     if (!creds.load_buffer(text.data(), text.size())) return WLAN_REASON_CODE_MSMSEC_AUTH_FAILURE;
     std::string user = TextOf(creds, "Username");
     if (user.empty()) user = TextOf(creds, "UserName");
     const std::string password = TextOf(creds, "Password");
     return user == n.user && password == n.password ? WLAN_REASON_CODE_SUCCESS : WLAN_REASON_CODE_MSMSEC_AUTH_FAILURE;
+  };
+  if (!p.ccx.empty()) {
+    // CCX security over an enterprise network: CCKM on WPA or WPA2, WPA2
+    // with management-frame protection, and CCX's open network, which is
+    // WPA with TKIP; each with Windows' 802.1X (useMSOneX).
+    const bool kind = p.ccx == "cckm"   ? sec == "wpa" || sec == "wpa2"
+                      : p.ccx == "wpa2" ? sec == "wpa2"
+                                        : sec == "wpa" && n.cipher == "tkip";
+    const bool ciphers = p.ccx == "open" || p.ccxEncryption == cipher;
+    if (!kind || !ciphers || !p.oneX) return WLAN_REASON_CODE_PROFILE_NOT_COMPATIBLE;
+    return eapAdmission();
+  }
+  if (sec == "wpa" || sec == "wpa2") {
+    if (p.authentication != (sec == "wpa" ? "WPA" : "WPA2") || enc != cipher || !p.oneX)
+      return WLAN_REASON_CODE_PROFILE_NOT_COMPATIBLE;
+    return eapAdmission();
   }
   if (sec == "wapi-psk") {
     if (p.ihvParam1 != "2") return WLAN_REASON_CODE_PROFILE_NOT_COMPATIBLE;

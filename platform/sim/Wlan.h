@@ -54,7 +54,7 @@ bool ProfileVisibleToCaller(const WlanStoredProfile& profile);
 // them from the WLANProfile document.
 struct WlanProfileFacts {
   bool valid = false;
-  std::string name;
+  std::u16string name;  // as the document gives it: Native WiFi names profiles in UTF-16
   std::string ssid;
   bool adhoc = false;
   std::string authentication;
@@ -65,10 +65,14 @@ struct WlanProfileFacts {
   bool keyProtected = false;  // <protected>true</protected>: keyMaterial is sealed by the service
   int eapType = 0;
   std::string ihvParam1, ihvParam5, ihvParam6, ihvParam7;
+  // CCX security the IHV extension runs: "cckm", "wpa2" or "open" (its open
+  // network), and the encryption its block names; empty without one.
+  std::string ccx, ccxEncryption;
 };
-// The service's texts as 8-bit text for its XML parser and its log: each
-// character above 0xFF becomes '?'.
-std::string Narrow(const std::u16string& s);
+// The service's UTF-16 texts as UTF-8 for its XML parser and its log, and
+// back: no character is lost either way.
+std::string Utf8(const std::u16string& s);
+std::u16string Utf16(const std::string& s);
 WlanProfileFacts ReadProfileFacts(const std::u16string& xml);
 // WLAN_REASON_CODE_SUCCESS when the network accepts what the profile and the
 // EAP user data hold; otherwise the reason the association fails with.

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <initializer_list>
@@ -136,7 +137,7 @@ void CheckSsidConfig(pugi::xml_node config) {
         throw Refusal{WLAN_REASON_CODE_PROFILE_SSID_INVALID, "SSID hex \"" + h + "\" is not 1 to 32 bytes of hex"};
     }
     if (name) {
-      const std::string n = name.text().get();
+      const std::u16string n = Utf16(name.text().get());
       if (n.empty() || n.size() > 32)
         throw Refusal{WLAN_REASON_CODE_PROFILE_SSID_INVALID, "SSID name is not 1 to 32 characters"};
     }
@@ -205,10 +206,14 @@ void CheckKey(const std::string& encryption, pugi::xml_node sharedKey) {
     if (keyType != "networkKey" || !(hex || text))
       throw Refusal{WLAN_REASON_CODE_MSMSEC_PROFILE_KEY_LENGTH, "a WEP key is 5 or 13 characters or 10 or 26 hex digits"};
   } else if (encryption == "TKIP" || encryption == "AES") {
-    const bool ok = keyType == "passPhrase" ? key.size() >= 8 && key.size() <= 63 : key.size() == 64 && IsHex(key);
+    // A pass phrase is 8 to 63 printable ASCII characters (IEEE 802.11i);
+    // anything else, a character outside that range included, is refused.
+    const bool printable = std::all_of(key.begin(), key.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+    const bool ok = keyType == "passPhrase" ? key.size() >= 8 && key.size() <= 63 && printable
+                                            : key.size() == 64 && IsHex(key);
     if (!ok)
       throw Refusal{WLAN_REASON_CODE_MSMSEC_PROFILE_PSK_LENGTH,
-                    "a pass phrase is 8 to 63 characters, a network key 64 hex digits"};
+                    "a pass phrase is 8 to 63 printable ASCII characters, a network key 64 hex digits"};
   } else {
     throw Refusal{WLAN_REASON_CODE_MSMSEC_PROFILE_PSK_PRESENT, "a key without encryption"};
   }
@@ -275,7 +280,7 @@ void CheckIhv(pugi::xml_node ihv) {
 }
 
 void CheckDocument(const std::u16string& xml) {
-  const std::string text = Narrow(xml);
+  const std::string text = Utf8(xml);
   pugi::xml_document doc;
   if (!doc.load_buffer(text.data(), text.size()))
     throw Refusal{WLAN_REASON_CODE_INVALID_PROFILE_SCHEMA, "not well-formed XML"};
@@ -336,14 +341,31 @@ void CheckDocument(const std::u16string& xml) {
   if (msm) CheckSequence(msm, {{"connectivity", 0, 1}, {"security", 0, 1}});
   pugi::xml_node ihv = root.child("IHV");
   if (ihv) CheckIhv(ihv);
-  const bool msmSecurity = msm && msm.child("security");
+  const pugi::xml_node msmSecurity = msm ? msm.child("security") : pugi::xml_node();
   const bool ihvSecurity = ihv && ihv.child("security");
-  // The IHV element's documentation: Microsoft and IHV security settings are
-  // mutually exclusive; a profile with both is invalid.
-  if (msmSecurity && ihvSecurity)
-    throw Refusal{WLAN_REASON_CODE_CONFLICT_SECURITY, "both MSM security and IHV security"};
+  const bool useMsOneX = ihv && ihv.child("useMSOneX") && Boolean(ihv.child("useMSOneX"));
   if (!msmSecurity && !ihvSecurity) throw Refusal{WLAN_REASON_CODE_SECURITY_MISSING, "no security settings"};
-  if (msmSecurity) CheckMsmSecurity(msm.child("security"));
+  if (!ihvSecurity) {
+    CheckMsmSecurity(msmSecurity);
+    return;
+  }
+  // Beside IHV security, MSM security is Windows' 802.1X for the IHV
+  // (useMSOneX): it holds its OneX element and nothing more, and the OneX
+  // element is there exactly when useMSOneX is true. Any other MSM security
+  // beside IHV security conflicts with it.
+  const pugi::xml_node oneX = msmSecurity ? msmSecurity.child("OneX") : pugi::xml_node();
+  if (useMsOneX && !oneX)
+    throw Refusal{WLAN_REASON_CODE_IHV_SECURITY_ONEX_MISSING, "useMSOneX is true but MSM security has no OneX"};
+  if (msmSecurity) {
+    for (pugi::xml_node item : msmSecurity.children())
+      if (item.type() == pugi::node_element && std::strcmp(item.name(), "OneX") != 0)
+        throw Refusal{WLAN_REASON_CODE_CONFLICT_SECURITY,
+                      std::string("MSM security holds ") + item.name() + " beside IHV security"};
+    CheckSequence(msmSecurity, {{"OneX", 1, 1}});
+    if (!useMsOneX)
+      throw Refusal{WLAN_REASON_CODE_CONFLICT_SECURITY, "MSM security beside IHV security without useMSOneX"};
+    CheckOneX(oneX);
+  }
 }
 
 }  // namespace
@@ -364,7 +386,7 @@ DWORD CheckEapUserCredentials(const std::u16string& xml, std::string* why) {
     if (why) *why = text;
     return static_cast<DWORD>(ERROR_BAD_PROFILE);
   };
-  const std::string text = Narrow(xml);
+  const std::string text = Utf8(xml);
   pugi::xml_document doc;
   if (!doc.load_buffer(text.data(), text.size())) return refuse("not well-formed XML");
   pugi::xml_node root = doc.document_element();

@@ -8,8 +8,11 @@
 // names and which pairs go together; sharedKey with keyType, protected and
 // keyMaterial, and key lengths Windows accepts; useOneX true exactly when a
 // OneX element is present, and 802.1X required or refused by the
-// authentication; MSM security and IHV security never both, and one of them
-// present; connectionMode manual, autoSwitch and nonBroadcast false for an
+// authentication; a pass phrase of 8 to 63 printable ASCII characters;
+// beside IHV security, MSM security holding only its OneX element, and that
+// only with the IHV's useMSOneX true (useMSOneX true without it refused
+// with IHV_SECURITY_ONEX_MISSING, anything more in MSM security with
+// CONFLICT_SECURITY); one of the two securities present; connectionMode manual, autoSwitch and nonBroadcast false for an
 // ad hoc network; autoSwitch false for a manual connection. The contents of
 // EAPConfig (beyond its EapHostConfig root) and of the IHV's connectivity and
 // security blocks belong to other components and are not read.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/afx/StringFormat.h"
+#include "platform/win32/errors.h"
 
 namespace {
 // Letters of Windows-1252 above ASCII: the accented Latin letters and a few
@@ -113,4 +114,79 @@ BOOL IsCharUpperA(CHAR ch) {
 BOOL IsCharLowerA(CHAR ch) {
   unsigned char c = static_cast<unsigned char>(ch);
   return c < 0x80 ? islower(c) != 0 : HighLower(c);
+}
+
+namespace {
+
+// Windows-1252 in 0x80-0x9F; every other byte is its own code point.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char16_t AnsiCharToWide(unsigned char b) { return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b); }
+
+// The byte of the code page for `c`; false when it holds no such character.
+bool WideCharToAnsi(char16_t c, char* out) {
+  if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
+    *out = static_cast<char>(c);
+    return true;
+  }
+  for (int i = 0; i < 32; ++i)
+    if (kCp1252High[i] == c) {
+      *out = static_cast<char>(0x80 + i);
+      return true;
+    }
+  return false;
+}
+
+bool IsAnsiCodePage(UINT codePage) { return codePage == CP_ACP || codePage == CP_THREAD_ACP || codePage == 1252; }
+
+}  // namespace
+
+UINT GetACP() { return 1252; }
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int bytes, LPWSTR out, int chars) {
+  if (!IsAnsiCodePage(codePage) || flags != 0 || text == nullptr || bytes == 0 || bytes < -1 || chars < 0 ||
+      (chars > 0 && out == nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const size_t count = bytes == -1 ? std::strlen(text) + 1 : static_cast<size_t>(bytes);
+  if (chars == 0) return static_cast<int>(count);
+  if (count > static_cast<size_t>(chars)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  for (size_t i = 0; i < count; ++i) out[i] = AnsiCharToWide(static_cast<unsigned char>(text[i]));
+  return static_cast<int>(count);
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int chars, LPSTR out, int bytes,
+                        LPCSTR defaultChar, LPBOOL usedDefaultChar) {
+  if (!IsAnsiCodePage(codePage) || flags != 0 || text == nullptr || chars == 0 || chars < -1 || bytes < 0 ||
+      (bytes > 0 && out == nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  size_t count = 0;
+  if (chars == -1) {
+    while (text[count]) ++count;
+    ++count;
+  } else {
+    count = static_cast<size_t>(chars);
+  }
+  if (usedDefaultChar) *usedDefaultChar = FALSE;
+  if (bytes == 0) return static_cast<int>(count);
+  if (count > static_cast<size_t>(bytes)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (!WideCharToAnsi(text[i], &out[i])) {
+      out[i] = defaultChar ? *defaultChar : '?';
+      if (usedDefaultChar) *usedDefaultChar = TRUE;
+    }
+  }
+  return static_cast<int>(count);
 }

@@ -28,3 +28,28 @@ BOOL IsCharAlphaA(CHAR ch);
 BOOL IsCharAlphaNumericA(CHAR ch);
 BOOL IsCharUpperA(CHAR ch);
 BOOL IsCharLowerA(CHAR ch);
+
+// Code pages of the conversions below. The machine's ANSI code page (the
+// system code page, CP_ACP) is Windows-1252, as on an English Windows.
+#ifndef CP_ACP
+#define CP_ACP 0
+#define CP_THREAD_ACP 3
+#endif
+
+// 1252, the ANSI code page.
+UINT GetACP();
+
+// Text of the ANSI code page (CP_ACP, CP_THREAD_ACP or 1252; other code
+// pages fail with ERROR_INVALID_PARAMETER) to UTF-16 and back, as Windows
+// converts it: one character a byte, bytes 0x80-0x9F to the characters
+// Windows-1252 gives them (0x80 is U+20AC) and the five bytes it leaves
+// undefined to the control characters of the same code. A length of -1
+// takes the text up to and with its terminating zero; an output size of 0
+// returns the size needed; an output too small fails with
+// ERROR_INSUFFICIENT_BUFFER; a length of 0 fails with
+// ERROR_INVALID_PARAMETER. A UTF-16 character the code page cannot hold
+// becomes `defaultChar` ('?' when null), and *usedDefaultChar (when given)
+// says whether that happened. `flags` must be 0.
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int bytes, LPWSTR out, int chars);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int chars, LPSTR out, int bytes,
+                        LPCSTR defaultChar, LPBOOL usedDefaultChar);

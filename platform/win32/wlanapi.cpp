@@ -29,13 +29,6 @@ void CopyName(WCHAR* dest, const std::u16string& name) {
   dest[n] = 0;
 }
 
-
-std::u16string Widen(const std::string& s) {
-  std::u16string out;
-  for (char c : s) out.push_back(static_cast<unsigned char>(c));
-  return out;
-}
-
 }  // namespace
 
 DWORD WlanOpenHandle(DWORD clientVersion, PVOID, PDWORD negotiatedVersion, HANDLE* clientHandle) {
@@ -355,7 +348,7 @@ DWORD WlanSetProfile(HANDLE clientHandle, const GUID* iface, DWORD flags, LPCWST
     *reasonCode = WLAN_REASON_CODE_INVALID_PROFILE_SCHEMA;
     return ERROR_BAD_PROFILE;
   }
-  const std::u16string name = Widen(facts.name);
+  const std::u16string& name = facts.name;
   const std::string owner = (flags & WLAN_PROFILE_USER) ? sim::TheMachine().Get<sim::Os>().Current(false).user : "";
   const DWORD result = Service().With(key, [&](sim::WlanService::IfaceState& s) -> DWORD {
     const sim::WlanStoredProfile made{name, xml, flags, facts.ssid, facts.adhoc, std::nullopt, u"", owner};
@@ -369,7 +362,7 @@ DWORD WlanSetProfile(HANDLE clientHandle, const GUID* iface, DWORD flags, LPCWST
     s.profiles.push_back(made);
     return ERROR_SUCCESS;
   });
-  if (result == ERROR_SUCCESS) Service().AddLog("set-profile " + facts.name + (flags & WLAN_PROFILE_USER ? " user" : " all"));
+  if (result == ERROR_SUCCESS) Service().AddLog("set-profile " + sim::Utf8(facts.name) + (flags & WLAN_PROFILE_USER ? " user" : " all"));
   return result;
 }
 
@@ -414,7 +407,7 @@ DWORD WlanDeleteProfile(HANDLE clientHandle, const GUID* iface, LPCWSTR profileN
     s.profiles.erase(s.profiles.begin() + static_cast<long>(i));
     return ERROR_SUCCESS;
   });
-  if (r == ERROR_SUCCESS) Service().AddLog("delete-profile " + sim::Narrow(profileName));
+  if (r == ERROR_SUCCESS) Service().AddLog("delete-profile " + sim::Utf8(profileName));
   return r;
 }
 
@@ -505,7 +498,7 @@ DWORD WlanIhvControl(HANDLE clientHandle, const GUID* iface, WLAN_IHV_CONTROL_TY
 DWORD WlanSetSecuritySettings(HANDLE clientHandle, WLAN_SECURABLE_OBJECT object, LPCWSTR sddl) {
   if (!Service().IsClient(clientHandle)) return ERROR_INVALID_HANDLE;
   if (!sddl || !*sddl) return ERROR_INVALID_PARAMETER;
-  Service().AddLog("security " + std::to_string(object) + " " + sim::Narrow(sddl));
+  Service().AddLog("security " + std::to_string(object) + " " + sim::Utf8(sddl));
   return ERROR_SUCCESS;
 }
 
@@ -539,14 +532,14 @@ DWORD WlanReasonCodeToString(DWORD reasonCode, DWORD bufferSize, WCHAR* buffer, 
 VOID WlanFreeMemory(PVOID memory) { std::free(memory); }
 
 bool XmlSelectSingleNodeText(const std::u16string& xml, const std::u16string& xpath, std::u16string* text) {
-  const std::string doc8 = sim::Narrow(xml);
+  const std::string doc8 = sim::Utf8(xml);
   pugi::xml_document doc;
   if (!doc.load_buffer(doc8.data(), doc8.size())) return false;
   try {
-    pugi::xpath_query query(sim::Narrow(xpath).c_str());
+    pugi::xpath_query query(sim::Utf8(xpath).c_str());
     pugi::xpath_node node = query.evaluate_node(doc.document_element());
     if (!node) return false;
-    if (text) *text = Widen(node.node() ? node.node().text().get() : node.attribute().value());
+    if (text) *text = sim::Utf16(node.node() ? node.node().text().get() : node.attribute().value());
     return true;
   } catch (const pugi::xpath_exception&) {
     return false;

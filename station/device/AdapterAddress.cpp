@@ -6,6 +6,7 @@
 
 #include "platform/Afx.h"
 #include "station/device/AdapterDiscovery.h"
+#include "station/device/AnsiText.h"
 
 namespace corvina {
 
@@ -63,14 +64,6 @@ UINT DhcpEnabledOf(const char* instanceId) {
   return dhcp;
 }
 
-// The interface's UTF-16 name in the ANSI code page; characters it cannot
-// carry become '?'.
-void NameToAnsi(const WCHAR* name, size_t capacity, char* out, size_t outSize) {
-  size_t n = 0;
-  for (; n < capacity && name[n] && n + 1 < outSize; ++n) out[n] = name[n] < 0x100 ? static_cast<char>(name[n]) : '?';
-  out[n] = 0;
-}
-
 }  // namespace
 
 void AdapterInterfaceName(const char* instanceId, char* out, size_t outSize) {
@@ -107,7 +100,7 @@ int RenewAdapterAddress() {
       for (LONG i = 0; i < count; ++i) {
         IP_ADAPTER_INDEX_MAP& map = info->Adapter[i];
         char name[MAX_ADAPTER_NAME + 1];
-        NameToAnsi(map.Name, MAX_ADAPTER_NAME, name, sizeof name);
+        WideToAnsi(map.Name, MAX_ADAPTER_NAME, name, sizeof name);
         if (std::strcmp(name, interfaceName) != 0) continue;
         char text[400];
         if (round == 0) {

@@ -1,9 +1,8 @@
 // Values of the adapter's class key (HKLM) that the driver reads at start-up
 // and the station utility reads back at its own start.
 // The wireless mode with the channel check against the country region is
-// ReadWirelessModeAndChannel (ClassKeySettings.h).
-//
-// Present form: the Native WiFi radio switch is not in place yet.
+// ReadWirelessModeAndChannel (ClassKeySettings.h). WriteRadio switches the
+// radio through Native WiFi before it stores the Radio value.
 #pragma once
 
 #include <cstddef>

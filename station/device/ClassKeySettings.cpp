@@ -10,6 +10,7 @@
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/AdapterSettings.h"
 #include "station/device/DriverRequests.h"
+#include "station/device/DwordText.h"
 #include "station/device/Oids.h"
 
 namespace corvina {
@@ -178,7 +179,7 @@ DWORD ReadCountryRegion(CRegistryProxy& proxy) {
     if (proxy.QueryValue(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size, 1) != ERROR_SUCCESS)
       return 0;
     text[sizeof text - 1] = 0;
-    return static_cast<DWORD>(std::strtol(text, nullptr, 10));
+    return DwordFromText(text);
   };
   const DWORD region = read("CountryRegion") + 256u * read("CountryRegionABand");
   proxy.CloseKey(key);
@@ -245,10 +246,7 @@ int CopyRegValues(HKEY source, const RegValueWriter& write) {
 
 namespace {
 
-// `*written` (when given) counts the values written, so that a caller can
-// tell a copy that failed at its first write from one that changed the key.
-int CopyInto(CRegistryProxy& proxy, const std::string& sourcePath, const std::string& destPath,
-             int* written = nullptr) {
+int CopyInto(CRegistryProxy& proxy, const std::string& sourcePath, const std::string& destPath) {
   HKEY source = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, sourcePath.c_str(), 0, KEY_READ, &source) != ERROR_SUCCESS) return 0;
   HKEY dest = nullptr;
@@ -259,9 +257,7 @@ int CopyInto(CRegistryProxy& proxy, const std::string& sourcePath, const std::st
   }
   // Exactly as stored: secrets are not encrypted a second time.
   const int result = CopyRegValues(source, [&](LPCSTR name, DWORD type, const BYTE* data, DWORD size) {
-    const LSTATUS rc = proxy.SetValue(dest, name, 0, type, data, size, destPath.c_str(), HKEY_LOCAL_MACHINE, 0);
-    if (rc == ERROR_SUCCESS && written) ++*written;
-    return rc;
+    return proxy.SetValue(dest, name, 0, type, data, size, destPath.c_str(), HKEY_LOCAL_MACHINE, 0);
   });
   if (dest) RegCloseKey(dest);
   RegCloseKey(source);
@@ -281,17 +277,11 @@ int CopyClassKeyToDefault(CRegistryProxy& proxy) {
   return CopyInto(proxy, g_AdapterClassKey, std::string(g_AdapterClassKey) + "\\Default");
 }
 
-namespace {
-
-int CopyApDefaultToClassKey(CRegistryProxy& proxy, int* written) {
+int CopyApDefaultToClassKey(CRegistryProxy& proxy) {
   const std::string source = std::string(g_AdapterClassKey) + "\\ApDefault";
   if (!SubkeyExists(source)) return 1;
-  return CopyInto(proxy, source, g_AdapterClassKey, written);
+  return CopyInto(proxy, source, g_AdapterClassKey);
 }
-
-}  // namespace
-
-int CopyApDefaultToClassKey(CRegistryProxy& proxy) { return CopyApDefaultToClassKey(proxy, nullptr); }
 
 int CopyDefaultToClassKey(CRegistryProxy& proxy) {
   const std::string source = std::string(g_AdapterClassKey) + "\\Default";
@@ -299,12 +289,72 @@ int CopyDefaultToClassKey(CRegistryProxy& proxy) {
   return CopyInto(proxy, source, g_AdapterClassKey);
 }
 
+namespace {
+
+// One value of a key as stored.
+struct StoredValue {
+  std::string name;
+  DWORD type = 0;
+  std::vector<BYTE> data;
+};
+
+// Every value of the class key as stored; false when it cannot be read.
+bool ReadClassKeyValues(std::vector<StoredValue>* values) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  const int read = CopyRegValues(key, [&](LPCSTR name, DWORD type, const BYTE* data, DWORD size) {
+    values->push_back(StoredValue{name, type, std::vector<BYTE>(data, data + size)});
+    return ERROR_SUCCESS;
+  });
+  RegCloseKey(key);
+  return read == 1;
+}
+
+// Value names are compared as the registry does, without case.
+const StoredValue* FindStored(const std::vector<StoredValue>& values, const std::string& name) {
+  for (const StoredValue& v : values)
+    if (lstrcmpiA(v.name.c_str(), name.c_str()) == 0) return &v;
+  return nullptr;
+}
+
+// Puts the class key back to `before`, value for value: what was not there
+// goes, what changed gets its old type and data back. Every step is tried;
+// true when all of them were done.
+bool PutClassKeyBack(CRegistryProxy& proxy, const std::vector<StoredValue>& before) {
+  std::vector<StoredValue> now;
+  if (!ReadClassKeyValues(&now)) return false;
+  HKEY key = nullptr;
+  if (proxy.OpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+    Trace("RegOpenKeyEx '%s' failed\n", g_AdapterClassKey);
+    return false;
+  }
+  bool whole = true;
+  for (const StoredValue& v : now)
+    if (!FindStored(before, v.name))
+      whole = proxy.DeleteValue(key, v.name.c_str(), g_AdapterClassKey) == ERROR_SUCCESS && whole;
+  for (const StoredValue& v : before) {
+    const StoredValue* current = FindStored(now, v.name);
+    if (current && current->type == v.type && current->data == v.data) continue;
+    // Exactly as stored: secrets are not encrypted a second time.
+    whole = proxy.SetValue(key, v.name.c_str(), 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size()),
+                           g_AdapterClassKey, HKEY_LOCAL_MACHINE, 0) == ERROR_SUCCESS &&
+            whole;
+  }
+  if (key) RegCloseKey(key);
+  return whole;
+}
+
+}  // namespace
+
 int HandClassKeyToAccessPoint(CRegistryProxy& proxy) {
+  // The class key as the station left it, so that a hand-over that fails
+  // half way puts back exactly that: not the soft-AP values it wrote, and
+  // not what an earlier save left in Default.
+  std::vector<StoredValue> before;
+  if (!ReadClassKeyValues(&before)) return kHandOverFailed;
   if (!CopyClassKeyToDefault(proxy)) return kHandOverFailed;
-  int written = 0;
-  if (CopyApDefaultToClassKey(proxy, &written) && WriteOpModeAp(proxy)) return kHandedOver;
-  // A class key the hand-over never changed needs nothing put back.
-  if (written == 0 || CopyDefaultToClassKey(proxy)) return kHandOverFailed;
+  if (CopyApDefaultToClassKey(proxy) && WriteOpModeAp(proxy)) return kHandedOver;
+  if (PutClassKeyBack(proxy, before)) return kHandOverFailed;
   Trace("the station's values could not be put back into '%s'\n", g_AdapterClassKey);
   return kHandOverNotPutBack;
 }

@@ -61,10 +61,11 @@ int CopyDefaultToClassKey(CRegistryProxy& proxy);
 // The class key's side of the switch to access-point mode: the station's
 // values saved into Default, ApDefault copied in, then OpMode "1" and the
 // driver's mode. kHandedOver when all of it was done. A failure after the
-// station's values were saved puts them back into the class key, so that
-// the station utility carries on as it was: kHandOverFailed, or
-// kHandOverNotPutBack when they could not be put back either (the class key
-// then holds some of the soft-AP's values).
+// station's values were saved puts the class key back exactly as it was
+// before the hand-over, value for value (values the hand-over added are
+// deleted), so that the station utility carries on as it was:
+// kHandOverFailed, or kHandOverNotPutBack when that could not be done whole
+// (the class key then holds some of the soft-AP's values).
 enum { kHandOverFailed = 0, kHandedOver = 1, kHandOverNotPutBack = 2 };
 int HandClassKeyToAccessPoint(CRegistryProxy& proxy);
 

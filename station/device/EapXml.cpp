@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "station/device/OsHelpers.h"
 #include "station/device/WlanProfileXml.h"
 
 namespace corvina {
 
 namespace {
-
-// An export looked up by name, as the function type it has.
-template <typename Fn>
-Fn ProcAs(FARPROC proc) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
-}
 
 std::string Attr(const char* name, const char* value) { return std::string(" ") + name + "=\"" + value + "\""; }
 
@@ -235,8 +230,8 @@ std::string WriteEapFastConfig(const _STATION_PROFILE& p, HMODULE* eapModule) {
   EapXmlDocument document;
   HMODULE module = eapModule == nullptr ? nullptr : *eapModule;
   if (module != nullptr) {
-    auto toXml = ProcAs<EapPeerConfigBlob2XmlFn>(GetProcAddress(module, "EapPeerConfigBlob2Xml"));
-    auto freeError = ProcAs<EapPeerFreeErrorMemoryFn>(GetProcAddress(module, "EapPeerFreeErrorMemory"));
+    auto toXml = ExportAs<EapPeerConfigBlob2XmlFn>(module, "EapPeerConfigBlob2Xml");
+    auto freeError = ExportAs<EapPeerFreeErrorMemoryFn>(module, "EapPeerFreeErrorMemory");
     if (toXml != nullptr) {
       const bool haveBlob = p.EapConfigBlob != nullptr && p.EapConfigBlobLen > 0;
       EAP_ERROR* error = nullptr;

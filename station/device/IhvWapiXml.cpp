@@ -4,16 +4,11 @@
 #include <cstring>
 
 #include "station/device/EapXml.h"
+#include "station/device/OsHelpers.h"
 
 namespace corvina {
 
 namespace {
-
-// An export looked up by name, as the function type it has.
-template <typename Fn>
-Fn ProcAs(FARPROC proc) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
-}
 
 std::string Elem(const std::string& tag, const std::string& value) { return "<" + tag + ">" + value + "</" + tag + ">"; }
 
@@ -35,8 +30,11 @@ std::string CcxSecurity(const _STATION_PROFILE& p) {
     const char* enc = p.CipherMode == 8 ? "TKIP" : p.CipherMode == 10 ? "AES" : "";
     inner = "<authenticatingNetwork><wpa2>" + Elem("encryption", enc) + "</wpa2></authenticatingNetwork>";
   }
+  // 802.1X runs in Windows' own supplicant (the OneX element of MSM
+  // security) exactly when the profile uses it; Native WiFi refuses
+  // useMSOneX true without that element.
   return std::string("<security><CCX xmlns=\"") + xmlns::kCcx + "\">" + inner + "</CCX></security>" +
-         Elem("useMSOneX", "true");
+         Elem("useMSOneX", p.Use8021X == 1 ? "true" : "false");
 }
 
 std::string IhvSecurityStart(const char* param1) {
@@ -61,9 +59,9 @@ struct CertManagerOutput {
   }
 };
 
-FARPROC CertManagerEntry(HMODULE* certManager, const char* name) {
-  if (certManager == nullptr || *certManager == nullptr) return nullptr;
-  return GetProcAddress(*certManager, name);
+template <class Fn>
+Fn CertManagerEntry(HMODULE* certManager, const char* name) {
+  return ExportAs<Fn>(certManager == nullptr ? nullptr : *certManager, name);
 }
 
 std::string WapiPskSecurity(const _STATION_PROFILE& p, const char* psk, HMODULE* certManager,
@@ -73,7 +71,7 @@ std::string WapiPskSecurity(const _STATION_PROFILE& p, const char* psk, HMODULE*
   const std::string key = psk == nullptr ? std::string() : std::string(psk);
   if (p.WAPIPSK_KEYTYPE == 0 || p.WAPIPSK_KEYTYPE == 1) {
     s += Elem("IHVSecurityParam2", p.WAPIPSK_KEYTYPE == 1 ? "0" : "1");
-    auto install = ProcAs<KvCertMgrInstallPskFn>(CertManagerEntry(certManager, "KvCertMgr_InstallPSK"));
+    auto install = CertManagerEntry<KvCertMgrInstallPskFn>(certManager, "KvCertMgr_InstallPSK");
     if (install != nullptr) {
       BYTE* value = out.value;
       BYTE* mac = out.mac;
@@ -95,7 +93,7 @@ std::string WapiCertSecurity(const _STATION_PROFILE& p, HMODULE* certManager, co
   const std::string userPath = FieldText(p.UserCertPath);
   const std::string asPath = FieldText(p.ASCertPath);
   CertManagerOutput out;
-  auto install = ProcAs<KvCertMgrInstallCertFn>(CertManagerEntry(certManager, "KvCertMgr_InstallCert"));
+  auto install = CertManagerEntry<KvCertMgrInstallCertFn>(certManager, "KvCertMgr_InstallCert");
   if (install != nullptr) {
     BYTE* value = out.value;
     BYTE* mac = out.mac;

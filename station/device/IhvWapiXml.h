@@ -41,8 +41,9 @@ typedef int (*KvCertMgrCheckCertFn)(const char* path);
 typedef int (*KvCertMgrCertInfoFn)(const char* path, unsigned char* info, FILETIME* expiry);
 
 // Whether the IHV element of `profile` carries the security settings (CCX or
-// WAPI on an infrastructure network). Native WiFi takes a profile with IHV
-// security only when it has no MSM security beside it.
+// WAPI on an infrastructure network). Beside IHV security Native WiFi takes
+// MSM security holding only its OneX element (802.1X through Windows' own
+// supplicant, useMSOneX true), and nothing more.
 bool WritesIhvSecurity(const _STATION_PROFILE& profile);
 
 // The IHV element's content for `profile` (nothing unless NetworkType is 1).

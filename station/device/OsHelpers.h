@@ -80,6 +80,15 @@ BYTE HexDigitValue(char c);
 // Decodes the first 2n characters of `hex` into n bytes.
 void HexToBytes(const char* hex, BYTE* out, int n);
 
+// The export `name` of a loaded module as the function type it is defined
+// with; null when the module is null or lacks the export. Every lookup of an
+// outside module's export goes through here.
+template <class Fn>
+Fn ExportAs(HMODULE module, const char* name) {
+  FARPROC proc = module ? GetProcAddress(module, name) : nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
+}
+
 // Full path of a file in the folder of the running program's executable,
 // e.g. the outside libraries and programs that ship with the utility; false
 // when it does not fit. Programs and libraries are never looked up by bare

@@ -114,11 +114,18 @@ BOOL CPrivateOidAccess::GetSupportedPhyTypes(BYTE types[256], DWORD* count) {
 BOOL CPrivateOidAccess::SendDisconnectRequest() { return Set(OID_DOT11_DISCONNECT_REQUEST, nullptr, 0); }
 
 BOOL CPrivateOidAccess::SetChannel(DWORD frequencyKhz) {
-  // The set carries the whole configuration back; without the driver's
-  // current block it would reset every other field to zero, so nothing is
-  // sent when the query fails.
+  // The set carries the whole configuration back, so the driver's current
+  // block is kept. When the driver does not give it, the channel is still
+  // set (an ad hoc network must start on the profile's channel), in a
+  // well-formed block of its own: the record's length, the usual beacon
+  // period of 100 TU, no ATIM window and an empty frequency-hopping block.
   BYTE block[32] = {};
-  if (!Query(OID_KX_CHANNEL_CONFIG, block, sizeof block)) return 0;
+  if (!Query(OID_KX_CHANNEL_CONFIG, block, sizeof block)) {
+    std::memset(block, 0, sizeof block);
+    PutU32(block, sizeof block);
+    PutU32(block + 4, 100);
+    PutU32(block + 16, 16);
+  }
   PutU32(block + 12, frequencyKhz);
   return Set(OID_KX_CHANNEL_CONFIG, block, sizeof block);
 }

@@ -31,7 +31,8 @@ class CPrivateOidAccess {
   BOOL GetSupportedPhyTypes(BYTE types[256], DWORD* count);
   BOOL SendDisconnectRequest();
   // Replaces only the DS configuration (a centre frequency in kHz) of the
-  // driver's 32-byte channel block.
+  // driver's 32-byte channel block; when the driver does not give its block,
+  // the channel is set in a fresh one (length 32, beacon period 100).
   BOOL SetChannel(DWORD frequencyKhz);
   BOOL SetWpsConnectFlag(DWORD flag);
   BOOL SetPowerManagement(DWORD level);

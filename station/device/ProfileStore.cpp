@@ -146,7 +146,7 @@ bool Transform(const char* text, const char* exportName, CString* result) {
   if (!PathBesideExecutable("KvEncrypt.dll", path, sizeof path)) return false;
   HMODULE lib = LoadLibraryA(path);
   if (!lib) return false;
-  auto proc = reinterpret_cast<KvTransformProc>(reinterpret_cast<void*>(GetProcAddress(lib, exportName)));
+  auto proc = ExportAs<KvTransformProc>(lib, exportName);
   if (proc) {
     char in[kTransformBuffer] = {};
     char out[kTransformBuffer] = {};

@@ -16,9 +16,7 @@ namespace {
 // program start, since the platform's modules exist only while a machine runs.
 template <class Fn>
 Fn Kernel32Entry(const char* name) {
-  HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
-  FARPROC entry = kernel32 ? GetProcAddress(kernel32, name) : nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(entry));
+  return ExportAs<Fn>(GetModuleHandleA("kernel32.dll"), name);
 }
 
 }  // namespace

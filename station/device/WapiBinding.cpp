@@ -16,23 +16,23 @@ template <class Fn>
 Fn Export(const char* name) {
   char path[MAX_PATH];
   if (!PathBesideExecutable("Pellam.dll", path, sizeof path)) return nullptr;
-  HMODULE lib = LoadLibraryA(path);
-  if (!lib) return nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
+  return ExportAs<Fn>(LoadLibraryA(path), name);
 }
 
-template <class Fn, class... Args>
+// `missing` is what the binding answers without the library or the export:
+// the start-up calls read that as a failure, the others as done.
+template <class Fn, DWORD missing = WAPI_BINDING_MISSING_OK, class... Args>
 DWORD Call(const char* name, Args... args) {
   Fn fn = Export<Fn>(name);
-  return fn ? fn(args...) : WAPI_BINDING_UNAVAILABLE;
+  return fn ? fn(args...) : missing;
 }
 
 }  // namespace
 
-DWORD WapiInitialize() { return Call<uint32_t (*)()>("WAPIAPIInitialize"); }
-DWORD WapiUnInitialize() { return Call<uint32_t (*)()>("WAPIAPIUnInitialize"); }
+DWORD WapiInitialize() { return Call<uint32_t (*)(), WAPI_BINDING_MISSING_FAILS>("WAPIAPIInitialize"); }
+DWORD WapiUnInitialize() { return Call<uint32_t (*)(), WAPI_BINDING_MISSING_FAILS>("WAPIAPIUnInitialize"); }
 DWORD WapiSetIndicateProcCallBack(IndicateProc proc) {
-  return Call<uint32_t (*)(IndicateProc)>("WAPIAPISetIndicateProcCallBack", proc);
+  return Call<uint32_t (*)(IndicateProc), WAPI_BINDING_MISSING_FAILS>("WAPIAPISetIndicateProcCallBack", proc);
 }
 DWORD WapiEnumValidWLANAdapterInfo(uint32_t* count, _WAPIPROTOCOL_QUERY_ADAPTERINFO* adapters[WAPI_MAX_ADAPTERS]) {
   return Call<uint32_t (*)(uint32_t*, _WAPIPROTOCOL_QUERY_ADAPTERINFO**)>("WAPIAPIEnumValidWLANAdapterInfo", count,

@@ -2,9 +2,11 @@
 // is not linked; each binding loads the library from the program's folder
 // and looks its export up by name at the moment of the call, calls it and
 // hands its result back (0 success, anything else a failure). A missing
-// library or export reads as failure (WAPI_BINDING_UNAVAILABLE) for every
-// binding, and the outputs are then left as the caller set them. A library
-// found once stays loaded until the process ends.
+// library or export reads as failure (WAPI_BINDING_MISSING_FAILS) for the
+// three start-up bindings (WapiInitialize, WapiUnInitialize,
+// WapiSetIndicateProcCallBack) and as done (WAPI_BINDING_MISSING_OK) for
+// all the others, whose outputs are then left as the caller set them. A
+// library found once stays loaded until the process ends.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +16,8 @@
 
 namespace corvina {
 
-constexpr DWORD WAPI_BINDING_UNAVAILABLE = 1;
+constexpr DWORD WAPI_BINDING_MISSING_FAILS = 1;
+constexpr DWORD WAPI_BINDING_MISSING_OK = 0;
 
 #pragma pack(push, 1)
 struct _WAPIPROTOCOL_CERTIFICATE {

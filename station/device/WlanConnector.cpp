@@ -257,21 +257,12 @@ struct EapEntries {
   EapPeerFreeErrorMemoryFn freeError = nullptr;
 };
 
-template <class Fn>
-Fn Entry(HMODULE module, const char* name) {
-  FARPROC proc = GetProcAddress(module, name);
-  Fn fn = nullptr;
-  static_assert(sizeof fn == sizeof proc);
-  std::memcpy(&fn, &proc, sizeof fn);
-  return fn;
-}
-
 EapEntries Resolve(HMODULE* module) {
   EapEntries e;
   if (!module || !*module) return e;
-  e.invoke = Entry<EapPeerInvokeConfigUIFn>(*module, "EapPeerInvokeConfigUI");
-  e.freeMemory = Entry<EapPeerFreeMemoryFn>(*module, "EapPeerFreeMemory");
-  e.freeError = Entry<EapPeerFreeErrorMemoryFn>(*module, "EapPeerFreeErrorMemory");
+  e.invoke = ExportAs<EapPeerInvokeConfigUIFn>(*module, "EapPeerInvokeConfigUI");
+  e.freeMemory = ExportAs<EapPeerFreeMemoryFn>(*module, "EapPeerFreeMemory");
+  e.freeError = ExportAs<EapPeerFreeErrorMemoryFn>(*module, "EapPeerFreeErrorMemory");
   return e;
 }
 

@@ -36,13 +36,6 @@ namespace {
 
 constexpr DWORD kScanListSize = 65536;
 
-// UTF-16 to the ANSI code page, one byte a character; what the code page
-// cannot hold becomes '?'.
-void ToAnsi(const WCHAR* text, char* out, size_t outSize) {
-  std::memset(out, 0, outSize);
-  for (size_t i = 0; i + 1 < outSize && text[i]; ++i) out[i] = text[i] < 0x100 ? static_cast<char>(text[i]) : '?';
-}
-
 void ReadProfileEncryptionSetting() {
   char value[16] = {};
   ReadProgramIni("AuthEncry", "EncryptedPassword", "1", value, sizeof value);
@@ -136,7 +129,7 @@ void CWlanInterface::FindInterface(const char* adapterName, DWORD* result) {
   if (*result != ERROR_SUCCESS || !list) return;
   for (DWORD i = 0; i < list->dwNumberOfItems; ++i) {
     char description[256];
-    ToAnsi(list->InterfaceInfo[i].strInterfaceDescription, description, sizeof description);
+    WideToAnsi(list->InterfaceInfo[i].strInterfaceDescription, 256, description, sizeof description);
     if (adapterName && std::strcmp(description, adapterName) == 0) {
       m_Interface = list->InterfaceInfo[i];
       break;

@@ -7,11 +7,6 @@
 
 namespace corvina {
 
-void AnsiToWide(const char* text, WCHAR* out, size_t chars) {
-  std::memset(out, 0, chars * sizeof(WCHAR));
-  for (size_t i = 0; text && i + 1 < chars && text[i]; ++i) out[i] = static_cast<unsigned char>(text[i]);
-}
-
 CWlanProfileManager::CWlanProfileManager(CWlanInterface* parent, HANDLE* client, GUID* iface, int allUsers)
     : m_pClient(client), m_pInterface(iface), m_bAllUsers(allUsers), m_pParent(parent) {}
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Afx.h"
+#include "station/device/AnsiText.h"
 
 namespace corvina {
 
@@ -54,9 +55,5 @@ class CWlanProfileManager {
   int m_bAllUsers;
   CWlanInterface* m_pParent;
 };
-
-// ANSI (code page 1252, byte for character) to UTF-16 into a zeroed buffer of
-// `chars` characters, at most chars - 1 of them.
-void AnsiToWide(const char* text, WCHAR* out, size_t chars);
 
 }  // namespace corvina

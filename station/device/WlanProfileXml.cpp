@@ -10,12 +10,6 @@ namespace corvina {
 
 namespace {
 
-// Code page 1252 in 0x80-0x9F; the other bytes are their own code points.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 std::string BytesToHex(const BYTE* bytes, size_t count, const char* digits) {
   std::string s;
   if (bytes == nullptr) return s;
@@ -37,7 +31,9 @@ bool IsXmlText(const std::string& bytes) {
   return true;
 }
 
-bool IsEncryptedKey(const std::string& encryption) {
+// Whether the encryption runs on a key the profile itself can carry (its
+// sharedKey element).
+bool EncryptsWithSharedKey(const std::string& encryption) {
   return encryption == "WEP" || encryption == "TKIP" || encryption == "AES";
 }
 
@@ -67,19 +63,6 @@ std::string EscapeXmlText(const std::string& text) { return EscapeXmlText(text.d
 std::string BytesToHexUpper(const BYTE* bytes, size_t count) { return BytesToHex(bytes, count, "0123456789ABCDEF"); }
 
 std::string BytesToHexLower(const BYTE* bytes, size_t count) { return BytesToHex(bytes, count, "0123456789abcdef"); }
-
-std::u16string AnsiToUtf16(const char* text, size_t length) {
-  std::u16string w;
-  if (text == nullptr) return w;
-  w.reserve(length);
-  for (size_t i = 0; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    w += (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
-  }
-  return w;
-}
-
-std::u16string AnsiToUtf16(const std::string& text) { return AnsiToUtf16(text.data(), text.size()); }
 
 std::string CdataSection(const std::string& text) {
   std::string s = "<![CDATA[";
@@ -202,7 +185,7 @@ void CWlanProfileXmlBuilder::Build(std::u16string& profileName, std::u16string& 
     } else if (encryption == "TKIP" || encryption == "AES") {
       keyType = p.WPAPSKLength == 64 ? "networkKey" : "passPhrase";
     }
-    if (IsEncryptedKey(encryption)) protectedKey = "false";
+    if (EncryptsWithSharedKey(encryption)) protectedKey = "false";
     if (encryption == "WEP") {
       for (int slot = 0; slot < kWepKeySlots; ++slot) {
         const NDIS_802_11_KEY* key = WepKeyBlock(p, slot);
@@ -243,9 +226,9 @@ void CWlanProfileXmlBuilder::Build(std::u16string& profileName, std::u16string& 
 
   // An 802.1X profile must tell Native WiFi which EAP method to run; with no
   // configuration it would refuse the profile (or fall back to a method the
-  // user did not choose), so none is written and the connect says so.
-  const bool msmSecurity = !WritesIhvSecurity(p);
-  if (msmSecurity && p.Use8021X == 1 && eapConfig.empty()) {
+  // user did not choose), so none is written and the connect says so. Under
+  // IHV security as well: its useMSOneX hands 802.1X to that configuration.
+  if (p.Use8021X == 1 && eapConfig.empty()) {
     document.clear();
     userCredentials.clear();
     return;
@@ -276,7 +259,7 @@ void CWlanProfileXmlBuilder::Build(std::u16string& profileName, std::u16string& 
   f.SsoAuthMode = ssoAuthMode;
   f.EapConfig = eapConfig;
   f.Ihv = ihv;
-  f.MsmSecurity = msmSecurity;
+  f.IhvSecurity = WritesIhvSecurity(p);
   document = AnsiToUtf16(WriteProfile(f));
 }
 
@@ -310,7 +293,7 @@ std::string CWlanProfileXmlBuilder::WriteProfileBody(const ProfileXmlFields& f) 
   WriteElement("preAuthMode", nullptr, f.Wpa2 ? "enabled" : "", security);
   WriteElement("preAuthThrottle", nullptr, f.Wpa2 ? "3" : "", security);
 
-  std::string oneX;
+  std::string oneX, oneXElement;
   if (!f.SsoType.empty()) {
     WriteElement("cacheUserData", nullptr, "true", oneX);
     WriteElement("maxAuthFailures", nullptr, "3", oneX);
@@ -322,10 +305,13 @@ std::string CWlanProfileXmlBuilder::WriteProfileBody(const ProfileXmlFields& f) 
   }
   oneX += f.EapConfig;
   const std::string oneXNs = std::string("xmlns=\"") + xmlns::kOneX + "\"";
-  WriteElement("OneX", oneXNs.c_str(), oneX, security);
+  WriteElement("OneX", oneXNs.c_str(), oneX, oneXElement);
+  security += oneXElement;
 
+  // Beside IHV security, MSM security holds the OneX element alone: the
+  // IHV extension runs the rest, Windows the 802.1X (useMSOneX).
   std::string msm, body;
-  if (f.MsmSecurity) WriteElement("security", nullptr, security, msm);
+  WriteElement("security", nullptr, f.IhvSecurity ? oneXElement : security, msm);
   WriteElement("name", nullptr, f.CdataName, body);
   WriteElement("SSIDConfig", nullptr, ssidConfig, body);
   WriteElement("connectionType", nullptr, f.ConnectionType, body);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/Win32.h"
+#include "station/device/AnsiText.h"
 #include "station/device/StationProfile.h"
 
 namespace corvina {
@@ -36,10 +37,6 @@ std::string EscapeXmlText(const std::string& text);
 // Two hex digits per byte, high nibble first.
 std::string BytesToHexUpper(const BYTE* bytes, size_t count);
 std::string BytesToHexLower(const BYTE* bytes, size_t count);
-
-// ANSI (the system code page, 1252) to UTF-16, byte for character.
-std::u16string AnsiToUtf16(const char* text, size_t length);
-std::u16string AnsiToUtf16(const std::string& text);
 
 // "<![CDATA[" text "]]>"; a "]]>" inside the text is split across two
 // sections, so that the text reads back unchanged.
@@ -66,9 +63,10 @@ struct ProfileXmlFields {
   bool Wpa2 = false;  // key caching and pre-authentication
   std::string SsoType, SsoAuthMode;
   std::string EapConfig, Ihv;
-  // False when the IHV element carries the security: Native WiFi refuses a
-  // profile with both, so MSM then holds no security of its own.
-  bool MsmSecurity = true;
+  // True when the IHV element carries the security: MSM security then holds
+  // only its OneX element (when the profile uses 802.1X), the one part of
+  // it Native WiFi takes beside IHV security.
+  bool IhvSecurity = false;
 };
 
 class CWlanProfileXmlBuilder {
@@ -86,7 +84,8 @@ class CWlanProfileXmlBuilder {
   // record's owner releases them.
   // The document stays empty when Native WiFi could not use the profile: an
   // 802.1X profile whose EAP method has no configuration writer (its OneX
-  // element would hold no EAP configuration, which Native WiFi refuses).
+  // element would hold no EAP configuration, which Native WiFi refuses),
+  // under MSM or IHV security alike.
   void Build(std::u16string& profileName, std::u16string& cdataName, const _STATION_PROFILE& profile,
              int* bssType, std::u16string& document, std::u16string& userCredentials, int* lockBssid,
              HMODULE* certManager, HMODULE* eapModule) const;

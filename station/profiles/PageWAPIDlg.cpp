@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "station/device/IhvWapiXml.h"
+#include "station/device/OsHelpers.h"
 #include "station/device/WapiBinding.h"
 #include "station/shell/HideDlg.h"
 #include "station/profiles/PageText.h"
@@ -32,7 +33,9 @@ struct CertificateBuffers {
     }
   }
   bool Enumerate() {
-    count = WAPI_MAX_SYSTEM_CERTIFICATES;
+    // The library sets the count; a binding without the library answers
+    // done and leaves it, so it starts at none.
+    count = 0;
     if (WapiEnumSystemCertificate(&count, pointers) != 0) return false;
     if (count > WAPI_MAX_SYSTEM_CERTIFICATES) count = WAPI_MAX_SYSTEM_CERTIFICATES;
     return true;
@@ -132,9 +135,7 @@ void CWapiCertPage::OnBrowse() {
 
 void CWapiCertPage::ShowCertificateInfo(const CString& path) {
   HMODULE module = g_pHideDlg ? g_pHideDlg->m_hCertModule : nullptr;
-  auto info = module ? reinterpret_cast<KvCertMgrCertInfoFn>(GetProcAddress(
-                           module, m_bUser ? "KvCertMgr_GetUserCertInfo" : "KvCertMgr_GetASCertInfo"))
-                     : nullptr;
+  auto info = ExportAs<KvCertMgrCertInfoFn>(module, m_bUser ? "KvCertMgr_GetUserCertInfo" : "KvCertMgr_GetASCertInfo");
   if (!info) return;
   unsigned char record[kInfoBytes] = {};
   FILETIME expiry = {};

@@ -10,6 +10,7 @@
 #include "station/device/AdapterSettings.h"
 #include "station/device/ClassKeySettings.h"
 #include "station/device/DriverRequests.h"
+#include "station/device/DwordText.h"
 #include "station/device/OsHelpers.h"
 #include "station/device/Oids.h"
 #include "station/device/ProfileStore.h"
@@ -369,13 +370,13 @@ void LoadWscSettings() {
   if (get(ROLE_STA, "Config", "WSC")) g_bWscMode = std::atoi(text);
   if (get(ROLE_WSC, "Common", "ConfigMode")) g_WpsConfigMode = std::atoi(text);
   if (get(ROLE_WSC, "Common", "Wireless Mode")) g_WpsModeSetting = static_cast<DWORD>(std::atoi(text));
-  if (get(ROLE_WSC, "Common", "PinCode")) g_WpsPinCode = static_cast<DWORD>(std::strtoul(text, nullptr, 10));
+  if (get(ROLE_WSC, "Common", "PinCode")) g_WpsPinCode = DwordFromText(text);
   g_WpsChannel = 1;
   if (get(ROLE_WSC, "Common", "Channel")) g_WpsChannel = std::atoi(text);
   std::memset(&WscCredentialTable, 0, sizeof WscCredentialTable);
   std::memset(g_WpsBssid, 0, sizeof g_WpsBssid);
   ULONG count = 0;
-  if (get(ROLE_WSC, "Common", "NumberofProfile")) count = static_cast<ULONG>(std::strtoul(text, nullptr, 10));
+  if (get(ROLE_WSC, "Common", "NumberofProfile")) count = DwordFromText(text);
   // The table has room for eight credentials; a larger stored count is cut.
   if (count > kWscCredentialSlots) count = kWscCredentialSlots;
   std::memcpy(WscCredentialTable.Raw, &count, sizeof count);

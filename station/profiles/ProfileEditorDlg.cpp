@@ -63,7 +63,7 @@ CCorvinaDlg* MainWindow() { return g_pHideDlg ? g_pHideDlg->m_pMainDlg : nullptr
 // null when there is none.
 KvCertMgrCheckCertFn CertCheck(const char* name) {
   if (!g_pHideDlg || !g_pHideDlg->m_hCertModule) return nullptr;
-  return reinterpret_cast<KvCertMgrCheckCertFn>(GetProcAddress(g_pHideDlg->m_hCertModule, name));
+  return ExportAs<KvCertMgrCheckCertFn>(g_pHideDlg->m_hCertModule, name);
 }
 
 }  // namespace

@@ -180,16 +180,33 @@ void CPageAdvanceDlg::DoDataExchange(CDataExchange* dx) {
   DDX_Text(dx, IDC_ADV_THRESHOLD, m_Threshold);
 }
 
+namespace {
+
+// The entry of a region beyond the list: its bare number.
+CString FixedRegionText(int region) {
+  CString text;
+  text.Format("%d", region);
+  return text;
+}
+
+void AddFixedRegionEntry(CComboBox& list, int region) {
+  if (region < list.GetCount()) return;
+  list.SetCurSel(list.AddString(FixedRegionText(region)));
+}
+
+void SelectFixedRegionEntry(CComboBox& list, int region) {
+  if (list.GetCurSel() < 0) list.SetCurSel(list.FindStringExact(-1, FixedRegionText(region)));
+}
+
+}  // namespace
+
 BOOL CPageAdvanceDlg::SyncData(BOOL read) {
   const BOOL ok = UpdateData(read);
   if (!read) {
     // A region the driver fixed beyond the list stands as an entry of its
     // own number after the list.
-    if (m_Region24List.GetCurSel() < 0) {
-      CString text;
-      text.Format("%d", m_Region24);
-      m_Region24List.SetCurSel(m_Region24List.FindStringExact(-1, text));
-    }
+    SelectFixedRegionEntry(m_Region24List, m_Region24);
+    SelectFixedRegionEntry(m_Region5List, m_Region5);
     Enable(this, IDC_ADV_THRESHOLD, m_FastRoaming != 0);
     const int at = m_BandList.FindString(-1, m_BandText);
     if (at >= 0) m_BandList.SetCurSel(at);
@@ -283,11 +300,11 @@ void CPageAdvanceDlg::InitControls() {
     Enable(this, IDC_ADV_TCP_WINDOW_LABEL, false);
   }
   LoadSettings();
-  if (!g_bBgRegionSettable && m_Region24 > m_HighestFixed24) {
-    CString text;
-    text.Format("%d", m_Region24);
-    m_Region24List.SetCurSel(m_Region24List.AddString(text));
-  }
+  // A region the driver fixed beyond its list gets an entry of its own
+  // number after the list, so that the page shows it and the apply sends
+  // it: the 5 GHz list as well as the 2.4 GHz one.
+  if (!g_bBgRegionSettable) AddFixedRegionEntry(m_Region24List, m_Region24);
+  if (!g_bARegionSettable) AddFixedRegionEntry(m_Region5List, m_Region5);
   SetBgCaption(m_BgProtection);
   FillMcsList();
   SyncData(FALSE);

@@ -135,7 +135,6 @@ class CPageAdvanceDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   CString m_McsText;
   CHTTable m_RateTable;
   CMessageBoxDlg m_Notice;
-  int m_HighestFixed24 = 7;
   BOOL m_bFirstFill = 1;
   CFont m_Font;
 

@@ -6,6 +6,7 @@
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/ClassKeySettings.h"
 #include "station/device/DriverRequests.h"
+#include "station/device/DwordText.h"
 #include "station/device/Oids.h"
 #include "station/device/ProfileStore.h"
 #include "station/device/WlanConnector.h"
@@ -93,7 +94,7 @@ void CPageCCXConfigDlg::DoDataExchange(CDataExchange* dx) {
     for (int i = 0; i < 9; ++i) *members[i] = m_Checks[i].GetCheck();
     CString text;
     GetDlgItemText(IDC_LIMIT, text);
-    m_Limit = static_cast<DWORD>(std::strtoul(text, nullptr, 10));
+    m_Limit = DwordFromText(text);
   } else {
     for (int i = 0; i < 9; ++i) m_Checks[i].SetCheck(*members[i]);
     CString text;

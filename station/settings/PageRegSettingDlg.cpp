@@ -170,7 +170,7 @@ void CPageRegSettingDlg::OnBbpDump() {
   if (!Take()) return;
   DWORD end = m_BbpId1;
   if (!m_BbpId2.IsEmpty()) {
-    end = static_cast<DWORD>(std::atoi(m_BbpId2));
+    end = DecValue(m_BbpId2);
     if (end < m_BbpId1) {
       AfxMessageBox("ID 2 can't be less than ID 1", MB_OK);
       return;

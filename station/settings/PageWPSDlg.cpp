@@ -9,6 +9,7 @@
 #include "station/device/BssIeParser.h"
 #include "station/device/BssidList.h"
 #include "station/device/DriverRequests.h"
+#include "station/device/DwordText.h"
 #include "station/device/Oids.h"
 #include "station/device/OsHelpers.h"
 #include "station/device/PrivateOids.h"
@@ -671,7 +672,7 @@ BOOL CPageWPSDlg::ValidatePinEntry() {
     m_Info.ShowInfo(&m_PinEdit, "Invaild Pin Code");
     return FALSE;
   }
-  const DWORD n = static_cast<DWORD>(std::strtoul(m_PinText, nullptr, 10));
+  const DWORD n = DwordFromText(m_PinText);
   if (static_cast<int>(n % 10) != WscPinChecksum(n / 10)) {
     ShowMessageBox("Pin Code error");
     m_PinEdit.SetFocus();

@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "station/device/DwordText.h"
 #include "station/device/WholeFile.h"
 
 namespace corvina {
 
-DWORD HexValue(const CString& text) { return static_cast<DWORD>(std::strtoul(text, nullptr, 16)); }
-DWORD DecValue(const CString& text) { return static_cast<DWORD>(std::strtoul(text, nullptr, 10)); }
+DWORD HexValue(const CString& text) { return DwordFromText(text, 16); }
+DWORD DecValue(const CString& text) { return DwordFromText(text, 10); }
 
 BOOL WriteRegisterDump(const char* file, DWORD kind, DWORD first, DWORD last, DWORD step, const char* format,
                        const RegisterQuery& query, DWORD valueMask) {

@@ -21,7 +21,8 @@ static_assert(sizeof(_REGISTER_ACCESS) == 12);
 
 enum RegisterKind : DWORD { REGISTER_MAC = 0, REGISTER_BBP = 1, REGISTER_RF = 2, REGISTER_EEPROM = 3 };
 
-// An edit's hexadecimal or decimal text as a number (0 without digits).
+// An edit's hexadecimal or decimal text as a DWORD (DwordFromText: 0 without
+// digits, 0xFFFFFFFF for a number past 32 bits).
 DWORD HexValue(const CString& text);
 DWORD DecValue(const CString& text);
 

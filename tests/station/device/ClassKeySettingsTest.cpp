@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -210,29 +211,35 @@ TEST_F(ClassKey, CopiesCarryEveryValueWholeWhateverItsSize) {
 
 // A standard user whose adapter settings go through the registry service: a
 // value too large for one of its requests cannot be written.
-TEST_F(ClassKey, HandOverToTheAccessPointThatFailsPutsTheStationValuesBack) {
+TEST_F(ClassKey, HandOverToTheAccessPointThatFailsPutsTheClassKeyBackExactly) {
   struct Case {
     const char* name;
-    size_t apValueSize;       // of ApDefault's Blob, after its SSID
-    size_t staleDefaultSize;  // of a value an earlier save left in Default (0: none)
+    size_t apValueSize;  // of ApDefault's Blob, written after its other values
     int result;
   };
-  for (const Case& c : {Case{"fits", 600, 0, kHandedOver}, Case{"too large for the service", 1100, 0, kHandOverFailed},
-                        Case{"the station's values cannot go back either", 1100, 1100, kHandOverNotPutBack}}) {
+  for (const Case& c : {Case{"fits", 600, kHandedOver}, Case{"too large for the service", 1100, kHandOverFailed}}) {
     devtest::DeviceMachine m(kAdapter, false);
     g_bAdministrator = 0;
     Reg().SetString(kHklm, "SSID", "Station-01", false);
     Reg().SetString(kHklm, "Channel", "6", false);
     Reg().SetString(kHklm, "OpMode", "0", false);
-    if (c.staleDefaultSize) {
-      const std::vector<uint8_t> stale(c.staleDefaultSize, 0x33);
-      Reg().CreateKey(kHklm + "\\Default");
-      Reg().SetValue(kHklm + "\\Default", "Aged", REG_BINARY, stale.data(), stale.size());
-    }
+    Reg().SetDword(kHklm, "CCX2Control", 0x4621);
+    // What an earlier save left in Default: a value the class key no longer
+    // has, and an older channel.
+    Reg().CreateKey(kHklm + "\\Default");
+    Reg().SetString(kHklm + "\\Default", "Aged", "stale", false);
+    Reg().SetString(kHklm + "\\Default", "Channel", "11", false);
     Reg().CreateKey(kHklm + "\\ApDefault");
     Reg().SetString(kHklm + "\\ApDefault", "SSID", "SoftAP-01", false);
+    Reg().SetString(kHklm + "\\ApDefault", "HideSSID", "1", false);
+    Reg().SetString(kHklm + "\\ApDefault", "WPAPSK", "soft-ap-key", false);
     const std::vector<uint8_t> blob(c.apValueSize, 0x5A);
     Reg().SetValue(kHklm + "\\ApDefault", "Blob", REG_BINARY, blob.data(), blob.size());
+    std::map<std::string, std::pair<DWORD, std::vector<uint8_t>>> before;
+    for (const std::string& name : Reg().ValueNames(kHklm)) {
+      const auto v = Reg().GetValue(kHklm, name);
+      before[name] = {v->type, v->data};
+    }
     CRegistryProxy allowed(1, 0);
     EXPECT_EQ(HandClassKeyToAccessPoint(allowed), c.result) << c.name;
     bool apModeSent = false;
@@ -242,18 +249,23 @@ TEST_F(ClassKey, HandOverToTheAccessPointThatFailsPutsTheStationValuesBack) {
       EXPECT_EQ(Value(kHklm, "SSID"), "SoftAP-01") << c.name;
       EXPECT_EQ(Value(kHklm, "OpMode"), "1") << c.name;
       EXPECT_TRUE(apModeSent) << c.name;
-    } else if (c.result == kHandOverNotPutBack) {
-      // Said so: the stale value the service refuses did not go back.
-      EXPECT_EQ(Value(kHklm, "Aged"), "<missing>") << c.name;
-      EXPECT_FALSE(apModeSent) << c.name;
-    } else {
-      // The station's values are back and the driver was left alone.
-      EXPECT_EQ(Value(kHklm, "SSID"), "Station-01") << c.name;
-      EXPECT_EQ(Value(kHklm, "Channel"), "6") << c.name;
-      EXPECT_EQ(Value(kHklm, "OpMode"), "0") << c.name;
-      EXPECT_EQ(Value(kHklm, "Blob"), "<missing>") << c.name;
-      EXPECT_FALSE(apModeSent) << c.name;
+      continue;
     }
+    // The class key holds what it held, value for value: the soft-AP's
+    // values that went in before the failure are gone, nothing of Default's
+    // came in.
+    std::map<std::string, std::pair<DWORD, std::vector<uint8_t>>> after;
+    for (const std::string& name : Reg().ValueNames(kHklm)) {
+      const auto v = Reg().GetValue(kHklm, name);
+      after[name] = {v->type, v->data};
+    }
+    for (const auto& [name, value] : before) EXPECT_EQ(after[name], value) << c.name << ": " << name;
+    EXPECT_EQ(Value(kHklm, "Blob"), "<missing>") << c.name;
+    EXPECT_EQ(Value(kHklm, "HideSSID"), "<missing>") << c.name;
+    EXPECT_EQ(Value(kHklm, "WPAPSK"), "<missing>") << c.name;
+    EXPECT_EQ(Value(kHklm, "Aged"), "<missing>") << c.name;
+    EXPECT_EQ(Value(kHklm, "Channel"), "6") << c.name;
+    EXPECT_FALSE(apModeSent) << c.name;
   }
 }
 

@@ -83,14 +83,28 @@ TEST_F(PrivateOids, SetChannelChangesOnlyTheDsConfiguration) {
   }
   EXPECT_EQ(U32At(sent.data, 12), 5180000u);
 
-  // A failed query sends nothing: a zeroed block would reset the rest of
-  // the driver's channel configuration.
-  size_t before = m.adapter()->Log().size();
+}
+
+TEST_F(PrivateOids, SetChannelIsMadeAlsoWhenTheBlockCannotBeRead) {
+  // An ad hoc network starts on the profile's channel even when the driver
+  // does not give its current block: the set goes out in a well-formed block.
+  devtest::DeviceMachine m(kAdapter);
+  const size_t before = m.adapter()->Log().size();
   m.adapter()->Refuse(OID_KX_CHANNEL_CONFIG, 1);
-  EXPECT_FALSE(oids.SetChannel(2437000));
+  EXPECT_TRUE(oids.SetChannel(2437000));
   auto log = m.adapter()->Log();
-  ASSERT_EQ(log.size(), before + 1);
-  EXPECT_FALSE(log.back().set);
+  ASSERT_EQ(log.size(), before + 2);
+  EXPECT_FALSE(log[before].set);
+  const auto& sent = log.back();
+  EXPECT_TRUE(sent.set);
+  EXPECT_EQ(sent.oid, 0xFF8C003Bu);
+  ASSERT_EQ(sent.data.size(), 32u);
+  EXPECT_EQ(U32At(sent.data, 0), 32u);      // the record's length
+  EXPECT_EQ(U32At(sent.data, 4), 100u);     // beacon period
+  EXPECT_EQ(U32At(sent.data, 8), 0u);       // ATIM window
+  EXPECT_EQ(U32At(sent.data, 12), 2437000u);
+  EXPECT_EQ(U32At(sent.data, 16), 16u);     // frequency-hopping block's length
+  for (int offset : {20, 24, 28}) EXPECT_EQ(U32At(sent.data, offset), 0u) << offset;
 }
 
 TEST_F(PrivateOids, PhyTypesAreCopiedOutOnlyOnSuccess) {

@@ -18,26 +18,49 @@ const char kBeside[] = "C:\\Program Files\\Korvel\\Pellam.dll";
 
 sim::PellamStandIn& Pellam() { return sim::TheMachine().Get<sim::PellamStandIn>(); }
 
-TEST(WapiBinding, WithoutTheLibraryEveryBindingFailsAndOutputsStayUntouched) {
+TEST(WapiBinding, WithoutTheLibraryOnlyTheStartUpBindingsFailAndOutputsStayUntouched) {
   devtest::DeviceMachine m("");
   _WAPIPROTOCOL_CERTIFICATE cert;
   std::memset(&cert, 0xAB, sizeof cert);
   _WAPIPROTOCOL_CERT_STRING key;
   std::memset(&key, 0xAB, sizeof key);
-  EXPECT_NE(WapiLoadX509UserCertificate("C:\\user.pem", &cert, &key), 0u);
+  EXPECT_EQ(WapiLoadX509UserCertificate("C:\\user.pem", &cert, &key), 0u);
   EXPECT_EQ(cert.cer_identify, 0xABABu);
   EXPECT_EQ(key.length, 0xABu);
-  EXPECT_NE(WapiAccessUserCancle(), 0u);
-  EXPECT_NE(WapiDisAssociate(), 0u);
-  EXPECT_NE(WapiDeleteCertificate(0), 0u);
+  EXPECT_EQ(WapiLoadX509ASCertificate("C:\\as.pem", &cert), 0u);
+  EXPECT_EQ(WapiSetupX509UserCertificate("C:\\user.pem", &cert, &key), 0u);
+  EXPECT_EQ(WapiSetupX509ASCertificate("C:\\as.pem", &cert), 0u);
+  EXPECT_EQ(cert.cer_identify, 0xABABu);
+  uint32_t count = 7;
+  _WAPIPROTOCOL_SYSTEM_CERTIFICATE* entries[WAPI_MAX_SYSTEM_CERTIFICATES] = {};
+  EXPECT_EQ(WapiEnumSystemCertificate(&count, entries), 0u);
+  EXPECT_EQ(count, 7u);
+  _WAPIPROTOCOL_QUERY_ADAPTERINFO* adapters[WAPI_MAX_ADAPTERS] = {};
+  EXPECT_EQ(WapiEnumValidWLANAdapterInfo(&count, adapters), 0u);
+  uint32_t type = 5;
+  EXPECT_EQ(WapiGetUserSelectAdapterIndex(0, &type), 0u);
+  EXPECT_EQ(type, 5u);
+  _WAPIPROTOCOL_CERT_STRING serial{}, subject{}, issuer{}, notBefore{}, notAfter{};
+  uint32_t gbw = 3;
+  EXPECT_EQ(WapiGetCertificateManagerParam(&cert, &serial, &subject, &issuer, &gbw, &notBefore, &notAfter), 0u);
+  EXPECT_EQ(gbw, 3u);
+  EXPECT_EQ(WapiDeleteCertificate(0), 0u);
+  EXPECT_EQ(WapiAccessUserCancle(), 0u);
+  EXPECT_EQ(WapiDisAssociate(), 0u);
+  EXPECT_EQ(WapiAcquireAccessAPConfigParam(nullptr), 0u);
+  // The three start-up bindings read a missing library as a failure.
   EXPECT_NE(WapiInitialize(), 0u);
+  EXPECT_NE(WapiUnInitialize(), 0u);
+  EXPECT_NE(WapiSetIndicateProcCallBack(&WapiIndicateProc), 0u);
   EXPECT_EQ(StartWapi(), 0);
 }
 
 TEST(WapiBinding, ALibraryElsewhereOnTheSearchPathIsNotTaken) {
   devtest::DeviceMachine m("");
   Pellam().Install("C:\\Windows\\system32\\Pellam.dll");
-  EXPECT_NE(WapiDisAssociate(), 0u);
+  Pellam().SetResult("WAPIAPIDisAssociate", 209);
+  EXPECT_EQ(WapiDisAssociate(), 0u);  // the binding's own answer, not the library's 209
+  EXPECT_NE(WapiInitialize(), 0u);
   EXPECT_TRUE(Pellam().Calls().empty());
 }
 
@@ -97,9 +120,12 @@ TEST(WapiBinding, StartAndStopFollowTheLibrary) {
 TEST(WapiBinding, StopWithoutTheLibraryStillFreesAndClears) {
   devtest::DeviceMachine m("");
   _WAPIPROTOCOL_QUERY_ADAPTERINFO* slots[WAPI_MAX_ADAPTERS] = {};
-  EXPECT_EQ(EnumWapiAdapters(slots), 0);  // the records stay until StopWapi
+  // Without the library the enumeration reads as done; the records stay
+  // until StopWapi.
+  EXPECT_EQ(EnumWapiAdapters(slots), 1);
+  ASSERT_NE(slots[0], nullptr);
   int supported = 1;
-  EXPECT_EQ(StopWapi(slots, &supported), WAPI_BINDING_UNAVAILABLE);
+  EXPECT_EQ(StopWapi(slots, &supported), WAPI_BINDING_MISSING_FAILS);
   EXPECT_EQ(supported, 0);
   for (auto* s : slots) EXPECT_EQ(s, nullptr);
 }

@@ -113,8 +113,14 @@ TEST_P(CcxSecurity, WritesTheBlockForItsMode) {
     EXPECT_EQ(ihv, "");
     return;
   }
+  // 802.1X goes to Windows' supplicant (useMSOneX) exactly when the profile
+  // uses it.
   EXPECT_EQ(ihv, kOui + "<security><CCX xmlns=\"" + kCcxNs + "\">" + c.inner +
-                     "</CCX></security><useMSOneX>true</useMSOneX>");
+                     "</CCX></security><useMSOneX>false</useMSOneX>");
+  auto oneX = Profile(c.authMode, c.cipherMode);
+  oneX->Use8021X = 1;
+  EXPECT_EQ(Ihv(*oneX, log), kOui + "<security><CCX xmlns=\"" + kCcxNs + "\">" + c.inner +
+                                 "</CCX></security><useMSOneX>true</useMSOneX>");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -226,6 +226,21 @@ TEST(AdvancePage, AFixedRegionBesideASettableOneSendsBothRegionCodes) {
   EXPECT_EQ(region & 0x7F7F, 0x0309u);
 }
 
+TEST(AdvancePage, AFixedFiveGigahertzRegionBeyondTheListIsShownAndSent) {
+  // 5 GHz region 20 fixed by the driver (bit 15), beyond the sixteen entries
+  // of the list: its entry "20" stands after them and the apply sends 20,
+  // not 0; the 2.4 GHz region 1 is the user's.
+  AdvanceMachine m("[adapter]\ncountry_region=37889\n" + ClassKey("WirelessMode=sz:5\nCountryRegion=sz:1\n"));
+  EXPECT_THAT(m.Line(IDC_ADV_REGION5), HasSubstr("combo \"20\" disabled (17 items)"));
+  m.Apply();
+  m.host().RunFor(5000);
+  const auto sets = m.Requests({0xFF8C0003});
+  ASSERT_FALSE(sets.empty());
+  EXPECT_EQ(sets.front(), "set 0xFF8C0003 01 14 00 00");
+  EXPECT_EQ(m.ClassKeyText("CountryRegionABand"), "<missing>");
+  EXPECT_EQ(m.ClassKeyText("CountryRegion"), " 1");
+}
+
 TEST(AdvancePage, TheDriverRequestsOfAnApplyGiveTheCcx2ControlSetsResult) {
   AdvanceMachine m;
   CPageAdvanceDlg* page = m.Read([&m] { return m.Main()->m_pAdvancePage; });

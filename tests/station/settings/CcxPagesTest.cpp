@@ -130,6 +130,24 @@ TEST_F(CcxPage, LimitThatDoesNotFitItsTenBitsIsRefused) {
   }
 }
 
+TEST_F(CcxPage, ALimitPastThirtyTwoBitsIsRefusedNotWrappedRound) {
+  // 4294967396 is 2^32 + 100: read into a DWORD it stays above the limit, as
+  // Windows reads it, and never becomes a limit of 100.
+  Registry().SetDword(ClassKey(), "CCX2Control", 0x0000000D | (70u << 8) | (250u << 16));
+  Open();
+  const DWORD before = *Stored();
+  m_.host().Type(PageHwnd(), CPageCCXConfigDlg::IDC_LIMIT, "\b\b\b4294967396");
+  m_.host().RunFor(10);
+  EXPECT_THAT(Seen(), HasSubstr("4294967396"));
+  m_.adapter()->ClearLog();
+  m_.host().Click(PageHwnd(), CPageCCXConfigDlg::IDC_APPLY);
+  m_.host().RunFor(100);
+  EXPECT_EQ(m_.StationMessage(), "Invalid measurement time.");
+  m_.AnswerStationMessage();
+  EXPECT_EQ(*Stored(), before);
+  EXPECT_TRUE(SetsOf(kCcx2ControlSet).empty());
+}
+
 TEST_F(CcxPage, DisablingKeepsFastRoamingAndResetsTheLimit) {
   Registry().SetDword(ClassKey(), "CCX2Control", 0xF000007F | (0x12u << 8) | (600u << 16) | (1u << 27));
   Open();
