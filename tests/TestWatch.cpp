@@ -33,6 +33,11 @@ int __lsan_do_recoverable_leak_check(void);
 }
 #endif
 
+// The font library keeps its caches (patterns linked by offsets the leak
+// checker cannot follow) for the life of the process and lets them go only
+// at exit; a check between tests would take them for leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 // The running test's full name, kept in a fixed buffer so that a signal

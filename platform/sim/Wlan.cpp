@@ -296,7 +296,7 @@ std::u16string WlanService::ProfileAsGiven(const std::u16string& xml, bool plain
   if (p == std::u16string::npos || a == std::u16string::npos || b == std::u16string::npos || p > a) return xml;
   const std::u16string key = xml.substr(a + open.size(), b - a - open.size());
   std::u16string sealed;
-  for (char c : SealKey(Narrow(key))) sealed.push_back(static_cast<char16_t>(c));
+  for (char c : SealKey(Utf8(key))) sealed.push_back(static_cast<char16_t>(c));
   std::u16string out = xml.substr(0, p) + u"<protected>true</protected>" +
                        xml.substr(p + clear.size(), a + open.size() - p - clear.size()) + sealed + xml.substr(b);
   return out;

@@ -298,10 +298,11 @@ struct StoredValue {
   std::vector<BYTE> data;
 };
 
-// Every value of the class key as stored; false when it cannot be read.
-bool ReadClassKeyValues(std::vector<StoredValue>* values) {
+// Every value of the key (the class key by default) as stored; false when
+// it cannot be read.
+bool ReadClassKeyValues(std::vector<StoredValue>* values, const std::string& path = g_AdapterClassKey) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   const int read = CopyRegValues(key, [&](LPCSTR name, DWORD type, const BYTE* data, DWORD size) {
     values->push_back(StoredValue{name, type, std::vector<BYTE>(data, data + size)});
     return ERROR_SUCCESS;
@@ -317,12 +318,16 @@ const StoredValue* FindStored(const std::vector<StoredValue>& values, const std:
   return nullptr;
 }
 
-// Puts the class key back to `before`, value for value: what was not there
-// goes, what changed gets its old type and data back. Every step is tried;
-// true when all of them were done.
+// Puts the class key back to `before`, value for value: what the hand-over
+// added goes, what changed gets its old type and data back. A value that
+// appeared meanwhile and is none of the hand-over's (the driver's own, as
+// the adapter starts again) stays. Every step is tried; true when all of
+// them were done.
 bool PutClassKeyBack(CRegistryProxy& proxy, const std::vector<StoredValue>& before) {
-  std::vector<StoredValue> now;
+  std::vector<StoredValue> now, copied;
   if (!ReadClassKeyValues(&now)) return false;
+  ReadClassKeyValues(&copied, std::string(g_AdapterClassKey) + "\\ApDefault");
+  copied.push_back(StoredValue{"OpMode", REG_SZ, {}});
   HKEY key = nullptr;
   if (proxy.OpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
     Trace("RegOpenKeyEx '%s' failed\n", g_AdapterClassKey);
@@ -330,7 +335,7 @@ bool PutClassKeyBack(CRegistryProxy& proxy, const std::vector<StoredValue>& befo
   }
   bool whole = true;
   for (const StoredValue& v : now)
-    if (!FindStored(before, v.name))
+    if (!FindStored(before, v.name) && FindStored(copied, v.name))
       whole = proxy.DeleteValue(key, v.name.c_str(), g_AdapterClassKey) == ERROR_SUCCESS && whole;
   for (const StoredValue& v : before) {
     const StoredValue* current = FindStored(now, v.name);

@@ -7,8 +7,8 @@
 namespace corvina {
 
 // The images by their index in the strip.
-enum SurveyImage {
-  IMG_AD_HOC = 0,
+enum SurveyImage : int {
+  IMG_ADHOC = 0,
   IMG_INFRASTRUCTURE = 1,
   IMG_BAND_A = 2,
   IMG_BAND_B = 3,
@@ -17,7 +17,7 @@ enum SurveyImage {
   IMG_CONNECTED = 6,
   IMG_CONNECTING = 7,
   IMG_WPS = 8,
-  IMG_BAND_N = 9,
+  IMG_HT = 9,  // 802.11n
   IMG_WAPI = 10,
   kSurveyImageCount = 11,
 };

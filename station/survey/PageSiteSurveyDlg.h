@@ -11,6 +11,7 @@
 #include "station/device/NdisTypes.h"
 #include "station/device/StationProfile.h"
 #include "station/profiles/EapSettings.h"
+#include "station/resources/SurveyImages.h"
 #include "station/shell/OwnControls.h"
 #include "station/shell/ResizeDlg.h"
 
@@ -42,19 +43,6 @@ enum SecurityClass : int {
   SECURITY_WAPI_CA = 7,
 };
 
-// Images of the list's image strip.
-enum SurveyImage : int {
-  IMG_ADHOC = 0,
-  IMG_INFRASTRUCTURE = 1,
-  IMG_BAND_A = 2,
-  IMG_BAND_B = 3,
-  IMG_BAND_G = 4,
-  IMG_SECURED = 5,
-  IMG_CONNECTED = 6,
-  IMG_WPS = 8,
-  IMG_HT = 9,
-  IMG_WAPI = 10,
-};
 
 // The columns of the list.
 enum SurveyColumn : int {

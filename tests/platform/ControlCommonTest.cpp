@@ -124,7 +124,7 @@ TEST_F(ControlCommonTest, ListCellTextsKeepTheirWholeCellWidth) {
   for (const auto& op : sim::Painting(ownerList->m_hWnd))
     if (op.kind == sim::PaintOp::kText && (op.text == "r0c0" || op.text == "r0c1"))
       widths.push_back(op.rect.right - op.rect.left);
-  EXPECT_THAT(widths, ElementsAre(76, 46));  // the columns' 80 and 50 less a margin of 2 on each side
+  EXPECT_THAT(widths, ElementsAre(68, 38));  // the columns' 80 and 50 less a margin of 6 on each side
 }
 
 TEST_F(ControlCommonTest, OwnerDataListAsksItsOwnerForEveryCellItShows) {

@@ -140,7 +140,10 @@ TEST_F(SiteSurvey, ThePictureShowsTheListsImagesAndSignalBars) {
   // (image 5) are drawn; Cafe, open, has none, nor has any row a connected
   // mark in column 0.
   const auto marked = [&](int row, int column) {
-    const RECT r = cell(row, column);
+    // Inside the list's sunken edge, which the list draws over its rows'
+    // outer pixels.
+    RECT r = cell(row, column);
+    InflateRect(&r, -2, -2);
     const COLORREF back = pixel(r.left, r.top);
     return static_cast<int>((r.right - r.left) * (r.bottom - r.top)) - count(r, back);
   };
