@@ -50,6 +50,17 @@ class UserCannotReach : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The message a user action refused with, "" when `act` was not refused.
+template <typename Act>
+std::string Refusal(Act act) {
+  try {
+    act();
+  } catch (const UserCannotReach& e) {
+    return e.what();
+  }
+  return "";
+}
+
 class Host {
  public:
   explicit Host(const std::string& description = "");

@@ -16,6 +16,7 @@
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using kvtest::Refusal;
 
 namespace {
 
@@ -134,16 +135,6 @@ class HostClickTest : public ::testing::Test {
     host.RunUntilIdle();
     std::lock_guard<std::mutex> lk(g_mu);
     return g_clicks;
-  }
-  // The message Click or Type refused with ("" when it did not refuse).
-  template <typename Act>
-  std::string Refusal(Act act) {
-    try {
-      act();
-    } catch (const kvtest::UserCannotReach& e) {
-      return e.what();
-    }
-    return "";
   }
   std::string EditText(HWND dialog, int id) {
     char text[64] = {};

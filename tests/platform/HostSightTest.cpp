@@ -18,6 +18,7 @@
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using kvtest::Refusal;
 
 namespace {
 
@@ -111,15 +112,6 @@ class HostSightTest : public ::testing::Test {
     host.RunUntilIdle();
     std::lock_guard<std::mutex> lk(g_mu);
     return g_heard;
-  }
-  template <typename Act>
-  std::string Refusal(Act act) {
-    try {
-      act();
-    } catch (const kvtest::UserCannotReach& e) {
-      return e.what();
-    }
-    return "";
   }
   std::string Text(HWND control) {
     char text[64] = {};
