@@ -58,7 +58,9 @@ BOOL SaveWscSettings(const char* baseName, int wscMode, int channel);
 // subkey WscProfile (`classKeyPath` under HKLM) gets the five settings and
 // `bssid`, and its subkeys Profile0 to Profile7 one credential each (Key
 // encrypted, SSID and key as long as their fields allow). Writes go through
-// the proxy; 0 when a key cannot be created or a write failed.
+// the proxy; 0 when a key cannot be created or a write failed. The device
+// layer offers it beside the file store; nothing in the station utility
+// calls it (the utility keeps its credentials in the WPS store file).
 BOOL WriteWscProfilesToRegistry(CRegistryProxy& proxy, const char* classKeyPath, const _WSC_CREDENTIAL_TABLE& table,
                                 const WpsRunSettings& settings, const BYTE bssid[6]);
 
