@@ -88,35 +88,16 @@ int ProbeProgram(const std::string&) {
 
 bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 100; }
 
-class ControlPictures : public ::testing::Test {
+class ControlPictures : public kvtest::ProbeWindowTest {
  protected:
   void SetUp() override {
-    sim::RegisterProgram("ControlPictures", ProbeProgram);
-    probe = host.Start("ControlPictures");
-    host.RunUntilIdle();
-    window = host.FindWindow("Controls");
-    ASSERT_NE(window, nullptr);
-    GetWindowRect(window, &frame);
+    StartProbe("ControlPictures", ProbeProgram, "Controls");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(host.SaveWindowPng(window, host.folder() + "/controls.png"));
     pic = std::make_unique<Picture>(host.folder() + "/controls.png");
     ASSERT_TRUE(pic->ok());
   }
-  RECT InPicture(int id) {
-    RECT r{};
-    GetWindowRect(GetDlgItem(window, id), &r);
-    OffsetRect(&r, -frame.left, -frame.top);
-    return r;
-  }
-  POINT ClientOrigin() {
-    POINT p{0, 0};
-    ClientToScreen(window, &p);
-    return POINT{p.x - frame.left, p.y - frame.top};
-  }
 
-  kvtest::Host host;
-  kvtest::ProcessRef probe;
-  HWND window = nullptr;
-  RECT frame{};
   std::unique_ptr<Picture> pic;
 };
 

@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "platform/Win32.h"
+#include "platform/sim/Kernel.h"
+#include "platform/testing/Host.h"
 
 namespace kvtest {
 
@@ -44,6 +48,39 @@ class Picture {
 
  private:
   cairo_surface_t* surface_;
+};
+
+// A fixture that starts a probe program showing one window, and places its
+// controls in the window's picture.
+class ProbeWindowTest : public ::testing::Test {
+ protected:
+  // Starts `program` (registered as `program`) and finds its window by title.
+  void StartProbe(const std::string& program, int (*main)(const std::string&), const std::string& title) {
+    sim::RegisterProgram(program, main);
+    probe = host.Start(program);
+    host.RunUntilIdle();
+    window = host.FindWindow(title);
+    ASSERT_NE(window, nullptr);
+    GetWindowRect(window, &frame);
+  }
+  // A control's rectangle in the window's picture.
+  RECT InPicture(int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(window, id), &r);
+    OffsetRect(&r, -frame.left, -frame.top);
+    return r;
+  }
+  // The client area's corner in the window's picture.
+  POINT ClientOrigin() {
+    POINT p{0, 0};
+    ClientToScreen(window, &p);
+    return POINT{p.x - frame.left, p.y - frame.top};
+  }
+
+  Host host;
+  ProcessRef probe;
+  HWND window = nullptr;
+  RECT frame{};
 };
 
 }  // namespace kvtest

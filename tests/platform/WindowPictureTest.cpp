@@ -75,37 +75,13 @@ std::string Bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class WindowPictureTest : public ::testing::Test {
+class WindowPictureTest : public kvtest::ProbeWindowTest {
  protected:
-  void SetUp() override {
-    sim::RegisterProgram("PictureProbe", ProbeProgram);
-    probe = host.Start("PictureProbe");
-    host.RunUntilIdle();
-    window = host.FindWindow("Probe");
-    ASSERT_NE(window, nullptr);
-    GetWindowRect(window, &frame);
-  }
+  void SetUp() override { StartProbe("PictureProbe", ProbeProgram, "Probe"); }
   std::string File(const std::string& name) { return host.folder() + "/" + name; }
-  // A control's rectangle in the window's picture.
-  RECT InPicture(int id) {
-    RECT r{};
-    GetWindowRect(GetDlgItem(window, id), &r);
-    OffsetRect(&r, -frame.left, -frame.top);
-    return r;
-  }
   COLORREF CaptionColour() {
     return GetSysColor(GetForegroundWindow() == window ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
   }
-  POINT ClientOrigin() {
-    POINT p{0, 0};
-    ClientToScreen(window, &p);
-    return POINT{p.x - frame.left, p.y - frame.top};
-  }
-
-  kvtest::Host host;
-  kvtest::ProcessRef probe;
-  HWND window = nullptr;
-  RECT frame{};
 };
 
 TEST_F(WindowPictureTest, WritesAPngAsLargeAsTheWindow) {
