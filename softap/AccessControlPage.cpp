@@ -44,7 +44,7 @@ void CAccessControlPage::LoadList() {
   HKEY key = nullptr;
   if (ApRegOpenKey(HKEY_LOCAL_MACHINE, g_AdapterClassKeyPath, 0, 0x20019, &key) == ERROR_SUCCESS) {
     char text[1024];
-    if (ApRegReadText(key, "AccessControlPolicy", text, sizeof text) == ERROR_SUCCESS) m_Policy = std::atoi(text);
+    if (ApRegReadText(key, "AccessControlPolicy", text, sizeof text) == ERROR_SUCCESS) m_Policy = atoi(text);
     if (ApRegReadText(key, "AccessControlList", text, sizeof text) == ERROR_SUCCESS) FillList(text, sizeof text);
     ApRegCloseKey(key);
   }

@@ -58,7 +58,7 @@ void CSmartEdit::OnKillFocusReflect() {
   if (!m_pSlider) return;
   CString text;
   GetWindowText(text);
-  int value = std::atoi(text);
+  int value = atoi(text.GetString());
   bool replaced = false;
   if (value < m_Min) {
     value = m_Min;

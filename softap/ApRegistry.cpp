@@ -68,7 +68,7 @@ constexpr DWORD kValueBuffer = 1024;
 bool ApRegReadNumber(HKEY key, LPCSTR name, long* out) {
   char text[kValueBuffer];
   if (!key || ApRegReadText(key, name, text, sizeof text) != ERROR_SUCCESS) return false;
-  *out = std::atol(text);
+  *out = atol(text);
   return true;
 }
 

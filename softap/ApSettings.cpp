@@ -541,7 +541,7 @@ void CHideDlg::ApplyAllSettings() {
     CString text;
     // The address is the decimal text of its 32-bit number, written and
     // read in this one form; strtoul keeps addresses above 127.x.x.x.
-    if (ApRegReadString(key, "RadiusIP", &text)) radius.ServerAddress = static_cast<DWORD>(std::strtoul(text, nullptr, 10));
+    if (ApRegReadString(key, "RadiusIP", &text)) radius.ServerAddress = static_cast<DWORD>(strtoul(text.GetString(), nullptr, 10));
     if (ApRegReadNumber(key, "RadiusPort", &n)) radius.ServerPort = static_cast<DWORD>(n);
     if (ApRegReadString(key, "RadiusKey", &text)) {
       CString secret = DecryptSecret(text);

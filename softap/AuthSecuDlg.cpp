@@ -240,7 +240,7 @@ void CAuthSecuDlg::Warn(const CString& text) {
 BOOL CAuthSecuDlg::CheckRekeyInterval() {
   CString text;
   GetDlgItemText(IDC_REKEY, text);
-  if (text.IsEmpty() || std::strtoul(text, nullptr, 10) == 0) {
+  if (text.IsEmpty() || strtoul(text.GetString(), nullptr, 10) == 0) {
     Warn(g_UiStr.IDS_GROUPREKEY_ERR);
     return FALSE;
   }

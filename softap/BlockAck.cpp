@@ -86,7 +86,7 @@ bool TakeSelection(CDialog& dlg, CListCtrl& list, CComboBox& tids, BYTE mac[6], 
   corvina::MacTextToBytes(list.GetItemText(row, 0), mac);
   CString text;
   tids.GetLBText(tids.GetCurSel() < 0 ? 0 : tids.GetCurSel(), text);
-  *tid = std::atoi(text);
+  *tid = atoi(text.GetString());
   return true;
 }
 

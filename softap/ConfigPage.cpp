@@ -90,13 +90,13 @@ CString McsToText(int mcs) {
   return text;
 }
 
-int TextToMcs(const CString& text) { return text == g_UiStr.IDS_AUTO ? 33 : std::atoi(text); }
+int TextToMcs(const CString& text) { return text == g_UiStr.IDS_AUTO ? 33 : atoi(text.GetString()); }
 
 int ChannelTextToNumber(const CString& text) {
   if (text == "J8") return 208;
   if (text == "J12") return 212;
   if (text == "J16") return 216;
-  return std::atoi(text);
+  return atoi(text.GetString());
 }
 
 CString ChannelNumberToText(int channel) {
@@ -431,7 +431,7 @@ BOOL CConfigPage::LoadSettings() {
   auto readInt = [&](const char* name, int& out) {
     CString value;
     if (!readText(name, value)) return false;
-    out = std::atoi(value);
+    out = atoi(value.GetString());
     return true;
   };
   DWORD returned = 0;
@@ -509,7 +509,7 @@ BOOL CConfigPage::LoadSettings() {
   CString value;
   // The address is the decimal text of its 32-bit number, the one form the
   // apply writes and both applies read.
-  if (readText("RadiusIP", value)) s.RadiusIP = static_cast<DWORD>(std::strtoul(value, nullptr, 10));
+  if (readText("RadiusIP", value)) s.RadiusIP = static_cast<DWORD>(strtoul(value.GetString(), nullptr, 10));
   readInt("RadiusPort", s.RadiusPort);
   if (readText("RadiusKey", value)) s.RadiusKey = DecryptSecret(value);
   readInt("RekeyInterval", s.RekeyInterval);
@@ -809,13 +809,13 @@ void CConfigPage::OnSecurityButton() {
 void CConfigPage::OnApplyButton() {
   CString text;
   GetDlgItemText(IDC_BEACON, text);
-  const int beacon = std::atoi(text);
+  const int beacon = atoi(text.GetString());
   if (beacon < 20 || beacon > 1000) {
     ShowMessage(g_UiStr.IDS_BEACON_PERIOD_ERR);
     return;
   }
   GetDlgItemText(IDC_IDLE, text);
-  const int idle = std::atoi(text);
+  const int idle = atoi(text.GetString());
   if (idle < 60 || idle > 3600) {
     ShowMessage(g_UiStr.IDS_IDLE_TIME_ERR);
     return;

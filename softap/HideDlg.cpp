@@ -84,7 +84,7 @@ BOOL CHideDlg::OnInitDialog() {
   corvina::ReadIniString("AuthEncry", "EncryptedPassword", "1", value);
   g_bEncryptedPasswords = std::strcmp(value, "1") == 0 ? 1 : 0;
   corvina::ReadIniString("Advance", "WaitforDriverInitialized", "5", value);
-  m_WaitForDriverInitialized = std::atoi(value);
+  m_WaitForDriverInitialized = atoi(value);
 
   corvina::GetOsKind();
   corvina::g_bWow64 = corvina::IsWow64();

@@ -62,7 +62,7 @@ void CWdsPage::LoadList() {
   HKEY key = nullptr;
   if (ApRegOpenKey(HKEY_LOCAL_MACHINE, apDefault.c_str(), 0, 0x20019, &key) == ERROR_SUCCESS && key) {
     char text[1024];
-    if (ApRegReadText(key, "WdsEnable", text, sizeof text) == ERROR_SUCCESS) m_Policy = std::atoi(text) == 0 ? 0 : 1;
+    if (ApRegReadText(key, "WdsEnable", text, sizeof text) == ERROR_SUCCESS) m_Policy = atoi(text) == 0 ? 0 : 1;
     if (ApRegReadText(key, "WdsList", text, sizeof text) == ERROR_SUCCESS) FillList(text, sizeof text);
   }
   ApRegCloseKey(key);

@@ -239,7 +239,7 @@ bool ReadVersion(const std::string& path, uint32_t* a, uint32_t* b, uint32_t* c)
     if (dot == std::string::npos && i < 2) return false;
     std::string piece = text.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
     if (piece.empty()) return false;
-    parts[i] = uint32_t(std::strtoul(piece.c_str(), nullptr, 10));
+    parts[i] = uint32_t(kvcrt::strtoul(piece.c_str(), nullptr, 10));
     at = dot == std::string::npos ? text.size() : dot + 1;
   }
   *a = parts[0];

@@ -1,6 +1,7 @@
 #include "platform/win32/crt.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -207,5 +208,82 @@ void clearerr(FILE* f) {
   f->error = false;
   std::clearerr(f->host);
 }
+
+}  // namespace kvcrt
+
+namespace kvcrt {
+
+namespace {
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;
+}
+
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// What strtol and strtoul share: the number's size, held at the first value
+// past 32 bits so that a long run of digits cannot wrap round to a small one.
+struct Read {
+  unsigned long long magnitude = 0;
+  bool negative = false;
+  bool saturated = false;
+};
+
+Read ReadNumber(const char* text, char** end, int base) {
+  Read r;
+  const char* p = text;
+  if (end) *end = const_cast<char*>(text);
+  if (text == nullptr || base < 0 || base == 1 || base > 36) {
+    errno = EINVAL;
+    return r;
+  }
+  while (IsBlank(*p)) ++p;
+  if (*p == '+' || *p == '-') r.negative = *p++ == '-';
+  if ((base == 0 || base == 16) && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && DigitValue(p[2]) < 16) {
+    p += 2;
+    base = 16;
+  } else if (base == 0) {
+    base = p[0] == '0' ? 8 : 10;
+  }
+  const char* digits = p;
+  for (int d; (d = DigitValue(*p)) < base; ++p) {
+    if (r.saturated) continue;
+    r.magnitude = r.magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+    if (r.magnitude > 0xFFFFFFFFull) r.saturated = true;
+  }
+  if (p == digits) return Read{};
+  if (end) *end = const_cast<char*>(p);
+  return r;
+}
+
+}  // namespace
+
+long strtol(const char* text, char** end, int base) {
+  const Read r = ReadNumber(text, end, base);
+  const unsigned long long limit = r.negative ? 0x80000000ull : 0x7FFFFFFFull;
+  if (r.saturated || r.magnitude > limit) {
+    errno = ERANGE;
+    return r.negative ? -0x7FFFFFFFL - 1 : 0x7FFFFFFFL;
+  }
+  const long value = static_cast<long>(r.magnitude);
+  return r.negative ? -value : value;
+}
+
+unsigned long strtoul(const char* text, char** end, int base) {
+  const Read r = ReadNumber(text, end, base);
+  if (r.saturated) {
+    errno = ERANGE;
+    return 0xFFFFFFFFul;
+  }
+  const uint32_t value = static_cast<uint32_t>(r.magnitude);
+  return r.negative ? static_cast<uint32_t>(0u - value) : value;
+}
+
+int atoi(const char* text) { return static_cast<int>(strtol(text, nullptr, 10)); }
+
+long atol(const char* text) { return strtol(text, nullptr, 10); }
 
 }  // namespace kvcrt

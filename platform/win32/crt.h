@@ -40,3 +40,46 @@ int ferror(FILE* f);
 void clearerr(FILE* f);
 
 }  // namespace kvcrt
+
+// The C runtime's text-to-number functions as Windows' C runtime reads:
+// `long` is 32 bits there, so strtol and strtoul stop at its range instead of
+// the host's 64 bits. A number past the range saturates (errno ERANGE) and
+// never wraps: atoi("4294967396") is INT_MAX, as on Windows, not 100.
+// Every deliverable's namespace takes them with using-declarations below, so
+// an unqualified `atoi` in the system's code is this one; the test
+// SystemCode.ParsesNumbersAsWindows fails the build's tests when the system's
+// code calls the host's all the same.
+namespace kvcrt {
+// Leading blanks, an optional sign, an optional "0x" for base 16 (or base 0,
+// which also takes a leading 0 as octal); *end (when given) gets the first
+// character not read, or `text` itself when no digit was read.
+long strtol(const char* text, char** end, int base);
+// As strtol; a minus sign negates the value modulo 2^32.
+unsigned long strtoul(const char* text, char** end, int base);
+int atoi(const char* text);
+long atol(const char* text);
+}  // namespace kvcrt
+namespace corvina {
+using kvcrt::atoi;
+using kvcrt::atol;
+using kvcrt::strtol;
+using kvcrt::strtoul;
+}  // namespace corvina
+namespace belvane {
+using kvcrt::atoi;
+using kvcrt::atol;
+using kvcrt::strtol;
+using kvcrt::strtoul;
+}  // namespace belvane
+namespace pellam {
+using kvcrt::atoi;
+using kvcrt::atol;
+using kvcrt::strtol;
+using kvcrt::strtoul;
+}  // namespace pellam
+namespace wanpick {
+using kvcrt::atoi;
+using kvcrt::atol;
+using kvcrt::strtol;
+using kvcrt::strtoul;
+}  // namespace wanpick

@@ -35,7 +35,7 @@ bool ReadClassKeyText(CRegistryProxy& proxy, const char* name, DWORD capacity, s
 int ReadClassKeyNumber(CRegistryProxy& proxy, const char* name, bool* found) {
   std::string text;
   *found = ReadClassKeyText(proxy, name, 4, &text);
-  return *found ? std::atoi(text.c_str()) : 0;
+  return *found ? atoi(text.c_str()) : 0;
 }
 
 const char kRegeditKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit";

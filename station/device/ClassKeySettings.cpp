@@ -130,7 +130,7 @@ int ReadWirelessModeAndChannel(CRegistryProxy& proxy, FitWirelessModeProc fit) {
   char text[256];
   bool found = false;
   if (ReadText(key, "WirelessMode", text, sizeof text, &found))
-    g_WirelessMode = std::atoi(text);
+    g_WirelessMode = atoi(text);
   else
     Trace("%s", "RegQueryValueEx 'REGSTR_WIRELESS_MODE' failed\n");
   if (fit) fit(&g_WirelessMode);
@@ -139,7 +139,7 @@ int ReadWirelessModeAndChannel(CRegistryProxy& proxy, FitWirelessModeProc fit) {
   const int count = BuildRegionChannelList(g_ChipKind, g_WirelessMode, g_CountryRegion, channels, 64);
   bool stands = false;
   if (ReadText(key, "Channel", text, sizeof text, &found)) {
-    const int stored = std::atoi(text);
+    const int stored = atoi(text);
     for (int i = 0; i < count; ++i)
       if (channels[i] == stored) stands = true;
   }

@@ -164,7 +164,7 @@ bool Transform(const char* text, const char* exportName, CString* result) {
 // number or larger than a profile's blob may be.
 size_t BlobTextLength(const char* lengthText) {
   char* end = nullptr;
-  long n = std::strtol(lengthText, &end, 10);
+  long n = strtol(lengthText, &end, 10);
   if (end == lengthText || n <= 0 || n > kEapConfigBlobMax) return 0;
   return static_cast<size_t>(n) * 2;
 }
@@ -173,7 +173,7 @@ size_t BlobTextLength(const char* lengthText) {
 // read, and the length must not be passed on without it.
 bool BlobTooLarge(const char* lengthText) {
   char* end = nullptr;
-  const long n = std::strtol(lengthText, &end, 10);
+  const long n = strtol(lengthText, &end, 10);
   return end != lengthText && n > kEapConfigBlobMax;
 }
 

@@ -306,7 +306,7 @@ DWORD WINAPI EapFastEditThreadProc(LPVOID param) {
   std::vector<BYTE> input;
   char lengthText[256] = {};
   ProfileGetString(base, ROLE_PROF, section, "EapConfigBlobLen", lengthText, sizeof lengthText);
-  const long n = std::strtol(lengthText, nullptr, 10);
+  const long n = strtol(lengthText, nullptr, 10);
   // A stored length beyond what a profile's configuration can be is not
   // trusted.
   if (lengthText[0] && n > 0 && n <= kEapConfigBlobMax) {

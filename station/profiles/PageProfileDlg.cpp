@@ -187,7 +187,7 @@ void CPageProfileDlg::RefreshList() {
       char text[256] = {};
       profile.Read(key, text, sizeof text);
       if (present) *present = text[0] != '\0';
-      return text[0] ? std::atoi(text) : fallback;
+      return text[0] ? atoi(text) : fallback;
     };
     _PROFILE_LIST_ITEM item;
     item.Name = name;
@@ -366,7 +366,7 @@ void CPageProfileDlg::FillDetails(const CString& name, const ProfileKeyReader& g
   auto Int = [&get](const char* key, int fallback, bool* present = nullptr) {
     const CString text = get(key);
     if (present) *present = !text.IsEmpty();
-    return text.IsEmpty() ? fallback : std::atoi(text);
+    return text.IsEmpty() ? fallback : atoi(text.GetString());
   };
   EmptyDetails();
   m_DetailName = name;
@@ -400,7 +400,7 @@ void CPageProfileDlg::FillDetails(const CString& name, const ProfileKeyReader& g
   if (networkType == 1)
     m_DetailChannel = g_LangStrings.IDS_AUTO;
   else if (!channel.IsEmpty())
-    m_DetailChannel = Number(std::atoi(channel));
+    m_DetailChannel = Number(atoi(channel.GetString()));
   const int ps = Int("ProfilePSMode", 0, &present);
   if (networkType == 0)
     m_DetailPowerSave = "n/a";

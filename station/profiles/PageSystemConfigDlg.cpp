@@ -258,7 +258,7 @@ void CPageSystemConfigDlg::FillChannelCombo() {
     CString text;
     text.Format("%d", ch);
     const int item = m_ChannelCombo.AddString(text);
-    if (!m_ChannelText.IsEmpty() && std::atoi(m_ChannelText) == ch) select = item;
+    if (!m_ChannelText.IsEmpty() && atoi(m_ChannelText.GetString()) == ch) select = item;
   }
   m_ChannelCombo.SetCurSel(select >= 0 ? select : 0);
   if (m_ChannelCombo.GetCurSel() >= 0)

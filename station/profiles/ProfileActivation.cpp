@@ -46,7 +46,7 @@ struct ActiveConfig {
   bool Number(const char* key, T* field) const {
     const std::string t = Text(key);
     if (t.empty()) return false;
-    *field = static_cast<T>(std::atoi(t.c_str()));
+    *field = static_cast<T>(atoi(t.c_str()));
     return true;
   }
   template <size_t N>
@@ -82,7 +82,7 @@ bool QueryClassNumber(HKEY key, const char* name, long* out) {
   char buffer[kValueBuffer];
   DWORD size = 0;
   if (QueryClassValue(key, name, buffer, &size) != ERROR_SUCCESS) return false;
-  *out = std::strtol(buffer, nullptr, 10);
+  *out = strtol(buffer, nullptr, 10);
   return true;
 }
 
@@ -367,12 +367,12 @@ void LoadWscSettings() {
     ProfileGetString(g_AdapterInstanceId, role, section, key, text, sizeof text);
     return text[0] != '\0';
   };
-  if (get(ROLE_STA, "Config", "WSC")) g_bWscMode = std::atoi(text);
-  if (get(ROLE_WSC, "Common", "ConfigMode")) g_WpsConfigMode = std::atoi(text);
-  if (get(ROLE_WSC, "Common", "Wireless Mode")) g_WpsModeSetting = static_cast<DWORD>(std::atoi(text));
+  if (get(ROLE_STA, "Config", "WSC")) g_bWscMode = atoi(text);
+  if (get(ROLE_WSC, "Common", "ConfigMode")) g_WpsConfigMode = atoi(text);
+  if (get(ROLE_WSC, "Common", "Wireless Mode")) g_WpsModeSetting = static_cast<DWORD>(atoi(text));
   if (get(ROLE_WSC, "Common", "PinCode")) g_WpsPinCode = DwordFromText(text);
   g_WpsChannel = 1;
-  if (get(ROLE_WSC, "Common", "Channel")) g_WpsChannel = std::atoi(text);
+  if (get(ROLE_WSC, "Common", "Channel")) g_WpsChannel = atoi(text);
   std::memset(&WscCredentialTable, 0, sizeof WscCredentialTable);
   std::memset(g_WpsBssid, 0, sizeof g_WpsBssid);
   ULONG count = 0;
@@ -389,11 +389,11 @@ void LoadWscSettings() {
       cred.SsidLength = static_cast<ULONG>(n);
       std::memcpy(cred.Ssid, text, n);
     }
-    if (get(ROLE_WSC, section, "AuthType")) cred.AuthType = static_cast<ULONG>(std::atoi(text));
-    if (get(ROLE_WSC, section, "EncryType")) cred.EncryType = static_cast<ULONG>(std::atoi(text));
-    if (get(ROLE_WSC, section, "KeyIndex")) cred.KeyIndex = static_cast<ULONG>(std::atoi(text));
+    if (get(ROLE_WSC, section, "AuthType")) cred.AuthType = static_cast<ULONG>(atoi(text));
+    if (get(ROLE_WSC, section, "EncryType")) cred.EncryType = static_cast<ULONG>(atoi(text));
+    if (get(ROLE_WSC, section, "KeyIndex")) cred.KeyIndex = static_cast<ULONG>(atoi(text));
     if (get(ROLE_WSC, section, "KeyLength")) {
-      long length = std::strtol(text, nullptr, 10);
+      long length = strtol(text, nullptr, 10);
       if (length < 0) length = 0;
       if (length > static_cast<long>(sizeof cred.Key)) length = static_cast<long>(sizeof cred.Key);
       cred.KeyLength = static_cast<ULONG>(length);

@@ -47,7 +47,7 @@ CString Hex(const BYTE* bytes, int n) {
 // A certificate identifier from its stored length and hex text; a length
 // beyond what the editor holds is cut to it.
 int ReadCertId(const ProfileKeyReader& get, const char* lengthKey, const char* dataKey, BYTE (&out)[kCertIdMax]) {
-  long n = std::strtol(get(lengthKey).GetString(), nullptr, 10);
+  long n = strtol(get(lengthKey).GetString(), nullptr, 10);
   if (n < 0) n = 0;
   if (n > kCertIdMax) n = kCertIdMax;
   std::memset(out, 0, sizeof out);
@@ -425,14 +425,14 @@ void CProfileEditorDlg::ReadProfileKeys(const ProfileKeyReader& get) {
   m_EditedName = sys.m_ProfileName;
   auto num = [&](const char* key, int fallback) {
     const CString s = get(key);
-    return s.IsEmpty() ? fallback : std::atoi(s);
+    return s.IsEmpty() ? fallback : atoi(s.GetString());
   };
   sys.m_Ssid = get("SSID");
   sys.m_NetworkType = num("NetworkType", sys.m_NetworkType) ? 1 : 0;
   auth.m_Infrastructure = sys.m_NetworkType;
   const CString channel = get("Channel");
   sys.m_ChannelText.Empty();
-  if (!channel.IsEmpty()) sys.m_ChannelText.Format("%d", std::atoi(channel));
+  if (!channel.IsEmpty()) sys.m_ChannelText.Format("%d", atoi(channel.GetString()));
   sys.m_PowerSaveMode = num("ProfilePSMode", 0) >= 1 ? 1 : 0;
   sys.m_TxPower = num("TXPower", 0);
   sys.m_ACPowerCam = num("ACPowerCam", 0);

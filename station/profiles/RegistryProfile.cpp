@@ -87,7 +87,7 @@ bool ParseActiveTime(const CString& text, SYSTEMTIME* out) {
     while (*p == ' ') ++p;
     if (*p < '0' || *p > '9') return false;
     char* end = nullptr;
-    parts[i] = std::strtol(p, &end, 10);
+    parts[i] = strtol(p, &end, 10);
     p = end;
     while (*p == ' ') ++p;
     if (i < 5) {

@@ -46,7 +46,7 @@ int SelectedTid(CComboBox& combo) {
   CString text;
   const int at = combo.GetCurSel();
   if (at >= 0) combo.GetLBText(at, text);
-  return std::atoi(text);
+  return atoi(text.GetString());
 }
 
 void InitBlockAckPanel(CResizeDlg* panel, CListCtrl& list, CComboBox& tids, CShadeButtonST& ok,

@@ -35,7 +35,7 @@ _HT_SETTING* ControlsToHtSetting(_HT_SETTING* out, int secondWindow, int firstWi
   out->FirstWindowSize = static_cast<BYTE>(firstWindow);
   out->SecondWindowSize = static_cast<BYTE>(secondWindow);
   out->MpduAggregation = aggregation ? 1 : 2;
-  out->MpduDensity = static_cast<BYTE>(std::atoi(density));
+  out->MpduDensity = static_cast<BYTE>(atoi(density.GetString()));
   out->Amsdu = static_cast<BYTE>(amsdu ? 1 : 0);
   out->AmsduSize = static_cast<BYTE>(amsduSize);
   out->SmPowerSave = smChoice == 1 ? 0 : smChoice == 2 ? 1 : 3;

@@ -53,7 +53,7 @@ int SelectedRegion(const CComboBox& list) {
   if (at < 0) return 0;
   CString text;
   list.GetLBText(at, text);
-  return std::atoi(text);
+  return atoi(text.GetString());
 }
 
 // The driver's 12-byte transmit record.

@@ -117,7 +117,7 @@ CString McsToText(int mcs) {
 
 int TextToMcs(const CString& text) {
   if (text == g_LangStrings.IDS_AUTO) return MCS_AUTO;
-  return std::atoi(text);
+  return atoi(text.GetString());
 }
 
 BEGIN_MESSAGE_MAP(CPageAdvanceDlg, CResizeDlg)
@@ -371,7 +371,7 @@ void CPageAdvanceDlg::LoadSettings() {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_AdapterClassKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
   CString text;
-  if (ReadText(key, "WirelessMode", text)) WirelessModeToBandText(m_BandText, std::atoi(text));
+  if (ReadText(key, "WirelessMode", text)) WirelessModeToBandText(m_BandText, atoi(text.GetString()));
   FitWirelessModeName(m_BandText);
   g_WirelessMode = BandTextToWirelessMode(m_BandText);
   ShowRegionRows(g_WirelessMode);
@@ -387,26 +387,26 @@ void CPageAdvanceDlg::LoadSettings() {
     m_HtMode = (word & (1u << 20)) ? (word >> 19) & 3 : (word >> 16) & 1;
     g_HtSettingWord = word;
   }
-  if (ReadText(key, "TXBurst", text)) m_TxBurst = std::atoi(text);
+  if (ReadText(key, "TXBurst", text)) m_TxBurst = atoi(text.GetString());
   if (ReadText(key, "BGProtection", text)) {
-    m_BgProtection = std::atoi(text);
+    m_BgProtection = atoi(text.GetString());
     SetBgCaption(m_BgProtection);
   }
   if (g_bBgRegionSettable) {
-    if (ReadText(key, "CountryRegion", text)) m_Region24 = std::atoi(text) & 0x7F;
+    if (ReadText(key, "CountryRegion", text)) m_Region24 = atoi(text.GetString()) & 0x7F;
   } else {
     m_Region24 = static_cast<int>(g_DriverCountryRegion & 0x7F);
   }
   if (g_bARegionSettable) {
-    if (ReadText(key, "CountryRegionABand", text)) m_Region5 = std::atoi(text) & 0x7F;
+    if (ReadText(key, "CountryRegionABand", text)) m_Region5 = atoi(text.GetString()) & 0x7F;
   } else {
     m_Region5 = static_cast<int>((g_DriverCountryRegion >> 8) & 0x7F);
   }
   if (ReadText(key, "TransRate", text)) {
-    m_TxRateIndex = std::max(0, std::atoi(text));
+    m_TxRateIndex = std::max(0, atoi(text.GetString()));
     m_TxRateList.SetCurSel(m_TxRateIndex);
   }
-  m_ShowAuthStatus = ReadText(key, "ShowAuthStatus", text) ? std::atoi(text) : 0;
+  m_ShowAuthStatus = ReadText(key, "ShowAuthStatus", text) ? atoi(text.GetString()) : 0;
   if (ReadDword(key, "CCX2Control", &word)) {
     m_FastRoaming = (word >> 5) & 1;
     m_Threshold = -static_cast<int>((word >> 8) & 0xFF);
@@ -456,8 +456,8 @@ void CPageAdvanceDlg::ParseRegionSpan(const CString& text, int* first, int* last
   const size_t h = s.find('H');
   if (h != std::string::npos) s = s.substr(h + 1);
   const size_t dash = s.find('-'), lastDash = s.rfind('-');
-  *first = std::atoi(dash == std::string::npos ? s.c_str() : s.substr(0, dash).c_str());
-  *last = std::atoi(lastDash == std::string::npos ? s.c_str() : s.substr(lastDash + 1).c_str());
+  *first = atoi(dash == std::string::npos ? s.c_str() : s.substr(0, dash).c_str());
+  *last = atoi(lastDash == std::string::npos ? s.c_str() : s.substr(lastDash + 1).c_str());
 }
 
 void CPageAdvanceDlg::OnShowWindow(BOOL show, UINT status) {

@@ -217,7 +217,7 @@ void CPageWMMDlg::ReadQosCapabilities() {
     char text[32] = {};
     DWORD size = sizeof text - 1;
     if (RegQueryValueExA(key, v.name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS)
-      *v.flag = std::atoi(text);
+      *v.flag = atoi(text);
   }
   RegCloseKey(key);
 }
@@ -388,7 +388,7 @@ void CPageWMMDlg::OnBtnSetup() {
       return;
     }
   BYTE mac[6];
-  for (int i = 0; i < 6; ++i) mac[i] = static_cast<BYTE>(std::strtoul(m_Mac[i], nullptr, 16));
+  for (int i = 0; i < 6; ++i) mac[i] = static_cast<BYTE>(strtoul(m_Mac[i].GetString(), nullptr, 16));
   static const BYTE kZero[6] = {0, 0, 0, 0, 0, 0};
   static const BYTE kOnes[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   if (std::memcmp(mac, kZero, 6) == 0 || std::memcmp(mac, kOnes, 6) == 0) {
@@ -407,7 +407,7 @@ void CPageWMMDlg::OnBtnSetup() {
     return;
   }
   if (!SaveDlsMac(mac)) ReportAdapterSettingsNotStored();
-  const long timeout = std::atol(m_Timeout);
+  const long timeout = atol(m_Timeout.GetString());
   if (timeout > 65535) {
     ShowMessageBox(t.IDS_INVALIDTIMEOUT);
     return;

@@ -93,7 +93,7 @@ int IsAdhoc5GAllowed() {
   LSTATUS rc = RegQueryValueExA(key, "Adhoc5GDisable", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
   RegCloseKey(key);
   if (rc != ERROR_SUCCESS) return 1;
-  return std::atoi(value) == 1 ? 0 : 1;
+  return atoi(value) == 1 ? 0 : 1;
 }
 
 void BuildChannelList(int networkType, int wirelessMode, int phyMode, BYTE* channels, int* count, int dfs) {

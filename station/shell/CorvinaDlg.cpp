@@ -46,7 +46,7 @@ int RadioValueIsOff() {
   LSTATUS rc = g_pHideDlg->RegQueryValue(key, "Radio", nullptr, &type, reinterpret_cast<BYTE*>(text), &size, TRUE);
   RegCloseKey(key);
   if (rc != ERROR_SUCCESS) return 0;
-  return std::atoi(text) != 0 ? 1 : 0;
+  return atoi(text) != 0 ? 1 : 0;
 }
 
 CRegistryProxy* ShellRegistryProxy() { return g_pHideDlg ? g_pHideDlg->m_pRegistryProxy : nullptr; }

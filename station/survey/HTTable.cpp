@@ -67,7 +67,7 @@ BOOL CHTTable::GetLegacyRate(int key, double* rate, int* width) const {
   const size_t comma = text.find(',');
   // strtod stops at a second decimal point ("121.5.0" reads as 121.5).
   if (rate) *rate = std::strtod(text.substr(0, comma).c_str(), nullptr);
-  if (width) *width = comma == std::string::npos ? 0 : std::atoi(text.c_str() + comma + 1);
+  if (width) *width = comma == std::string::npos ? 0 : atoi(text.c_str() + comma + 1);
   return TRUE;
 }
 

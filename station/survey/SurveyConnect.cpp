@@ -33,7 +33,7 @@ int ReadClassKeyPsMode() {
   DWORD type = 0;
   const LSTATUS rc = RegQueryValueExA(key, "PSMode", nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
   RegCloseKey(key);
-  return rc == ERROR_SUCCESS ? std::atoi(text) : 0;
+  return rc == ERROR_SUCCESS ? atoi(text) : 0;
 }
 
 // Bytes of a text into a fixed field without a terminator; the length is
