@@ -160,6 +160,10 @@ void CHideDlg::StatusCheck() {
   DWORD returned = 0;
   if (QueryApOid(OID_KX_AP_RADIO, &value, sizeof value, &returned)) g_bRadioOn = value ? 1 : 0;
   if (!g_bRadioOn) {
+    // The radio going off dropped every station, and the driver logged each
+    // drop: the log is read while the radio stays off, so the Event Log page
+    // shows the drops when they happen rather than once the radio is back.
+    PollEventLog();
     UpdateTrayIcon(IDI_AP_LOST);
     return;
   }

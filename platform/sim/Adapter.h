@@ -174,6 +174,13 @@ class Adapter {
   void ApLeave(const uint8_t mac[6]);
   std::vector<std::string> ApStations() const;
   void AddApClient(const ApClient& client);
+  // The machine's hardware radio switch, which the WLAN service hands to
+  // every adapter plugged in. Off, an access point stops beaconing and drops
+  // its stations, each with its disassociation in the event log, and its
+  // radio reads off (OID_KX_AP_RADIO 0, link status "hardware radio off");
+  // on again, it beacons with what it was given and the stations of the air
+  // try anew. The station's link is the WLAN service's (Disassociate).
+  void SetHardwareRadio(bool on);
 
   // WPS (AdapterWps.cpp): the user presses the adapter's push button by
   // `network`; the driver reports the button once and runs a push-button
@@ -242,6 +249,10 @@ class Adapter {
   // The SNR of a chain's signal in dBm over the noise floor; never kNoSnr.
   static uint32_t SnrOf(int rssi);
   bool InApMode() const;
+  // Whether the access point's radio is on: the utility's switch and the
+  // machine's hardware switch both (mutex held).
+  bool ApRadioOn() const;
+  bool hardwareRadioOn_ = true;
   uint32_t JoinLocked(const ApClient& client);
   void TryPendingClients();
   std::shared_ptr<ApState> ap_ = std::make_shared<ApState>();

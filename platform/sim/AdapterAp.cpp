@@ -195,6 +195,20 @@ bool Adapter::InApMode() const {
   return it != values_.end() && GetU32(it->second, 0) == 1;
 }
 
+bool Adapter::ApRadioOn() const {
+  auto radio = values_.find(kOidApRadio);
+  return hardwareRadioOn_ && (radio == values_.end() || GetU32(radio->second, 0) == 1);
+}
+
+void Adapter::SetHardwareRadio(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (hardwareRadioOn_ == on) return;
+  FoldTraffic(*ap_);
+  hardwareRadioOn_ = on;
+  if (!on && InApMode()) DropStations(*ap_);
+  ++ap_->version;
+}
+
 void Adapter::AddApClient(const ApClient& client) {
   std::lock_guard<std::mutex> lock(mutex_);
   ap_->clients.push_back({client, 0});
@@ -229,9 +243,7 @@ std::vector<std::string> Adapter::ApStations() const {
 
 uint32_t Adapter::JoinLocked(const ApClient& client) {
   ApState& ap = *ap_;
-  auto radio = values_.find(kOidApRadio);
-  const bool radioOn = radio == values_.end() || GetU32(radio->second, 0) == 1;
-  if (!present_ || !InApMode() || !radioOn || ap.ssid.empty() || client.ssid != ap.ssid) return kApNotBeaconing;
+  if (!present_ || !InApMode() || !ApRadioOn() || ap.ssid.empty() || client.ssid != ap.ssid) return kApNotBeaconing;
   for (const auto& s : ap.stations)
     if (SameMac(s.mac, client.mac)) return kApJoined;
 
@@ -395,6 +407,11 @@ bool Adapter::AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<ui
 
   if (!InApMode()) return false;
   switch (query) {
+    case kOidApRadio:
+      // The utility's switch as it set it, off while the hardware switch is.
+      if (hardwareRadioOn_) return false;
+      data = U32Bytes(0);
+      return true;
     case kOidSsid:
       data.assign(36, 0);
       PutU32(data, 0, static_cast<uint32_t>(std::min<size_t>(ap.ssid.size(), 32)));
@@ -472,8 +489,7 @@ bool Adapter::AnswerAp(uint32_t query, bool set, uint32_t length, std::vector<ui
 
 bool Adapter::AnswerApLink(uint32_t query, std::vector<uint8_t>& data, uint32_t* error) {
   const ApState& ap = *ap_;
-  auto radio = values_.find(kOidApRadio);
-  const bool radioOn = radio == values_.end() || GetU32(radio->second, 0) == 1;
+  const bool radioOn = ApRadioOn();
   // The access point's link is up while it beacons its SSID.
   const bool up = radioOn && !ap.ssid.empty();
   const ApState::Station* newest = ap.stations.empty() ? nullptr : &ap.stations.back();
@@ -494,7 +510,10 @@ bool Adapter::AnswerApLink(uint32_t query, std::vector<uint8_t>& data, uint32_t*
       PutU32(data, 20, radioOn ? 1 : 0);
       return true;
     case kOidApLinkStatus:
-      data = U32Bytes(up ? kLinkUp : radioOn ? kLinkDown : kLinkSoftwareRadioOff);
+      data = U32Bytes(up                 ? kLinkUp
+                      : radioOn          ? kLinkDown
+                      : hardwareRadioOn_ ? kLinkSoftwareRadioOff
+                                         : kLinkHardwareRadioOff);
       return true;
     case kOidApLinkInfo: {
       data.assign(firstGen ? 16 : 20, 0);

@@ -19,7 +19,9 @@
 // SSID, security and access list (so a station refused for a wrong key
 // tries again after the key changed). A new access list applies to the
 // associated stations too, as on a real access point: those it refuses are
-// deauthenticated (event 2) and, trying again, refused (event 5). Each try
+// deauthenticated (event 2) and, trying again, refused (event 5). The
+// radio going off (OID_KX_AP_RADIO 0 or the machine's hardware switch,
+// Adapter::SetHardwareRadio) drops every station (event 2). Each try
 // is an event of the driver's
 // event log (OID_KX_AP_EVENT_LOG): 0 access point started, 1 associated,
 // 2 disassociated, 4 authentication failed, 5 refused by the access list.

@@ -685,9 +685,10 @@ void WlanService::SetHardwareRadio(bool on) {
     if (hardwareRadioOn_ == on) return;
     hardwareRadioOn_ = on;
   }
-  // The switch cuts every adapter's radio: connections end and each
-  // interface reports its new radio state.
+  // The switch cuts every adapter's radio: connections end, an access point
+  // drops its stations, and each interface reports its new radio state.
   for (const auto& a : machine_.Get<Adapters>().Present()) {
+    a->SetHardwareRadio(on);
     GUID guid{};
     if (!ParseGuid(a->config().instanceId, &guid)) continue;
     const std::string key = GuidText(guid);

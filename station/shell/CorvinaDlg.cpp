@@ -116,6 +116,7 @@ CCorvinaDlg::~CCorvinaDlg() {
     ::EnumWindows(&CloseBoxOfHiddenWindow, reinterpret_cast<LPARAM>(title));
   }
   m_TabFont.DeleteObject();
+  m_SmallButtonFont.DeleteObject();
   DestroyAndDelete(m_pScrollLeft);
   DestroyAndDelete(m_pScrollRight);
   DestroyAndDelete(m_pRadioButton);
@@ -172,6 +173,22 @@ void CCorvinaDlg::CreatePanels() {
   m_pTabDlg->SetWindowPos(nullptr, 0, 0, client.right - client.left, upper.bottom, SWP_NOZORDER | SWP_SHOWWINDOW);
   if (CWnd* c = GetDlgItem(IDC_UPPER_FRAME)) c->ShowWindow(SW_HIDE);
   if (CWnd* c = GetDlgItem(IDC_LOWER_FRAME)) c->ShowWindow(SW_HIDE);
+
+  // The template makes the More/Less and minimise buttons 6 units high,
+  // lower than a line of the dialog's font: their text takes a font whose
+  // cell is the button's height, so its letters stand inside the raised
+  // edge.
+  RECT button = {};
+  m_BtnMore.GetClientRect(&button);
+  LOGFONTA small = {};
+  small.lfCharSet = static_cast<BYTE>(g_LangStrings.m_CharSet);
+  std::strncpy(small.lfFaceName, g_LangStrings.m_FaceName, sizeof(small.lfFaceName) - 1);
+  const LONG cell = button.bottom - button.top;
+  small.lfHeight = cell > 1 ? cell : 1;
+  m_SmallButtonFont.DeleteObject();
+  m_SmallButtonFont.CreateFontIndirect(&small);
+  m_BtnMore.SetFont(&m_SmallButtonFont, FALSE);
+  m_BtnMinimize.SetFont(&m_SmallButtonFont, FALSE);
 
   m_BtnMore.SetShade(2, 8, 10, 0, 0);
   if (g_bExpanded) {

@@ -135,6 +135,7 @@ class CCorvinaDlg : public CResizeDlg {
   CShadeButtonST m_BtnMore;
   CShadeButtonST m_BtnMinimize;
   CFont m_TabFont;
+  CFont m_SmallButtonFont;  // the More/Less and minimise buttons' text
   int m_CurrentPanel = 0;
 
   DECLARE_MESSAGE_MAP()

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/sim/Wlan.h"
 #include "softap/ApDriverRequests.h"
 #include "softap/KvPropSheet.h"
 #include "tests/platform/PngPicture.h"
@@ -425,7 +426,37 @@ TEST(AccessPointOfTheAir, AnApplyThatChangesNothingKeepsTheStationAndEveryDroppe
   ASSERT_TRUE(aptest::ClickSheetTab(m, "Event Log"));
   m.host().RunFor(2000);
   EXPECT_EQ(Listed(Rows(log, 1107), " disassociated"), 1);
+}
 
+TEST(AccessPointOfTheAir, TheRadioGoingOffListsEveryDroppedStationOnTheEventLogPage) {
+  // Mended: the monitor stopped its check at a radio found off before it
+  // read the driver's event log, so the disassociations of the stations
+  // the radio dropped stayed unlisted for as long as the radio was off.
+  ApMachine m(std::string(kStation) + "[ap_station]\nmac=00:1B:2C:3D:4E:60\nssid=SoftAP-56\nsecurity=open\n");
+  auto p = m.Start("");
+  m.host().RunFor(3000);
+  ASSERT_EQ(m.adapter()->ApStations().size(), 2u);
+  ASSERT_TRUE(aptest::ClickSheetTab(m, "Event Log"));
+  m.host().RunFor(2000);
+  HWND log = PageWindow(m, "Event Log");
+  ASSERT_NE(log, nullptr);
+  ASSERT_EQ(Listed(Rows(log, 1107), " associated"), 2);
+
+  m.host().machine().Get<sim::WlanService>().SetHardwareRadio(false);
+  m.host().RunFor(4000);  // the monitor's check, then the page's
+  EXPECT_TRUE(m.adapter()->ApStations().empty());
+  std::string view = m.host().TextView(log);
+  EXPECT_THAT(view, HasSubstr("\" 00-1B-2C-3D-4E-5F disassociated\"")) << view;
+  EXPECT_THAT(view, HasSubstr("\" 00-1B-2C-3D-4E-60 disassociated\"")) << view;
+  EXPECT_EQ(Listed(Rows(log, 1107), " disassociated"), 2);
+
+  // The radio on again: the access point beacons as it was set up, and the
+  // stations of the air join anew.
+  m.host().machine().Get<sim::WlanService>().SetHardwareRadio(true);
+  m.host().RunFor(4000);
+  EXPECT_EQ(m.adapter()->ApStations().size(), 2u);
+  EXPECT_EQ(Listed(Rows(log, 1107), " associated"), 4);
+  EXPECT_EQ(Listed(Rows(log, 1107), " disassociated"), 2) << "each drop listed once";
 }
 
 namespace {

@@ -1,10 +1,11 @@
 // Every caption of the station utility's windows can be read whole: the
 // main window's tabs, the lower panels a user opens from them, the profile
 // editor's tabs (its 802.1X tab with each of its own), the security editor
-// a secured network's Connect opens (802.1X tab as well) and the details a
-// network's row opens on a double click, with each of their tabs, are
-// walked as a user walks them, and each visible static, button and tab
-// caption the picture shows cut is listed.
+// a secured network's Connect opens (802.1X tab as well), the details a
+// network's row opens on a double click, with each of their tabs, and the
+// details of a stored profile selected in the profile list are walked as a
+// user walks them, and each visible static, button and tab caption the
+// picture shows cut is listed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -92,6 +93,17 @@ click "Korvel Wireless Utility" 1134
 cut "Korvel Wireless Utility"
 )";
 
+// Then a stored profile, made with Add and OK on the profile editor and
+// selected in the profile list, shows its details.
+const char kStoredProfile[] = R"walk(click "Korvel Wireless Utility" 1124
+click "Korvel Wireless Utility" 1133
+wait 500
+click "Korvel Wireless Utility" 0#4/1144
+wait 500
+row "Korvel Wireless Utility" 1024 Profile1
+cut "Korvel Wireless Utility"
+)walk";
+
 // Two networks in the air, one of them secured.
 const char kAir[] =
     "[network]\nssid=HomeNet\nbssid=00:11:22:33:44:01\nchannel=6\nsignal=-40\nsecurity=wpa2-psk\nkey=correct horse\n"
@@ -156,6 +168,12 @@ TEST(CaptionsFit, EveryCaptionOfTheStationWindowsReadsWholeButTheNamedFew) {
     host.RunUntilIdle();
     cutNow();
   }
+  std::istringstream stored(kStoredProfile);
+  std::ostringstream storedOut;
+  ASSERT_EQ(kvtest::RunScript(host, stored, storedOut, err), 0) << err.str() << storedOut.str();
+  for (const std::string& name : CutCaptions(storedOut.str())) cut.insert(name);
+  EXPECT_THAT(host.TextView(main), ::testing::HasSubstr("[1138] static \"CAM (Constantly Awake Mode)\""))
+      << "the stored profile's details are shown";
   // What the windows' own layout cannot hold: labels of 60 to 78 dialog
   // units in the pages' font of height 16 and the tab buttons' of height
   // 20, which the layout measured for a dialog font of 8 points.

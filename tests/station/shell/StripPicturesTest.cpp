@@ -203,6 +203,33 @@ TEST(StripPictures, MorePointsDownAndLessUp) {
               ::testing::HasSubstr("[1329] button \"<< Less\" #" + std::to_string(IDB_LESS) + "\n"));
 }
 
+TEST(StripPictures, TheMoreAndLessTextsLieInsideTheirButton) {
+  // Mended: the button took the dialog's font, whose line is taller than
+  // the template's 10-pixel button, so the text ran over the button's edge
+  // and lost its top.
+  MainWindowMachine m;
+  CCorvinaDlg* main = m.OpenMain();
+  HWND more = main->m_BtnMore.m_hWnd;
+  for (const std::string state : {"More >>", "<< Less"}) {
+    if (state == "<< Less") {
+      m.host().Click(main->m_hWnd, IDC_BTN_MORE);
+      m.host().PumpFor(0);
+    }
+    ASSERT_THAT(m.host().TextView(main->m_hWnd), ::testing::HasSubstr("[1329] button \"" + state + "\""));
+    MainPicture pic(m, state == "More >>" ? "more-text.png" : "less-text.png");
+    ASSERT_TRUE(pic.ok());
+    const RECT button = pic.Of(more);
+    // The raised edge's two light lines along the top and the grey inner
+    // line along the bottom show whole: no ink of the text lies on them.
+    int onEdge = 0;
+    for (LONG x = button.left + 2; x < button.right - 2; ++x)
+      for (LONG y : {button.top, button.top + 1, button.bottom - 2}) onEdge += pic.Dark(x, y) ? 1 : 0;
+    EXPECT_EQ(onEdge, 0) << state << ": ink on the button's edge";
+    // The text is there, right of the chevrons and inside the edge.
+    EXPECT_GT(pic.DarkPixels(RECT{button.left + 10, button.top + 2, button.right - 2, button.bottom - 2}), 12) << state;
+  }
+}
+
 // The strip shows one current tab, sunk into the face, however the user
 // got there: a switch, More/Less, or the strip's scroll.
 TEST(StripPictures, OneTabIsCurrentAfterEverySwitch) {
