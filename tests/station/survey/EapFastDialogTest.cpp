@@ -2,17 +2,24 @@
 // held open by the user while the page it serves goes: the loss of the
 // adapter or Exit. The dialog's answer reaches the connect only while its
 // page lives; afterwards nothing is written where the page was, nothing is
-// connected and the next page is free to connect again.
+// connected and the next page is free to connect again. Also: the dialog a
+// profile made with Add To Profile opens, whose configuration the store
+// takes whole or not at all.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/sim/Disk.h"
 #include "platform/sim/EapFastMethod.h"
 #include "platform/sim/Paint.h"
+#include "station/device/ProfileStore.h"
 #include "station/profiles/Page8021XDlg.h"
+#include "station/profiles/PageSystemConfigDlg.h"
+#include "station/profiles/ProfileEditorDlg.h"
 #include "tests/station/survey/SurveyConnectFixture.h"
 
 using namespace corvina;
@@ -107,6 +114,71 @@ TEST_F(EapFastDialog, ExitWithTheDialogOpenEndsTheProgramAndTheDialogWithIt) {
   ASSERT_TRUE(m_.host().WaitForExit(m_.process(), 5000));
   EXPECT_EQ(Dialog(), nullptr);
   EXPECT_FALSE(m_.adapter()->associated());
+}
+
+}  // namespace
+
+namespace {
+
+// Add To Profile on a listed network, EAP-FAST on the profile editor's
+// 802.1X tab and OK store the profile; the method's dialog then opens for
+// its configuration, which is stored when the dialog is answered. A store
+// that cannot take it (its blob file held open by another program, which
+// refuses the rename; a full disk) leaves both files of the store as they
+// were when the dialog opened, and the user is told.
+TEST_F(EapFastDialog, AConfigurationTheStoreRefusesLeavesBothFilesAsTheyWereAndSaysSo) {
+  sim::Disk& disk = m_.host().machine().Get<sim::Disk>();
+  const std::string profiles = m_.Read([] { return GetProfileFileName(g_AdapterInstanceId, ROLE_PROF); });
+  const std::string blobs = m_.Read([] { return GetProfileFileName(g_AdapterInstanceId, ROLE_PROF_BLOB); });
+  // A stored profile with a configuration of its own: both files exist.
+  ASSERT_TRUE(disk.WriteFile(profiles, "[Lab]\r\nSSID=4C6162\r\nSSID_inHex=1\r\nNetworkType=1\r\nAuthMode=6\r\n"
+                                       "CipherMode=6\r\nUse8021X=1\r\nAuthenProtocol=3\r\nEapConfigBlobLen=2\r\n"));
+  ASSERT_TRUE(disk.WriteFile(blobs, "<Lab>D4E5}"));
+  struct Fault {
+    const char* what;
+    std::function<void()> apply, undo;
+  };
+  HANDLE held = INVALID_HANDLE_VALUE;
+  const Fault faults[] = {
+      {"the blob file held open",
+       [&] {
+         held = CreateFileA(blobs.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+         ASSERT_NE(held, INVALID_HANDLE_VALUE);
+       },
+       [&] { CloseHandle(held); }},
+      {"a full disk", [&] { disk.SetFreeSpace(0); }, [&] { disk.SetFreeSpace(std::nullopt); }},
+      {"nothing", [] {}, [] {}},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.what);
+    AddToProfile("Office");
+    auto* editor = m_.Read([this] { return static_cast<CProfileEditorDlg*>(m_.Main()->Panel(PANEL_PROFILE_EDITOR)); });
+    Click(m_.Read([editor] { return editor->m_pTabDlg->m_hWnd; }), IDC_TAB_8021X);
+    Menu(m_.Read([editor] { return editor->m_p8021X->m_hWnd; }), kEapMethodCommands[EAP_FAST]);
+    const std::string name = m_.Read([editor] { return editor->m_pSystemConfig->m_ProfileName.str(); });
+    Click(m_.PanelHwnd(PANEL_PROFILE_EDITOR), IDC_EDITOR_OK);
+    m_.host().RunFor(100);
+    ASSERT_NE(Dialog(), nullptr) << m_.StationMessage();
+    const std::optional<std::string> profilesBefore = disk.ReadFile(profiles), blobsBefore = disk.ReadFile(blobs);
+    ASSERT_TRUE(profilesBefore && blobsBefore);
+    ASSERT_NE(profilesBefore->find("[" + name + "]"), std::string::npos);  // the profile itself is stored
+    f.apply();
+    m_.host().Click(Dialog(), IDOK);
+    m_.host().RunFor(100);
+    f.undo();
+    if (std::string(f.what) == "nothing") {
+      EXPECT_EQ(m_.StationMessage(), "<no message box>");
+      EXPECT_EQ(*disk.ReadFile(blobs), "<Lab>D4E5}<" + name + ">5A0102}");
+      EXPECT_NE(disk.ReadFile(profiles)->find("EapConfigBlobLen=3"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(m_.StationMessage(), "The profile cannot be saved.");
+    m_.AnswerStationMessage();
+    EXPECT_EQ(disk.ReadFile(profiles), profilesBefore);
+    EXPECT_EQ(disk.ReadFile(blobs), blobsBefore);
+    m_.ClickTab(IDC_TAB_SITESURVEY);
+  }
 }
 
 }  // namespace
