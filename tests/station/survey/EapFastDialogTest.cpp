@@ -153,7 +153,7 @@ TEST_F(EapFastDialog, AConfigurationTheStoreRefusesLeavesBothFilesAsTheyWereAndS
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.what);
     AddToProfile("Office");
-    auto* editor = m_.Read([this] { return static_cast<CProfileEditorDlg*>(m_.Main()->Panel(PANEL_PROFILE_EDITOR)); });
+    CProfileEditorDlg* editor = ProfileEditor();
     Click(m_.Read([editor] { return editor->m_pTabDlg->m_hWnd; }), IDC_TAB_8021X);
     Menu(m_.Read([editor] { return editor->m_p8021X->m_hWnd; }), kEapMethodCommands[EAP_FAST]);
     const std::string name = m_.Read([editor] { return editor->m_pSystemConfig->m_ProfileName.str(); });

@@ -14,7 +14,6 @@
 #include "platform/sim/KvCertMgr.h"
 #include "platform/sim/PellamStandIn.h"
 #include "station/profiles/PageProfileDlg.h"
-#include "station/profiles/ProfileEditorDlg.h"
 #include "station/shell/LangStrings.h"
 #include "station/survey/LinkStatusDlg.h"
 #include "tests/station/profiles/TestCertificate.h"
@@ -99,9 +98,7 @@ std::function<void(SurveyConnect&)> SharedKey(bool hex, const char* key) {
 std::function<void(SurveyConnect&)> Peap(const char* password) {
   return [password](SurveyConnect& u) {
     u.Click(u.TabStrip(), IDC_TAB_8021X);
-    u.Type(u.Credentials(), IDC_NP_USER, "guest");
-    u.Type(u.Credentials(), IDC_NP_TUNNEL_ID, "alice");
-    u.Type(u.Credentials(), IDC_NP_TUNNEL_PASSWORD, password);
+    u.PeapCredentials(u.Credentials(), password);
   };
 }
 
@@ -301,9 +298,6 @@ const char kCckmAir[] =
 class SurveyConnectCckm : public SurveyConnectFixture {
  public:
   SurveyConnectCckm() : SurveyConnectFixture(kCckmAir, kvtest::DefaultCorvinaIni()) {}
-  CProfileEditorDlg* ProfileEditor() {
-    return m_.Read([this] { return static_cast<CProfileEditorDlg*>(m_.Main()->Panel(PANEL_PROFILE_EDITOR)); });
-  }
   // The profile for `ssid` with CCKM and `cipher`, stored and activated.
   void MakeAndActivate(const std::string& ssid, int cipher) {
     AddToProfile(ssid);
@@ -314,9 +308,7 @@ class SurveyConnectCckm : public SurveyConnectFixture {
     Menu(auth, kAuthCommands[AUTH_CCKM]);
     Menu(auth, kCipherCommands[cipher]);
     Click(strip, IDC_TAB_8021X);
-    Type(credentials, IDC_NP_USER, "guest");
-    Type(credentials, IDC_NP_TUNNEL_ID, "alice");
-    Type(credentials, IDC_NP_TUNNEL_PASSWORD, "wonderland");
+    PeapCredentials(credentials, "wonderland");
     Click(m_.PanelHwnd(PANEL_PROFILE_EDITOR), IDC_EDITOR_OK);
     m_.host().RunFor(100);
     ASSERT_FALSE(PanelShown(PANEL_PROFILE_EDITOR)) << m_.StationMessage();
