@@ -95,8 +95,14 @@ std::vector<uint8_t> AirNetwork::Elements() const {
   const bool rsn = security == "wpa2" || security == "wpa2-psk";
   const uint8_t akm = (security == "wpa" || security == "wpa2") ? 1 : 2;
   const uint8_t suite = CipherSuite(cipher);
+  // A CCKM network lists CCKM's suite after 802.1X's.
+  const bool withCckm = cckm && akm == 1;
   if (rsn) {
-    Element(out, 48, {1, 0, 0x00, 0x0F, 0xAC, suite, 1, 0, 0x00, 0x0F, 0xAC, suite, 1, 0, 0x00, 0x0F, 0xAC, akm, 0, 0});
+    std::vector<uint8_t> e = {1, 0, 0x00, 0x0F, 0xAC, suite, 1, 0, 0x00, 0x0F, 0xAC, suite};
+    e.insert(e.end(), {static_cast<uint8_t>(withCckm ? 2 : 1), 0, 0x00, 0x0F, 0xAC, akm});
+    if (withCckm) e.insert(e.end(), {0x00, 0x40, 0x96, 0});
+    e.insert(e.end(), {0, 0});
+    Element(out, 48, e);
   }
   if (security == "wapi-psk" || security == "wapi-cert") {
     const uint8_t wakm = security == "wapi-psk" ? 2 : 1;
@@ -113,8 +119,10 @@ std::vector<uint8_t> AirNetwork::Elements() const {
     Element(out, 61, htInfo);
   }
   if (wpa) {
-    Element(out, 221, {0x00, 0x50, 0xF2, 1, 1, 0, 0x00, 0x50, 0xF2, suite, 1, 0, 0x00, 0x50, 0xF2, suite, 1, 0, 0x00,
-                       0x50, 0xF2, akm});
+    std::vector<uint8_t> e = {0x00, 0x50, 0xF2, 1, 1, 0, 0x00, 0x50, 0xF2, suite, 1, 0, 0x00, 0x50, 0xF2, suite};
+    e.insert(e.end(), {static_cast<uint8_t>(withCckm ? 2 : 1), 0, 0x00, 0x50, 0xF2, akm});
+    if (withCckm) e.insert(e.end(), {0x00, 0x40, 0x96, 0});
+    Element(out, 221, e);
   }
   if (wps) {
     // Version 1.0, Wi-Fi Simple Configuration state "configured".
@@ -144,6 +152,7 @@ AirNetwork Air::Parse(const Section& s, int index) {
   std::stringstream eap(Lower(s.Get("eap")));
   for (std::string m; std::getline(eap, m, ',');)
     if (!m.empty()) n.eap.push_back(m);
+  n.cckm = s.GetBool("cckm");
   n.user = s.Get("user");
   n.password = s.Get("password");
   n.asCert = s.Get("as_cert");

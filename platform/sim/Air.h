@@ -13,6 +13,8 @@
 //   key=...                   ; WEP key (hex or text), passphrase or 64 hex digits, WAPI key
 //   eap=peap,ttls             ; 802.1X methods offered (peap, ttls, tls, fast, leap, md5, sim)
 //   user=alice password=...   ; credentials the network's server accepts (empty: any)
+//   cckm=1                    ; WPA/WPA2 with 802.1X: CCKM is offered beside it
+//                             ; (its key management suite 00-40-96:00 is listed)
 //   as_cert=C:\certs\as.cer   ; the WAPI certificate network's AS certificate
 //   wps=1  ht=1               ; WPS and HT elements
 //   wps_pbc=1                 ; WPS: its push button was pressed (a PBC run finds it)
@@ -47,6 +49,7 @@ struct AirNetwork {
   std::string cipher = "aes";
   std::string key;
   std::vector<std::string> eap;
+  bool cckm = false;
   std::string user;
   std::string password;
   std::string asCert;

@@ -7,6 +7,8 @@
 
 #include "platform/sim/Com.h"
 #include "platform/sim/Modules.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/user.h"
 
 namespace sim {
 
@@ -18,6 +20,42 @@ EapFastMethod* Self() {
 }
 
 constexpr char kErrorRecord[] = "EAP-FAST method error";
+
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+      }
+      return FALSE;
+    case WM_CLOSE:
+      return TRUE;  // only the buttons answer
+  }
+  return FALSE;
+}
+
+// The method's dialog on the calling thread until the user answers it:
+// IDOK or IDCANCEL, or -1 when it could not be shown.
+INT_PTR ShowDialog(HWND parent) {
+  static const DLGITEMTEMPLATEDATA items[] = {
+      {0xFFFF, "Static", "EAP-FAST method settings", WS_VISIBLE, 0, 10, 10, 160, 10},
+      {IDOK, "Button", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 66, 34, 50, 14},
+      {IDCANCEL, "Button", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 120, 34, 50, 14},
+  };
+  DLGTEMPLATEDATA dialog;
+  dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT;
+  dialog.cx = 180;
+  dialog.cy = 56;
+  dialog.caption = EapFastMethod::kDialogTitle;
+  dialog.faceName = "MS Shell Dlg";
+  dialog.pointSize = 8;
+  dialog.items = items;
+  dialog.itemCount = static_cast<int>(sizeof items / sizeof items[0]);
+  return DialogBoxIndirectParamA(nullptr, &dialog, parent, &DialogProc, 0);
+}
 
 EapFastMethod::MethodType MethodOf(const EAP_METHOD_TYPE& t) {
   EapFastMethod::MethodType m;
@@ -38,6 +76,7 @@ void EapFastMethod::Configure(const Description& d) {
     installed = s->GetBool("installed", true);
     dialogResult_ = static_cast<DWORD>(s->GetInt("dialog_result", 0));
     xmlResult_ = static_cast<DWORD>(s->GetInt("xml_result", 0));
+    held_ = s->GetBool("held", false);
     std::vector<uint8_t> blob;
     if (s->Has("blob") && ParseHexBytes(s->Get("blob"), &blob)) blob_ = blob;
   }
@@ -63,6 +102,11 @@ void EapFastMethod::SetDialog(DWORD result, std::vector<uint8_t> blob) {
   std::lock_guard<std::mutex> lock(mutex_);
   dialogResult_ = result;
   blob_ = std::move(blob);
+}
+
+void EapFastMethod::SetHeld(bool held) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  held_ = held;
 }
 
 void EapFastMethod::SetXmlResult(DWORD result) {
@@ -111,21 +155,29 @@ DWORD EapFastMethod::InvokeConfigUiExport(EAP_METHOD_TYPE* method, HWND parent, 
                                           const BYTE* in, DWORD* outSize, BYTE** out, EAP_ERROR** error) {
   EapFastMethod* self = Self();
   if (!self) return ERROR_NOT_READY;
-  std::lock_guard<std::mutex> lock(self->mutex_);
-  Call call;
-  call.entry = "EapPeerInvokeConfigUI";
-  call.apartment = ThreadApartment();
-  if (method) call.method = MethodOf(*method);
-  call.flags = flags;
-  call.parent = parent;
-  if (in && inSize) call.input.assign(in, in + inSize);
-  self->calls_.push_back(std::move(call));
   if (out) *out = nullptr;
   if (error) *error = nullptr;
   if (outSize) *outSize = 0;
-  if (self->dialogResult_ != 0) {
+  bool held = false;
+  {
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    Call call;
+    call.entry = "EapPeerInvokeConfigUI";
+    call.apartment = ThreadApartment();
+    if (method) call.method = MethodOf(*method);
+    call.flags = flags;
+    call.parent = parent;
+    if (in && inSize) call.input.assign(in, in + inSize);
+    self->calls_.push_back(std::move(call));
+    held = self->held_;
+  }
+  // The lock is not held while the user thinks: the test reads the calls.
+  const INT_PTR answer = held ? ShowDialog(parent) : IDOK;
+  std::lock_guard<std::mutex> lock(self->mutex_);
+  const DWORD result = answer == IDOK ? self->dialogResult_ : answer == IDCANCEL ? ERROR_CANCELLED : ERROR_NOT_READY;
+  if (result != 0) {
     if (error) *error = static_cast<EAP_ERROR*>(self->Allocate(kErrorRecord, sizeof kErrorRecord));
-    return self->dialogResult_;
+    return result;
   }
   if (out && outSize) {
     *out = static_cast<BYTE*>(self->Allocate(self->blob_.data(), self->blob_.size()));

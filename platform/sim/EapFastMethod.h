@@ -8,11 +8,18 @@
 //                                    ;   (0: the user pressed OK)
 //   blob=0A0B0C                      ; the configuration it hands back (hex)
 //   xml_result=0                     ; what EapPeerConfigBlob2Xml returns
+//   held=0                           ; 1: the dialog stays open for the user
 //
 // EapPeerInvokeConfigUI (method type, parent, flags, input size and bytes,
-// &output size, &output, &error) shows no window: it answers at once with the
-// scripted result; on success the output is a copy of the scripted blob, on
-// failure an error record. EapPeerConfigBlob2Xml (flags, method type by value,
+// &output size, &output, &error) answers with the scripted result; on
+// success the output is a copy of the scripted blob, on failure an error
+// record. By default it shows no window and answers at once. Held, it shows
+// its dialog (kDialogTitle, owned by the parent's top-level window, which it
+// disables meanwhile) on the calling thread and waits there for the user:
+// OK (IDOK) gives the scripted answer, Cancel (IDCANCEL) ERROR_CANCELLED.
+// The dialog ends only by those buttons: a WM_CLOSE another window posts to
+// it leaves it open, as the user's answer can overtake such a message on
+// Windows; it goes without an answer only with its process. EapPeerConfigBlob2Xml (flags, method type by value,
 // configuration, size, document, &error) writes the method's configuration
 // XML into the document (the caller's document record, whose first member is
 // its text as a std::string), or fails with the scripted result and an error
@@ -55,8 +62,12 @@ class EapFastMethod : public Component {
 
   const std::string& path() const { return path_; }
   void SetInstalled(bool installed);
+  static constexpr char kDialogTitle[] = "EAP-FAST Configuration";
+
   // The dialog's answer: 0 and the configuration, or an error code.
   void SetDialog(DWORD result, std::vector<uint8_t> blob);
+  // Whether the dialog stays open until the user answers it.
+  void SetHeld(bool held);
   // EapPeerConfigBlob2Xml's result; its XML is made from the configuration.
   void SetXmlResult(DWORD result);
   // The XML EapPeerConfigBlob2Xml writes for a configuration.
@@ -82,6 +93,7 @@ class EapFastMethod : public Component {
   DWORD dialogResult_ = 0;
   std::vector<uint8_t> blob_ = {0x01, 0x00, 0x2B, 0x09};
   DWORD xmlResult_ = 0;
+  bool held_ = false;
   std::vector<Call> calls_;
   std::set<void*> outstanding_;
 };

@@ -212,10 +212,10 @@ DWORD CheckAdmission(const WlanProfileFacts& p, const std::u16string& eapUserDat
     return user == n.user && password == n.password ? WLAN_REASON_CODE_SUCCESS : WLAN_REASON_CODE_MSMSEC_AUTH_FAILURE;
   };
   if (!p.ccx.empty()) {
-    // CCX security over an enterprise network: CCKM on WPA or WPA2, WPA2
-    // with management-frame protection, and CCX's open network, which is
-    // WPA with TKIP; each with Windows' 802.1X (useMSOneX).
-    const bool kind = p.ccx == "cckm"   ? sec == "wpa" || sec == "wpa2"
+    // CCX security over an enterprise network: CCKM on WPA or WPA2 that
+    // offers it, WPA2 with management-frame protection, and CCX's open
+    // network, which is WPA with TKIP; each with Windows' 802.1X (useMSOneX).
+    const bool kind = p.ccx == "cckm"   ? (sec == "wpa" || sec == "wpa2") && n.cckm
                       : p.ccx == "wpa2" ? sec == "wpa2"
                                         : sec == "wpa" && n.cipher == "tkip";
     const bool ciphers = p.ccx == "open" || p.ccxEncryption == cipher;

@@ -124,6 +124,25 @@ DWORD WlanQueryInterface(HANDLE clientHandle, const GUID* iface, WLAN_INTF_OPCOD
         sec.dot11CipherAlgorithm = static_cast<DOT11_CIPHER_ALGORITHM>(kIhvSms4);
         return give(&a, sizeof a);
       }
+      if (au == auths.end() && !c.facts.ccx.empty()) {
+        // CCX security runs in the IHV extension too: CCKM is reported in
+        // its range with its ciphers there (AES, TKIP); WPA2 with
+        // management-frame protection and CCX's open network (WPA with
+        // TKIP) as the standard algorithms they run.
+        constexpr DWORD kIhvCckm = 0x80000001, kIhvAes = 0x80000001, kIhvTkip = 0x80000002;
+        const std::string& ce = c.facts.ccxEncryption;
+        if (c.facts.ccx == "cckm") {
+          sec.dot11AuthAlgorithm = static_cast<DOT11_AUTH_ALGORITHM>(kIhvCckm);
+          sec.dot11CipherAlgorithm = static_cast<DOT11_CIPHER_ALGORITHM>(ce == "TKIP" ? kIhvTkip : kIhvAes);
+        } else if (c.facts.ccx == "wpa2") {
+          sec.dot11AuthAlgorithm = DOT11_AUTH_ALGO_RSNA;
+          sec.dot11CipherAlgorithm = ce == "TKIP" ? DOT11_CIPHER_ALGO_TKIP : DOT11_CIPHER_ALGO_CCMP;
+        } else {
+          sec.dot11AuthAlgorithm = DOT11_AUTH_ALGO_WPA;
+          sec.dot11CipherAlgorithm = DOT11_CIPHER_ALGO_TKIP;
+        }
+        return give(&a, sizeof a);
+      }
       sec.dot11AuthAlgorithm = au == auths.end() ? DOT11_AUTH_ALGO_IHV_START : au->second;
       sec.dot11CipherAlgorithm = e == "none"   ? DOT11_CIPHER_ALGO_NONE
                                  : e == "WEP"  ? DOT11_CIPHER_ALGO_WEP

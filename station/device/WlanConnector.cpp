@@ -230,26 +230,28 @@ namespace {
 
 struct _EAP_CONFIG_THREAD_PARAM {
   HWND Owner;
-  DWORD* BlobLength;
-  BYTE** Blob;
-  HMODULE* Module;
+  HMODULE Module;
+  std::shared_ptr<CEapConfigAnswer> Answer;
 };
 struct _EAP_EDIT_THREAD_PARAM {
   HWND Owner;
   CString ProfileName;
   CString BaseName;
-  HMODULE* Module;
+  HMODULE Module;
 };
-// What the EAP-FAST threads read, one copy per process (platform/afx/ProcessLocal.h).
-struct EapThreadGlobals {
-  static constexpr char kProgram[] = "Corvina";
-  _EAP_CONFIG_THREAD_PARAM g_EapConfigParam_{};
-  _EAP_EDIT_THREAD_PARAM g_EapEditParam_{};
-};
-AFX_PROCESS_GLOBAL(EapThreadGlobals, g_EapConfigParam)
-AFX_PROCESS_GLOBAL(EapThreadGlobals, g_EapEditParam)
-#define g_EapConfigParam g_EapConfigParam_()
-#define g_EapEditParam g_EapEditParam_()
+
+// Each thread owns its parameters: the caller's copies may be gone (or
+// reused by the next start) before the thread reads them.
+template <class Param>
+bool StartOwning(LPTHREAD_START_ROUTINE proc, Param* param) {
+  HANDLE h = CreateThread(nullptr, 0, proc, param, 0, nullptr);
+  if (!h) {
+    delete param;
+    return false;
+  }
+  CloseHandle(h);
+  return true;
+}
 
 struct EapEntries {
   EapPeerInvokeConfigUIFn invoke = nullptr;
@@ -257,12 +259,12 @@ struct EapEntries {
   EapPeerFreeErrorMemoryFn freeError = nullptr;
 };
 
-EapEntries Resolve(HMODULE* module) {
+EapEntries Resolve(HMODULE module) {
   EapEntries e;
-  if (!module || !*module) return e;
-  e.invoke = ExportAs<EapPeerInvokeConfigUIFn>(*module, "EapPeerInvokeConfigUI");
-  e.freeMemory = ExportAs<EapPeerFreeMemoryFn>(*module, "EapPeerFreeMemory");
-  e.freeError = ExportAs<EapPeerFreeErrorMemoryFn>(*module, "EapPeerFreeErrorMemory");
+  if (!module) return e;
+  e.invoke = ExportAs<EapPeerInvokeConfigUIFn>(module, "EapPeerInvokeConfigUI");
+  e.freeMemory = ExportAs<EapPeerFreeMemoryFn>(module, "EapPeerFreeMemory");
+  e.freeError = ExportAs<EapPeerFreeErrorMemoryFn>(module, "EapPeerFreeErrorMemory");
   return e;
 }
 
@@ -272,34 +274,31 @@ void FreeOutputs(const EapEntries& e, BYTE* out, EAP_ERROR* error) {
 }
 
 DWORD WINAPI EapFastConfigThreadProc(LPVOID param) {
-  const _EAP_CONFIG_THREAD_PARAM p = *static_cast<_EAP_CONFIG_THREAD_PARAM*>(param);
-  const EapEntries e = Resolve(p.Module);
+  const std::unique_ptr<_EAP_CONFIG_THREAD_PARAM> p(static_cast<_EAP_CONFIG_THREAD_PARAM*>(param));
+  const EapEntries e = Resolve(p->Module);
   // The method's dialog lives in a single-threaded apartment.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   BYTE* out = nullptr;
   EAP_ERROR* error = nullptr;
   if (e.invoke) {
     EAP_METHOD_TYPE type = EapFastMethodType();
-    DWORD outSize = p.BlobLength ? *p.BlobLength : 0;
-    if (e.invoke(&type, p.Owner, 0x40000, 0, nullptr, &outSize, &out, &error) == 0 && outSize != 0 && out &&
-        p.Blob && p.BlobLength) {
-      BYTE* copy = static_cast<BYTE*>(std::malloc(outSize));
-      if (copy) {
-        std::memcpy(copy, out, outSize);
-        *p.Blob = copy;
-        *p.BlobLength = outSize;
-      }
-    }
+    DWORD outSize = 0;
+    if (e.invoke(&type, p->Owner, 0x40000, 0, nullptr, &outSize, &out, &error) == 0 && outSize != 0 && out)
+      p->Answer->blob.assign(out, out + outSize);
   }
-  PostMessageA(p.Owner, UM_ENABLE_UI, 1, 0);
-  PostMessageA(p.Owner, UM_EAP_CONFIG_DONE, 1, 0);
+  // Only the shared answer is written: the connect record it is for may be
+  // gone with its page by now.
+  p->Answer->answered.store(true, std::memory_order_release);
+  PostMessageA(p->Owner, UM_ENABLE_UI, 1, 0);
+  PostMessageA(p->Owner, UM_EAP_CONFIG_DONE, 1, 0);
   FreeOutputs(e, out, error);
   if (SUCCEEDED(com)) CoUninitialize();
   return 1;
 }
 
 DWORD WINAPI EapFastEditThreadProc(LPVOID param) {
-  const _EAP_EDIT_THREAD_PARAM p = *static_cast<_EAP_EDIT_THREAD_PARAM*>(param);
+  const std::unique_ptr<_EAP_EDIT_THREAD_PARAM> owned(static_cast<_EAP_EDIT_THREAD_PARAM*>(param));
+  const _EAP_EDIT_THREAD_PARAM& p = *owned;
   const EapEntries e = Resolve(p.Module);
   const char* base = static_cast<const char*>(p.BaseName);
   const char* section = static_cast<const char*>(p.ProfileName);
@@ -349,19 +348,16 @@ DWORD WINAPI EapFastEditThreadProc(LPVOID param) {
 
 }  // namespace
 
-void StartEapConfigUiThread(HWND owner, DWORD* blobLength, BYTE** blob, HMODULE* module) {
-  g_EapConfigParam = {owner, blobLength, blob, module};
-  HANDLE h = CreateThread(nullptr, 0, EapFastConfigThreadProc, &g_EapConfigParam, 0, nullptr);
-  if (h) CloseHandle(h);
+std::shared_ptr<CEapConfigAnswer> StartEapConfigUiThread(HWND owner, HMODULE* module) {
+  auto answer = std::make_shared<CEapConfigAnswer>();
+  if (!StartOwning(EapFastConfigThreadProc, new _EAP_CONFIG_THREAD_PARAM{owner, module ? *module : nullptr, answer}))
+    return nullptr;
+  return answer;
 }
 
 void StartEapConfigEditThread(HWND owner, const CString& profileName, const CString& storeBaseName, HMODULE* module) {
-  g_EapEditParam.Owner = owner;
-  g_EapEditParam.ProfileName = profileName;
-  g_EapEditParam.BaseName = storeBaseName;
-  g_EapEditParam.Module = module;
-  HANDLE h = CreateThread(nullptr, 0, EapFastEditThreadProc, &g_EapEditParam, 0, nullptr);
-  if (h) CloseHandle(h);
+  StartOwning(EapFastEditThreadProc,
+              new _EAP_EDIT_THREAD_PARAM{owner, profileName, storeBaseName, module ? *module : nullptr});
 }
 
 }  // namespace corvina

@@ -4,6 +4,10 @@
 // texts of its status codes.
 #pragma once
 
+#include <atomic>
+#include <memory>
+#include <vector>
+
 #include "platform/Afx.h"
 #include "station/device/StationProfile.h"
 
@@ -87,8 +91,24 @@ struct WlanConnectorGlobals {
 AFX_PROCESS_GLOBAL(WlanConnectorGlobals, g_DiagServTimerId)
 #define g_DiagServTimerId g_DiagServTimerId_()
 
-// EAP-FAST configuration dialogs on worker threads.
-void StartEapConfigUiThread(HWND owner, DWORD* blobLength, BYTE** blob, HMODULE* module);
+// What the EAP-FAST method's dialog handed back for a connect. The thread
+// that shows the dialog and whoever waits for it each hold a share: the
+// waiter may go while the dialog is open (its window closed by Exit or by
+// the loss of the adapter), and the thread then fills only this record,
+// which goes with the last share.
+struct CEapConfigAnswer {
+  // Set once the dialog was answered, after `blob`; UM_EAP_CONFIG_DONE
+  // follows.
+  std::atomic<bool> answered{false};
+  // The configuration the user gave; empty when none (cancelled, failed).
+  std::vector<BYTE> blob;
+};
+
+// EAP-FAST configuration dialogs on worker threads. The first hands the
+// dialog's answer back through the record it returns (null when the thread
+// could not be started; UM_ENABLE_UI and UM_EAP_CONFIG_DONE are then not
+// posted); the second stores it into the profile store itself.
+std::shared_ptr<CEapConfigAnswer> StartEapConfigUiThread(HWND owner, HMODULE* module);
 void StartEapConfigEditThread(HWND owner, const CString& profileName, const CString& storeBaseName, HMODULE* module);
 
 

@@ -795,12 +795,17 @@ void CPageWPSDlg::QueueConnect() { QueueProfileConnect(); }
 BOOL CPageWPSDlg::SaveSettingsNow() { return SaveWscSettings(g_AdapterInstanceId, g_bWscMode, g_WpsChannel); }
 
 void CPageWPSDlg::ReportStore(BOOL saved) {
-  if (saved || m_bStoreFailurePosted || !m_hWnd) return;
-  m_bStoreFailurePosted = PostMessage(UM_WSC_STORE_FAILED, 0, 0) != FALSE;
+  if (saved || m_bStoreFailureReported || !m_hWnd) return;
+  m_bStoreFailureReported = PostMessage(UM_WSC_STORE_FAILED, 0, 0) != FALSE;
+}
+
+BOOL CPageWPSDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const WORD code = HIWORD(wParam);
+  if (code == BN_CLICKED || code == CBN_SELCHANGE) m_bStoreFailureReported = false;
+  return CStationPage::OnCommand(wParam, lParam);
 }
 
 LRESULT CPageWPSDlg::OnStoreFailed(WPARAM, LPARAM) {
-  m_bStoreFailurePosted = false;
   ShowMessageBox(g_LangStrings.IDS_WSC_NOT_SAVED);
   return 0;
 }
@@ -884,6 +889,7 @@ void CPageWPSDlg::OnTimer(UINT_PTR id) {
 }
 
 void CPageWPSDlg::OnHardwareButton() {
+  m_bStoreFailureReported = false;  // the adapter's button begins an action
   UpdateData(TRUE);
   g_bWscDone = 0;
   g_bWscMode = 1;

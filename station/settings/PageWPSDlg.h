@@ -216,17 +216,22 @@ class CPageWPSDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   int NextAutomaticRow();
   void EnablePbc();
   void RedrawLists();
-  // Tells the user, once for the handler that ran, when a write of the WPS
-  // store failed. The message box comes after the handler (posted), so a
-  // run's status tick is never interrupted by it.
+  // Tells the user, once for the user's action, when a write of the WPS
+  // store failed: a run writes the store at its start and again when it
+  // ends, and the automatic PIN runs go on from timers, all for one press.
+  // An action begins with a click or a choice on the page or with the
+  // adapter's push button. The message box comes after the handler
+  // (posted), so a run's status tick is never interrupted by it.
   void ReportStore(BOOL saved);
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL SaveSettingsNow();
 
   std::vector<_WPS_AP_ENTRY> m_ApRows;
   std::vector<_WPS_CREDENTIAL_ROW> m_CredentialRows;
   HGLOBAL m_hListed = nullptr;
   BYTE* m_pListed = nullptr;
-  bool m_bStoreFailurePosted = false;
+  // A failed write has been reported for the current action.
+  bool m_bStoreFailureReported = false;
 };
 
 }  // namespace corvina

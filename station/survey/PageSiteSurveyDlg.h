@@ -4,12 +4,14 @@
 // connect to it, add it to a new profile, look at its details.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/Afx.h"
 #include "platform/Win32.h"
 #include "station/device/NdisTypes.h"
 #include "station/device/StationProfile.h"
+#include "station/device/WlanConnector.h"
 #include "station/profiles/EapSettings.h"
 #include "station/resources/SurveyImages.h"
 #include "station/shell/OwnControls.h"
@@ -188,9 +190,11 @@ class CPageSiteSurveyDlg : public CStationPage<PAGE_EDGE_TOP_LINE, true> {
   int m_CcxFlags[2] = {};
   int m_bHidden = 0;
   _STATION_PROFILE* m_pPending = nullptr;
-  // 1 from the start of the EAP-FAST method's dialog until its record is
-  // queued; the dialog's thread writes the record's EAP configuration.
-  int m_bEapConfigRunning = 0;
+  // The answer of the EAP-FAST method's dialog, from its start until the
+  // pending record, given that answer, is queued. The dialog's thread holds
+  // a share of its own and never touches the record, which goes with the
+  // page when the page goes first.
+  std::shared_ptr<CEapConfigAnswer> m_pEapConfig;
   NDIS_802_11_SSID m_Ssid = {};
   CString m_WapiUserCert;
   CString m_WapiAsCert;

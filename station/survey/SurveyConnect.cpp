@@ -82,8 +82,8 @@ void CPageSiteSurveyDlg::OnConnect() {
   g_bConnectFromSurvey = 1;
   m_SecurityClass = 0;
   m_bHidden = 0;
-  // The EAP-FAST method's dialog still writes into the pending record.
-  if (m_bEapConfigRunning) return;
+  // The EAP-FAST method's dialog is still open for the pending record.
+  if (m_pEapConfig) return;
   const int row = FocusedRow();
   if (row < 0) {
     ShowMessageBox(g_LangStrings.IDS_NOSELECTEDITEM);
@@ -279,10 +279,13 @@ void CPageSiteSurveyDlg::ConnectSelected() {
                        m_Eap.EapMethod == kEapFastMethod;
   if (eapFast && g_pHideDlg) {
     // The record waits for the method's dialog; UM_EAP_CONFIG_DONE queues it.
-    m_bEapConfigRunning = 1;
     ::PostMessageA(g_pHideDlg->m_hWnd, UM_ENABLE_UI, 0, 0);
-    StartEapConfigUiThread(g_pHideDlg->m_hWnd, reinterpret_cast<DWORD*>(&r->EapConfigBlobLen), &r->EapConfigBlob,
-                           &g_pHideDlg->m_hEapFastModule);
+    m_pEapConfig = StartEapConfigUiThread(g_pHideDlg->m_hWnd, &g_pHideDlg->m_hEapFastModule);
+    if (!m_pEapConfig) {
+      // No dialog: connected without its configuration, as when cancelled.
+      ::PostMessageA(g_pHideDlg->m_hWnd, UM_ENABLE_UI, 1, 0);
+      QueuePending();
+    }
   } else {
     QueuePending();
   }
@@ -294,7 +297,7 @@ void CPageSiteSurveyDlg::ConnectSelected() {
 
 void CPageSiteSurveyDlg::QueuePending() {
   _STATION_PROFILE* record = m_pPending;
-  m_bEapConfigRunning = 0;
+  m_pEapConfig.reset();
   if (!record || !g_pHideDlg) return;
   // The queue owns the record and its blocks from here on.
   m_pPending = nullptr;
@@ -302,6 +305,16 @@ void CPageSiteSurveyDlg::QueuePending() {
 }
 
 LRESULT CPageSiteSurveyDlg::OnEapConfigDone(WPARAM, LPARAM) {
+  // Only this page's own dialog, once answered: a page made after another
+  // one went hears that one's dialog end too.
+  if (!m_pEapConfig || !m_pEapConfig->answered.load(std::memory_order_acquire)) return 0;
+  const std::vector<BYTE>& blob = m_pEapConfig->blob;
+  if (_STATION_PROFILE* r = m_pPending; r && !blob.empty()) {
+    FreeEapBlob(r->EapConfigBlob);
+    r->EapConfigBlob = AllocEapBlob(blob.size());
+    r->EapConfigBlobLen = r->EapConfigBlob ? static_cast<int>(blob.size()) : 0;
+    if (r->EapConfigBlob) std::memcpy(r->EapConfigBlob, blob.data(), blob.size());
+  }
   QueuePending();
   return 0;
 }

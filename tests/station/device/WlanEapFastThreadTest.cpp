@@ -62,13 +62,11 @@ TEST_F(WlanEapFastThreadTest, ANewConfigurationIsCopiedForTheCaller) {
   method().SetDialog(0, {0xDE, 0xAD, 0x01});
   Load();
   ASSERT_NE(module_, nullptr);
-  DWORD length = 4096;
-  BYTE* blob = nullptr;
-  StartEapConfigUiThread(window_, &length, &blob, &module_);
+  const auto answer = StartEapConfigUiThread(window_, &module_);
+  ASSERT_NE(answer, nullptr);
   ExpectUiGivenBack(true);
-  ASSERT_NE(blob, nullptr);
-  EXPECT_EQ(std::vector<BYTE>(blob, blob + length), (std::vector<BYTE>{0xDE, 0xAD, 0x01}));
-  std::free(blob);
+  EXPECT_TRUE(answer->answered);
+  EXPECT_EQ(answer->blob, (std::vector<BYTE>{0xDE, 0xAD, 0x01}));
   const auto calls = method().Calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].flags, 0x40000u);
@@ -82,11 +80,11 @@ TEST_F(WlanEapFastThreadTest, ANewConfigurationIsCopiedForTheCaller) {
 TEST_F(WlanEapFastThreadTest, ACancelledDialogGivesNothingButTheUiBack) {
   method().SetDialog(ERROR_CANCELLED, {0x01});
   Load();
-  DWORD length = 4096;
-  BYTE* blob = nullptr;
-  StartEapConfigUiThread(window_, &length, &blob, &module_);
+  const auto answer = StartEapConfigUiThread(window_, &module_);
+  ASSERT_NE(answer, nullptr);
   ExpectUiGivenBack(true);
-  EXPECT_EQ(blob, nullptr);
+  EXPECT_TRUE(answer->answered);
+  EXPECT_TRUE(answer->blob.empty());
   EXPECT_EQ(method().Outstanding(), 0u);  // its error record too
 }
 
@@ -94,11 +92,11 @@ TEST_F(WlanEapFastThreadTest, WithoutTheModuleTheUiStillComesBack) {
   method().SetInstalled(false);
   Load();
   EXPECT_EQ(module_, nullptr);
-  DWORD length = 4096;
-  BYTE* blob = nullptr;
-  StartEapConfigUiThread(window_, &length, &blob, &module_);
+  const auto answer = StartEapConfigUiThread(window_, &module_);
+  ASSERT_NE(answer, nullptr);
   ExpectUiGivenBack(true);
-  EXPECT_EQ(blob, nullptr);
+  EXPECT_TRUE(answer->answered);
+  EXPECT_TRUE(answer->blob.empty());
   EXPECT_TRUE(method().Calls().empty());
 }
 

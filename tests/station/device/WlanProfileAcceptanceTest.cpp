@@ -328,8 +328,8 @@ class WlanProfileJoin : public wlantest::WlanFixture {
             "[network]\nssid=Peap\nchannel=5\nsecurity=wpa2\neap=peap\n"
             "[network]\nssid=Tls\nchannel=6\nsecurity=wpa2\neap=tls\n"
             "[network]\nssid=Leap\nchannel=7\nsecurity=wpa2\neap=leap\n"
-            "[network]\nssid=CckmTkip\nchannel=8\nsecurity=wpa\ncipher=tkip\neap=leap\n"
-            "[network]\nssid=CckmAes\nchannel=9\nsecurity=wpa2\neap=leap\n"
+            "[network]\nssid=CckmTkip\nchannel=8\nsecurity=wpa\ncipher=tkip\neap=leap\ncckm=1\n"
+            "[network]\nssid=CckmAes\nchannel=9\nsecurity=wpa2\neap=leap\ncckm=1\n"
             "[network]\nssid=Ccx\nchannel=10\nsecurity=wpa\ncipher=tkip\neap=peap\n"
             "[network]\nssid=MfpAes\nchannel=11\nsecurity=wpa2\neap=peap\n"
             "[network]\nssid=MfpTkip\nchannel=1\nsecurity=wpa2\ncipher=tkip\neap=peap\n"
@@ -376,6 +376,17 @@ TEST_F(WlanProfileJoin, EveryProfileJoinsItsNetwork) {
     EXPECT_EQ(Messages(WM_USER + 1).size(), 1u) << j.ssid;
     EXPECT_EQ(service().Log().back(), std::string("connect ") + j.ssid + " reason 0") << j.ssid;
   }
+}
+
+TEST_F(WlanProfileJoin, CckmJoinsOnlyANetworkThatOffersIt) {
+  // Leap runs WPA2 with 802.1X but lists no CCKM key management.
+  Record r;
+  Eap(*r.p, 10, 6, 5, 0, 2);
+  SetRecordSsid(&r.p->SSID, reinterpret_cast<const BYTE*>("Leap"), 4);
+  corvina::_CONNECT_REQUEST request{0, r.p, 0, nullptr, nullptr};
+  ASSERT_EQ(wlan_.Connect(request), 0u);
+  host_.PumpFor(100);
+  EXPECT_EQ(service().Log().back(), "connect Leap reason " + std::to_string(WLAN_REASON_CODE_PROFILE_NOT_COMPATIBLE));
 }
 
 TEST_F(WlanProfileJoin, AnSsidFromTheCodePagesUpperHalfIsFoundAgainByItsName) {

@@ -537,3 +537,58 @@ TEST_F(WpsButtons, AStatusTheTableDoesNotNameShowsItsPrefixAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The station's message boxes (dialog 249) open now, newest last, by text.
+std::vector<std::string> OpenStationMessages(SurveyMachine& m) {
+  std::vector<std::string> texts;
+  for (HWND h : m.host().kernel().TopLevelWindows()) {
+    const std::string view = m.View(h);
+    if (view.find("\n  [3216] Static") == std::string::npos || view.find(" visible") > view.find('\n')) continue;
+    const std::string line = m.Control(h, 3216);
+    const size_t open = line.find('"');
+    texts.push_back(line.substr(open + 1, line.find('"', open + 1) - open - 1));
+  }
+  return texts;
+}
+
+// A full disk refuses what a WPS run stores; the user hears it once for the
+// run, whichever button started it.
+TEST(WpsStoreOnAFullDisk, EachRunSaysOnceThatItsSettingsCouldNotBeSaved) {
+  struct Case {
+    const char* what;
+    std::function<void(SurveyMachine&, HWND page)> press;
+  };
+  const Case cases[] = {
+      {"the page's PBC button",
+       [](SurveyMachine& m, HWND page) { m.host().Click(page, CPageWPSDlg::IDC_PBC); }},
+      {"the adapter's push button",
+       [](SurveyMachine& m, HWND) { ASSERT_TRUE(kvtest::PressWpsButton(m.host(), "Gardenia")); }},
+  };
+  for (const Case& c : cases) {
+    SurveyMachine m(
+        "[network]\nssid=Gardenia\nbssid=00:11:22:33:44:01\nchannel=6\nsignal=-40\nsecurity=wpa2-psk\n"
+        "key=gardenia-secret\nwps=1\nwps_pbc=1\n",
+        kvtest::DefaultCorvinaIni(), [](kvtest::Host&) { corvina::g_WpsConfigMode = 0; });
+    m.ClickTab(corvina::IDC_TAB_WPS);
+    m.host().RunFor(2500);
+    const HWND page = m.Read([&m] { return m.Main()->m_pWpsPage->m_hWnd; });
+    m.host().machine().Get<sim::Disk>().SetFreeSpace(0);
+    c.press(m, page);
+    std::vector<std::string> seen;
+    for (int step = 0; step < 40; ++step) {
+      m.host().RunFor(500);
+      const std::vector<std::string> open = OpenStationMessages(m);
+      if (open.empty()) continue;
+      EXPECT_EQ(open.size(), 1u) << c.what << ": stacked at " << step;
+      seen.push_back(open.back());
+      m.AnswerStationMessage();
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{"The WPS settings could not be saved."}) << c.what;
+    EXPECT_TRUE(m.adapter()->associated()) << c.what << ": the credential still joins for this session";
+    m.host().machine().Get<sim::Disk>().SetFreeSpace(std::nullopt);
+  }
+}
+
+}  // namespace

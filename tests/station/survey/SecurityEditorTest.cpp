@@ -300,9 +300,7 @@ TEST_F(SecurityEditor, OtherEapMethodsLeaveTheMethodsDialogAlone) {
   auto* editor = m_.Read([this] { return static_cast<CProfileEditorDlg*>(m_.Main()->Panel(PANEL_PROFILE_EDITOR)); });
   const HWND cred = m_.Read([editor] { return editor->m_p8021X->m_pCredentials->m_hWnd; });
   Click(m_.Read([editor] { return editor->m_pTabDlg->m_hWnd; }), IDC_TAB_8021X);
-  Type(cred, IDC_NP_USER, "guest");
-  Type(cred, IDC_NP_TUNNEL_ID, "alice");
-  Type(cred, IDC_NP_TUNNEL_PASSWORD, "wonderland");
+  PeapCredentials(cred, "wonderland");
   Click(m_.PanelHwnd(PANEL_PROFILE_EDITOR), IDC_EDITOR_OK);
   m_.host().RunFor(500);
   EXPECT_FALSE(PanelShown(PANEL_PROFILE_EDITOR)) << m_.StationMessage();

@@ -17,6 +17,7 @@
 #include "station/profiles/Page8021XDlg.h"
 #include "station/profiles/PageAuthEncryDlg.h"
 #include "station/profiles/PageWAPIDlg.h"
+#include "station/profiles/ProfileEditorDlg.h"
 #include "station/shell/SecurityEditorDlg.h"
 #include "station/survey/LinkStatusDlg.h"
 #include "tests/station/survey/SurveyMachine.h"
@@ -99,6 +100,20 @@ class SurveyConnectFixture : public ::testing::Test {
     return m_.Control(m_.PanelHwnd(corvina::PANEL_LINK_STATUS), corvina::CLinkStatusDlg::IDC_STATUS);
   }
   bool Joined(const std::string& ssid) { return LinkStatus().find("\"" + ssid + " <--> ") != std::string::npos; }
+
+  // The profile editor panel, which Add To Profile opens.
+  corvina::CProfileEditorDlg* ProfileEditor() {
+    return m_.Read([this] {
+      return static_cast<corvina::CProfileEditorDlg*>(m_.Main()->Panel(corvina::PANEL_PROFILE_EDITOR));
+    });
+  }
+  // PEAP's entries on a credentials sub-page of either editor: the outer
+  // identity, then the tunnel's identity and password.
+  void PeapCredentials(HWND credentials, const char* password) {
+    Type(credentials, corvina::IDC_NP_USER, "guest");
+    Type(credentials, corvina::IDC_NP_TUNNEL_ID, "alice");
+    Type(credentials, corvina::IDC_NP_TUNNEL_PASSWORD, password);
+  }
 
   // The security editor panel and its tabs.
   corvina::CSecurityEditorDlg* Editor() {

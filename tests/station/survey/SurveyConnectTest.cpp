@@ -2,7 +2,7 @@
 // Connect on a row, the security editor panel's choices and keys, OK, and
 // the link status panel that shows the joined network, or does not when a
 // key is wrong. Open, WEP, WPA-PSK, WPA2-PSK, WPA2 with PEAP, WAPI-PSK,
-// WAPI with certificates, ad hoc and hidden networks.
+// WAPI with certificates, CCKM through a profile, ad hoc and hidden networks.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "platform/sim/FileChooser.h"
 #include "platform/sim/KvCertMgr.h"
 #include "platform/sim/PellamStandIn.h"
+#include "station/profiles/PageProfileDlg.h"
 #include "station/shell/LangStrings.h"
 #include "station/survey/LinkStatusDlg.h"
 #include "tests/station/profiles/TestCertificate.h"
@@ -97,9 +98,7 @@ std::function<void(SurveyConnect&)> SharedKey(bool hex, const char* key) {
 std::function<void(SurveyConnect&)> Peap(const char* password) {
   return [password](SurveyConnect& u) {
     u.Click(u.TabStrip(), IDC_TAB_8021X);
-    u.Type(u.Credentials(), IDC_NP_USER, "guest");
-    u.Type(u.Credentials(), IDC_NP_TUNNEL_ID, "alice");
-    u.Type(u.Credentials(), IDC_NP_TUNNEL_PASSWORD, password);
+    u.PeapCredentials(u.Credentials(), password);
   };
 }
 
@@ -278,6 +277,72 @@ TEST_F(SurveyConnect, TheJoinedNetworksRowCarriesTheConnectedMark) {
   }
   EXPECT_THAT(cafe, HasSubstr("| #6 | Cafe |"));
   EXPECT_THAT(home, Not(HasSubstr("#6")));
+}
+
+}  // namespace
+
+namespace {
+
+// A network that offers CCKM beside 802.1X (and one that does not), and a
+// profile the user makes for it: Add To Profile on its row, CCKM with a
+// cipher on the authentication tab, PEAP's credentials, OK, then Activate on
+// the profile page.
+const char kCckmAir[] =
+    "[network]\nssid=Campus\nbssid=00:11:22:33:44:0B\nchannel=44\nsignal=-50\nsecurity=wpa2\neap=peap\n"
+    "cckm=1\nuser=alice\npassword=wonderland\n"
+    "[network]\nssid=Annex\nbssid=00:11:22:33:44:0C\nchannel=48\nsignal=-50\nsecurity=wpa\ncipher=tkip\n"
+    "eap=peap\ncckm=1\nuser=alice\npassword=wonderland\n"
+    "[network]\nssid=Plain\nbssid=00:11:22:33:44:0D\nchannel=52\nsignal=-50\nsecurity=wpa2\neap=peap\n"
+    "user=alice\npassword=wonderland\n";
+
+class SurveyConnectCckm : public SurveyConnectFixture {
+ public:
+  SurveyConnectCckm() : SurveyConnectFixture(kCckmAir, kvtest::DefaultCorvinaIni()) {}
+  // The profile for `ssid` with CCKM and `cipher`, stored and activated.
+  void MakeAndActivate(const std::string& ssid, int cipher) {
+    AddToProfile(ssid);
+    CProfileEditorDlg* editor = ProfileEditor();
+    const HWND auth = m_.Read([editor] { return editor->m_pAuthEncry->m_hWnd; });
+    const HWND strip = m_.Read([editor] { return editor->m_pTabDlg->m_hWnd; });
+    const HWND credentials = m_.Read([editor] { return editor->m_p8021X->m_pCredentials->m_hWnd; });
+    Menu(auth, kAuthCommands[AUTH_CCKM]);
+    Menu(auth, kCipherCommands[cipher]);
+    Click(strip, IDC_TAB_8021X);
+    PeapCredentials(credentials, "wonderland");
+    Click(m_.PanelHwnd(PANEL_PROFILE_EDITOR), IDC_EDITOR_OK);
+    m_.host().RunFor(100);
+    ASSERT_FALSE(PanelShown(PANEL_PROFILE_EDITOR)) << m_.StationMessage();
+    const HWND page = m_.Read([this] { return m_.Main()->m_pProfilePage->m_hWnd; });
+    const HWND list = m_.Read([page] { return ::GetDlgItem(page, IDC_PROFILE_LIST); });
+    const int rows = static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    ASSERT_GT(rows, 0);
+    m_.ClickRow(list, rows - 1);
+    Click(page, IDC_PROF_ACTIVATE);
+  }
+};
+
+TEST_F(SurveyConnectCckm, ACckmLinkShowsCckmAndItsCipherInTheLinkPanel) {
+  struct Case {
+    const char* ssid;
+    int cipher;
+    bool joins;
+    const char* linkCipher;
+  };
+  const Case cases[] = {
+      {"Campus", CIPHER_AES, true, "AES"},
+      {"Annex", CIPHER_TKIP, true, "TKIP"},
+      {"Plain", CIPHER_AES, false, ""},  // no CCKM offered: refused
+  };
+  for (const Case& c : cases) {
+    MakeAndActivate(c.ssid, c.cipher);
+    ASSERT_EQ(Joined(c.ssid), c.joins) << c.ssid << ": " << LinkStatus();
+    if (!c.joins) continue;
+    const HWND panel = m_.PanelHwnd(PANEL_LINK_STATUS);
+    EXPECT_THAT(m_.Control(panel, CLinkStatusDlg::IDC_AUTH), HasSubstr("\"CCKM\"")) << c.ssid;
+    EXPECT_THAT(m_.Control(panel, CLinkStatusDlg::IDC_ENCRY), HasSubstr(std::string("\"") + c.linkCipher + "\""))
+        << c.ssid;
+    m_.ClickTab(IDC_TAB_SITESURVEY);
+  }
 }
 
 }  // namespace
