@@ -154,7 +154,8 @@ class Host {
   bool Scroll(HWND window, const std::string& how, int times = 1);
   bool DragScrollThumb(HWND window, int position, bool horizontal = false);
   // Typing over what the field holds: its whole text selected (as a user's
-  // Ctrl+A does), then the characters. Refused as Type is.
+  // Ctrl+A does), then the characters; for "" the selection is cleared
+  // with Backspace. Refused as Type is.
   bool TypeOver(HWND control, const std::string& text);
   // A user's click (or double click) on the cell `subItem` of row `row` of
   // a report-view list (or on row `row` of a list box; false when the list

@@ -303,7 +303,8 @@ bool Host::TypeOver(HWND control, const std::string& text) {
     sim::Kernel::DesktopInput user;
     if (!PostMessageA(control, EM_SETSEL, 0, -1)) return false;
   }
-  return PostChars(control, text);
+  // Nothing typed over the selection: the user clears it with Backspace.
+  return PostChars(control, text.empty() ? std::string("\b") : text);
 }
 
 bool Host::ClickRow(HWND list, int row, int subItem, bool twice) {

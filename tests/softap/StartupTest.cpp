@@ -8,7 +8,6 @@
 #include "platform/sim/Launcher.h"
 #include "platform/sim/Paint.h"
 #include "platform/sim/Poolgate.h"
-#include "platform/sim/UserInput.h"
 #include "softap/ApDriverRequests.h"
 #include "softap/ApOids.h"
 #include "tests/softap/ApMachine.h"
@@ -303,7 +302,7 @@ TEST(BelvaneStart, TheCardTheUserChoseIsKeptWhileItsDriverInitialises) {
   m.Start("-s");
   HWND chooser = m.host().FindWindow("Select wireless lan card");
   ASSERT_NE(chooser, nullptr) << "two cards: the user chooses at start";
-  ASSERT_TRUE(sim::PickComboItem(GetDlgItem(chooser, 6094), 1));
+  ASSERT_TRUE(m.host().Pick(GetDlgItem(chooser, 6094), 1));
   m.host().RunUntilIdle();
   ASSERT_TRUE(m.host().Click(chooser, IDOK));
   m.host().RunUntilIdle();
