@@ -10,6 +10,7 @@
 
 #include "platform/sim/Adapter.h"
 #include "platform/sim/Disk.h"
+#include "platform/sim/Paint.h"
 #include "platform/sim/Registry.h"
 #include "platform/testing/BelvaneSetup.h"
 #include "platform/testing/Host.h"
@@ -119,6 +120,21 @@ inline bool ClickSheetTab(ApMachine& m, const std::string& text) {
     m.host().RunUntilIdle();
     return true;
   }
+  return false;
+}
+
+// Chooses item `id` of the utility's tray menu as the user does: a right
+// click on its icon, then the item. False when the menu that opened does
+// not offer the item (the menu then closes with nothing chosen).
+inline bool ChooseFromTray(ApMachine& m, UINT id) {
+  const size_t before = sim::ShownMenus().size();
+  sim::ChooseNextMenuItem(id);
+  if (!m.host().ClickTray("rclick")) return false;
+  m.host().RunUntilIdle();
+  const auto menus = sim::ShownMenus();
+  if (menus.size() <= before) return false;
+  for (const sim::MenuItemView& item : menus.back().items)
+    if (item.id == id) return true;
   return false;
 }
 

@@ -256,7 +256,7 @@ TEST(AccessControlPage, AtMostThirtyTwoStoredEntriesAreLoaded) {
   list += '\0';
   m.registry().SetValue(m.classKey(), "AccessControlList", REG_MULTI_SZ, list.data(), list.size());
   m.registry().SetString(m.classKey(), "AccessControlPolicy", "1", false);
-  m.host().Command(m.Hidden(), 32774);
+  ASSERT_TRUE(aptest::ChooseFromTray(m, 32774));
   m.host().RunUntilIdle();
   ASSERT_TRUE(aptest::ClickSheetTab(m, "Access Control"));
   HWND page = PageWindow(m, "Access Control");
@@ -278,7 +278,7 @@ TEST(WdsPage, AtMostThreeStoredPeersAreLoaded) {
   list += '\0';
   m.registry().SetValue(m.apDefault(), "WdsList", REG_MULTI_SZ, list.data(), list.size());
   m.registry().SetString(m.apDefault(), "WdsEnable", "0", false);
-  m.host().Command(m.Hidden(), 32774);
+  ASSERT_TRUE(aptest::ChooseFromTray(m, 32774));
   m.host().RunUntilIdle();
   ASSERT_TRUE(aptest::ClickSheetTab(m, "WDS"));
   HWND page = PageWindow(m, "WDS");
@@ -295,7 +295,7 @@ TEST(WdsPage, PeersAreStoredAndSentWithTheLinkKeyOfThePreSharedKeyModes) {
     m.registry().SetString(m.classKey(), "AuthenType", auth, false);
     m.registry().SetString(m.classKey(), "WPAPSK", "wds passphrase", false);
     m.host().RunOn(p, [] { belvane::g_pHideDlg->ApplyAllSettings(); });
-    m.host().Command(m.Hidden(), 32774);
+    ASSERT_TRUE(aptest::ChooseFromTray(m, 32774));
     m.host().RunUntilIdle();
     // No user reaches the page under WPA2-PSK: its cipher takes WDS out of
     // the sheet. The test puts the page back as the sheet's own code does,
@@ -337,7 +337,7 @@ TEST(WdsPage, OpeningItWithAClassKeyThatCannotBeWrittenSaysSo) {
   for (bool denied : {false, true}) {
     ApMachine m;
     m.Start("-s");
-    m.host().Command(m.Hidden(), 32774);
+    ASSERT_TRUE(aptest::ChooseFromTray(m, 32774));
     m.host().RunUntilIdle();
     m.registry().SetString(m.apDefault(), "WdsEnable", "1", false);
     if (denied) m.registry().DenyWrites(m.classKey());
