@@ -54,6 +54,7 @@ const DLGTEMPLATEDATA kLower = {WS_CHILD | WS_VISIBLE | DS_CONTROL, 0, 0, 100, 2
 // A window with a slider and a row of tabs wider than its control, and a
 // list that covers another slider and another row of tabs made after it.
 constexpr int kSlider = 3201, kTabs = 3202, kCover = 3203, kCoveredSlider = 3204, kCoveredTabs = 3205, kAsk = 3206;
+constexpr int kUpright = 3207;
 const DLGITEMTEMPLATEDATA kGestureItems[] = {
     {kSlider, "msctls_trackbar32", "", WS_VISIBLE | TBS_HORZ, 0, 0, 0, 100, 14},
     {kTabs, "SysTabControl32", "", WS_VISIBLE, 0, 0, 18, 100, 40},
@@ -61,9 +62,10 @@ const DLGITEMTEMPLATEDATA kGestureItems[] = {
     {kCover, "SysListView32", "", WS_VISIBLE | WS_BORDER | LVS_REPORT, 0, 110, 0, 100, 76},
     {kCoveredSlider, "msctls_trackbar32", "", WS_VISIBLE | TBS_HORZ, 0, 115, 4, 80, 14},
     {kCoveredTabs, "SysTabControl32", "", WS_VISIBLE, 0, 115, 24, 80, 30},
+    {kUpright, "msctls_trackbar32", "", WS_VISIBLE | TBS_VERT, 0, 46, 62, 14, 50},
 };
-const DLGTEMPLATEDATA kGestures = {WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT, 0, 0, 100, 220, 80, "Gestures",
-                                   "MS Shell Dlg", 8, kGestureItems, 6};
+const DLGTEMPLATEDATA kGestures = {WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT, 0, 0, 100, 220, 116, "Gestures",
+                                   "MS Shell Dlg", 8, kGestureItems, 7};
 
 std::mutex g_mu;
 std::vector<std::string> g_heard;
@@ -90,6 +92,7 @@ INT_PTR CALLBACK GestureProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_HSCROLL)
     Heard("slider " + std::to_string(LOWORD(wp)) + " " + std::to_string(HIWORD(wp)) +
           (GetDlgCtrlID(reinterpret_cast<HWND>(lp)) == kSlider ? "" : " of another slider"));
+  if (msg == WM_VSCROLL) Heard("upright slider " + std::to_string(LOWORD(wp)) + " " + std::to_string(HIWORD(wp)));
   if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == TCN_SELCHANGE)
     Heard("tab " + std::to_string(SendMessageA(reinterpret_cast<NMHDR*>(lp)->hwndFrom, TCM_GETCURSEL, 0, 0)));
   if (msg == WM_COMMAND && LOWORD(wp) == kAsk) MessageBoxA(h, "Sure?", "Asking", MB_OKCANCEL);
@@ -98,7 +101,7 @@ INT_PTR CALLBACK GestureProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 void MakeGestures() {
   g_gestures = CreateDialogIndirectParamA(nullptr, &kGestures, nullptr, GestureProc, 0);
-  for (int id : {kSlider, kCoveredSlider}) SendDlgItemMessageA(g_gestures, id, TBM_SETRANGE, TRUE, MAKELONG(0, 50));
+  for (int id : {kSlider, kCoveredSlider, kUpright}) SendDlgItemMessageA(g_gestures, id, TBM_SETRANGE, TRUE, MAKELONG(0, 50));
   for (int id : {kTabs, kCoveredTabs})
     for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"}) {
       TCITEMA item{};
@@ -277,6 +280,10 @@ TEST_F(HostSightTest, ADraggedSliderReportsTheDragAsWindowsTrackbarDoes) {
   EXPECT_FALSE(host.DragSlider(Gesture(kSlider), -1));
   EXPECT_EQ(HeardSoFar().size(), 6u);
   EXPECT_EQ(GestureLine(kSlider), "[3201] slider \"\" 0 of 0..50");
+  // An upright slider is dragged down its channel and says so in WM_VSCROLL.
+  EXPECT_TRUE(host.DragSlider(Gesture(kUpright), 45));
+  EXPECT_THAT(HeardSoFar(), ::testing::IsSupersetOf({"upright slider 5 45", "upright slider 4 45", "upright slider 8 0"}));
+  EXPECT_EQ(GestureLine(kUpright), "[3207] slider \"\" 45 of 0..50");
 }
 
 TEST_F(HostSightTest, ATabOutOfViewIsScrolledToWithTheArrowsThenClicked) {
