@@ -15,19 +15,78 @@ bool PickComboItem(HWND combo, int index) {
 }
 
 bool DragSlider(HWND slider, const std::vector<int>& positions) {
-  for (size_t i = 0; i < positions.size(); ++i)
-    if (!PostMessageA(slider, kvctl::kvctl_TrackTo, static_cast<WPARAM>(positions[i]), 0)) return false;
-  if (positions.empty()) return true;
-  return PostMessageA(slider, kvctl::kvctl_TrackTo, static_cast<WPARAM>(positions.back()), 1);
+  std::vector<int> pixels;
+  for (int pos : positions) {
+    int pixel = 0;
+    if (!kvctl::TrackbarPixel(slider, pos, &pixel)) return false;
+    pixels.push_back(pixel);
+  }
+  if (pixels.empty()) return true;
+  // The mouse takes the thumb by its middle, moves along the channel and
+  // lets go; the slider itself reports the drag to its owner.
+  RECT thumb{};
+  SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  const bool vertical = (GetWindowLongA(slider, GWL_STYLE) & TBS_VERT) != 0;
+  const int across = vertical ? (thumb.left + thumb.right) / 2 : (thumb.top + thumb.bottom) / 2;
+  auto at = [&](int along) { return vertical ? MAKELPARAM(across, along) : MAKELPARAM(along, across); };
+  const int held = vertical ? (thumb.top + thumb.bottom) / 2 : (thumb.left + thumb.right) / 2;
+  if (!PostMessageA(slider, WM_LBUTTONDOWN, MK_LBUTTON, at(held))) return false;
+  for (int pixel : pixels)
+    if (!PostMessageA(slider, WM_MOUSEMOVE, MK_LBUTTON, at(pixel))) return false;
+  return PostMessageA(slider, WM_LBUTTONUP, 0, at(pixels.back())) != FALSE;
 }
 
-bool PickTab(HWND tab, int index) { return PostMessageA(tab, kvctl::kvctl_TabPick, static_cast<WPARAM>(index), 0); }
+namespace {
 
-bool ClickTabArrow(HWND tab, bool right) {
+// Where a click lands on one of a tab control's scroll arrows; false while
+// no arrows show.
+bool TabArrowPoint(HWND tab, bool right, LPARAM* at) {
   RECT arrows{};
   if (!SendMessageA(tab, kvctl::kvctl_TabArrows, 0, reinterpret_cast<LPARAM>(&arrows))) return false;
   LONG half = (arrows.right - arrows.left) / 2;
-  LPARAM at = MAKELPARAM(arrows.left + half / 2 + (right ? half : 0), (arrows.top + arrows.bottom) / 2);
+  *at = MAKELPARAM(arrows.left + half / 2 + (right ? half : 0), (arrows.top + arrows.bottom) / 2);
+  return true;
+}
+
+// The part of tab `index` a user sees (left of the arrows, inside the
+// control); empty while the tab is out of view.
+RECT SeenPartOfTab(HWND tab, int index) {
+  RECT r{}, client{}, arrows{};
+  SendMessageA(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+  GetClientRect(tab, &client);
+  if (SendMessageA(tab, kvctl::kvctl_TabArrows, 0, reinterpret_cast<LPARAM>(&arrows))) client.right = arrows.left;
+  // Windows shows a tab cut by the arrows, but one whose start lies past
+  // them or before the control's start is out of view.
+  if (r.left < client.left || r.left >= client.right) return RECT{};
+  r.right = std::min(r.right, client.right);
+  return r;
+}
+
+}  // namespace
+
+bool PickTab(HWND tab, int index) {
+  const int count = static_cast<int>(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
+  if (index < 0 || index >= count) return false;
+  // A tab out of view is first brought in with the arrows, a tab a click;
+  // the arrows only scroll the row, so each click is taken in turn.
+  RECT seen = SeenPartOfTab(tab, index);
+  for (int clicks = 0; IsRectEmpty(&seen) && clicks < count; ++clicks) {
+    RECT r{};
+    SendMessageA(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    LPARAM at = 0;
+    if (!TabArrowPoint(tab, r.left >= 0, &at)) return false;
+    SendMessageA(tab, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(tab, WM_LBUTTONUP, 0, at);
+    seen = SeenPartOfTab(tab, index);
+  }
+  if (IsRectEmpty(&seen)) return false;
+  const LPARAM at = MAKELPARAM((seen.left + seen.right) / 2, (seen.top + seen.bottom) / 2);
+  return PostMessageA(tab, WM_LBUTTONDOWN, MK_LBUTTON, at) && PostMessageA(tab, WM_LBUTTONUP, 0, at);
+}
+
+bool ClickTabArrow(HWND tab, bool right) {
+  LPARAM at = 0;
+  if (!TabArrowPoint(tab, right, &at)) return false;
   return PostMessageA(tab, WM_LBUTTONDOWN, MK_LBUTTON, at) && PostMessageA(tab, WM_LBUTTONUP, 0, at);
 }
 

@@ -14,12 +14,17 @@ namespace sim {
 // Opens the list, chooses item `index`, closes it: CBN_DROPDOWN,
 // CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE.
 bool PickComboItem(HWND combo, int index);
-// Drags the thumb through `positions` (SB_THUMBTRACK each) and releases it
-// at the last one (SB_THUMBPOSITION, SB_ENDSCROLL).
+// Takes the slider's thumb with the mouse, moves it through `positions`
+// and lets it go at the last one; the slider tells its owner as Windows'
+// trackbar does (WM_HSCROLL, or WM_VSCROLL for TBS_VERT: TB_THUMBTRACK at
+// each position it reaches, then TB_THUMBPOSITION and TB_ENDTRACK). False,
+// posting nothing, when a position is outside the range or no pixel of the
+// channel gives it.
 bool DragSlider(HWND slider, const std::vector<int>& positions);
-// Clicks tab `index` (TCN_SELCHANGING, TCN_SELCHANGE). A tab out of view
-// (a row wider than the control, scrolled past it) cannot be clicked: the
-// click changes nothing, and the scroll arrows bring the tab into view.
+// Clicks tab `index` with the mouse (TCN_SELCHANGING, TCN_SELCHANGE). A
+// tab out of view (a row wider than the control, scrolled past it) is
+// first brought into view with the scroll arrows, a click at a time, as a
+// user does. False when there is no such tab.
 bool PickTab(HWND tab, int index);
 // Clicks the left or the right scroll arrow of a tab control whose row is
 // wider than the control; false when no arrows show.

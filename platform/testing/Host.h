@@ -44,7 +44,7 @@ std::string SourceRoot();
 using ProcessRef = std::shared_ptr<sim::ProcessState>;
 
 // Thrown by the host's user actions (Click, Type, Key, Command, ClickRow,
-// Pick, Scroll) for a control no user could reach.
+// Pick, PickTab, DragSlider, Scroll) for a control no user could reach.
 class UserCannotReach : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -146,13 +146,16 @@ class Host {
   // arrow ("up", "down", "left", "right") or on the track beside the thumb
   // ("pageup", "pagedown", "pageleft", "pageright"); or a drag of the
   // vertical (or horizontal) bar's thumb to `position`. The bar tells its
-  // window as Windows' bar does (WM_VSCROLL / WM_HSCROLL). Throws
-  // UserCannotReach as Click does; false when the window shows no such bar
-  // or the word is none of these.
+  // window as Windows' bar does (WM_VSCROLL / WM_HSCROLL). For a tab
+  // control, "left" and "right" click the scroll arrows of a row of tabs
+  // wider than the control. Throws UserCannotReach as Click does; false
+  // when the window shows no such bar (or arrows) or the word is none of
+  // these.
   bool Scroll(HWND window, const std::string& how, int times = 1);
   bool DragScrollThumb(HWND window, int position, bool horizontal = false);
   // Typing over what the field holds: its whole text selected (as a user's
-  // Ctrl+A does), then the characters. Refused as Type is.
+  // Ctrl+A does), then the characters; for "" the selection is cleared
+  // with Backspace. Refused as Type is.
   bool TypeOver(HWND control, const std::string& text);
   // A user's click (or double click) on the cell `subItem` of row `row` of
   // a report-view list (or on row `row` of a list box; false when the list
@@ -160,6 +163,18 @@ class Host {
   // box's list (opened, chosen, closed). Refused as Click is.
   bool ClickRow(HWND list, int row, int subItem = 0, bool twice = false);
   bool Pick(HWND combo, int index);
+  // A user's click on tab `index` of a tab control (or of a property
+  // sheet's, given the sheet); a tab scrolled out of view is first brought
+  // in with the row's scroll arrows, as a user does. The control tells its
+  // owner (TCN_SELCHANGING, TCN_SELCHANGE). Refused as Click is; false
+  // when there is no such tab.
+  bool PickTab(HWND tabControl, int index);
+  // A user's drag of a slider's (trackbar's) thumb with the mouse to
+  // `position`: the slider reports WM_HSCROLL (WM_VSCROLL for TBS_VERT)
+  // with TB_THUMBTRACK, then TB_THUMBPOSITION and TB_ENDTRACK on the
+  // release. Refused as Click is; false, doing nothing, when `position`
+  // lies outside the slider's range or no pixel of its channel gives it.
+  bool DragSlider(HWND slider, int position);
   // Why a user cannot reach the control now ("it is disabled", "it lies
   // outside the visible area of window ...", "it lies under control ...
   // of its window", ...), or "" when they can.

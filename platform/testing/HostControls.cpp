@@ -303,7 +303,8 @@ bool Host::TypeOver(HWND control, const std::string& text) {
     sim::Kernel::DesktopInput user;
     if (!PostMessageA(control, EM_SETSEL, 0, -1)) return false;
   }
-  return PostChars(control, text);
+  // Nothing typed over the selection: the user clears it with Backspace.
+  return PostChars(control, text.empty() ? std::string("\b") : text);
 }
 
 bool Host::ClickRow(HWND list, int row, int subItem, bool twice) {
@@ -318,7 +319,45 @@ bool Host::Pick(HWND combo, int index) {
   return sim::PickComboItem(combo, index);
 }
 
+namespace {
+
+bool IsTabControl(HWND window) {
+  char cls[32] = {};
+  GetClassNameA(window, cls, sizeof cls);
+  return lstrcmpiA(cls, "SysTabControl32") == 0;
+}
+
+// A property sheet's tabs are its tab control's.
+HWND TabControlOf(HWND window) {
+  if (!window || IsTabControl(window)) return window;
+  HWND tabs = FindWindowExA(window, nullptr, "SysTabControl32", nullptr);
+  return tabs ? tabs : window;
+}
+
+}  // namespace
+
+bool Host::PickTab(HWND tabControl, int index) {
+  HWND tabs = TabControlOf(tabControl);
+  ThrowUnlessReachable(*this, tabs, "pick a tab of");
+  sim::Kernel::DesktopInput user;
+  return sim::PickTab(tabs, index);
+}
+
+bool Host::DragSlider(HWND slider, int position) {
+  ThrowUnlessReachable(*this, slider, "drag the thumb of");
+  sim::Kernel::DesktopInput user;
+  return sim::DragSlider(slider, {position});
+}
+
 bool Host::Scroll(HWND window, const std::string& how, int times) {
+  // A row of tabs wider than its control scrolls with the arrows at its end.
+  if (IsTabControl(window) && (how == "left" || how == "right")) {
+    ThrowUnlessReachable(*this, window, "scroll");
+    sim::Kernel::DesktopInput user;
+    for (int i = 0; i < times; ++i)
+      if (!sim::ClickTabArrow(window, how == "right")) return false;
+    return true;
+  }
   static const struct {
     const char* word;
     int bar;

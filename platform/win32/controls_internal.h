@@ -16,8 +16,6 @@ namespace kvctl {
 // Private messages through which the machine plays a user's gestures that
 // have no single Windows message (see platform/sim/UserInput.h).
 constexpr UINT kvctl_ComboPick = 0x7F00;     // wParam: index chosen from the open list
-constexpr UINT kvctl_TabPick = 0x7F03;       // wParam: tab index
-constexpr UINT kvctl_TrackTo = 0x7F04;       // wParam: position, lParam: final (TB_THUMBPOSITION) or not
 // A tab control's scroll arrows, which Windows draws as an up-down control:
 // lParam a RECT* that gets the pair's rectangle; returns FALSE while every
 // tab fits and no arrows show.
@@ -78,6 +76,12 @@ std::string EditShownText(const std::string& text, char passwordChar);
 // character does not stand on the border. The picture's look of an edit
 // takes the same rectangle.
 RECT EditTextRect(const RECT& client);
+
+// Where a user holds a trackbar's thumb for position `pos`: pixels along
+// its channel (down it for TBS_VERT) from the client area's start. False
+// when `pos` is outside the range or no pixel of the channel gives it (a
+// range longer than the channel), as a mouse cannot reach it there either.
+bool TrackbarPixel(HWND h, int pos, int* pixel);
 
 DWORD Style(HWND h);
 int CtrlId(HWND h);

@@ -18,10 +18,40 @@ struct TrackState : StateBase {
   std::vector<int> tics;
   int selStart = 0, selEnd = 0;
   HWND buddy[2] = {nullptr, nullptr};
+  bool dragging = false;  // the thumb is held with the mouse
 };
 
 namespace {
 std::shared_ptr<TrackState> T(HWND h) { return States::Get<TrackState>(h); }
+
+// The channel runs along the slider (down a TBS_VERT one) with 8 pixels at
+// each end, so the thumb's middle stands on it at either end of the range.
+constexpr int kChannelInset = 8;
+
+bool Vertical(HWND h) { return (Style(h) & TBS_VERT) != 0; }
+
+// The channel's length in pixels (at least 1).
+int ChannelLength(HWND h) {
+  RECT c{};
+  GetClientRect(h, &c);
+  return std::max<int>(1, (Vertical(h) ? c.bottom : c.right) - 2 * kChannelInset);
+}
+
+int PixelOf(const TrackState& s, int length, int pos) {
+  const int span = std::max(1, s.max - s.min);
+  return kChannelInset + static_cast<int>((static_cast<long long>(pos - s.min) * length + span / 2) / span);
+}
+
+int PosAt(const TrackState& s, int length, int pixel) {
+  const int span = std::max(1, s.max - s.min);
+  const long long along = std::clamp(pixel - kChannelInset, 0, length);
+  return s.min + static_cast<int>((along * span + length / 2) / length);
+}
+
+// Where the mouse stands along the channel in a mouse message's lParam.
+int Along(HWND h, LPARAM lParam) {
+  return Vertical(h) ? static_cast<SHORT>(HIWORD(lParam)) : static_cast<SHORT>(LOWORD(lParam));
+}
 
 void Scroll(HWND h, WORD code, int pos) {
   HWND parent = GetParent(h);
@@ -43,6 +73,14 @@ void MoveBy(HWND h, int delta, WORD code) {
   Scroll(h, TB_ENDTRACK, pos);
 }
 }  // namespace
+
+bool TrackbarPixel(HWND h, int pos, int* pixel) {
+  auto s = T(h);
+  const int length = ChannelLength(h);
+  if (pos < s->min || pos > s->max) return false;
+  *pixel = PixelOf(*s, length, pos);
+  return PosAt(*s, length, *pixel) == pos;
+}
 
 LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -145,31 +183,14 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!r) return 0;
       RECT c{};
       GetClientRect(h, &c);
-      auto s = T(h);
+      const bool vert = Vertical(h);
+      const LONG across = (vert ? c.right : c.bottom) / 2;
       if (msg == TBM_GETCHANNELRECT) {
-        *r = RECT{8, c.bottom / 2 - 2, c.right - 8, c.bottom / 2 + 2};
+        const LONG end = (vert ? c.bottom : c.right) - kChannelInset;
+        *r = vert ? RECT{across - 2, kChannelInset, across + 2, end} : RECT{kChannelInset, across - 2, end, across + 2};
       } else {
-        int span = std::max(1, s->max - s->min);
-        int x = 8 + static_cast<int>((c.right - 16) * static_cast<long long>(s->pos - s->min) / span);
-        *r = RECT{x - 5, 2, x + 5, c.bottom - 2};
-      }
-      return 0;
-    }
-    case kvctl_TrackTo: {
-      // A drag of the thumb: each position as THUMBTRACK; the release as
-      // THUMBPOSITION and ENDTRACK.
-      int pos;
-      {
-        auto s = T(h);
-        s->pos = std::clamp(static_cast<int>(static_cast<LONG>(wParam)), s->min, s->max);
-        pos = s->pos;
-      }
-      InvalidateRect(h, nullptr, TRUE);
-      if (lParam) {
-        Scroll(h, TB_THUMBPOSITION, pos);
-        Scroll(h, TB_ENDTRACK, pos);
-      } else {
-        Scroll(h, TB_THUMBTRACK, pos);
+        const LONG at = PixelOf(*T(h), ChannelLength(h), T(h)->pos);
+        *r = vert ? RECT{2, at - 5, c.right - 2, at + 5} : RECT{at - 5, 2, at + 5, c.bottom - 2};
       }
       return 0;
     }
@@ -192,21 +213,53 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: {
       if (!IsWindowEnabled(h)) return 0;
       if (GetFocus() != h) SetFocus(h);
-      RECT c{};
-      GetClientRect(h, &c);
+      RECT thumb{};
+      SendMessageA(h, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+      POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+      // A press on the thumb takes hold of it: the slider follows the mouse
+      // until the button goes up.
+      if (PtInRect(&thumb, pt)) {
+        T(h)->dragging = true;
+        SetCapture(h);
+        return 0;
+      }
       auto s = T(h);
-      int span = std::max(1, s->max - s->min);
-      bool vert = (Style(h) & TBS_VERT) != 0;
-      int along = vert ? static_cast<SHORT>(HIWORD(lParam)) : static_cast<SHORT>(LOWORD(lParam));
-      int length = std::max<int>(1, (vert ? c.bottom : c.right) - 16);
-      int at = s->min + static_cast<int>(static_cast<long long>(along - 8) * span / length);
-      int page = s->page, pos = s->pos;
+      const int at = PosAt(*s, ChannelLength(h), Along(h, lParam));
+      const int page = s->page, pos = s->pos;
       s.reset();
       // A press on the channel pages toward the point, never past it.
       if (at > pos)
         MoveBy(h, std::min(page, at - pos), TB_PAGEDOWN);
       else if (at < pos)
         MoveBy(h, -std::min(page, pos - at), TB_PAGEUP);
+      return 0;
+    }
+    case WM_MOUSEMOVE: {
+      int pos;
+      {
+        auto s = T(h);
+        if (!s->dragging) return 0;
+        pos = PosAt(*s, ChannelLength(h), Along(h, lParam));
+        if (pos == s->pos) return 0;
+        s->pos = pos;
+      }
+      InvalidateRect(h, nullptr, TRUE);
+      Scroll(h, TB_THUMBTRACK, pos);
+      return 0;
+    }
+    case WM_LBUTTONUP: {
+      int pos;
+      {
+        auto s = T(h);
+        if (!s->dragging) return 0;
+        s->dragging = false;
+        pos = s->pos;
+      }
+      if (GetCapture() == h) ReleaseCapture();
+      // The release tells where the thumb was let go, then that the
+      // tracking ended, as Windows' trackbar does.
+      Scroll(h, TB_THUMBPOSITION, pos);
+      Scroll(h, TB_ENDTRACK, pos);
       return 0;
     }
     case WM_GETDLGCODE:
@@ -592,9 +645,6 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case TCM_GETROWCOUNT:
       return 1;
-    case kvctl_TabPick:
-      UserPick(h, static_cast<int>(static_cast<LONG>(wParam)));
-      return 0;
     case kvctl_TabArrows: {
       auto* r = reinterpret_cast<RECT*>(lParam);
       auto s = Tb(h);

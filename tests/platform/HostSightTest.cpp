@@ -1,7 +1,8 @@
 // A user reaches a control only where the screen shows it: inside the
 // visible area of every window it sits in, and not under another control of
 // its window. Every other way a test acts as the user (a key, a command, a
-// list's row, a combo's choice) is refused by the same rules.
+// list's row, a combo's choice, a tab, a slider's thumb) is refused by the
+// same rules.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -50,9 +51,26 @@ const DLGITEMTEMPLATEDATA kLowerItems[] = {
 const DLGTEMPLATEDATA kLower = {WS_CHILD | WS_VISIBLE | DS_CONTROL, 0, 0, 100, 200, 20, "", "MS Shell Dlg", 8,
                                 kLowerItems, 2};
 
+// A window with a slider and a row of tabs wider than its control, and a
+// list that covers another slider and another row of tabs made after it.
+constexpr int kSlider = 3201, kTabs = 3202, kCover = 3203, kCoveredSlider = 3204, kCoveredTabs = 3205, kAsk = 3206;
+constexpr int kUpright = 3207;
+const DLGITEMTEMPLATEDATA kGestureItems[] = {
+    {kSlider, "msctls_trackbar32", "", WS_VISIBLE | TBS_HORZ, 0, 0, 0, 100, 14},
+    {kTabs, "SysTabControl32", "", WS_VISIBLE, 0, 0, 18, 100, 40},
+    {kAsk, "Button", "Ask", WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 62, 40, 14},
+    {kCover, "SysListView32", "", WS_VISIBLE | WS_BORDER | LVS_REPORT, 0, 110, 0, 100, 76},
+    {kCoveredSlider, "msctls_trackbar32", "", WS_VISIBLE | TBS_HORZ, 0, 115, 4, 80, 14},
+    {kCoveredTabs, "SysTabControl32", "", WS_VISIBLE, 0, 115, 24, 80, 30},
+    {kUpright, "msctls_trackbar32", "", WS_VISIBLE | TBS_VERT, 0, 46, 62, 14, 50},
+};
+const DLGTEMPLATEDATA kGestures = {WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT, 0, 0, 100, 220, 116, "Gestures",
+                                   "MS Shell Dlg", 8, kGestureItems, 7};
+
 std::mutex g_mu;
 std::vector<std::string> g_heard;
 HWND g_lower = nullptr;
+HWND g_gestures = nullptr;
 
 void Heard(const std::string& what) {
   std::lock_guard<std::mutex> lk(g_mu);
@@ -65,6 +83,32 @@ INT_PTR CALLBACK SightProc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_COMMAND && HIWORD(wp) == CBN_SELCHANGE) Heard("choice " + std::to_string(LOWORD(wp)));
   if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == NM_CLICK) Heard("row click");
   return msg == WM_INITDIALOG;
+}
+
+// What the slider and the tabs tell their window: "slider CODE POS" for
+// each WM_HSCROLL (POS only where the code carries one), "tab N" for each
+// change of tab.
+INT_PTR CALLBACK GestureProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_HSCROLL)
+    Heard("slider " + std::to_string(LOWORD(wp)) + " " + std::to_string(HIWORD(wp)) +
+          (GetDlgCtrlID(reinterpret_cast<HWND>(lp)) == kSlider ? "" : " of another slider"));
+  if (msg == WM_VSCROLL) Heard("upright slider " + std::to_string(LOWORD(wp)) + " " + std::to_string(HIWORD(wp)));
+  if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == TCN_SELCHANGE)
+    Heard("tab " + std::to_string(SendMessageA(reinterpret_cast<NMHDR*>(lp)->hwndFrom, TCM_GETCURSEL, 0, 0)));
+  if (msg == WM_COMMAND && LOWORD(wp) == kAsk) MessageBoxA(h, "Sure?", "Asking", MB_OKCANCEL);
+  return msg == WM_INITDIALOG;
+}
+
+void MakeGestures() {
+  g_gestures = CreateDialogIndirectParamA(nullptr, &kGestures, nullptr, GestureProc, 0);
+  for (int id : {kSlider, kCoveredSlider, kUpright}) SendDlgItemMessageA(g_gestures, id, TBM_SETRANGE, TRUE, MAKELONG(0, 50));
+  for (int id : {kTabs, kCoveredTabs})
+    for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"}) {
+      TCITEMA item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = const_cast<char*>(name);
+      SendDlgItemMessageA(g_gestures, id, TCM_INSERTITEMA, 99, reinterpret_cast<LPARAM>(&item));
+    }
 }
 
 int SightProgram(const std::string&) {
@@ -86,6 +130,7 @@ int SightProgram(const std::string&) {
   for (const char* choice : {"First", "Second"})
     SendMessageA(GetDlgItem(main, kCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice));
   g_lower = CreateDialogIndirectParamA(nullptr, &kLower, main, SightProc, 0);
+  MakeGestures();
   MSG m;
   while (IsWindow(main) && GetMessageA(&m, nullptr, 0, 0) > 0) {
     TranslateMessage(&m);
@@ -120,6 +165,20 @@ class HostSightTest : public ::testing::Test {
     return text;
   }
   HWND Item(int id) { return GetDlgItem(main, id); }
+  HWND Gesture(int id) { return GetDlgItem(g_gestures, id); }
+  // The text view's line of a control of the gesture window (and, for a
+  // tab control, its tabs' lines).
+  std::string GestureLine(int id) {
+    const std::string view = host.TextView(g_gestures);
+    const size_t at = view.find("[" + std::to_string(id) + "]");
+    if (at == std::string::npos) return "";
+    size_t end = view.find('\n', at);
+    // A tab control's tabs follow on lines of their own, "| " after the indent.
+    while (end != std::string::npos && view.find_first_not_of(' ', end + 1) != std::string::npos &&
+           view.compare(view.find_first_not_of(' ', end + 1), 2, "| ") == 0)
+      end = view.find('\n', end + 1);
+    return view.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  }
 
   kvtest::Host host;
   HWND main = nullptr;
@@ -204,6 +263,103 @@ TEST_F(HostSightTest, WhatAUserCanReachTheHostDoesAsTheUser) {
   EXPECT_TRUE(host.Command(main, IDCANCEL)) << "no control of that id: a menu's or an accelerator's command";
   EXPECT_THAT(HeardSoFar(), ElementsAre("row click", "choice 3107", "click 2"));
   EXPECT_EQ(Text(Item(kName)), "New");
+}
+
+TEST_F(HostSightTest, ADraggedSliderReportsTheDragAsWindowsTrackbarDoes) {
+  ASSERT_EQ(GestureLine(kSlider), "[3201] slider \"\" 0 of 0..50");
+  EXPECT_TRUE(host.DragSlider(Gesture(kSlider), 30));
+  // The thumb follows the mouse (TB_THUMBTRACK), then the release says where
+  // it stopped (TB_THUMBPOSITION) and that the drag ended (TB_ENDTRACK).
+  EXPECT_THAT(HeardSoFar(), ElementsAre("slider 5 30", "slider 4 30", "slider 8 0"));
+  EXPECT_EQ(GestureLine(kSlider), "[3201] slider \"\" 30 of 0..50");
+  EXPECT_TRUE(host.DragSlider(Gesture(kSlider), 0));
+  host.RunUntilIdle();
+  EXPECT_EQ(GestureLine(kSlider), "[3201] slider \"\" 0 of 0..50");
+  // No mouse puts the thumb past the range's end.
+  EXPECT_FALSE(host.DragSlider(Gesture(kSlider), 51));
+  EXPECT_FALSE(host.DragSlider(Gesture(kSlider), -1));
+  EXPECT_EQ(HeardSoFar().size(), 6u);
+  EXPECT_EQ(GestureLine(kSlider), "[3201] slider \"\" 0 of 0..50");
+  // An upright slider is dragged down its channel and says so in WM_VSCROLL.
+  EXPECT_TRUE(host.DragSlider(Gesture(kUpright), 45));
+  EXPECT_THAT(HeardSoFar(), ::testing::IsSupersetOf({"upright slider 5 45", "upright slider 4 45", "upright slider 8 0"}));
+  EXPECT_EQ(GestureLine(kUpright), "[3207] slider \"\" 45 of 0..50");
+}
+
+TEST_F(HostSightTest, ATabOutOfViewIsScrolledToWithTheArrowsThenClicked) {
+  ASSERT_THAT(GestureLine(kTabs), HasSubstr("scroll arrows"));
+  ASSERT_THAT(GestureLine(kTabs), HasSubstr("| \"Alpha\" current\n"));
+  ASSERT_THAT(GestureLine(kTabs), HasSubstr("| \"Epsilon\" out of view"));
+  EXPECT_TRUE(host.PickTab(Gesture(kTabs), 4));
+  EXPECT_THAT(HeardSoFar(), ElementsAre("tab 4"));
+  EXPECT_THAT(GestureLine(kTabs), ::testing::EndsWith("| \"Epsilon\" current"));
+  EXPECT_THAT(GestureLine(kTabs), HasSubstr("| \"Alpha\" out of view"));
+  // The arrows scroll the row back without changing the tab; a click then
+  // reaches the first tab where it shows.
+  EXPECT_TRUE(host.Scroll(Gesture(kTabs), "left", 5));
+  host.RunUntilIdle();
+  EXPECT_THAT(GestureLine(kTabs), HasSubstr("| \"Alpha\"\n"));
+  EXPECT_THAT(GestureLine(kTabs), HasSubstr("| \"Epsilon\" current out of view"));
+  EXPECT_TRUE(host.PickTab(Gesture(kTabs), 0));
+  EXPECT_FALSE(host.PickTab(Gesture(kTabs), 5)) << "no such tab";
+  EXPECT_THAT(HeardSoFar(), ElementsAre("tab 4", "tab 0"));
+  EXPECT_FALSE(host.Scroll(Item(kList), "left")) << "a list without a horizontal bar";
+}
+
+TEST_F(HostSightTest, ATabAndASlidersThumbAreRefusedAsAClickIs) {
+  const std::string slider = "cannot drag the thumb of control 3201 (msctls_trackbar32) of \"Gestures\": ";
+  const std::string tabs = "cannot pick a tab of control 3202 (SysTabControl32) of \"Gestures\": ";
+  const std::string boxCovers = "the message box \"Asking\" of its process covers its window";
+  auto ask = [&] {
+    host.Click(Gesture(kAsk));
+    host.RunUntilIdle();
+  };
+  auto answer = [&] { host.AnswerMessageBox(IDOK); };
+  auto hide = [&](int id) { return [this, id] { ShowWindow(Gesture(id), SW_HIDE); }; };
+  auto show = [&](int id) { return [this, id] { ShowWindow(Gesture(id), SW_SHOW); }; };
+  auto disable = [&](int id) { return [this, id] { EnableWindow(Gesture(id), FALSE); }; };
+  auto enable = [&](int id) { return [this, id] { EnableWindow(Gesture(id), TRUE); }; };
+  auto none = [] {};
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    std::function<void()> act;
+    std::string message;
+    std::function<void()> after;
+  } cases[] = {
+      {"a hidden slider", hide(kSlider), [&] { host.DragSlider(Gesture(kSlider), 20); }, slider + "it is hidden",
+       show(kSlider)},
+      {"a disabled slider", disable(kSlider), [&] { host.DragSlider(Gesture(kSlider), 20); },
+       slider + "it is disabled", enable(kSlider)},
+      {"a slider under a list", none, [&] { host.DragSlider(Gesture(kCoveredSlider), 20); },
+       "cannot drag the thumb of control 3204 (msctls_trackbar32) of \"Gestures\": it lies under control 3203 "
+       "(SysListView32) of \"Gestures\"",
+       none},
+      {"a slider under a message box", ask, [&] { host.DragSlider(Gesture(kSlider), 20); }, slider + boxCovers,
+       answer},
+      {"a hidden tab control", hide(kTabs), [&] { host.PickTab(Gesture(kTabs), 1); }, tabs + "it is hidden",
+       show(kTabs)},
+      {"a disabled tab control", disable(kTabs), [&] { host.PickTab(Gesture(kTabs), 1); }, tabs + "it is disabled",
+       enable(kTabs)},
+      {"a tab control under a list", none, [&] { host.PickTab(Gesture(kCoveredTabs), 1); },
+       "cannot pick a tab of control 3205 (SysTabControl32) of \"Gestures\": it lies under control 3203 "
+       "(SysListView32) of \"Gestures\"",
+       none},
+      {"a tab control under a message box", ask, [&] { host.PickTab(Gesture(kTabs), 1); }, tabs + boxCovers, answer},
+      {"the arrows of a disabled tab control", disable(kTabs), [&] { host.Scroll(Gesture(kTabs), "right"); },
+       "cannot scroll control 3202 (SysTabControl32) of \"Gestures\": it is disabled", enable(kTabs)},
+  };
+  for (const Case& c : cases) {
+    c.before();
+    EXPECT_EQ(Refusal(c.act), c.message) << c.what;
+    c.after();
+    host.RunUntilIdle();
+  }
+  EXPECT_THAT(HeardSoFar(), IsEmpty());
+  EXPECT_EQ(GestureLine(kSlider), "[3201] slider \"\" 0 of 0..50");
+  EXPECT_THAT(GestureLine(kTabs), HasSubstr("| \"Alpha\" current\n"));
+  EXPECT_THAT(GestureLine(kTabs), HasSubstr("| \"Epsilon\" out of view"));
+  EXPECT_TRUE(host.MessageBoxes().size() == 2 && !host.MessageBoxes()[1].hwnd) << "each box was answered";
 }
 
 TEST_F(HostSightTest, AScriptIsRefusedTheSameWay) {

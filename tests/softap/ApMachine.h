@@ -10,8 +10,8 @@
 
 #include "platform/sim/Adapter.h"
 #include "platform/sim/Disk.h"
+#include "platform/sim/Paint.h"
 #include "platform/sim/Registry.h"
-#include "platform/sim/UserInput.h"
 #include "platform/testing/BelvaneSetup.h"
 #include "platform/testing/Host.h"
 #include "softap/BelvaneApp.h"
@@ -102,8 +102,8 @@ inline HWND SheetPage(ApMachine& m, const std::string& caption) {
   return nullptr;
 }
 
-// Clicks the open property sheet's tab with this text, as the user does;
-// false when there is no such tab.
+// Clicks the open property sheet's tab with this text, as the user does
+// (a tab out of view is scrolled to first); false when there is no such tab.
 inline bool ClickSheetTab(ApMachine& m, const std::string& text) {
   HWND sheet = m.host().FindWindow("Korvel Soft AP Configuration");
   HWND tabs = sheet ? GetDlgItem(sheet, AFX_IDC_TAB_CONTROL) : nullptr;
@@ -116,18 +116,39 @@ inline bool ClickSheetTab(ApMachine& m, const std::string& text) {
     item.cchTextMax = sizeof label;
     SendMessageA(tabs, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     if (text != label) continue;
-    // A tab past the row's end is first brought into view with the arrows.
-    const std::string hidden = "| \"" + text + "\" out of view";
-    for (bool right : {true, false})
-      for (int clicks = 0; clicks < count && m.host().TextView(sheet).find(hidden) != std::string::npos; ++clicks) {
-        if (!sim::ClickTabArrow(tabs, right)) break;
-        m.host().RunUntilIdle();
-      }
-    if (!sim::PickTab(tabs, i)) return false;
+    if (!m.host().PickTab(tabs, i)) return false;
     m.host().RunUntilIdle();
     return true;
   }
   return false;
+}
+
+// Chooses item `id` of the utility's tray menu as the user does: a right
+// click on its icon, then the item. False when the menu that opened does
+// not offer the item (the menu then closes with nothing chosen).
+inline bool ChooseFromTray(ApMachine& m, UINT id) {
+  const size_t before = sim::ShownMenus().size();
+  sim::ChooseNextMenuItem(id);
+  if (!m.host().ClickTray("rclick")) return false;
+  m.host().RunUntilIdle();
+  const auto menus = sim::ShownMenus();
+  if (menus.size() <= before) return false;
+  for (const sim::MenuItemView& item : menus.back().items)
+    if (item.id == id) return true;
+  return false;
+}
+
+// Types over the whole text of the window's control `id` as a user does
+// and lets the program take it in.
+inline void Retype(ApMachine& m, HWND window, int id, const std::string& text) {
+  m.host().TypeOver(GetDlgItem(window, id), text);
+  m.host().RunUntilIdle();
+}
+
+// Chooses item `index` of the window's drop-down list `id` as a user does.
+inline void Choose(ApMachine& m, HWND window, int id, int index) {
+  m.host().Pick(GetDlgItem(window, id), index);
+  m.host().RunUntilIdle();
 }
 
 // The cells of one row of a list view, joined by '|', as the user reads them.

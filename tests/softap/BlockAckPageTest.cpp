@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/sim/UserInput.h"
 #include "softap/KvPropSheet.h"
 #include "station/settings/HtSettingFormat.h"
 #include "tests/softap/ApMachine.h"
@@ -23,12 +22,7 @@ struct BlockAckBench {
   explicit BlockAckBench(const std::string& overlay = kStation) : m(overlay, IniWith11n()) {
     p = m.Start("");
     m.host().RunFor(2000);  // the sheet's refresh adds the page
-    m.host().RunOn(p, [] {
-      auto* sheet = belvane::g_pHideDlg->m_pSheet;
-      sheet->SetActivePage(&sheet->m_BlockAck);
-    });
-    m.host().RunUntilIdle();
-    page = aptest::SheetPage(m, "11n Setting");
+    if (aptest::ClickSheetTab(m, "11n Setting")) page = aptest::SheetPage(m, "11n Setting");
   }
   std::string Row(int list, int row) { return aptest::ListRow(GetDlgItem(page, list), row); }
 };
@@ -100,15 +94,15 @@ TEST(BlockAckPage, AWindowSizeTheRequestCannotHoldIsRefused) {
   HWND dlg = b.m.host().FindWindow("Add MPDU Aggregation");
   ASSERT_NE(dlg, nullptr);
   EXPECT_EQ(SendDlgItemMessageA(dlg, 6242, LVM_GETITEMCOUNT, 0, 0), 1) << "the associated station";
-  SetDlgItemTextA(dlg, 6243, "300");
+  aptest::Retype(b.m, dlg, 6243, "300");
   b.m.host().AnswerNextMessageBoxes({IDOK});
   b.m.host().Click(dlg, IDOK);
   b.m.host().RunFor(10);
   ASSERT_FALSE(b.m.host().MessageBoxes().empty());
   EXPECT_EQ(b.m.host().MessageBoxes().back().text, "The originator window size is 0 to 255");
   ASSERT_NE(b.m.host().FindWindow("Add MPDU Aggregation"), nullptr) << "the dialog stays";
-  SetDlgItemTextA(dlg, 6243, "64");
-  SendDlgItemMessageA(dlg, 6259, CB_SETCURSEL, 3, 0);
+  aptest::Retype(b.m, dlg, 6243, "64");
+  aptest::Choose(b.m, dlg, 6259, 3);
   b.m.host().Click(dlg, IDOK);
   b.m.host().RunFor(10);
   EXPECT_EQ(b.m.host().FindWindow("Add MPDU Aggregation"), nullptr);
@@ -139,9 +133,8 @@ TEST(BlockAckPage, AnAgreementIsAddedListedAndDeletedAsTheUserSeesIt) {
     HWND dlg = b.m.host().FindWindow("Add MPDU Aggregation");
     ASSERT_NE(dlg, nullptr);
     ASSERT_EQ(aptest::ListRow(GetDlgItem(dlg, 6242), 0, 1), "00-1B-2C-3D-4E-5F") << "the associated station";
-    ASSERT_TRUE(sim::PickComboItem(GetDlgItem(dlg, 6259), tid));
-    SetDlgItemTextA(dlg, 6243, window);
-    b.m.host().RunUntilIdle();
+    ASSERT_TRUE(b.m.host().Pick(GetDlgItem(dlg, 6259), tid));
+    aptest::Retype(b.m, dlg, 6243, window);
     ASSERT_TRUE(b.m.host().Click(dlg, IDOK));
     b.m.host().RunFor(10);
     ASSERT_EQ(b.m.host().FindWindow("Add MPDU Aggregation"), nullptr);
@@ -154,7 +147,7 @@ TEST(BlockAckPage, AnAgreementIsAddedListedAndDeletedAsTheUserSeesIt) {
     ASSERT_EQ(SendDlgItemMessageA(dlg, 6242, LVM_GETITEMCOUNT, 0, 0), 1) << "the originator's station";
     EXPECT_EQ(aptest::ListRow(GetDlgItem(dlg, 6242), 0, 1), "00-1B-2C-3D-4E-5F");
     ASSERT_TRUE(IsWindowVisible(GetDlgItem(dlg, 6259))) << "DELETE chooses a TID";
-    ASSERT_TRUE(sim::PickComboItem(GetDlgItem(dlg, 6259), tid));
+    ASSERT_TRUE(b.m.host().Pick(GetDlgItem(dlg, 6259), tid));
     b.m.host().RunUntilIdle();
     ASSERT_TRUE(b.m.host().Click(dlg, IDOK));
     b.m.host().RunFor(10);

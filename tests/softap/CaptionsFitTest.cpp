@@ -11,7 +11,6 @@
 #include <string>
 
 #include "platform/render/Canvas.h"
-#include "platform/sim/UserInput.h"
 #include "softap/IcsDialogs.h"
 #include "softap/resources/BelvaneResources.h"
 #include "tests/softap/ApFixture.h"
@@ -23,14 +22,6 @@ using aptest::kStation;
 
 namespace {
 
-
-// Line `index` of the tab control's items in a text view.
-std::string TabLine(const std::string& view, int index) {
-  size_t at = view.find("[12320] tabs");
-  for (int i = 0; at != std::string::npos && i <= index; ++i) at = view.find("| ", at + 1);
-  if (at == std::string::npos) return std::string();
-  return view.substr(at, view.find('\n', at) - at);
-}
 
 TEST(SheetCaptionsFit, EveryPageOfTheSheetReadsWhole) {
   ASSERT_TRUE(render::Canvas::DialogFaceInstalled()) << render::Canvas::DialogFace();
@@ -45,13 +36,8 @@ TEST(SheetCaptionsFit, EveryPageOfTheSheetReadsWhole) {
   EXPECT_EQ(pages, 8);
   std::set<std::string> cut;
   for (int i = 0; i < pages; ++i) {
-    // A tab out of view comes in with the right scroll arrow, a tab a click.
-    for (int clicks = 0; TabLine(m.host().TextView(sheet), i).find("out of view") != std::string::npos; ++clicks) {
-      ASSERT_LT(clicks, pages) << m.host().TextView(sheet);
-      ASSERT_TRUE(sim::ClickTabArrow(tabs, true));
-      m.host().RunUntilIdle();
-    }
-    sim::PickTab(tabs, i);
+    // A tab out of view comes in with the scroll arrows before its click.
+    ASSERT_TRUE(m.host().PickTab(tabs, i));
     m.host().RunFor(500);
     ASSERT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), i) << m.host().TextView(sheet);
     for (const std::string& line : m.host().CutTexts(sheet)) cut.insert(line.substr(0, line.rfind('"') + 1));

@@ -57,8 +57,7 @@ struct ConfigBench {
     const LRESULT index = SendDlgItemMessageA(window, id, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                               reinterpret_cast<LPARAM>(item.c_str()));
     ASSERT_NE(index, CB_ERR) << item;
-    SendDlgItemMessageA(window, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+    m.host().Pick(GetDlgItem(window, id), static_cast<int>(index));
     m.host().RunFor(10);
   }
   std::vector<std::string> Items(HWND window, int id) {
@@ -71,7 +70,7 @@ struct ConfigBench {
     }
     return items;
   }
-  void Edit(HWND window, int id, const std::string& text) { SetDlgItemTextA(window, id, text.c_str()); }
+  void Edit(HWND window, int id, const std::string& text) { aptest::Retype(m, window, id, text); }
   // Presses APPLY; the texts of the message boxes it raised.
   std::vector<std::string> Apply() {
     const size_t before = m.host().MessageBoxes().size();
@@ -99,6 +98,12 @@ struct ConfigBench {
   }
   std::string Stored(const std::string& name) { return m.Value(m.apDefault(), name); }
 };
+
+// No user can press the radio button: the page's template keeps it hidden.
+// The test runs its handler on the page's thread, as a press would.
+void PressHiddenRadioButton(ConfigBench& b) {
+  b.m.host().RunOn(b.p, [] { belvane::g_pHideDlg->m_pSheet->m_Config.OnRadioButton(); });
+}
 
 // The settings file with the 802.11n choices on the page.
 std::string WithHtSetting() {
@@ -633,19 +638,18 @@ TEST(ConfigPage, AWpaRecordKeepsItsWepKeysThroughTheDialog) {
 }
 
 TEST(ConfigPage, TheRadioButtonStoresAndSendsTheRadioState) {
-  // The template keeps the button hidden; its handler is driven directly.
   ConfigBench b("[ap_station]\nmac=00:1B:2C:3D:4E:5F\nssid=SoftAP-56\nsecurity=open\n");
   ASSERT_NE(b.page, nullptr);
   b.m.host().RunFor(2000);
   ASSERT_FALSE(b.m.adapter()->ApStations().empty());
   b.m.adapter()->ClearLog();
-  b.m.host().RunOn(b.p, [] { belvane::g_pHideDlg->m_pSheet->m_Config.OnRadioButton(); });
+  PressHiddenRadioButton(b);
   EXPECT_EQ(b.m.Value(b.m.classKey(), "Radio"), "1");
   EXPECT_EQ(b.Stored("Radio"), "1");
   EXPECT_EQ(U32At(b.m.LastSet(0x0DF10108), 0), 0u);
   EXPECT_TRUE(b.m.adapter()->ApStations().empty()) << "radio off drops the stations";
   EXPECT_EQ(b.Text(1222), "RADIO ON");
-  b.m.host().RunOn(b.p, [] { belvane::g_pHideDlg->m_pSheet->m_Config.OnRadioButton(); });
+  PressHiddenRadioButton(b);
   EXPECT_EQ(b.Stored("Radio"), "0");
   EXPECT_EQ(U32At(b.m.LastSet(0x0DF10108), 0), 1u);
   EXPECT_EQ(b.Text(1222), "RADIO OFF");
@@ -657,7 +661,7 @@ TEST(ConfigPage, ARadioStateThatCannotBeStoredIsSaid) {
   b.m.registry().DenyWrites(b.m.apDefault());
   const size_t before = b.m.host().MessageBoxes().size();
   b.m.host().AnswerNextMessageBoxes({IDOK});
-  b.m.host().RunOn(b.p, [] { belvane::g_pHideDlg->m_pSheet->m_Config.OnRadioButton(); });
+  PressHiddenRadioButton(b);
   b.m.host().RunFor(10);
   auto boxes = b.m.host().MessageBoxes();
   ASSERT_EQ(boxes.size(), before + 1);

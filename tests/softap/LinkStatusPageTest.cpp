@@ -18,15 +18,15 @@ std::vector<uint8_t> U32(int32_t v) {
           static_cast<uint8_t>(u >> 24)};
 }
 
-// The sheet adds the page (as a sheet that wants it would) and shows it.
+// The sheet adds the page (as a sheet that wants it would: no user can, the
+// utility shows it nowhere) and the user opens it by its tab.
 HWND ShowLinkStatusPage(ApMachine& m, const kvtest::ProcessRef& p) {
   m.host().RunOn(p, [] {
     auto* sheet = belvane::g_pHideDlg->m_pSheet;
     sheet->AddPage(&sheet->m_LinkStatus);
-    sheet->SetActivePage(&sheet->m_LinkStatus);
   });
   m.host().RunUntilIdle();
-  return aptest::SheetPage(m, "Link Status");
+  return aptest::ClickSheetTab(m, "Link Status") ? aptest::SheetPage(m, "Link Status") : nullptr;
 }
 
 std::string DlgText(HWND page, int id) {

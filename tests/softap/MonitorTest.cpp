@@ -116,7 +116,7 @@ TEST(BelvaneModeSwap, AnotherUsersCopyKeepsTheAdapterWhereItIs) {
   auto other = m.host().Start("OtherBelvane");
   m.host().RunUntilIdle();
   m.host().AnswerNextMessageBoxes({IDOK});
-  m.host().Command(m.Hidden(), 32778);
+  ASSERT_TRUE(aptest::ChooseFromTray(m, 32778));
   m.host().RunFor(10);
   auto boxes = m.host().MessageBoxes();
   ASSERT_FALSE(boxes.empty());

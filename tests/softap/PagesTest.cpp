@@ -20,16 +20,6 @@ namespace {
 
 const char kStation[] = "[ap_station]\nmac=00:1B:2C:3D:4E:5F\nssid=SoftAP-56\nsecurity=open\nsignal=-45\n";
 
-// Brings a page of the open sheet to the front, as a click on its tab does.
-template <class PagePtr>
-void ShowPage(ApMachine& m, const kvtest::ProcessRef& p, PagePtr page) {
-  m.host().RunOn(p, [page] {
-    auto* sheet = belvane::g_pHideDlg->m_pSheet;
-    sheet->SetActivePage(&(sheet->*page));
-  });
-  m.host().RunUntilIdle();
-}
-
 HWND PageWindow(ApMachine& m, const char* caption) { return aptest::SheetPage(m, caption); }
 
 // The rows of a list view as "cell|cell|..." lines, as the user reads them.
@@ -52,7 +42,7 @@ std::string Text(HWND page, int id) {
 TEST(MacTablePage, ListsTheAssociatedStationsWithTheirRate) {
   ApMachine m(kStation);
   auto p = m.Start("");
-  ShowPage(m, p, &belvane::CKvPropSheet::m_MacTable);
+  ASSERT_TRUE(aptest::ClickSheetTab(m, "Mac Table"));
   m.host().RunFor(2000);
   HWND page = PageWindow(m, "Mac Table");
   ASSERT_NE(page, nullptr);
@@ -117,7 +107,7 @@ TEST(EventLogPage, ListsEachEventOnceAndClearEmptiesTheLog) {
   ApMachine m(kStation);
   auto p = m.Start("");
   m.host().RunFor(2000);  // the hidden window collects the events
-  ShowPage(m, p, &belvane::CKvPropSheet::m_EventLog);
+  ASSERT_TRUE(aptest::ClickSheetTab(m, "Event Log"));
   m.host().RunFor(2000);
   HWND page = PageWindow(m, "Event Log");
   ASSERT_NE(page, nullptr);
@@ -138,7 +128,7 @@ TEST(EventLogPage, ListsEachEventOnceAndClearEmptiesTheLog) {
 TEST(StatisticPage, ShowsTheCountersAndOnlyTheRtsRowsTheSettingsFileAsksFor) {
   ApMachine m(kStation, kvtest::DefaultBelvaneIni() + "[Statistics]\r\nRTSSuccessCount=1\r\n");
   auto p = m.Start("");
-  ShowPage(m, p, &belvane::CKvPropSheet::m_Statistics);
+  ASSERT_TRUE(aptest::ClickSheetTab(m, "Statistics"));
   m.host().RunFor(10000);
   HWND page = PageWindow(m, "Statistics");
   ASSERT_NE(page, nullptr);
@@ -171,19 +161,17 @@ struct AclBench {
   HWND page = nullptr;
   explicit AclBench(const std::string& overlay = "") : m(overlay) {
     p = m.Start("");
-    ShowPage(m, p, &belvane::CKvPropSheet::m_AccessControl);
+    if (!aptest::ClickSheetTab(m, "Access Control")) return;
     page = PageWindow(m, "Access Control");
   }
   void Policy(int index) {
-    SendDlgItemMessageA(page, 1132, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    PostMessageA(page, WM_COMMAND, MAKEWPARAM(1132, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, 1132)));
+    m.host().Pick(GetDlgItem(page, 1132), index);
     m.host().RunFor(10);
   }
   // Types an address and presses ADD; the text of the message box it
   // raised, or "".
   std::string Add(const std::string& mac) {
-    SetDlgItemTextA(page, 1135, "");
-    m.host().Type(page, 1135, mac);
+    aptest::Retype(m, page, 1135, mac);
     const size_t before = m.host().MessageBoxes().size();
     m.host().AnswerNextMessageBoxes({IDOK});
     m.host().Click(page, 1136);
@@ -269,9 +257,9 @@ TEST(AccessControlPage, AtMostThirtyTwoStoredEntriesAreLoaded) {
   list += '\0';
   m.registry().SetValue(m.classKey(), "AccessControlList", REG_MULTI_SZ, list.data(), list.size());
   m.registry().SetString(m.classKey(), "AccessControlPolicy", "1", false);
-  m.host().Command(m.Hidden(), 32774);
+  ASSERT_TRUE(aptest::ChooseFromTray(m, 32774));
   m.host().RunUntilIdle();
-  ShowPage(m, p, &belvane::CKvPropSheet::m_AccessControl);
+  ASSERT_TRUE(aptest::ClickSheetTab(m, "Access Control"));
   HWND page = PageWindow(m, "Access Control");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(SendDlgItemMessageA(page, 1139, LB_GETCOUNT, 0, 0), 32);
@@ -291,9 +279,9 @@ TEST(WdsPage, AtMostThreeStoredPeersAreLoaded) {
   list += '\0';
   m.registry().SetValue(m.apDefault(), "WdsList", REG_MULTI_SZ, list.data(), list.size());
   m.registry().SetString(m.apDefault(), "WdsEnable", "0", false);
-  m.host().Command(m.Hidden(), 32774);
+  ASSERT_TRUE(aptest::ChooseFromTray(m, 32774));
   m.host().RunUntilIdle();
-  ShowPage(m, p, &belvane::CKvPropSheet::m_Wds);
+  ASSERT_TRUE(aptest::ClickSheetTab(m, "WDS"));
   HWND page = PageWindow(m, "WDS");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(SendDlgItemMessageA(page, 1173, LB_GETCOUNT, 0, 0), 3);
@@ -304,26 +292,27 @@ TEST(WdsPage, PeersAreStoredAndSentWithTheLinkKeyOfThePreSharedKeyModes) {
   for (const char* auth : {"7", "0"}) {
     ApMachine m;
     auto p = m.Start("-s");
-    // The access point runs WPA2-PSK without a WPA cipher being forced (the
-    // sheet keeps WDS while the encryption is below TKIP only, so the page
-    // is driven on its own here).
+    // The access point runs WPA2-PSK (7) or open (0).
     m.registry().SetString(m.classKey(), "AuthenType", auth, false);
     m.registry().SetString(m.classKey(), "WPAPSK", "wds passphrase", false);
     m.host().RunOn(p, [] { belvane::g_pHideDlg->ApplyAllSettings(); });
-    m.host().Command(m.Hidden(), 32774);
+    ASSERT_TRUE(aptest::ChooseFromTray(m, 32774));
     m.host().RunUntilIdle();
+    // No user reaches the page under WPA2-PSK: its cipher takes WDS out of
+    // the sheet. The test puts the page back as the sheet's own code does,
+    // and the user opens it by its tab.
     m.host().RunOn(p, [] {
       auto* sheet = belvane::g_pHideDlg->m_pSheet;
       if (sheet->GetPageIndex(&sheet->m_Wds) < 0) sheet->AddPage(&sheet->m_Wds);
-      sheet->SetActivePage(&sheet->m_Wds);
     });
     m.host().RunUntilIdle();
+    ASSERT_TRUE(aptest::ClickSheetTab(m, "WDS")) << auth;
     HWND page = PageWindow(m, "WDS");
     ASSERT_NE(page, nullptr) << auth;
     m.host().Click(page, 1171);
     m.host().RunFor(10);
     for (const char* mac : {"001122334455", "001122334466", "001122334477"}) {
-      SetDlgItemTextA(page, 1135, mac);
+      aptest::Retype(m, page, 1135, mac);
       m.host().Click(page, 1136);
       m.host().RunFor(10);
     }
@@ -349,7 +338,7 @@ TEST(WdsPage, OpeningItWithAClassKeyThatCannotBeWrittenSaysSo) {
   for (bool denied : {false, true}) {
     ApMachine m;
     m.Start("-s");
-    m.host().Command(m.Hidden(), 32774);
+    ASSERT_TRUE(aptest::ChooseFromTray(m, 32774));
     m.host().RunUntilIdle();
     m.registry().SetString(m.apDefault(), "WdsEnable", "1", false);
     if (denied) m.registry().DenyWrites(m.classKey());
@@ -374,14 +363,6 @@ namespace {
 
 // Replaces an edit's text as a user does: End, Backspace over the text,
 // then the new text.
-void Retype(ApMachine& m, HWND window, int id, const std::string& text) {
-  HWND edit = GetDlgItem(window, id);
-  m.host().Key(edit, VK_END);
-  m.host().RunFor(10);
-  m.host().Type(edit, std::string(static_cast<size_t>(GetWindowTextLengthA(edit)), '\b') + text);
-  m.host().RunFor(10);
-}
-
 // How often the event log page lists `what` (" associated", " disassociated").
 int Listed(const std::string& rows, const std::string& what) {
   int n = 0;
@@ -403,12 +384,12 @@ TEST(AccessPointOfTheAir, AnApplyThatChangesNothingKeepsTheStationAndEveryDroppe
   ASSERT_NE(config, nullptr);
   m.host().Click(config, 1157);  // APPLY, nothing changed
   m.host().RunFor(3000);
-  ShowPage(m, p, &belvane::CKvPropSheet::m_MacTable);
+  ASSERT_TRUE(aptest::ClickSheetTab(m, "Mac Table"));
   m.host().RunFor(2000);
   HWND table = PageWindow(m, "Mac Table");
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(Rows(table, 1106).substr(0, 20), "00-1B-2C-3D-4E-5F|1|") << "the same station with its AID";
-  ShowPage(m, p, &belvane::CKvPropSheet::m_EventLog);
+  ASSERT_TRUE(aptest::ClickSheetTab(m, "Event Log"));
   m.host().RunFor(2000);
   HWND log = PageWindow(m, "Event Log");
   ASSERT_NE(log, nullptr);
@@ -418,7 +399,7 @@ TEST(AccessPointOfTheAir, AnApplyThatChangesNothingKeepsTheStationAndEveryDroppe
   // A new SSID restarts the BSS: the station (of the old SSID) is dropped,
   // and the log says so.
   ASSERT_TRUE(aptest::ClickSheetTab(m, "Config"));
-  Retype(m, config, 1062, "Korvel Lounge");
+  aptest::Retype(m, config, 1062, "Korvel Lounge");
   m.host().AnswerNextMessageBoxes({IDOK});
   m.host().Click(config, 1157);
   m.host().RunFor(3000);
@@ -476,14 +457,14 @@ class AddressListBench {
     page = PageWindow(m, kind.tab);
     if (!page) return;
     if (kind.list == 1139)
-      sim::PickComboItem(GetDlgItem(page, 1132), 1);  // allow the listed stations
+      m.host().Pick(GetDlgItem(page, 1132), 1);  // allow the listed stations
     else
       m.host().Click(page, 1171);  // WDS enabled
     m.host().RunFor(10);
   }
   // Types an address into the MAC edit and presses ADD.
   void Add(const std::string& mac) {
-    Retype(m, page, 1135, mac);
+    aptest::Retype(m, page, 1135, mac);
     m.host().Click(page, 1136);
     m.host().RunFor(10);
   }
@@ -555,14 +536,14 @@ TEST(AddressListPages, TheInPlaceEditOpensOverTheEntryAndModifiesItOrIsCancelled
       EXPECT_EQ(b.WhitePixelsOf(id, png), 0) << kind.tab << ": the picture shows button " << id << " over the list";
 
     // MODIFY checks the address as ADD does, then replaces the entry.
-    Retype(b.m, b.page, 1166, "001B2C3D4E5F");
+    aptest::Retype(b.m, b.page, 1166, "001B2C3D4E5F");
     b.m.host().AnswerNextMessageBoxes({IDOK});
     const size_t boxes = b.m.host().MessageBoxes().size();
     b.m.host().Click(b.page, 1164);
     b.m.host().RunFor(10);
     ASSERT_EQ(b.m.host().MessageBoxes().size(), boxes + 1) << kind.tab << ": the other entry's address is refused";
     EXPECT_EQ(b.m.host().MessageBoxes().back().text, "The address is in the list already") << kind.tab;
-    Retype(b.m, b.page, 1166, "001b2c3d4e77");
+    aptest::Retype(b.m, b.page, 1166, "001b2c3d4e77");
     b.m.host().Click(b.page, 1164);
     b.m.host().RunFor(10);
     EXPECT_EQ(b.Entries(), (std::vector<std::string>{"00-1B-2C-3D-4E-5F", "00-1b-2c-3d-4e-77"})) << kind.tab;
@@ -572,7 +553,7 @@ TEST(AddressListPages, TheInPlaceEditOpensOverTheEntryAndModifiesItOrIsCancelled
     // CANCEL leaves the entry as it was.
     ASSERT_TRUE(b.m.host().ClickRow(b.List(), 0, 0, true)) << kind.tab;
     b.m.host().RunFor(10);
-    Retype(b.m, b.page, 1166, "001B2C3D4E99");
+    aptest::Retype(b.m, b.page, 1166, "001B2C3D4E99");
     b.m.host().Click(b.page, 1165);
     b.m.host().RunFor(10);
     EXPECT_EQ(b.Entries(), (std::vector<std::string>{"00-1B-2C-3D-4E-5F", "00-1b-2c-3d-4e-77"})) << kind.tab;
@@ -613,7 +594,7 @@ TEST(AboutPage, ShowsTheAdapterAndItsVersions) {
   m.adapter()->SetValue(0x0D710119, {1, 2, 0, 0});     // EEPROM 1.2
   m.adapter()->SetValue(0x0D710129, {0x10, 0x02, 0, 0});  // firmware 2.16
   auto p = m.Start("");
-  ShowPage(m, p, &belvane::CKvPropSheet::m_About);
+  ASSERT_TRUE(aptest::ClickSheetTab(m, "About"));
   HWND page = PageWindow(m, "About");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(Text(page, 1057), "00-0C-43-12-34-56");
@@ -641,7 +622,7 @@ TEST(AboutPage, TheCardsOwnEepromAndFirmwareVersionsAreShown) {
   ApMachine m;
   m.adapter()->SetValue(0xFF0C0004, {3, 1, 0, 0});  // the card's EEPROM 3.1, as the station reads it
   auto p = m.Start("");
-  ShowPage(m, p, &belvane::CKvPropSheet::m_About);
+  ASSERT_TRUE(aptest::ClickSheetTab(m, "About"));
   HWND page = PageWindow(m, "About");
   ASSERT_NE(page, nullptr);
   const std::string view = m.host().TextView(page);
@@ -654,7 +635,7 @@ TEST(AboutPage, AnAdapterWithoutAnEepromAnswerShowsNoEepromRow) {
   ApMachine m;
   m.adapter()->Refuse(0x0D710119, -1);
   auto p = m.Start("");
-  ShowPage(m, p, &belvane::CKvPropSheet::m_About);
+  ASSERT_TRUE(aptest::ClickSheetTab(m, "About"));
   HWND page = PageWindow(m, "About");
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 1054)));

@@ -17,15 +17,16 @@ struct RegBench {
   HWND page = nullptr;
   RegBench() {
     p = m.Start("");
+    // No user can add the page: the utility shows it nowhere. The test adds
+    // it as the sheet's own code would; the user then opens it by its tab.
     m.host().RunOn(p, [] {
       auto* sheet = belvane::g_pHideDlg->m_pSheet;
       sheet->AddPage(&sheet->m_RegSet);
-      sheet->SetActivePage(&sheet->m_RegSet);
     });
     m.host().RunUntilIdle();
-    page = aptest::SheetPage(m, "Setting Register");
+    if (aptest::ClickSheetTab(m, "Setting Register")) page = aptest::SheetPage(m, "Setting Register");
   }
-  void Set(int id, const char* text) { SetDlgItemTextA(page, id, text); }
+  void Set(int id, const char* text) { aptest::Retype(m, page, id, text); }
   std::string Get(int id) {
     char text[64] = {};
     GetDlgItemTextA(page, id, text, sizeof text);

@@ -80,9 +80,7 @@ TEST(ApSheet, OkClosesTheSheetWithoutApplyingAnything) {
   HWND sheet = m.host().FindWindow("Korvel Soft AP Configuration");
   ASSERT_NE(sheet, nullptr);
   m.adapter()->ClearLog();
-  HWND ok = GetDlgItem(sheet, IDOK);
-  PostMessageA(ok, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-  PostMessageA(ok, WM_LBUTTONUP, 0, 0);
+  ASSERT_TRUE(m.host().Click(sheet, IDOK));
   m.host().RunFor(100);
   EXPECT_EQ(m.host().FindWindow("Korvel Soft AP Configuration"), nullptr);
   EXPECT_TRUE(m.SetOids().empty());
@@ -98,7 +96,7 @@ TEST(ApSheet, TheHelpFileOfTheSystemLanguageOpensOnF1) {
     HWND sheet = m.host().FindWindow("Korvel Soft AP Configuration");
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(sheet, IDHELP)));
-    PostMessageA(sheet, WM_HELP, 0, 0);
+    ASSERT_TRUE(m.host().Key(sheet, VK_F1));
     m.host().RunFor(10);
     auto launches = m.host().Launches();
     ASSERT_EQ(launches.size(), 1u) << lang;
@@ -151,7 +149,10 @@ TEST(ApControls, AComboDropsDownAsWideAsItsWidestItem) {
   combo.AddString("a much longer item of the list");
   const int wide = combo.DroppedWidthWanted();
   EXPECT_GT(wide, empty + GetSystemMetrics(SM_CXVSCROLL));
-  bench.SendMessage(WM_COMMAND, MAKEWPARAM(101, CBN_DROPDOWN), reinterpret_cast<LPARAM>(combo.m_hWnd));
+  // The user opens the list (and chooses from it): the drop-down is as
+  // wide as its widest item.
+  ASSERT_TRUE(a.m.host().Pick(combo.m_hWnd, 1));
+  a.m.host().PumpFor(0);
   EXPECT_EQ(combo.GetDroppedWidth(), wide);
   combo.UnsubclassWindow();
   bench.DestroyWindow();

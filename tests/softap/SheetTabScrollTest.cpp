@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "platform/sim/UserInput.h"
 #include "softap/KvPropSheet.h"
 #include "tests/softap/ApMachine.h"
 
@@ -59,24 +58,21 @@ TEST(SheetTabScroll, TheEighthTabIsReachedWithTheRightArrow) {
   EXPECT_THAT(s.View(), HasSubstr("[12320] tabs \"\" scroll arrows\n"));
   EXPECT_THAT(s.View(), HasSubstr("| \"11n Setting\" out of view\n"));
   EXPECT_THAT(s.View(), HasSubstr("| \"Config\" current\n"));
-  // A tab out of sight cannot be clicked.
-  sim::PickTab(s.tabs, 7);
-  s.m.host().RunUntilIdle();
-  EXPECT_EQ(SendMessageA(s.tabs, TCM_GETCURSEL, 0, 0), 0);
   // The left arrow at the row's start changes nothing; the right one
   // scrolls a tab a click until the last is whole in view.
-  ASSERT_TRUE(sim::ClickTabArrow(s.tabs, false));
+  ASSERT_TRUE(s.m.host().Scroll(s.tabs, "left"));
   s.m.host().RunUntilIdle();
   EXPECT_THAT(s.View(), HasSubstr("| \"Config\" current\n"));
   int clicks = 0;
   while (s.View().find("\"11n Setting\" out of view") != std::string::npos && clicks < 8) {
-    ASSERT_TRUE(sim::ClickTabArrow(s.tabs, true));
+    ASSERT_TRUE(s.m.host().Scroll(s.tabs, "right"));
     s.m.host().RunUntilIdle();
     ++clicks;
   }
   EXPECT_EQ(clicks, 1);
   EXPECT_THAT(s.View(), HasSubstr("| \"Config\" current out of view\n"));
-  sim::PickTab(s.tabs, 7);
+  EXPECT_EQ(SendMessageA(s.tabs, TCM_GETCURSEL, 0, 0), 0) << "the arrows change no page";
+  ASSERT_TRUE(s.m.host().PickTab(s.tabs, 7));
   s.m.host().RunUntilIdle();
   EXPECT_EQ(SendMessageA(s.tabs, TCM_GETCURSEL, 0, 0), 7);
   EXPECT_THAT(s.View(), HasSubstr("| \"11n Setting\" current\n"));
@@ -84,7 +80,7 @@ TEST(SheetTabScroll, TheEighthTabIsReachedWithTheRightArrow) {
   // The first tab comes back with the left arrow, a tab a click.
   clicks = 0;
   while (s.View().find("\"Config\" out of view") != std::string::npos && clicks < 8) {
-    ASSERT_TRUE(sim::ClickTabArrow(s.tabs, false));
+    ASSERT_TRUE(s.m.host().Scroll(s.tabs, "left"));
     s.m.host().RunUntilIdle();
     ++clicks;
   }
@@ -93,16 +89,18 @@ TEST(SheetTabScroll, TheEighthTabIsReachedWithTheRightArrow) {
   EXPECT_THAT(s.View(), HasSubstr("| \"11n Setting\" current out of view\n"));
 }
 
-TEST(SheetTabScroll, TheCurrentPagesTabComesIntoView) {
+TEST(SheetTabScroll, ATabOutOfViewIsScrolledToBeforeItIsClicked) {
   Sheet s;
   ASSERT_NE(s.tabs, nullptr);
-  s.m.host().RunOn(s.p, [] {
-    auto* sheet = belvane::g_pHideDlg->m_pSheet;
-    sheet->SetActivePage(&sheet->m_BlockAck);
-  });
+  ASSERT_THAT(s.View(), HasSubstr("| \"11n Setting\" out of view\n"));
+  // The user picks the last tab straight away: the row scrolls to it first,
+  // and the current page's tab stands in view.
+  ASSERT_TRUE(s.m.host().PickTab(s.window, 7));
   s.m.host().RunUntilIdle();
   EXPECT_THAT(s.View(), HasSubstr("| \"11n Setting\" current\n"));
+  EXPECT_THAT(s.View(), HasSubstr("| \"Config\" out of view\n"));
   EXPECT_THAT(s.View(), Not(HasSubstr("current out of view")));
+  EXPECT_THAT(s.View(), HasSubstr("dialog \"11n Setting\""));
 }
 
 TEST(SheetTabScroll, ThePictureDrawsBothArrows) {
@@ -110,7 +108,7 @@ TEST(SheetTabScroll, ThePictureDrawsBothArrows) {
   ASSERT_NE(s.tabs, nullptr);
   RECT arrows{}, tabs{}, frame{};
   // Where the arrows stand, in the sheet's picture.
-  ASSERT_TRUE(sim::ClickTabArrow(s.tabs, false));  // a click that changes nothing
+  ASSERT_TRUE(s.m.host().Scroll(s.tabs, "left"));  // a click that changes nothing
   s.m.host().RunUntilIdle();
   GetWindowRect(s.tabs, &tabs);
   GetWindowRect(s.window, &frame);

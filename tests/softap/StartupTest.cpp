@@ -8,7 +8,6 @@
 #include "platform/sim/Launcher.h"
 #include "platform/sim/Paint.h"
 #include "platform/sim/Poolgate.h"
-#include "platform/sim/UserInput.h"
 #include "softap/ApDriverRequests.h"
 #include "softap/ApOids.h"
 #include "tests/softap/ApMachine.h"
@@ -121,7 +120,7 @@ TEST(BelvaneStart, AClassKeyThatCannotBeWrittenIsReportedOnceTheAccessPointRuns)
   // what the driver was sent while the class key kept the station's values.
   ApMachine m;
   auto first = m.Start("-s");
-  m.host().Command(m.Hidden(), 32776);
+  ASSERT_TRUE(aptest::ChooseFromTray(m, 32776));
   ASSERT_TRUE(m.host().WaitForExit(first, 1000));
   m.registry().SetString(m.classKey(), "OpMode", "0", false);
   m.registry().SetString(m.classKey(), "SSID", "HomeNet", false);
@@ -303,7 +302,7 @@ TEST(BelvaneStart, TheCardTheUserChoseIsKeptWhileItsDriverInitialises) {
   m.Start("-s");
   HWND chooser = m.host().FindWindow("Select wireless lan card");
   ASSERT_NE(chooser, nullptr) << "two cards: the user chooses at start";
-  ASSERT_TRUE(sim::PickComboItem(GetDlgItem(chooser, 6094), 1));
+  ASSERT_TRUE(m.host().Pick(GetDlgItem(chooser, 6094), 1));
   m.host().RunUntilIdle();
   ASSERT_TRUE(m.host().Click(chooser, IDOK));
   m.host().RunUntilIdle();
@@ -348,7 +347,7 @@ TEST(BelvaneTray, TheMenuOffersTheSwitchOnlyWhenTheStationUtilityIsThere) {
 TEST(BelvaneTray, ExitEndsTheProgramAndReleasesTheAdapterToTheOtherUtility) {
   ApMachine m;
   auto p = m.Start("");
-  m.host().Command(m.Hidden(), 32776);
+  ASSERT_TRUE(aptest::ChooseFromTray(m, 32776));
   ASSERT_TRUE(m.host().WaitForExit(p, 1000));
   EXPECT_TRUE(m.host().TrayIcons().empty());
   EXPECT_EQ(m.host().FindWindow("Korvel Soft AP Configuration"), nullptr);
@@ -364,7 +363,7 @@ TEST(BelvaneModeSwap, SwitchingToStationModeHandsTheAdapterToTheSwapper) {
   m.registry().CreateKey(m.classKey() + "\\Default");
   m.registry().SetString(m.classKey() + "\\Default", "SSID", "HomeNet", false);
   m.registry().SetString(m.classKey() + "\\Default", "Channel", "6", false);
-  m.host().Command(m.Hidden(), 32778);
+  ASSERT_TRUE(aptest::ChooseFromTray(m, 32778));
   ASSERT_TRUE(m.host().WaitForExit(p, 1000));
   EXPECT_EQ(m.Value(m.classKey(), "OpMode"), "0");
   EXPECT_EQ(m.adapter()->U32(0xFF0C001A), 0u) << "the driver is back in station mode";
@@ -386,7 +385,7 @@ TEST(BelvaneModeSwap, SwitchingToStationModeHandsTheAdapterToTheSwapper) {
 TEST(BelvaneModeSwap, WithoutDefaultTheClassKeyKeepsTheSoftApValues) {
   ApMachine m;
   auto p = m.Start("-s");
-  m.host().Command(m.Hidden(), 32778);
+  ASSERT_TRUE(aptest::ChooseFromTray(m, 32778));
   ASSERT_TRUE(m.host().WaitForExit(p, 1000));
   EXPECT_EQ(m.Value(m.classKey(), "OpMode"), "0");
   EXPECT_EQ(m.Value(m.classKey(), "SSID"), "SoftAP-56");
@@ -402,7 +401,7 @@ TEST(BelvaneModeSwap, AClassKeyThatCannotBeHandedBackKeepsTheAccessPointAndSaysS
   m.registry().SetString(m.classKey() + "\\Default", "SSID", "HomeNet", false);
   m.registry().DenyWrites(m.classKey());
   m.adapter()->ClearLog();
-  m.host().Command(m.Hidden(), 32778);
+  ASSERT_TRUE(aptest::ChooseFromTray(m, 32778));
   m.host().RunUntilIdle();
   HWND box = m.host().FindWindow("Belvane");
   ASSERT_NE(box, nullptr);
@@ -418,7 +417,7 @@ TEST(BelvaneModeSwap, AClassKeyThatCannotBeHandedBackKeepsTheAccessPointAndSaysS
 
   // Once the key may be written again, the same command hands it over.
   m.registry().DenyWrites(m.classKey(), false);
-  m.host().Command(m.Hidden(), 32778);
+  ASSERT_TRUE(aptest::ChooseFromTray(m, 32778));
   ASSERT_TRUE(m.host().WaitForExit(p, 1000));
   EXPECT_EQ(m.Value(m.classKey(), "OpMode"), "0");
   EXPECT_EQ(m.Value(m.classKey(), "SSID"), "HomeNet");
@@ -430,7 +429,7 @@ TEST(BelvaneModeSwap, BeforeTheDriverWasReadyTheSwitchWritesNothingAtTheRootOfHk
   ApMachine m("[adapter]\ndriver_ready=0\n", "[Advance]\nWaitforDriverInitialized=30\n");
   auto p = m.Start("-s");
   ASSERT_EQ(m.Value(m.classKey(), "OpMode"), "<missing>") << "the access point never started";
-  m.host().Command(m.Hidden(), 32778);
+  ASSERT_TRUE(aptest::ChooseFromTray(m, 32778));
   ASSERT_TRUE(m.host().WaitForExit(p, 1000));
   EXPECT_EQ(m.Value("HKLM", "OpMode"), "<missing>");
   EXPECT_EQ(m.Value(m.classKey(), "OpMode"), "<missing>");
@@ -441,7 +440,7 @@ TEST(BelvaneSharing, TheDhcpServerIsSwitchedOnAfterTheApplyAndOffAtExit) {
   ApMachine m;
   auto& poolgate = m.host().machine().Get<sim::Poolgate>();
   auto p = m.Start("-s");
-  m.host().Command(m.Hidden(), 32776);
+  ASSERT_TRUE(aptest::ChooseFromTray(m, 32776));
   ASSERT_TRUE(m.host().WaitForExit(p, 1000));
   std::vector<std::string> calls;
   for (const auto& c : poolgate.Calls()) calls.push_back(c.function);

@@ -45,7 +45,7 @@ TEST(BelvaneModeSwap, TheAdapterGoesToTheSoftApAndBackThroughTheSwapper) {
   EXPECT_EQ(m.host().TrayIcons().size(), 1u);
 
   // The station utility's tray command: switch to access-point mode.
-  m.host().Command(station, 32773);
+  ASSERT_TRUE(aptest::ChooseFromTray(m, 32773));
   m.host().RunFor(4500);
   EXPECT_EQ(m.host().FindWindow("Corvina"), nullptr) << "the station utility ended";
   ASSERT_NE(m.Hidden(), nullptr) << "the swapper started the soft-AP utility";
@@ -65,14 +65,14 @@ TEST(BelvaneModeSwap, TheAdapterGoesToTheSoftApAndBackThroughTheSwapper) {
   EXPECT_EQ(m.adapter()->U32(0x0D010209), 2346u) << "the driver's fragmentation threshold";
   EXPECT_EQ(m.Value(m.apDefault(), "WdsEnable"), "1") << "the station's WDS off is kept";
   // Its property sheet opens from the tray and shows its pages.
-  m.host().Command(m.Hidden(), 32774);
+  ASSERT_TRUE(aptest::ChooseFromTray(m, 32774));
   m.host().RunFor(100);
   const std::string sheet = m.host().TextView("Korvel Soft AP Configuration");
   EXPECT_THAT(sheet, HasSubstr("\"Config\" current"));
   EXPECT_THAT(sheet, HasSubstr("[1062] edit \"SoftAP-56\""));
 
   // The soft-AP's tray command: back to station mode.
-  m.host().Command(m.Hidden(), 32778);
+  ASSERT_TRUE(aptest::ChooseFromTray(m, 32778));
   m.host().RunFor(4500);
   EXPECT_EQ(m.Hidden(), nullptr) << "the soft-AP utility ended";
   EXPECT_EQ(m.host().FindWindow("Korvel Soft AP Configuration"), nullptr);
