@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <strings.h>
 #include <vector>
 
 #include "platform/Win32.h"
@@ -300,8 +301,12 @@ bool Host::Type(HWND control, const std::string& text) {
 bool Host::TypeOver(HWND control, const std::string& text) {
   ThrowUnlessReachable(*this, control, "type into");
   {
+    // A drop-down combo box's field selects through the combo's own message.
+    char kind[32] = {};
+    GetClassNameA(control, kind, sizeof kind);
+    const bool combo = strcasecmp(kind, "ComboBox") == 0;
     sim::Kernel::DesktopInput user;
-    if (!PostMessageA(control, EM_SETSEL, 0, -1)) return false;
+    if (!PostMessageA(control, combo ? CB_SETEDITSEL : EM_SETSEL, 0, combo ? MAKELPARAM(0, -1) : -1)) return false;
   }
   return PostChars(control, text);
 }

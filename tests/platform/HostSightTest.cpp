@@ -23,7 +23,7 @@ using kvtest::Refusal;
 namespace {
 
 constexpr int kList = 3101, kUnderList = 3102, kGroup = 3103, kInGroup = 3104, kLabel = 3105, kUnderLabel = 3106;
-constexpr int kCombo = 3107, kOff = 3108, kName = 3109;
+constexpr int kCombo = 3107, kOff = 3108, kName = 3109, kEntry = 3110;
 constexpr int kLowerButton = 4101, kLowerEdit = 4102;
 
 // The list covers the edit made after it (below it in z-order); the group
@@ -38,9 +38,10 @@ const DLGITEMTEMPLATEDATA kSightItems[] = {
     {kCombo, "ComboBox", "", WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 64, 80, 60},
     {kOff, "Button", "Off", WS_VISIBLE | WS_DISABLED | BS_PUSHBUTTON, 0, 84, 64, 40, 14},
     {kName, "Edit", "Old", WS_VISIBLE | WS_BORDER, 0, 130, 64, 60, 12},
+    {kEntry, "ComboBox", "", WS_VISIBLE | CBS_DROPDOWN, 0, 130, 76, 60, 40},
 };
 const DLGTEMPLATEDATA kSight = {WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT, 0, 0, 0, 220, 90, "Sight",
-                                "MS Shell Dlg", 8, kSightItems, 9};
+                                "MS Shell Dlg", 8, kSightItems, 10};
 // A panel below the window's visible area, as the station's lower panels
 // are while the window is collapsed.
 const DLGITEMTEMPLATEDATA kLowerItems[] = {
@@ -85,6 +86,7 @@ int SightProgram(const std::string&) {
   }
   for (const char* choice : {"First", "Second"})
     SendMessageA(GetDlgItem(main, kCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice));
+  SetDlgItemTextA(main, kEntry, "Old entry");
   g_lower = CreateDialogIndirectParamA(nullptr, &kLower, main, SightProc, 0);
   MSG m;
   while (IsWindow(main) && GetMessageA(&m, nullptr, 0, 0) > 0) {
@@ -204,6 +206,20 @@ TEST_F(HostSightTest, WhatAUserCanReachTheHostDoesAsTheUser) {
   EXPECT_TRUE(host.Command(main, IDCANCEL)) << "no control of that id: a menu's or an accelerator's command";
   EXPECT_THAT(HeardSoFar(), ElementsAre("row click", "choice 3107", "click 2"));
   EXPECT_EQ(Text(Item(kName)), "New");
+}
+
+TEST_F(HostSightTest, TypingOverADropDownComboReplacesItsWholeField) {
+  EXPECT_TRUE(host.TypeOver(Item(kEntry), "New"));
+  host.RunUntilIdle();
+  EXPECT_EQ(Text(Item(kEntry)), "New");
+  // Typing on goes after what was typed; nothing typed over the field and
+  // a Backspace clear it.
+  EXPECT_TRUE(host.Type(Item(kEntry), "er"));
+  host.RunUntilIdle();
+  EXPECT_EQ(Text(Item(kEntry)), "Newer");
+  EXPECT_TRUE(host.TypeOver(Item(kEntry), "\b"));
+  host.RunUntilIdle();
+  EXPECT_EQ(Text(Item(kEntry)), "");
 }
 
 TEST_F(HostSightTest, AScriptIsRefusedTheSameWay) {
