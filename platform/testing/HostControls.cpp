@@ -317,6 +317,22 @@ bool Host::ClickRow(HWND list, int row, int subItem, bool twice) {
   return sim::ClickListItem(list, row, subItem, twice);
 }
 
+bool Host::ClickAt(HWND window, int x, int y) {
+  ThrowUnlessReachable(*this, window, "click");
+  RECT client{};
+  GetClientRect(window, &client);
+  const POINT at{x, y};
+  if (!PtInRect(&client, at)) {
+    const std::string where = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    throw UserCannotReach("cannot click " + NameOf(kernel(), window, IsChild(window)) + " at " + where +
+                          ": the point lies outside its client area");
+  }
+  sim::Kernel::DesktopInput user;
+  if (!PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y))) return false;
+  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  return true;
+}
+
 bool Host::Pick(HWND combo, int index) {
   ThrowUnlessReachable(*this, combo, "choose from");
   sim::Kernel::DesktopInput user;

@@ -65,6 +65,9 @@ INT_PTR CALLBACK SightProc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
   // What the combo tells its dialog when the host's Pick makes a choice.
   if (msg == WM_COMMAND && HIWORD(wp) == CBN_SELCHANGE) Heard("choice " + std::to_string(LOWORD(wp)));
   if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == NM_CLICK) Heard("row click");
+  if (msg == WM_LBUTTONUP)
+    Heard("release at " + std::to_string(static_cast<short>(LOWORD(lp))) + "," +
+          std::to_string(static_cast<short>(HIWORD(lp))));
   return msg == WM_INITDIALOG;
 }
 
@@ -171,6 +174,14 @@ TEST_F(HostSightTest, ARowAChoiceAKeyAndACommandAreRefusedAsAClickIs) {
     std::function<void()> act;
     std::string message;
   } cases[] = {
+      {"a click beside the window's client area", [&] { host.ClickAt(main, -1, 5); },
+       "cannot click window \"Sight\" at (-1, 5): the point lies outside its client area"},
+      {"a click at a point of a hidden panel",
+       [&] {
+         ShowWindow(g_lower, SW_HIDE);
+         host.ClickAt(g_lower, 5, 5);
+       },
+       "cannot click control 0 (#32770) of \"Sight\": it is hidden"},
       {"a command of a disabled button", [&] { host.Command(main, kOff); },
        "cannot give the command of control 3108 (Button \"Off\") of \"Sight\": it is disabled"},
       {"a key into an edit of a hidden panel",
@@ -204,7 +215,8 @@ TEST_F(HostSightTest, WhatAUserCanReachTheHostDoesAsTheUser) {
   EXPECT_TRUE(host.Pick(Item(kCombo), 1));
   EXPECT_TRUE(host.TypeOver(Item(kName), "New"));
   EXPECT_TRUE(host.Command(main, IDCANCEL)) << "no control of that id: a menu's or an accelerator's command";
-  EXPECT_THAT(HeardSoFar(), ElementsAre("row click", "choice 3107", "click 2"));
+  EXPECT_TRUE(host.ClickAt(main, 200, 6));
+  EXPECT_THAT(HeardSoFar(), ElementsAre("row click", "choice 3107", "click 2", "release at 200,6"));
   EXPECT_EQ(Text(Item(kName)), "New");
 }
 

@@ -156,8 +156,8 @@ TEST_F(SecurityEditor, LeapUserNameIsTrimmedAndBlanksAreRefused) {
   m_.AnswerStationMessage();
   EXPECT_TRUE(PanelShown(PANEL_SECURITY_EDITOR));
 
-  ::SetDlgItemTextA(AuthTab(), IDC_AE_LEAP_USER, "");
-  Type(AuthTab(), IDC_AE_LEAP_USER, "  bob  ");
+  m_.host().TypeOver(::GetDlgItem(AuthTab(), IDC_AE_LEAP_USER), "  bob  ");
+  m_.host().RunFor(10);
   EditorOk();
   const Built r = Record();
   EXPECT_EQ(r.Ssid, "Office");
