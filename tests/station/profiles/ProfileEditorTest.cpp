@@ -688,3 +688,41 @@ TEST(ProfileEditor, PasswordsShowOnlyWhereTheProgramSettingsAllowIt) {
     EXPECT_EQ(view.find("\"***********\"") != std::string::npos, !c.shown) << view;
   }
 }
+
+TEST(ProfileEditor, ThresholdsTypedPastTheirMaximumAreStoredAsTheMaximum) {
+  // The threshold fields take digits only, and each key that takes the
+  // number past its maximum puts the maximum back: a long number typed on
+  // is still the maximum, never one wrapped round to a small or negative
+  // value (the caret stands at the start after the field is rewritten, so
+  // the digits typed after it go in front, as zeros in front of the number).
+  struct Case {
+    int check, edit;
+    const char* typed;
+    const char* key;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {IDC_SC_USE_RTS, IDC_SC_RTS_EDIT, "3000000000", "RtsThresh", "2347"},
+      {IDC_SC_USE_RTS, IDC_SC_RTS_EDIT, "4294967295", "RtsThresh", "2347"},
+      {IDC_SC_USE_RTS, IDC_SC_RTS_EDIT, "99999999999", "RtsThresh", "2347"},
+      {IDC_SC_USE_RTS, IDC_SC_RTS_EDIT, "1000", "RtsThresh", "1000"},
+      {IDC_SC_USE_FRAG, IDC_SC_FRAG_EDIT, "3000000000", "FragThresh", "2346"},
+      {IDC_SC_USE_FRAG, IDC_SC_FRAG_EDIT, "4294967040", "FragThresh", "2346"},
+      {IDC_SC_USE_FRAG, IDC_SC_FRAG_EDIT, "99999999999", "FragThresh", "2346"},
+      {IDC_SC_USE_FRAG, IDC_SC_FRAG_EDIT, "1000", "FragThresh", "1000"},
+  };
+  for (const Case& c : cases) {
+    ProfileMachine m;
+    m.Open();
+    EditorUser u(m);
+    u.Add();
+    u.Set(u.Sys(), IDC_SC_SSID, "Net");
+    u.Press(u.Sys()->GetDlgItem(c.check));
+    u.Set(u.Sys(), c.edit, c.typed);
+    EXPECT_EQ(std::stoll(m.Text(u.Sys(), c.edit)), std::stoll(c.stored)) << c.typed;
+    u.Ok();
+    EXPECT_TRUE(m.boxes().empty()) << c.typed;
+    const std::string name = g_LangStrings.IDS_PROF.str() + "1";
+    EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), c.key), c.stored) << c.typed;
+  }
+}
