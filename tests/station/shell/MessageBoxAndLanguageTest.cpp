@@ -60,6 +60,7 @@ TEST(MessageBox, OkEndsWithOneAndShowsTextAndOkCaption) {
 
 TEST(MessageBox, DestroyedFromOutsideEndsWithTwo) {
   MainWindowMachine m;
+  // What the utility's exit does to an open box; no user destroys a window.
   WhenModalIsUp([] { ::DestroyWindow(MessageBoxWindow()); });
   EXPECT_EQ(ShowMessageBox(""), 2);
 }
