@@ -88,6 +88,7 @@ TEST_F(SecurityEditor, CancelKeepsThePendingSettingsAndReopeningStartsAfresh) {
   Connect("Office");
   Click(TabStrip(), IDC_TAB_8021X);
   EXPECT_TRUE(WindowShown(EapTab()));
+  // Only an OK (which connects) leaves a pending key: the test plants one.
   m_.Do([this] { m_.Survey()->m_PreSharedKey = "typed before"; });
   Click(EditorHwnd(), IDC_SECURITY_CANCEL);
   EXPECT_TRUE(PanelShown(PANEL_LINK_STATUS));
