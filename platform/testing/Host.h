@@ -162,6 +162,11 @@ class Host {
   // has no such row), and a user's choice of item `index` from a combo
   // box's list (opened, chosen, closed). Refused as Click is.
   bool ClickRow(HWND list, int row, int subItem = 0, bool twice = false);
+  // A user's click (left button down, then up) at the point (x, y) of the
+  // window's client area, for a window that is no button (a drawn window, a
+  // tip). Refused as Click is, and when the point lies outside the client
+  // area; false when the window went.
+  bool ClickAt(HWND window, int x, int y);
   bool Pick(HWND combo, int index);
   // A user's click on tab `index` of a tab control (or of a property
   // sheet's, given the sheet); a tab scrolled out of view is first brought

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <strings.h>
 #include <vector>
 
 #include "platform/Win32.h"
@@ -300,8 +301,12 @@ bool Host::Type(HWND control, const std::string& text) {
 bool Host::TypeOver(HWND control, const std::string& text) {
   ThrowUnlessReachable(*this, control, "type into");
   {
+    // A drop-down combo box's field selects through the combo's own message.
+    char kind[32] = {};
+    GetClassNameA(control, kind, sizeof kind);
+    const bool combo = strcasecmp(kind, "ComboBox") == 0;
     sim::Kernel::DesktopInput user;
-    if (!PostMessageA(control, EM_SETSEL, 0, -1)) return false;
+    if (!PostMessageA(control, combo ? CB_SETEDITSEL : EM_SETSEL, 0, combo ? MAKELPARAM(0, -1) : -1)) return false;
   }
   // Nothing typed over the selection: the user clears it with Backspace.
   return PostChars(control, text.empty() ? std::string("\b") : text);
@@ -311,6 +316,22 @@ bool Host::ClickRow(HWND list, int row, int subItem, bool twice) {
   ThrowUnlessReachable(*this, list, "click a row of");
   sim::Kernel::DesktopInput user;
   return sim::ClickListItem(list, row, subItem, twice);
+}
+
+bool Host::ClickAt(HWND window, int x, int y) {
+  ThrowUnlessReachable(*this, window, "click");
+  RECT client{};
+  GetClientRect(window, &client);
+  const POINT at{x, y};
+  if (!PtInRect(&client, at)) {
+    const std::string where = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    throw UserCannotReach("cannot click " + NameOf(kernel(), window, IsChild(window)) + " at " + where +
+                          ": the point lies outside its client area");
+  }
+  sim::Kernel::DesktopInput user;
+  if (!PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y))) return false;
+  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  return true;
 }
 
 bool Host::Pick(HWND combo, int index) {

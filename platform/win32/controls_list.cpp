@@ -67,6 +67,10 @@ struct ComboState : StateBase {
   bool extendedUI = false;
   size_t limit = 0x7FFFFFFE;
   int top = 0;
+  // The selection in a drop-down combo's field (CB_SETEDITSEL); without one
+  // the caret stands after the text, where typing adds.
+  bool editSel = false;
+  size_t editStart = 0, editEnd = 0;
 };
 
 namespace {
@@ -74,6 +78,7 @@ std::shared_ptr<ComboState> C(HWND h) { return States::Get<ComboState>(h); }
 bool IsDropList(HWND h) { return (Style(h) & 0x3) == CBS_DROPDOWNLIST; }
 
 void ShowSelection(HWND h, ComboState& s) {
+  s.editSel = false;
   SetText(h, s.cursel >= 0 ? s.items[static_cast<size_t>(s.cursel)].text : std::string());
   InvalidateRect(h, nullptr, TRUE);
 }
@@ -245,10 +250,28 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       s->top = static_cast<int>(wParam);
       return CB_OKAY;
     }
-    case CB_SETEDITSEL:
-      return IsDropList(h) ? CB_ERR : TRUE;
-    case CB_GETEDITSEL:
-      return 0;
+    case CB_SETEDITSEL: {
+      if (IsDropList(h)) return CB_ERR;
+      // A start of -1 takes the selection away; an end of -1 runs to the
+      // text's end.
+      auto s = C(h);
+      const auto start = static_cast<short>(LOWORD(lParam)), end = static_cast<short>(HIWORD(lParam));
+      const size_t n = Text(h).size();
+      s->editSel = start >= 0;
+      s->editStart = std::min(static_cast<size_t>(std::max<short>(start, 0)), n);
+      s->editEnd = end < 0 ? n : std::min(static_cast<size_t>(end), n);
+      if (s->editStart > s->editEnd) std::swap(s->editStart, s->editEnd);
+      return TRUE;
+    }
+    case CB_GETEDITSEL: {
+      auto s = C(h);
+      const size_t n = Text(h).size();
+      const DWORD start = static_cast<DWORD>(s->editSel ? s->editStart : n);
+      const DWORD end = static_cast<DWORD>(s->editSel ? s->editEnd : n);
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = start;
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = end;
+      return MAKELONG(std::min<DWORD>(start, 0xFFFF), std::min<DWORD>(end, 0xFFFF));
+    }
     case CB_SETHORIZONTALEXTENT:
     case CB_GETHORIZONTALEXTENT:
       return 0;
@@ -257,6 +280,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       std::string t = lParam ? reinterpret_cast<const char*>(lParam) : "";
       auto s = C(h);
       if (t.size() > s->limit) t.resize(s->limit);
+      s->editSel = false;
       SetText(h, t);
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
@@ -273,15 +297,23 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       auto s = C(h);
       std::string t = Text(h);
       char ch = static_cast<char>(wParam);
+      // What a key replaces: the selection, else (after the caret) nothing.
+      const size_t start = s->editSel ? std::min(s->editStart, t.size()) : t.size();
+      const size_t end = s->editSel ? std::min(s->editEnd, t.size()) : t.size();
+      size_t caret = start;
       if (ch == '\b') {
-        if (t.empty()) return 0;
-        t.pop_back();
+        if (start == end && start == 0) return 0;
+        if (start == end) --caret;
+        t.erase(caret, end - caret);
       } else if (static_cast<unsigned char>(ch) >= 0x20) {
-        if (t.size() >= s->limit) return 0;
-        t += ch;
+        if (t.size() - (end - start) >= s->limit) return 0;
+        t.replace(start, end - start, 1, ch);
+        ++caret;
       } else {
         return 0;
       }
+      s->editSel = caret != t.size();
+      s->editStart = s->editEnd = caret;
       SetText(h, t);
       s->cursel = -1;
       NotifyCommand(h, CBN_EDITUPDATE);

@@ -24,7 +24,7 @@ using kvtest::Refusal;
 namespace {
 
 constexpr int kList = 3101, kUnderList = 3102, kGroup = 3103, kInGroup = 3104, kLabel = 3105, kUnderLabel = 3106;
-constexpr int kCombo = 3107, kOff = 3108, kName = 3109;
+constexpr int kCombo = 3107, kOff = 3108, kName = 3109, kEntry = 3110;
 constexpr int kLowerButton = 4101, kLowerEdit = 4102;
 
 // The list covers the edit made after it (below it in z-order); the group
@@ -39,9 +39,10 @@ const DLGITEMTEMPLATEDATA kSightItems[] = {
     {kCombo, "ComboBox", "", WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 64, 80, 60},
     {kOff, "Button", "Off", WS_VISIBLE | WS_DISABLED | BS_PUSHBUTTON, 0, 84, 64, 40, 14},
     {kName, "Edit", "Old", WS_VISIBLE | WS_BORDER, 0, 130, 64, 60, 12},
+    {kEntry, "ComboBox", "", WS_VISIBLE | CBS_DROPDOWN, 0, 130, 76, 60, 40},
 };
 const DLGTEMPLATEDATA kSight = {WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT, 0, 0, 0, 220, 90, "Sight",
-                                "MS Shell Dlg", 8, kSightItems, 9};
+                                "MS Shell Dlg", 8, kSightItems, 10};
 // A panel below the window's visible area, as the station's lower panels
 // are while the window is collapsed.
 const DLGITEMTEMPLATEDATA kLowerItems[] = {
@@ -82,6 +83,9 @@ INT_PTR CALLBACK SightProc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
   // What the combo tells its dialog when the host's Pick makes a choice.
   if (msg == WM_COMMAND && HIWORD(wp) == CBN_SELCHANGE) Heard("choice " + std::to_string(LOWORD(wp)));
   if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == NM_CLICK) Heard("row click");
+  if (msg == WM_LBUTTONUP)
+    Heard("release at " + std::to_string(static_cast<short>(LOWORD(lp))) + "," +
+          std::to_string(static_cast<short>(HIWORD(lp))));
   return msg == WM_INITDIALOG;
 }
 
@@ -129,6 +133,7 @@ int SightProgram(const std::string&) {
   }
   for (const char* choice : {"First", "Second"})
     SendMessageA(GetDlgItem(main, kCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice));
+  SetDlgItemTextA(main, kEntry, "Old entry");
   g_lower = CreateDialogIndirectParamA(nullptr, &kLower, main, SightProc, 0);
   MakeGestures();
   MSG m;
@@ -228,6 +233,14 @@ TEST_F(HostSightTest, ARowAChoiceAKeyAndACommandAreRefusedAsAClickIs) {
     std::function<void()> act;
     std::string message;
   } cases[] = {
+      {"a click beside the window's client area", [&] { host.ClickAt(main, -1, 5); },
+       "cannot click window \"Sight\" at (-1, 5): the point lies outside its client area"},
+      {"a click at a point of a hidden panel",
+       [&] {
+         ShowWindow(g_lower, SW_HIDE);
+         host.ClickAt(g_lower, 5, 5);
+       },
+       "cannot click control 0 (#32770) of \"Sight\": it is hidden"},
       {"a command of a disabled button", [&] { host.Command(main, kOff); },
        "cannot give the command of control 3108 (Button \"Off\") of \"Sight\": it is disabled"},
       {"a key into an edit of a hidden panel",
@@ -261,7 +274,8 @@ TEST_F(HostSightTest, WhatAUserCanReachTheHostDoesAsTheUser) {
   EXPECT_TRUE(host.Pick(Item(kCombo), 1));
   EXPECT_TRUE(host.TypeOver(Item(kName), "New"));
   EXPECT_TRUE(host.Command(main, IDCANCEL)) << "no control of that id: a menu's or an accelerator's command";
-  EXPECT_THAT(HeardSoFar(), ElementsAre("row click", "choice 3107", "click 2"));
+  EXPECT_TRUE(host.ClickAt(main, 200, 6));
+  EXPECT_THAT(HeardSoFar(), ElementsAre("row click", "choice 3107", "click 2", "release at 200,6"));
   EXPECT_EQ(Text(Item(kName)), "New");
 }
 
@@ -360,6 +374,20 @@ TEST_F(HostSightTest, ATabAndASlidersThumbAreRefusedAsAClickIs) {
   EXPECT_THAT(GestureLine(kTabs), HasSubstr("| \"Alpha\" current\n"));
   EXPECT_THAT(GestureLine(kTabs), HasSubstr("| \"Epsilon\" out of view"));
   EXPECT_TRUE(host.MessageBoxes().size() == 2 && !host.MessageBoxes()[1].hwnd) << "each box was answered";
+}
+
+TEST_F(HostSightTest, TypingOverADropDownComboReplacesItsWholeField) {
+  EXPECT_TRUE(host.TypeOver(Item(kEntry), "New"));
+  host.RunUntilIdle();
+  EXPECT_EQ(Text(Item(kEntry)), "New");
+  // Typing on goes after what was typed; nothing typed over the field and
+  // a Backspace clear it.
+  EXPECT_TRUE(host.Type(Item(kEntry), "er"));
+  host.RunUntilIdle();
+  EXPECT_EQ(Text(Item(kEntry)), "Newer");
+  EXPECT_TRUE(host.TypeOver(Item(kEntry), "\b"));
+  host.RunUntilIdle();
+  EXPECT_EQ(Text(Item(kEntry)), "");
 }
 
 TEST_F(HostSightTest, AScriptIsRefusedTheSameWay) {

@@ -152,7 +152,7 @@ TEST_F(WanpickTest, ThreeOrMoreOfferTheSelectorAndShareTheChosenOne) {
   EXPECT_EQ(LanText(), "Korvel Wireless LAN Card");
   EXPECT_EQ(EnableCalls(poolgate()), 0);
 
-  SelectCombo(p, 2);
+  SelectCombo(2);
   poolgate().ClearCalls();
   host().Click(selector, IDOK);
   ASSERT_TRUE(host().WaitForExit(p, 1000));
@@ -240,7 +240,7 @@ TEST_F(WanpickTest, SharingThatAlreadyServesThisLanMayBeChosenAgain) {
   auto p = Start(kLan);
   EXPECT_THAT(Boxes(), IsEmpty());
   ASSERT_NE(SelectorWindow(), nullptr);
-  SelectCombo(p, 1);
+  SelectCombo(1);
   host().Click(SelectorWindow(), IDOK);
   ASSERT_TRUE(host().WaitForExit(p, 1000));
   EXPECT_EQ(CallTexts().back(), Enable("Mobile Broadband", kLan));
@@ -289,7 +289,7 @@ TEST_F(WanpickTest, TheFirstRecordThatNamesTheLanWithoutCaseIsThePrivateOne) {
   Boot(Connection("lan", "", "kind=1\n") + Connection("LAN", "", "kind=0\n") + Connection("WAN"));
   auto p = Start("LAN");
   EXPECT_THAT(ComboItems(p), ElementsAre("lan", "WAN"));
-  SelectCombo(p, 1);
+  SelectCombo(1);
   host().Click(SelectorWindow(), IDOK);
   ASSERT_TRUE(host().WaitForExit(p, 1000));
   EXPECT_EQ(CallTexts().back(), Enable("WAN", "lan"));
@@ -307,7 +307,7 @@ TEST_F(WanpickTest, AtMostTenCandidatesAreOffered) {
   ASSERT_EQ(items.size(), 10u);
   EXPECT_EQ(items.front(), "Line 1");
   EXPECT_EQ(items.back(), "Line 10");
-  SelectCombo(p, 9);
+  SelectCombo(9);
   host().Click(SelectorWindow(), IDOK);
   ASSERT_TRUE(host().WaitForExit(p, 1000));
   EXPECT_EQ(CallTexts().back(), Enable("Line 10", kLan));
@@ -341,7 +341,7 @@ TEST_F(WanpickTest, ACutCandidateNameFailsAloudInsteadOfSharingAnother) {
   ASSERT_THAT(ComboItems(p), ElementsAre(cutName, cutName, "Modem"));
   // The first entry is the long name, which the program kept only in part:
   // the connection that answers to that part is another one.
-  SelectCombo(p, 0);
+  SelectCombo(0);
   host().Click(SelectorWindow(), IDOK);
   host().RunUntilIdle();
   EXPECT_THAT(Boxes(), ElementsAre(std::string("ICS|") + WANPICK_TEXT_ENABLE_FAILED));
@@ -354,7 +354,7 @@ TEST_F(WanpickTest, ANameThatFitsItsSlotExactlyIsShared) {
   const std::string name(127, 'W');
   Boot(Connection(kLan) + Connection(name) + Connection("Modem"));
   auto p = Start(kLan);
-  SelectCombo(p, 0);
+  SelectCombo(0);
   host().Click(SelectorWindow(), IDOK);
   ASSERT_TRUE(host().WaitForExit(p, 1000));
   EXPECT_EQ(CallTexts().back(), Enable(name, kLan));

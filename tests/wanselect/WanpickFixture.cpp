@@ -87,9 +87,9 @@ std::vector<std::string> WanpickTest::ComboItems(const kvtest::ProcessRef& p) {
   return items;
 }
 
-void WanpickTest::SelectCombo(const kvtest::ProcessRef& p, int index) {
-  HWND combo = GetDlgItem(SelectorWindow(), IDC_WAN_COMBO);
-  host_->RunOn(p, [&] { SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0); });
+void WanpickTest::SelectCombo(int index) {
+  host_->Pick(GetDlgItem(SelectorWindow(), IDC_WAN_COMBO), index);
+  host_->RunUntilIdle();
 }
 
 std::string WanpickTest::LanText() {

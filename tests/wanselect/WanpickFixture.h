@@ -46,7 +46,8 @@ class WanpickTest : public ::testing::Test {
   HWND SelectorWindow() { return host_->FindWindow("ICS Select WAN Adatpter"); }
   // The combo box's items, on the program's thread.
   std::vector<std::string> ComboItems(const kvtest::ProcessRef& p);
-  void SelectCombo(const kvtest::ProcessRef& p, int index);
+  // The user's choice of item `index` from the combo box.
+  void SelectCombo(int index);
   std::string LanText();
   // Records the wait window as each call of `function` sees it.
   void WatchWaitWindowAt(const std::string& function);

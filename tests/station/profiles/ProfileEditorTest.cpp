@@ -43,11 +43,13 @@ class EditorUser {
     m_.SelectRow(row);
     m_.Click(m_.Page(), IDC_PROF_EDIT);
   }
-  // Typing into a field replaces what it showed.
+  // Typing into a field replaces what it showed; its tab (and the 802.1X
+  // tab's sub-tab) is brought in front first, as a user must.
   void Set(CWnd* page, int id, const std::string& text) {
-    ::SetDlgItemTextA(page->m_hWnd, id, text.c_str());
-    m_.host().PumpFor(0);
+    Show(page);
+    m_.TypeOver(page, id, text);
   }
+  void Show(CWnd* page) { m_.ShowEditorPage(page); }
   void Menu(CWnd* page, UINT command) { m_.Command(page, static_cast<int>(command)); }
   void Ok() { m_.Click(Editor(), IDC_EDITOR_OK); }
   // The information window's text as shown (it pads the text with blanks).
@@ -144,7 +146,7 @@ TEST(ProfileEditor, RefusalsNameTheirFieldAndStoreNothing) {
       {"empty SSID", [](EditorUser& u) { u.Set(u.Sys(), IDC_SC_SSID, ""); }, &CLangStrings::IDS_ADHOCINPUTSSID},
       {"fragment below 256",
        [](EditorUser& u) {
-         u.Sys()->CheckDlgButton(IDC_SC_USE_FRAG, 1);
+         u.Press(u.Sys()->GetDlgItem(IDC_SC_USE_FRAG));
          u.Set(u.Sys(), IDC_SC_FRAG_EDIT, "255");
        },
        &CLangStrings::IDS_SYSCONFIG_FRAG_SIZE_ERR},
@@ -193,10 +195,19 @@ TEST_P(ProfileEditorKeyCheck, ShowsItsTextBesideTheKey) {
   u.Set(u.Sys(), IDC_SC_SSID, "Net");
   u.Menu(u.Auth(), c.auth);
   u.Menu(u.Auth(), c.cipher);
-  u.Auth()->CheckRadioButton(1083, 1086, 1083 + c.keyIndex);
+  // A WEP case types each key with its choice in front (only the chosen
+  // key's field takes typing), then chooses the key in use; a pass-phrase
+  // case types the pass phrase (the key fields are disabled then).
   for (int k = 0; k < 4; ++k)
-    if (c.keys[k]) u.Set(u.Auth(), IDC_AE_KEY1 + k, c.keys[k]);
-  u.Set(u.Auth(), IDC_AE_PSK, c.psk);
+    if (c.keys[k] && *c.keys[k]) {
+      u.Show(u.Auth());
+      u.Press(u.Auth()->GetDlgItem(1083 + k));
+      u.Set(u.Auth(), IDC_AE_KEY1 + k, c.keys[k]);
+    }
+  if (*c.psk)
+    u.Set(u.Auth(), IDC_AE_PSK, c.psk);
+  else
+    u.Press(u.Auth()->GetDlgItem(1083 + c.keyIndex));
   u.Ok();
   const std::string name = g_LangStrings.IDS_PROF.str() + "1";
   if (!c.infoKey && !c.info) {
@@ -513,7 +524,7 @@ TEST(PeapPrompt, AsksForTheTunnelPasswordOfAPeapConnection) {
   m.Click(panel, 1144);
   ASSERT_EQ(m.boxes().size(), 1u);
   EXPECT_EQ(m.boxes()[0], "Must input Password");
-  ::SetDlgItemTextA(panel->m_hWnd, 1105, "otp-1234");
+  m.TypeOver(panel, 1105, "otp-1234");
   m.Click(panel, 1144);
   EXPECT_FALSE(panel->IsWindowVisible());
   g_pCurrentProfile = nullptr;
@@ -675,5 +686,43 @@ TEST(ProfileEditor, PasswordsShowOnlyWhereTheProgramSettingsAllowIt) {
     const std::string view = m.host().TextView(u.Auth()->m_hWnd);
     EXPECT_EQ(view.find("\"home-secret\"") != std::string::npos, c.shown) << view;
     EXPECT_EQ(view.find("\"***********\"") != std::string::npos, !c.shown) << view;
+  }
+}
+
+TEST(ProfileEditor, ThresholdsTypedPastTheirMaximumAreStoredAsTheMaximum) {
+  // The threshold fields take digits only, and each key that takes the
+  // number past its maximum puts the maximum back: a long number typed on
+  // is still the maximum, never one wrapped round to a small or negative
+  // value (the caret stands at the start after the field is rewritten, so
+  // the digits typed after it go in front, as zeros in front of the number).
+  struct Case {
+    int check, edit;
+    const char* typed;
+    const char* key;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {IDC_SC_USE_RTS, IDC_SC_RTS_EDIT, "3000000000", "RtsThresh", "2347"},
+      {IDC_SC_USE_RTS, IDC_SC_RTS_EDIT, "4294967295", "RtsThresh", "2347"},
+      {IDC_SC_USE_RTS, IDC_SC_RTS_EDIT, "99999999999", "RtsThresh", "2347"},
+      {IDC_SC_USE_RTS, IDC_SC_RTS_EDIT, "1000", "RtsThresh", "1000"},
+      {IDC_SC_USE_FRAG, IDC_SC_FRAG_EDIT, "3000000000", "FragThresh", "2346"},
+      {IDC_SC_USE_FRAG, IDC_SC_FRAG_EDIT, "4294967040", "FragThresh", "2346"},
+      {IDC_SC_USE_FRAG, IDC_SC_FRAG_EDIT, "99999999999", "FragThresh", "2346"},
+      {IDC_SC_USE_FRAG, IDC_SC_FRAG_EDIT, "1000", "FragThresh", "1000"},
+  };
+  for (const Case& c : cases) {
+    ProfileMachine m;
+    m.Open();
+    EditorUser u(m);
+    u.Add();
+    u.Set(u.Sys(), IDC_SC_SSID, "Net");
+    u.Press(u.Sys()->GetDlgItem(c.check));
+    u.Set(u.Sys(), c.edit, c.typed);
+    EXPECT_EQ(std::stoll(m.Text(u.Sys(), c.edit)), std::stoll(c.stored)) << c.typed;
+    u.Ok();
+    EXPECT_TRUE(m.boxes().empty()) << c.typed;
+    const std::string name = g_LangStrings.IDS_PROF.str() + "1";
+    EXPECT_EQ(m.Get(ROLE_PROF, name.c_str(), c.key), c.stored) << c.typed;
   }
 }

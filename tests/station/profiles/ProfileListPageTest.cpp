@@ -99,7 +99,7 @@ TEST(ProfileListPage, WithTwoRowsAndNoSelectionButtonsAskForOne) {
   ProfileMachine m;
   m.PutProfiles(kThree);
   m.Open();
-  BoxUser user;
+  BoxUser user(m.host());
   user.Answer(true);
   m.Click(m.Page(), IDC_PROF_DELETE);
   ASSERT_EQ(user.texts.size(), 1u);
@@ -126,7 +126,7 @@ TEST(ProfileListPage, DeletingTheConnectedActiveProfileAsksFirst) {
   m.Open();
   g_bConnectFromProfile = 1;
   m.SelectRow(1);
-  BoxUser cancel;
+  BoxUser cancel(m.host());
   cancel.Answer(false);
   m.Click(m.Page(), IDC_PROF_DELETE);
   ASSERT_EQ(cancel.texts.size(), 1u);
@@ -134,7 +134,7 @@ TEST(ProfileListPage, DeletingTheConnectedActiveProfileAsksFirst) {
   EXPECT_EQ(m.ListText(), "Office|Office\nCafe|Cafe\nLab|Lab\n");
   EXPECT_EQ(m.Get(ROLE_STA, "Config", "CurProfile"), "Cafe");
 
-  BoxUser ok;
+  BoxUser ok(m.host());
   ok.Answer(true);
   m.Click(m.Page(), IDC_PROF_DELETE);
   EXPECT_EQ(m.ListText(), "Office|Office\nLab|Lab\n");
@@ -320,7 +320,7 @@ TEST(ProfileListPage, ImportRefusalsNameTheirReason) {
     m.Open();
     ASSERT_TRUE(m.disk().WriteFile("C:\\Data\\in.prof", c.file));
     m.PlanFile("C:\\Data\\in.prof");
-    BoxUser user;
+    BoxUser user(m.host());
     user.Answer(true);
     m.Click(m.Page(), IDC_PROF_IMPORT);
     ASSERT_EQ(user.texts.size(), 1u) << c.name;
@@ -355,16 +355,16 @@ TEST(ProfilePanels, ExportPanelWritesIntoTheChosenFolderAndNeverOverwrites) {
   };
   for (const Case& c : {Case{"C:\\Data", "C:\\Data\\office.prof"}, Case{"C:\\", "C:\\office.prof"}}) {
     ShowMainPanel(PANEL_EXPORT_PROFILE);
-    ::SetDlgItemTextA(panel->m_hWnd, 1348, c.directory);
-    ::SetDlgItemTextA(panel->m_hWnd, 1069, "office");
+    m.TypeOver(panel, 1348, c.directory);
+    m.TypeOver(panel, 1069, "office");
     m.Click(panel, 1144);
     EXPECT_NE(m.disk().ReadFile(c.path).value_or("").find("[Office]"), std::string::npos) << c.path;
     EXPECT_EQ(m.ui().hide().m_CurrentPanel, PANEL_LINK_STATUS);
   }
   ASSERT_TRUE(m.disk().WriteFile("C:\\Data\\office.prof", "keep me"));
   ShowMainPanel(PANEL_EXPORT_PROFILE);
-  ::SetDlgItemTextA(panel->m_hWnd, 1348, "C:\\Data");
-  ::SetDlgItemTextA(panel->m_hWnd, 1069, "office");
+  m.TypeOver(panel, 1348, "C:\\Data");
+  m.TypeOver(panel, 1069, "office");
   m.Click(panel, 1144);
   ASSERT_EQ(m.boxes().size(), 1u);
   EXPECT_EQ(m.boxes()[0], g_LangStrings.IDS_IM_EXPORT_EXPORT_FILE_EXIST.str());
@@ -395,7 +395,7 @@ TEST(ProfilePanels, ImportPanelReportsAndStillRefreshesTheList) {
 
   ShowMainPanel(PANEL_IMPORT_PROFILE);
   EXPECT_EQ(m.Text(panel, 1350), "");
-  ::SetDlgItemTextA(panel->m_hWnd, 1350, "C:\\Data\\one.prof");
+  m.TypeOver(panel, 1350, "C:\\Data\\one.prof");
   m.Click(panel, 1144);
   EXPECT_EQ(m.ListText(), "Lab|Lab\n");
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sim/Disk.h"
@@ -15,7 +16,16 @@
 #include "station/device/AdapterDiscovery.h"
 #include "station/device/OsHelpers.h"
 #include "station/device/ProfileStore.h"
+#include "station/profiles/Page8021XDlg.h"
+#include "station/profiles/PageAuthEncryDlg.h"
+#include "station/profiles/PageClientCertificationDlg.h"
+#include "station/profiles/PageEAPFastDlg.h"
+#include "station/profiles/PageNamePasswordDlg.h"
 #include "station/profiles/PageProfileDlg.h"
+#include "station/profiles/PageProfileSSODlg.h"
+#include "station/profiles/PageSystemConfigDlg.h"
+#include "station/profiles/PageWAPIDlg.h"
+#include "station/profiles/ProfileEditorDlg.h"
 #include "tests/station/shell/MainWindowMachine.h"
 
 namespace proftest {
@@ -29,9 +39,9 @@ inline CString Folder() { return CString(kFolder); }
 // on the machine's clock while it is up.
 class BoxUser {
  public:
-  // Every box the utility shows is read and answered with OK (or closed
-  // from outside, which is how a user's cancel reaches the caller, when
-  // `ok` is false).
+  explicit BoxUser(kvtest::Host& host) : host_(host) {}
+  // Every box the utility shows is read and answered with a click on its OK
+  // (or with Escape, the user's cancel, when `ok` is false).
   void Answer(bool ok) {
     ok_ = ok;
     if (Self() != this) prev_ = Self();
@@ -57,10 +67,11 @@ class BoxUser {
     ::GetDlgItemTextA(box, 3216, text, sizeof text);
     self->texts.push_back(text);
     if (self->ok_)
-      ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+      self->host_.Click(box, IDOK);
     else
-      ::DestroyWindow(box);
+      self->host_.Key(box, VK_ESCAPE);
   }
+  kvtest::Host& host_;
   bool ok_ = true;
   UINT_PTR timer_ = 0;
   BoxUser* prev_ = nullptr;
@@ -72,7 +83,7 @@ class ProfileMachine {
   // has it; the tests that do not read them from the file turn it off.
   explicit ProfileMachine(const std::string& overlay = "", const std::string& ini = kvtest::DefaultCorvinaIni(),
                           int encrypted = 0)
-      : m_(overlay, ini), encryptedBefore_(corvina::g_bProfileSecretsEncrypted) {
+      : m_(overlay, ini), encryptedBefore_(corvina::g_bProfileSecretsEncrypted), boxes_(m_.host()) {
     disk().MakeDirectories("C:\\Program Files\\Korvel");
     corvina::g_pfnGetSettingsFolder = &Folder;
     std::snprintf(corvina::g_AdapterInstanceId, sizeof corvina::g_AdapterInstanceId, "%s", kBase);
@@ -117,6 +128,35 @@ class ProfileMachine {
   void Command(CWnd* window, int id) {
     host().Command(window->m_hWnd, id);
     host().PumpFor(0);
+  }
+  // A user's typing over what a field of a window shows (its text selected
+  // first); nothing typed clears it, as a Backspace over the selection does.
+  void TypeOver(CWnd* window, int id, const std::string& text) {
+    host().TypeOver(::GetDlgItem(window->m_hWnd, id), text.empty() ? std::string("\b") : text);
+    host().PumpFor(0);
+  }
+  // A click on the button of a profile editor page's tab (and the 802.1X
+  // tab's sub-tab) when the page is not in front.
+  void ShowEditorPage(CWnd* page) {
+    if (page->IsWindowVisible()) return;
+    auto* editor = static_cast<corvina::CProfileEditorDlg*>(ui().main()->Panel(corvina::PANEL_PROFILE_EDITOR));
+    const corvina::CSecurityTabs& tabs = editor->m_Tabs;
+    auto press = [this](CWnd* button) { Click(button->GetParent(), button->GetDlgCtrlID()); };
+    const std::pair<CWnd*, CWnd*> top[] = {{tabs.sysConfig, tabs.sysConfigButton},
+                                           {tabs.auth, tabs.authButton},
+                                           {tabs.eap, tabs.eapButton},
+                                           {tabs.wapi, tabs.wapiButton}};
+    for (const auto& [shown, button] : top)
+      if (shown == page) return press(button);
+    corvina::CPage8021XDlg* eap = tabs.eap;
+    const CWnd* subPages[] = {eap->m_pCredentials, eap->m_pEapFast, eap->m_pClientCert, eap->m_pServerCert,
+                              eap->m_pSso};
+    for (int sub = 0; sub < 5; ++sub)
+      if (subPages[sub] == page) {
+        ShowEditorPage(eap);
+        return press(eap->m_pSubButtons[sub]);
+      }
+    ADD_FAILURE() << "no tab of the profile editor shows this page";
   }
   void PlanFile(const std::string& path) { host().machine().Get<sim::FileChooser>().Plan(path); }
   std::vector<sim::FileChooser::Shown> FileDialogs() { return host().machine().Get<sim::FileChooser>().Dialogs(); }

@@ -52,7 +52,7 @@ TEST(ProfileStoreFailures, AnImportThatFillsTheDiskIsReportedAndStoresNothing) {
     if (panel) {
       auto* page = static_cast<CPageImportProfile*>(main->Panel(PANEL_IMPORT_PROFILE));
       ShowMainPanel(PANEL_IMPORT_PROFILE);
-      ::SetDlgItemTextA(page->m_hWnd, 1350, "C:\\Data\\lab.prof");
+      m.TypeOver(page, 1350, "C:\\Data\\lab.prof");
       m.Click(page, 1144);
     } else {
       m.PlanFile("C:\\Data\\lab.prof");

@@ -41,8 +41,8 @@ class RegistryMachine : public ProfileMachine {
 
   CProfileEditorDlg* Editor() { return static_cast<CProfileEditorDlg*>(ui().main()->Panel(PANEL_PROFILE_EDITOR)); }
   void Type(CWnd* page, int id, const std::string& text) {
-    ::SetDlgItemTextA(page->m_hWnd, id, text.c_str());
-    host().PumpFor(0);
+    ShowEditorPage(page);
+    TypeOver(page, id, text);
   }
   // A value as the registry holds it (no transform), or "<none>".
   std::string Raw(const std::string& key, const char* name) {
@@ -326,13 +326,15 @@ TEST(RegistryProfileForm, ChannelTextFromTheChannelCombo) {
       static_cast<CProfileEditorDlg*>(m.ui().main()->Panel(PANEL_PROFILE_EDITOR))->m_pSystemConfig;
   m.Command(sys, static_cast<int>(ID_SC_ADHOC));
   ASSERT_GT(sys->m_ChannelCombo.GetCount(), 2);
-  sys->m_ChannelCombo.SetCurSel(2);
+  m.host().Pick(sys->m_ChannelCombo.m_hWnd, 2);
+  m.host().PumpFor(0);
   CString third;
   sys->m_ChannelCombo.GetLBText(2, third);
+  // Nothing the user does invokes this operation: the test calls it.
   sys->TakeChannelFromCombo();
   EXPECT_EQ(sys->m_ChannelText, third);
   // An infrastructure profile takes the first channel whatever was chosen.
-  sys->m_NetworkType = 1;
+  m.Command(sys, static_cast<int>(ID_SC_INFRA));
   sys->TakeChannelFromCombo();
   CString first;
   sys->m_ChannelCombo.GetLBText(0, first);

@@ -131,8 +131,8 @@ class LibraryWapiMachine : public ProfileMachine {
   // the name, WAPI with certificates, each file picked on its sub-page.
   void MakeProfile(const std::string& name, const std::string& userFile, const std::string& asFile) {
     Click(Page(), IDC_PROF_ADD);
-    ::SetDlgItemTextA(Editor()->m_pSystemConfig->m_hWnd, IDC_SC_PROFILE_NAME, name.c_str());
-    ::SetDlgItemTextA(Editor()->m_pSystemConfig->m_hWnd, 1241, "Harbor");
+    TypeOver(Editor()->m_pSystemConfig, IDC_SC_PROFILE_NAME, name);
+    TypeOver(Editor()->m_pSystemConfig, IDC_SC_SSID, "Harbor");
     Command(Editor()->m_pAuthEncry, static_cast<int>(kAuthCommands[AUTH_WAPI_CA]));
     Click(Editor()->m_pTabDlg, IDC_TAB_WAPI);
     PlanFile(userFile);

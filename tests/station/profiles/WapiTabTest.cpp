@@ -124,10 +124,19 @@ TEST(WapiTab, EditorRefusesMissingAndIllegalCertificates) {
     m.Open();
     m.LoadCertManager();
     m.Click(m.Page(), IDC_PROF_ADD);
-    ::SetDlgItemTextA(m.Editor()->m_pSystemConfig->m_hWnd, 1241, "WapiNet");
+    m.TypeOver(m.Editor()->m_pSystemConfig, IDC_SC_SSID, "WapiNet");
     m.Command(m.Editor()->m_pAuthEncry, static_cast<int>(kAuthCommands[AUTH_WAPI_CA]));
-    m.Wapi()->m_pUserPage->SetPath(c.user);
-    m.Wapi()->m_pAsPage->SetPath(c.as);
+    // Each file picked on its sub-page; a missing one is never browsed for.
+    m.Click(m.Editor()->m_pTabDlg, IDC_TAB_WAPI);
+    if (*c.user) {
+      m.PlanFile(c.user);
+      m.Click(m.Wapi()->m_pUserPage, 1356);
+    }
+    m.Click(m.Wapi()->m_pTabDlg, IDC_WAPI_AS_TAB);
+    if (*c.as) {
+      m.PlanFile(c.as);
+      m.Click(m.Wapi()->m_pAsPage, 1356);
+    }
     m.Click(m.Editor(), IDC_EDITOR_OK);
     ASSERT_EQ(m.boxes().size(), 1u) << c.name;
     EXPECT_EQ(m.boxes()[0], (g_LangStrings.*c.message).str()) << c.name;

@@ -64,9 +64,7 @@ class WpsPage : public ::testing::Test {
   }
   // The user selects the PIN edit's text and types another.
   void TypePin(const std::string& pin) {
-    const HWND edit = m_.Read([this] { return Wps()->m_PinEdit.m_hWnd; });
-    ::PostMessageA(edit, EM_SETSEL, 0, -1);
-    m_.host().Type(Page(), CPageWPSDlg::IDC_PIN_EDIT, pin);
+    m_.host().TypeOver(::GetDlgItem(Page(), CPageWPSDlg::IDC_PIN_EDIT), pin);
     m_.host().RunFor(10);
   }
   std::string PinText() {

@@ -148,7 +148,9 @@ TEST(CorvinaDlgPages, EnterAndEscapeNeverClosePages) {
   EXPECT_TRUE(panel->IsWindowVisible());
   EXPECT_TRUE(main->IsWindowVisible());
   EXPECT_EQ(m.hide().m_CurrentPanel, PANEL_INVALID_IDPW);
-  // Commands 1 and 2, whatever their code, are answered and dropped.
+  // Commands 1 and 2, whatever their code, are answered and dropped. The
+  // keys above are the user's way to them; codes and answers no user sees
+  // need the test to send the commands itself.
   for (WPARAM w : {WPARAM(IDOK), WPARAM(IDCANCEL), MAKEWPARAM(IDOK, BN_CLICKED), MAKEWPARAM(IDCANCEL, 5)})
     EXPECT_EQ(panel->SendMessage(WM_COMMAND, w, 0), 1);
   EXPECT_TRUE(::IsWindow(panel->m_hWnd));

@@ -47,7 +47,7 @@ TEST(MessageBox, OkEndsWithOneAndShowsTextAndOkCaption) {
     shown = ItemText(box, IDC_MESSAGE_TEXT);
     ok = ItemText(box, IDOK);
     view = m.host().TextView(box);
-    ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    m.host().Click(box, IDOK);
   });
   EXPECT_EQ(ShowMessageBox("The radio is off."), 1);
   EXPECT_EQ(shown, "The radio is off.");
@@ -60,6 +60,7 @@ TEST(MessageBox, OkEndsWithOneAndShowsTextAndOkCaption) {
 
 TEST(MessageBox, DestroyedFromOutsideEndsWithTwo) {
   MainWindowMachine m;
+  // What the utility's exit does to an open box; no user destroys a window.
   WhenModalIsUp([] { ::DestroyWindow(MessageBoxWindow()); });
   EXPECT_EQ(ShowMessageBox(""), 2);
 }
@@ -70,7 +71,7 @@ TEST(MessageBox, EmptyTextShowsAnEmptyStatic) {
   WhenModalIsUp([&] {
     HWND box = MessageBoxWindow();
     shown = ItemText(box, IDC_MESSAGE_TEXT);
-    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    m.host().Click(box, IDOK);
   });
   EXPECT_EQ(ShowMessageBox(""), 1);
   EXPECT_EQ(shown, "");
@@ -140,10 +141,7 @@ TEST(LanguageFile, LocaleWithoutItsOwnFileFallsBackToEnglish) {
 
 TEST(AdapterChooser, EscapeReportsTheFirstCandidate) {
   MainWindowMachine m;
-  WhenModalIsUp([] {
-    HWND dlg = ::FindWindowA(nullptr, "Select a Wireless LAN card");
-    ::PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
-  });
+  WhenModalIsUp([&m] { m.host().Key(::FindWindowA(nullptr, "Select a Wireless LAN card"), VK_ESCAPE); });
   const DWORD candidates[] = {4, 7};
   EXPECT_EQ(ChooseAdapterWithDialog(nullptr, INVALID_HANDLE_VALUE, candidates, 2), 4u);
 }

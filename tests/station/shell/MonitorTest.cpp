@@ -191,12 +191,13 @@ TEST_F(Monitor, ConnectStartCancelsThePendingReconnect) {
   m_.host().RunFor(2000);
   m_.host().RunOn(p_, [] { g_bConnectFromProfile = 0; });
   m_.adapter()->ClearLog();
+  // The Native WiFi notification thread's messages, no user's.
   PostMessageA(hide_, WM_USER + 10, 0, 0);  // ad hoc connect failed: reconnect in 10 s
   PostMessageA(hide_, WM_USER + 12, 0, 0);  // a connect started
   m_.host().RunFor(12000);
   for (const auto& r : m_.adapter()->Log()) EXPECT_FALSE(r.set && r.oid == 0xFFF10111);
 
-  PostMessageA(hide_, WM_USER + 10, 0, 0);
+  PostMessageA(hide_, WM_USER + 10, 0, 0);  // the notification thread's again
   m_.host().RunFor(10100);
   bool reconnected = false;
   for (const auto& r : m_.adapter()->Log())

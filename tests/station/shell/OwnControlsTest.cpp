@@ -28,8 +28,7 @@ struct EditBench {
   }
   ~EditBench() { edit.UnsubclassWindow(); }
   std::string TypeInto(const std::string& keys) {
-    edit.SetWindowText("");
-    m.host().Type(panel.m_hWnd, CInvalidIDPW::IDC_TUNNEL_ID, keys);
+    m.host().TypeOver(edit.m_hWnd, keys);
     m.host().PumpFor(0);
     CString text;
     edit.GetWindowText(text);
@@ -87,21 +86,21 @@ TEST(LinkSlider, ThumbTrackWritesEveryPositionAndReleaseNothingMore) {
   b.edit.SetRange(0, 100, 1, 10);
   EXPECT_EQ(slider.GetRangeMax(), 100);
   CString text;
-  for (int pos : {3, 17, 42}) {
-    b.panel.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, pos), reinterpret_cast<LPARAM>(slider.m_hWnd));
+  // Each position the held thumb passes is written at once; the release
+  // (TB_THUMBPOSITION, then TB_ENDTRACK with no position) leaves it there.
+  for (int pos : {3, 17, 42, 0}) {
+    ASSERT_TRUE(b.m.host().DragSlider(slider.m_hWnd, pos)) << b.m.host().WhyUnreachable(slider.m_hWnd);
+    b.m.host().PumpFor(0);
     b.edit.GetWindowText(text);
     EXPECT_EQ(text.str(), std::to_string(pos));
   }
-  b.edit.SetWindowText("typed");
-  b.panel.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 42), reinterpret_cast<LPARAM>(slider.m_hWnd));
-  b.panel.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(slider.m_hWnd));
-  b.edit.GetWindowText(text);
-  EXPECT_EQ(text.str(), "typed");
-  // A line step reads the control's own position.
+  // A line step (the user's arrow key on the slider) reads the control's
+  // own position; the program placed the thumb first.
   slider.SetPos(60);
-  b.panel.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), reinterpret_cast<LPARAM>(slider.m_hWnd));
+  b.m.host().Key(slider.m_hWnd, VK_RIGHT);
+  b.m.host().PumpFor(0);
   b.edit.GetWindowText(text);
-  EXPECT_EQ(text.str(), "60");
+  EXPECT_EQ(text.str(), "61");
   slider.DestroyWindow();
 }
 
@@ -138,7 +137,8 @@ TEST(TabDialog, RoutesTabsAndCommandsAndIgnoresOtherNotifications) {
   CCorvinaDlg* main = m.OpenMain();
   CTabDialog* tabs = main->m_pTabDlg;
   CShadeButtonST* survey = main->TabButton(IDC_TAB_SITESURVEY);
-  // A notification other than a click is no tab switch.
+  // A notification other than a click is no tab switch. No user sends the
+  // button's focus notification alone: the test sends it.
   tabs->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TAB_SITESURVEY, BN_SETFOCUS), reinterpret_cast<LPARAM>(survey->m_hWnd));
   EXPECT_EQ(survey->m_nSelected, 0);
   EXPECT_TRUE(reinterpret_cast<CWnd*>(main->m_pProfilePage)->IsWindowVisible());
@@ -153,6 +153,8 @@ TEST(TabDialog, EmptyStripDoesNothing) {
   MainWindowMachine m;
   CTabDialog tabs(IDD_TAB_DIALOG, nullptr);
   tabs.MovePages(RECT{0, 0, 10, 10}, 0, 0, 0);
+  // A strip never created has no window a user could click: the test calls
+  // its command handler itself.
   EXPECT_FALSE(tabs.OnCommand(MAKEWPARAM(1124, BN_CLICKED), 1234));
   CShadeButtonST a, b, c;
   tabs.AddPage(nullptr, &a);
@@ -317,6 +319,7 @@ TEST(InfoWnd, PaintsItsTextAtTheTextRectangleAndAClickHidesIt) {
   EXPECT_EQ(origin.x + texts[0].rect.left, window.left + 3);
   EXPECT_EQ(origin.y + texts[0].rect.top, window.top + 1);
 
-  tip->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  b.m.host().ClickAt(tip->m_hWnd, 5, 5);
+  b.m.host().PumpFor(0);
   EXPECT_FALSE(tip->IsWindowVisible());
 }

@@ -78,6 +78,7 @@ TEST_F(AuthenStatus, LabelsShowTheCardAndCancelClearsAndReturns) {
 TEST_F(AuthenStatus, RingSlotsAddLinesAndOkClearsWithoutTouchingAnotherPanel) {
   Show();
   m_.Do([] { std::strcpy(corvina::g_AuthStatusRing[7], "Authenticating"); });
+  // The slot messages are the authentication worker's reports, no user's.
   ::PostMessageA(Hwnd(), corvina::UM_AUTH_STATUS_SLOT, 7, 0);
   ::PostMessageA(Hwnd(), corvina::UM_AUTH_STATUS_SLOT, 200, 0);  // out of the ring: ignored
   m_.host().RunFor(300);
@@ -86,7 +87,7 @@ TEST_F(AuthenStatus, RingSlotsAddLinesAndOkClearsWithoutTouchingAnotherPanel) {
 
   m_.Do([] { corvina::ShowMainPanel(corvina::PANEL_HIDDEN_SSID); });
   m_.Do([] { std::strcpy(corvina::g_AuthStatusRing[8], "OK"); });
-  ::PostMessageA(Hwnd(), corvina::UM_AUTH_STATUS_SLOT, 8, 0);
+  ::PostMessageA(Hwnd(), corvina::UM_AUTH_STATUS_SLOT, 8, 0);  // the worker's report again
   m_.host().RunFor(50);
   EXPECT_EQ(m_.Read([] { return std::string(corvina::g_AuthStatusRing[7]); }), "");
   EXPECT_TRUE(Shown(corvina::PANEL_HIDDEN_SSID));

@@ -88,6 +88,7 @@ TEST_F(SecurityEditor, CancelKeepsThePendingSettingsAndReopeningStartsAfresh) {
   Connect("Office");
   Click(TabStrip(), IDC_TAB_8021X);
   EXPECT_TRUE(WindowShown(EapTab()));
+  // Only an OK (which connects) leaves a pending key: the test plants one.
   m_.Do([this] { m_.Survey()->m_PreSharedKey = "typed before"; });
   Click(EditorHwnd(), IDC_SECURITY_CANCEL);
   EXPECT_TRUE(PanelShown(PANEL_LINK_STATUS));
@@ -156,8 +157,8 @@ TEST_F(SecurityEditor, LeapUserNameIsTrimmedAndBlanksAreRefused) {
   m_.AnswerStationMessage();
   EXPECT_TRUE(PanelShown(PANEL_SECURITY_EDITOR));
 
-  ::SetDlgItemTextA(AuthTab(), IDC_AE_LEAP_USER, "");
-  Type(AuthTab(), IDC_AE_LEAP_USER, "  bob  ");
+  m_.host().TypeOver(::GetDlgItem(AuthTab(), IDC_AE_LEAP_USER), "  bob  ");
+  m_.host().RunFor(10);
   EditorOk();
   const Built r = Record();
   EXPECT_EQ(r.Ssid, "Office");
