@@ -154,6 +154,10 @@ TEST(ConfigPage, ApplyRefusesABeaconOrIdleTimeOutOfRangeAndAnEmptySsid) {
       {"100", "60", "ap", ""},
       {"100", "3600", "ap", ""},
       {"100", "300", "", "Enter an SSID first"},
+      // 2^32 + 100 and 2^32 + 60: a number past the range is past it, never
+      // wrapped round into it.
+      {"4294967396", "300", "ap", "The beacon period is 20 to 1000 ms"},
+      {"100", "4294967356", "ap", "The idle time is 60 to 3600 seconds"},
   };
   ConfigBench b;
   ASSERT_NE(b.page, nullptr);

@@ -78,17 +78,19 @@ TEST(SmartEdit, RangeChoosesTheMaskAndBoundsSetValue) {
   EXPECT_EQ(text.str(), "10");
 }
 
-TEST(LinkSlider, ThumbTrackWritesEveryPositionAndReleaseNothingMore) {
+TEST(LinkSlider, TheDraggedThumbWritesEachPositionAndTheReleaseKeepsIt) {
   EditBench b;
   CLinkSlider slider;
   ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 20}, &b.panel, 7001));
   b.edit.LinkSlider(&b.panel, 7001);
-  b.edit.SetRange(0, 100, 1, 10);
-  EXPECT_EQ(slider.GetRangeMax(), 100);
+  // A range the 100-pixel slider gives each position a pixel of, so that a
+  // mouse can put the thumb on every one.
+  b.edit.SetRange(0, 20, 1, 5);
+  EXPECT_EQ(slider.GetRangeMax(), 20);
   CString text;
   // Each position the held thumb passes is written at once; the release
   // (TB_THUMBPOSITION, then TB_ENDTRACK with no position) leaves it there.
-  for (int pos : {3, 17, 42, 0}) {
+  for (int pos : {3, 17, 12, 0}) {
     ASSERT_TRUE(b.m.host().DragSlider(slider.m_hWnd, pos)) << b.m.host().WhyUnreachable(slider.m_hWnd);
     b.m.host().PumpFor(0);
     b.edit.GetWindowText(text);
@@ -96,11 +98,11 @@ TEST(LinkSlider, ThumbTrackWritesEveryPositionAndReleaseNothingMore) {
   }
   // A line step (the user's arrow key on the slider) reads the control's
   // own position; the program placed the thumb first.
-  slider.SetPos(60);
+  slider.SetPos(15);
   b.m.host().Key(slider.m_hWnd, VK_RIGHT);
   b.m.host().PumpFor(0);
   b.edit.GetWindowText(text);
-  EXPECT_EQ(text.str(), "61");
+  EXPECT_EQ(text.str(), "16");
   slider.DestroyWindow();
 }
 
