@@ -79,12 +79,25 @@ uint32_t CallerProcessId() {
 
 }  // namespace
 
+void Kernel::SetInvalidLocked(const std::shared_ptr<Window>& w, bool invalid) {
+  w->invalid.on_ = invalid;
+  if (invalid)
+    invalidWindows.emplace(w->serial, w);
+  else
+    invalidWindows.erase(w->serial);
+}
+
+std::shared_ptr<Window> Kernel::PaintDueLocked(DWORD threadId, HWND filter, UINT min, UINT max) {
+  for (const auto& [serial, w] : invalidWindows)
+    if (w->threadId == threadId && Matches(w->hwnd, WM_PAINT, filter, min, max)) return w;
+  return nullptr;
+}
+
 bool Kernel::HasMessage(ThreadState& t, HWND filter, UINT min, UINT max) {
   if (!t.sent.empty() || t.quit) return true;
   for (const MSG& m : t.posted)
     if (Matches(m.hwnd, m.message, filter, min, max)) return true;
-  for (const auto& [h, w] : windows)
-    if (w->invalid && w->threadId == t.id && Matches(h, WM_PAINT, filter, min, max)) return true;
+  if (PaintDueLocked(t.id, filter, min, max)) return true;
   uint64_t now = Now();
   for (const Timer& tm : timers)
     if (tm.threadId == t.id && tm.due <= now && Matches(tm.hwnd, WM_TIMER, filter, min, max)) return true;
@@ -166,16 +179,11 @@ bool Kernel::GetNext(MSG* out, HWND filter, UINT min, UINT max, bool remove, boo
       if (remove) t.quit = false;
       return true;
     }
-    std::shared_ptr<Window> paint;
-    for (const auto& [h, w] : windows)
-      if (w->invalid && w->threadId == t.id && Matches(h, WM_PAINT, filter, min, max) &&
-          (!paint || w->serial < paint->serial))
-        paint = w;
-    if (paint) {
+    if (std::shared_ptr<Window> paint = PaintDueLocked(t.id, filter, min, max)) {
       *out = MSG{paint->hwnd, WM_PAINT, 0, 0, static_cast<DWORD>(now), cursor};
       // The update region is taken at retrieval, so a paint handler that
       // never validates cannot keep the thread busy for ever.
-      if (remove) paint->invalid = false;
+      if (remove) SetInvalidLocked(paint, false);
       return true;
     }
     Timer* due = nullptr;
