@@ -504,9 +504,15 @@ class Kernel : public Component {
   void RemoveWindowLocked(HWND hwnd);
   // Marks the window as waiting for a paint, or no longer (lock held).
   void SetInvalidLocked(const std::shared_ptr<Window>& w, bool invalid);
-  // The oldest window of the thread waiting for a paint that the filter
-  // lets through; null when none (lock held).
+  // The oldest visible window of the thread waiting for a paint that the
+  // filter lets through; null when none (lock held). As on Windows, a
+  // hidden window is not painted: it waits until it is shown.
   std::shared_ptr<Window> PaintDueLocked(DWORD threadId, HWND filter, UINT min, UINT max);
+  // The window may have become visible, and with it its children (lock
+  // held): those that wait for a paint are painted again.
+  void ShownLocked(HWND hwnd);
+  // The window and each of its parents have WS_VISIBLE (lock held).
+  bool VisibleLocked(const Window& w);
   // Every window of a process, children before parents.
   void DestroyProcessWindowsLocked(uint32_t processId);
   std::vector<HWND> TopLevelWindows();
@@ -550,8 +556,10 @@ class Kernel : public Component {
   std::unordered_map<DWORD, std::shared_ptr<ThreadState>> threads;
   std::map<DWORD, std::shared_ptr<ProcessState>> processes;
   std::unordered_map<HWND, std::shared_ptr<Window>> windows;
-  // The windows waiting for a paint, oldest (lowest serial) first.
+  // The windows waiting for a paint, oldest (lowest serial) first; those
+  // found hidden wait apart until they are shown.
   std::map<uint64_t, std::shared_ptr<Window>> invalidWindows;
+  std::map<uint64_t, std::shared_ptr<Window>> hiddenInvalidWindows;
   std::vector<HWND> topLevel;  // creation order
   std::vector<std::shared_ptr<WindowClass>> classes;
   std::vector<Timer> timers;

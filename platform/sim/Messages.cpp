@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/sim/Clock.h"
 #include "platform/sim/Kernel.h"
@@ -81,16 +82,53 @@ uint32_t CallerProcessId() {
 
 void Kernel::SetInvalidLocked(const std::shared_ptr<Window>& w, bool invalid) {
   w->invalid.on_ = invalid;
-  if (invalid)
-    invalidWindows.emplace(w->serial, w);
-  else
+  if (!invalid) {
     invalidWindows.erase(w->serial);
+    hiddenInvalidWindows.erase(w->serial);
+  } else if (!hiddenInvalidWindows.count(w->serial)) {
+    invalidWindows.emplace(w->serial, w);
+  }
+}
+
+bool Kernel::VisibleLocked(const Window& w) {
+  for (const Window* x = &w; x;) {
+    if (!(x->style & WS_VISIBLE)) return false;
+    if (!x->parent) return true;
+    const auto it = windows.find(x->parent);
+    x = it == windows.end() ? nullptr : it->second.get();
+  }
+  return true;
 }
 
 std::shared_ptr<Window> Kernel::PaintDueLocked(DWORD threadId, HWND filter, UINT min, UINT max) {
-  for (const auto& [serial, w] : invalidWindows)
-    if (w->threadId == threadId && Matches(w->hwnd, WM_PAINT, filter, min, max)) return w;
+  for (auto it = invalidWindows.begin(); it != invalidWindows.end();) {
+    const std::shared_ptr<Window>& w = it->second;
+    if (w->threadId != threadId || !Matches(w->hwnd, WM_PAINT, filter, min, max)) {
+      ++it;
+    } else if (VisibleLocked(*w)) {
+      return w;
+    } else {
+      hiddenInvalidWindows.emplace(it->first, w);
+      it = invalidWindows.erase(it);
+    }
+  }
   return nullptr;
+}
+
+void Kernel::ShownLocked(HWND hwnd) {
+  if (hiddenInvalidWindows.empty()) return;
+  std::vector<HWND> todo{hwnd};
+  while (!todo.empty()) {
+    const auto it = windows.find(todo.back());
+    todo.pop_back();
+    if (it == windows.end()) continue;
+    const std::shared_ptr<Window>& w = it->second;
+    if (auto hidden = hiddenInvalidWindows.find(w->serial); hidden != hiddenInvalidWindows.end()) {
+      invalidWindows.emplace(hidden->first, hidden->second);
+      hiddenInvalidWindows.erase(hidden);
+    }
+    todo.insert(todo.end(), w->children.begin(), w->children.end());
+  }
 }
 
 bool Kernel::HasMessage(ThreadState& t, HWND filter, UINT min, UINT max) {

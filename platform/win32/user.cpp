@@ -489,6 +489,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
   if (auto again = k.FindWindowLocked(hwnd)) {
     if (show) {
       k.SetInvalidLocked(again, true);
+      k.ShownLocked(hwnd);
       if (!again->parent && cmdShow != SW_SHOWNA && cmdShow != SW_SHOWNOACTIVATE &&
           cmdShow != SW_SHOWMINNOACTIVE) {
         k.foreground = hwnd;
@@ -659,6 +660,7 @@ HWND SetParent(HWND child, HWND newParent) {
     w->parent = nullptr;
     k.topLevel.push_back(child);
   }
+  k.ShownLocked(child);
   return old;
 }
 
@@ -868,6 +870,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     case GWL_STYLE:
       previous = static_cast<LONG_PTR>(w->style);
       w->style = static_cast<DWORD>(value);
+      if (w->style & ~previous & WS_VISIBLE) k.ShownLocked(hwnd);
       return previous;
     case GWL_EXSTYLE:
       previous = static_cast<LONG_PTR>(w->exStyle);
