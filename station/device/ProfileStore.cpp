@@ -267,9 +267,11 @@ DWORD ReadProfileKey(const char* path, const char* section, const char* key, cha
 }
 
 CProfileReader::CProfileReader(const char* path, const char* section)
-    : m_path(path ? path : ""), m_section(section ? section : ""), m_noSection(!section) {
+    : m_path(std::make_shared<const std::string>(path ? path : "")),
+      m_section(section ? section : ""),
+      m_noSection(!section) {
   if (m_noSection) return;
-  for (const std::string& line : ReadSectionLines(m_path, m_section)) {
+  for (const std::string& line : ReadSectionLines(*m_path, m_section)) {
     Item item;
     const size_t eq = line.find('=');
     item.name = line.substr(0, eq);
@@ -390,6 +392,7 @@ std::vector<std::pair<CString, CProfileReader>> CProfileReader::ReadAll(const ch
       const std::string_view header = trim(line);
       if (header.find(']') != std::string_view::npos) {
         Read section;
+        section.items.reserve(wanted.size());
         section.name = trim(header.substr(1, header.rfind(']') - 1));
         section.upper = upper(section.name);
         const bool isFirst = first.emplace(section.upper, sections.size()).second;
@@ -426,10 +429,11 @@ std::vector<std::pair<CString, CProfileReader>> CProfileReader::ReadAll(const ch
     }
   }
   all.reserve(sections.size());
+  const auto shared = std::make_shared<const std::string>(path);
   for (size_t k = 0; k < sections.size(); ++k) {
     if (listed[k].empty()) continue;
     CProfileReader reader;
-    reader.m_path = path;
+    reader.m_path = shared;
     reader.m_section = listed[k];
     if (const size_t from = readFrom[k]; from != SIZE_MAX) {
       if (--readers[from] == 0)
@@ -471,7 +475,8 @@ DWORD CProfileReader::ReadRaw(const char* key, char* out, DWORD size) const {
 
 DWORD CProfileReader::Read(const char* key, char* out, DWORD size) const {
   if (!out || size == 0 || !key || m_noSection) return 0;
-  if (std::strcmp(key, "EapConfigBlob") == 0) return ReadProfileKey(m_path.c_str(), m_section.c_str(), key, out, size);
+  if (std::strcmp(key, "EapConfigBlob") == 0)
+    return m_path ? ReadProfileKey(m_path->c_str(), m_section.c_str(), key, out, size) : 0;
   const DWORD length = ReadRaw(key, out, size);
   char inHex[kKeyBufferSize] = {};
   ReadRaw("SSID_inHex", inHex, sizeof inHex);
