@@ -307,10 +307,16 @@ class IniText {
         return;
       }
       if (s.header >= 0 && static_cast<size_t>(s.header) == from && s.end == to) {  // one whole section
+        // The sections after it move up one: their names stay where they are.
+        if (auto it = byName_.find(s.name); it != byName_.end()) {
+          std::erase(it->second, k);
+          if (it->second.empty()) byName_.erase(it);
+        }
+        for (auto& [name, at] : byName_)
+          for (size_t& i : at)
+            if (i > k) --i;
         sections_.erase(sections_.begin() + static_cast<long>(k));
         Moved(to, -n);
-        byName_.clear();
-        for (size_t i = 0; i < sections_.size(); ++i) byName_[sections_[i].name].push_back(i);
         return;
       }
     }
