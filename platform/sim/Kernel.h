@@ -226,6 +226,18 @@ struct ScrollBar {
   int LastPos() const { return std::max(min, max - std::max(static_cast<int>(page) - 1, 0)); }
 };
 
+// Whether a window waits for a paint. Only the kernel changes it
+// (Kernel::SetInvalidLocked), which keeps its list of such windows in step,
+// so that a message fetch looks at the windows that wait and not at every one.
+class PaintPending {
+ public:
+  operator bool() const { return on_; }
+
+ private:
+  friend class Kernel;
+  bool on_ = false;
+};
+
 struct Window {
   HWND hwnd = nullptr;
   std::shared_ptr<WindowClass> cls;
@@ -246,7 +258,7 @@ struct Window {
   std::map<std::string, HANDLE> props;
   LONG_PTR font = 0;
   LONG_PTR iconBig = 0, iconSmall = 0;
-  bool invalid = false;
+  PaintPending invalid;
   bool destroying = false;
   uint64_t serial = 0;  // creation order
   // Dialogs.
@@ -490,6 +502,17 @@ class Kernel : public Component {
                                     DWORD style, RECT rect, HWND parent, LONG_PTR idOrMenu, HINSTANCE instance);
   // Unlinks one record (lock held); children must be gone already.
   void RemoveWindowLocked(HWND hwnd);
+  // Marks the window as waiting for a paint, or no longer (lock held).
+  void SetInvalidLocked(const std::shared_ptr<Window>& w, bool invalid);
+  // The oldest visible window of the thread waiting for a paint that the
+  // filter lets through; null when none (lock held). As on Windows, a
+  // hidden window is not painted: it waits until it is shown.
+  std::shared_ptr<Window> PaintDueLocked(DWORD threadId, HWND filter, UINT min, UINT max);
+  // The window may have become visible, and with it its children (lock
+  // held): those that wait for a paint are painted again.
+  void ShownLocked(HWND hwnd);
+  // The window and each of its parents have WS_VISIBLE (lock held).
+  bool VisibleLocked(const Window& w);
   // Every window of a process, children before parents.
   void DestroyProcessWindowsLocked(uint32_t processId);
   std::vector<HWND> TopLevelWindows();
@@ -533,6 +556,10 @@ class Kernel : public Component {
   std::unordered_map<DWORD, std::shared_ptr<ThreadState>> threads;
   std::map<DWORD, std::shared_ptr<ProcessState>> processes;
   std::unordered_map<HWND, std::shared_ptr<Window>> windows;
+  // The windows waiting for a paint, oldest (lowest serial) first; those
+  // found hidden wait apart until they are shown.
+  std::map<uint64_t, std::shared_ptr<Window>> invalidWindows;
+  std::map<uint64_t, std::shared_ptr<Window>> hiddenInvalidWindows;
   std::vector<HWND> topLevel;  // creation order
   std::vector<std::shared_ptr<WindowClass>> classes;
   std::vector<Timer> timers;

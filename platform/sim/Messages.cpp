@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/sim/Clock.h"
 #include "platform/sim/Kernel.h"
@@ -79,12 +80,62 @@ uint32_t CallerProcessId() {
 
 }  // namespace
 
+void Kernel::SetInvalidLocked(const std::shared_ptr<Window>& w, bool invalid) {
+  w->invalid.on_ = invalid;
+  if (!invalid) {
+    invalidWindows.erase(w->serial);
+    hiddenInvalidWindows.erase(w->serial);
+  } else if (!hiddenInvalidWindows.count(w->serial)) {
+    invalidWindows.emplace(w->serial, w);
+  }
+}
+
+bool Kernel::VisibleLocked(const Window& w) {
+  for (const Window* x = &w; x;) {
+    if (!(x->style & WS_VISIBLE)) return false;
+    if (!x->parent) return true;
+    const auto it = windows.find(x->parent);
+    x = it == windows.end() ? nullptr : it->second.get();
+  }
+  return true;
+}
+
+std::shared_ptr<Window> Kernel::PaintDueLocked(DWORD threadId, HWND filter, UINT min, UINT max) {
+  for (auto it = invalidWindows.begin(); it != invalidWindows.end();) {
+    const std::shared_ptr<Window>& w = it->second;
+    if (w->threadId != threadId || !Matches(w->hwnd, WM_PAINT, filter, min, max)) {
+      ++it;
+    } else if (VisibleLocked(*w)) {
+      return w;
+    } else {
+      hiddenInvalidWindows.emplace(it->first, w);
+      it = invalidWindows.erase(it);
+    }
+  }
+  return nullptr;
+}
+
+void Kernel::ShownLocked(HWND hwnd) {
+  if (hiddenInvalidWindows.empty()) return;
+  std::vector<HWND> todo{hwnd};
+  while (!todo.empty()) {
+    const auto it = windows.find(todo.back());
+    todo.pop_back();
+    if (it == windows.end()) continue;
+    const std::shared_ptr<Window>& w = it->second;
+    if (auto hidden = hiddenInvalidWindows.find(w->serial); hidden != hiddenInvalidWindows.end()) {
+      invalidWindows.emplace(hidden->first, hidden->second);
+      hiddenInvalidWindows.erase(hidden);
+    }
+    todo.insert(todo.end(), w->children.begin(), w->children.end());
+  }
+}
+
 bool Kernel::HasMessage(ThreadState& t, HWND filter, UINT min, UINT max) {
   if (!t.sent.empty() || t.quit) return true;
   for (const MSG& m : t.posted)
     if (Matches(m.hwnd, m.message, filter, min, max)) return true;
-  for (const auto& [h, w] : windows)
-    if (w->invalid && w->threadId == t.id && Matches(h, WM_PAINT, filter, min, max)) return true;
+  if (PaintDueLocked(t.id, filter, min, max)) return true;
   uint64_t now = Now();
   for (const Timer& tm : timers)
     if (tm.threadId == t.id && tm.due <= now && Matches(tm.hwnd, WM_TIMER, filter, min, max)) return true;
@@ -166,16 +217,11 @@ bool Kernel::GetNext(MSG* out, HWND filter, UINT min, UINT max, bool remove, boo
       if (remove) t.quit = false;
       return true;
     }
-    std::shared_ptr<Window> paint;
-    for (const auto& [h, w] : windows)
-      if (w->invalid && w->threadId == t.id && Matches(h, WM_PAINT, filter, min, max) &&
-          (!paint || w->serial < paint->serial))
-        paint = w;
-    if (paint) {
+    if (std::shared_ptr<Window> paint = PaintDueLocked(t.id, filter, min, max)) {
       *out = MSG{paint->hwnd, WM_PAINT, 0, 0, static_cast<DWORD>(now), cursor};
       // The update region is taken at retrieval, so a paint handler that
       // never validates cannot keep the thread busy for ever.
-      if (remove) paint->invalid = false;
+      if (remove) SetInvalidLocked(paint, false);
       return true;
     }
     Timer* due = nullptr;

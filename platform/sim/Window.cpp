@@ -120,6 +120,7 @@ void Kernel::RemoveWindowLocked(HWND hwnd) {
   if (foreground == hwnd) foreground = nullptr;
   for (auto& box : messageBoxes)
     if (box.hwnd == hwnd) box.hwnd = nullptr;
+  SetInvalidLocked(w, false);
   windows.erase(hwnd);
 }
 

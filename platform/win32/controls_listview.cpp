@@ -121,15 +121,32 @@ bool ChangeState(HWND h, int i, UINT state, UINT mask) {
   return true;
 }
 
+// The items other than `i` that hold `flag`, in order, from one look at the
+// list: an owner-data list keeps only the states that are set.
+std::vector<int> ItemsWith(HWND h, int i, UINT flag) {
+  std::vector<int> found;
+  const bool owner = OwnerData(h);
+  auto s = V(h);
+  if (owner) {
+    for (const auto& [j, st] : s->ownerStates)
+      if (j != i && j >= 0 && j < s->ownerCount && (st & flag)) found.push_back(j);
+  } else {
+    for (size_t j = 0; j < s->rows.size(); ++j)
+      if (static_cast<int>(j) != i && (s->rows[j].state & flag)) found.push_back(static_cast<int>(j));
+  }
+  return found;
+}
+
 void SetStateWithRules(HWND h, int i, UINT state, UINT mask) {
-  int n = Count(h, *V(h));
-  // One focused item; one selected item in a single-selection list.
+  // One focused item; one selected item in a single-selection list. Each
+  // item is looked at again as it is changed: the owner, told of a change,
+  // may have changed it.
   if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
-    for (int j = 0; j < n; ++j)
-      if (j != i && (GetState(h, *V(h), j) & LVIS_FOCUSED)) ChangeState(h, j, 0, LVIS_FOCUSED);
+    for (int j : ItemsWith(h, i, LVIS_FOCUSED))
+      if (GetState(h, *V(h), j) & LVIS_FOCUSED) ChangeState(h, j, 0, LVIS_FOCUSED);
   if ((mask & LVIS_SELECTED) && (state & LVIS_SELECTED) && (Style(h) & LVS_SINGLESEL))
-    for (int j = 0; j < n; ++j)
-      if (j != i && (GetState(h, *V(h), j) & LVIS_SELECTED)) ChangeState(h, j, 0, LVIS_SELECTED);
+    for (int j : ItemsWith(h, i, LVIS_SELECTED))
+      if (GetState(h, *V(h), j) & LVIS_SELECTED) ChangeState(h, j, 0, LVIS_SELECTED);
   ChangeState(h, i, state, mask);
 }
 
@@ -289,15 +306,14 @@ void ClickAt(HWND h, POINT pt, UINT code) {
     item = HitItem(h, *s, pt, nullptr, &sub);
   }
   if (code == NM_CLICK || code == NM_RCLICK) {
-    int n = Count(h, *V(h));
     if (item >= 0) {
       // A plain click selects the item alone and gives it the focus.
-      for (int j = 0; j < n; ++j)
-        if (j != item && (GetState(h, *V(h), j) & LVIS_SELECTED)) ChangeState(h, j, 0, LVIS_SELECTED);
+      for (int j : ItemsWith(h, item, LVIS_SELECTED))
+        if (GetState(h, *V(h), j) & LVIS_SELECTED) ChangeState(h, j, 0, LVIS_SELECTED);
       SetStateWithRules(h, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
       V(h)->selectionMark = item;
     } else if (!(Style(h) & LVS_SHOWSELALWAYS) || code == NM_CLICK) {
-      for (int j = 0; j < n; ++j)
+      for (int j : ItemsWith(h, -1, LVIS_SELECTED))
         if (GetState(h, *V(h), j) & LVIS_SELECTED) ChangeState(h, j, 0, LVIS_SELECTED);
     }
   }
@@ -1007,9 +1023,8 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       NotifyParent(h, &kd.hdr);
       int n = Count(h, *V(h));
       if (n == 0) return 0;
-      int cur = -1;
-      for (int i = 0; i < n; ++i)
-        if (GetState(h, *V(h), i) & LVIS_FOCUSED) cur = i;
+      const std::vector<int> focused = ItemsWith(h, -1, LVIS_FOCUSED);
+      const int cur = focused.empty() ? -1 : focused.back();
       int next = cur;
       switch (wParam) {
         case VK_DOWN: next = std::min(cur + 1, n - 1); break;
@@ -1019,8 +1034,8 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         default: return 0;
       }
       if (next != cur) {
-        for (int j = 0; j < n; ++j)
-          if (j != next && (GetState(h, *V(h), j) & LVIS_SELECTED)) ChangeState(h, j, 0, LVIS_SELECTED);
+        for (int j : ItemsWith(h, next, LVIS_SELECTED))
+          if (GetState(h, *V(h), j) & LVIS_SELECTED) ChangeState(h, j, 0, LVIS_SELECTED);
         SetStateWithRules(h, next, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         V(h)->selectionMark = next;
         SendMessageA(h, LVM_ENSUREVISIBLE, static_cast<WPARAM>(next), FALSE);

@@ -345,8 +345,18 @@ BOOL MapDialogRect(HWND hdlg, LPRECT rect) {
 LONG GetDialogBaseUnits() { return MAKELONG(8, 16); }
 
 HWND GetDlgItem(HWND hdlg, int id) {
-  for (HWND c : Children(hdlg))
-    if (GetDlgCtrlID(c) == id) return c;
+  {
+    // One look under the lock, not one per control: pages look up their
+    // controls by the hundred.
+    Kernel& k = TheKernel();
+    std::lock_guard<std::mutex> lk(k.mu);
+    if (auto w = hdlg ? k.FindWindowLocked(hdlg) : nullptr)
+      for (HWND c : w->children) {
+        const auto it = k.windows.find(c);
+        const sim::Window* child = it == k.windows.end() ? nullptr : it->second.get();
+        if ((child && child->parent ? static_cast<int>(child->id) : 0) == id) return c;
+      }
+  }
   SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
   return nullptr;
 }

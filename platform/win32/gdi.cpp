@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/sim/Machine.h"
@@ -84,6 +85,9 @@ struct Store {
   std::recursive_mutex mutex;
   uintptr_t next = 0x4000;
   std::map<uintptr_t, Obj> objects;
+  // The device contexts among them: an object deleted while selected into
+  // one waits for it, and a page that draws deletes thousands.
+  std::set<uintptr_t> dcs;
   std::map<uintptr_t, Menu> menus;
   std::map<HWND, std::vector<sim::PaintOp>> paintings;
   std::map<HWND, HMENU> windowMenus;
@@ -111,8 +115,13 @@ struct Store {
   }
   uintptr_t Add(Obj o) {
     uintptr_t h = (next += 4);
+    if (o.kind == Kind::kDC) dcs.insert(h);
     objects.emplace(h, std::move(o));
     return h;
+  }
+  void Erase(const void* h) {
+    objects.erase(reinterpret_cast<uintptr_t>(h));
+    dcs.erase(reinterpret_cast<uintptr_t>(h));
   }
   Obj* Find(const void* h, Kind k) {
     auto it = objects.find(reinterpret_cast<uintptr_t>(h));
@@ -254,12 +263,11 @@ COLORREF BrushColor(Store& s, HBRUSH b, bool* hollow = nullptr) {
 void ReleaseSelected(Store& s, const void* h) {
   Obj* o = s.Find(h);
   if (!o || !o->deletePending) return;
-  for (auto& [k, v] : s.objects) {
-    if (v.kind != Kind::kDC) continue;
-    const DcState& st = v.state;
+  for (uintptr_t dc : s.dcs) {
+    const DcState& st = s.objects.at(dc).state;
     if (st.font == h || st.brush == h || st.pen == h || st.bitmap == h) return;
   }
-  s.objects.erase(reinterpret_cast<uintptr_t>(h));
+  s.Erase(h);
 }
 
 HDC NewDc(Store& s, HWND hwnd, bool memory, bool paint) {
@@ -555,7 +563,7 @@ BOOL DestroyIcon(HICON icon) {
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   Obj* o = s.Find(icon, Kind::kIcon);
   if (!o) return FALSE;
-  if (!o->stock) s.objects.erase(reinterpret_cast<uintptr_t>(icon));
+  if (!o->stock) s.Erase(icon);
   return TRUE;
 }
 
@@ -630,7 +638,7 @@ BOOL FreeDc(HDC hdc) {
   Obj* dc = Dc(s, hdc);
   if (!dc) return FALSE;
   DcState st = dc->state;
-  s.objects.erase(reinterpret_cast<uintptr_t>(hdc));
+  s.Erase(hdc);
   for (const void* h : {static_cast<const void*>(st.font), static_cast<const void*>(st.brush),
                         static_cast<const void*>(st.pen), static_cast<const void*>(st.bitmap)})
     ReleaseSelected(s, h);

@@ -139,28 +139,70 @@ class IniText {
       bom_ = raw.substr(0, 3);
       i = 3;
     }
+    starts_.clear();
     while (i < raw.size()) {
       size_t j = i;
       while (j < raw.size() && raw[j] != '\n' && raw[j] != '\r') ++j;
       size_t eol = 0;
       if (j < raw.size()) eol = raw[j] == '\r' && j + 1 < raw.size() && raw[j + 1] == '\n' ? 2 : 1;
+      starts_.push_back(i);
       lines.push_back(ParseLine(raw.substr(i, j - i), raw.substr(j, eol)));
       i = j + eol;
     }
+    // The lines joined again are the bytes read.
+    starts_.push_back(raw.size());
+    bytes_ = raw;
+    synced_ = true;
+    dirty_ = false;
   }
 
-  std::string Text() const {
-    std::string r = bom_;
+  // The file's bytes. A plain-text file keeps its bytes as last read or
+  // written and the one run of lines changed since: the bytes around that
+  // run are copied as they stand, so that a change of one section of a
+  // sixty-thousand-line store does not join every line again.
+  const std::string& Text() const {
     if (encoding_ == Encoding::kAnsi) {
-      size_t size = r.size();
-      for (const auto& l : lines) size += l.text.size() + l.eol.size();
-      r.reserve(size);
-      for (const auto& l : lines) {
-        r += l.text;
-        r += l.eol;
+      if (!synced_) {
+        // Every line joined once; the bytes and where each line starts
+        // are kept from then on.
+        bytes_ = bom_;
+        starts_.clear();
+        starts_.reserve(lines.size() + 1);
+        for (const auto& l : lines) {
+          starts_.push_back(bytes_.size());
+          bytes_ += l.text;
+          bytes_ += l.eol;
+        }
+        starts_.push_back(bytes_.size());
+        synced_ = true;
+        dirty_ = false;
+      } else if (dirty_) {
+        const size_t prefix = starts_[from_];
+        const size_t suffix = starts_[oldTo_];
+        size_t run = 0;
+        for (size_t k = from_; k < to_; ++k) run += lines[k].text.size() + lines[k].eol.size();
+        std::string r;
+        r.resize(prefix + run + (bytes_.size() - suffix));
+        std::memcpy(r.data(), bytes_.data(), prefix);
+        std::vector<size_t> starts(starts_.begin(), starts_.begin() + static_cast<long>(from_));
+        starts.reserve(lines.size() + 1);
+        size_t at = prefix;
+        for (size_t k = from_; k < to_; ++k) {
+          starts.push_back(at);
+          std::memcpy(r.data() + at, lines[k].text.data(), lines[k].text.size());
+          at += lines[k].text.size();
+          std::memcpy(r.data() + at, lines[k].eol.data(), lines[k].eol.size());
+          at += lines[k].eol.size();
+        }
+        std::memcpy(r.data() + at, bytes_.data() + suffix, bytes_.size() - suffix);
+        for (size_t k = oldTo_; k < starts_.size(); ++k) starts.push_back(starts_[k] - suffix + at);
+        bytes_ = std::move(r);
+        starts_ = std::move(starts);
+        dirty_ = false;
       }
-      return r;
+      return bytes_;
     }
+    std::string r = bom_;
     for (const auto& l : lines) {
       if (!l.raw.empty()) {
         r += l.raw;
@@ -169,7 +211,8 @@ class IniText {
       for (char c : l.text) PutUnit(encoding_, AnsiToUnit(c), &r);
       for (char c : l.eol) PutUnit(encoding_, AnsiToUnit(c), &r);
     }
-    return r + tail_;
+    bytes_ = r + tail_;
+    return bytes_;
   }
 
   // The file's sections in order, the unnamed leading one first.
@@ -218,6 +261,9 @@ class IniText {
     if (at > 0 && lines[at - 1].eol.empty()) {
       lines[at - 1].eol = "\r\n";
       lines[at - 1].raw.clear();
+      Changed(at - 1, at, 1 + texts.size());
+    } else {
+      Changed(at, at, texts.size());
     }
     std::vector<Line> made;
     made.reserve(texts.size());
@@ -250,6 +296,7 @@ class IniText {
   void Append(const std::string& text) { Insert(lines.size(), text); }
 
   void Erase(size_t from, size_t to) {
+    Changed(from, to, 0);
     lines.erase(lines.begin() + static_cast<long>(from), lines.begin() + static_cast<long>(to));
     if (!indexed_ || to <= from) return;
     const long n = static_cast<long>(to - from);
@@ -260,10 +307,16 @@ class IniText {
         return;
       }
       if (s.header >= 0 && static_cast<size_t>(s.header) == from && s.end == to) {  // one whole section
+        // The sections after it move up one: their names stay where they are.
+        if (auto it = byName_.find(s.name); it != byName_.end()) {
+          std::erase(it->second, k);
+          if (it->second.empty()) byName_.erase(it);
+        }
+        for (auto& [name, at] : byName_)
+          for (size_t& i : at)
+            if (i > k) --i;
         sections_.erase(sections_.begin() + static_cast<long>(k));
         Moved(to, -n);
-        byName_.clear();
-        for (size_t i = 0; i < sections_.size(); ++i) byName_[sections_[i].name].push_back(i);
         return;
       }
     }
@@ -275,6 +328,7 @@ class IniText {
     // place moves neither.
     if (lines[at].kind == Line::kSection || line.kind == Line::kSection) indexed_ = false;
     lines[at] = std::move(line);
+    Changed(at, at + 1, 1);
   }
 
   // The lines [from, to) become `texts`: rewritten in place as far as both
@@ -322,6 +376,27 @@ class IniText {
     }
   }
 
+  // The lines [a, b) became `n` lines: the run of changed lines grows to
+  // hold them. Lines before the run stand where they stood in bytes_; the
+  // lines after it are bytes_'s lines from oldTo_ on.
+  void Changed(size_t a, size_t b, size_t n) {
+    if (!synced_) return;
+    if (!dirty_) {
+      dirty_ = true;
+      from_ = a;
+      to_ = a + n;
+      oldTo_ = b;
+      return;
+    }
+    if (b > to_) {
+      oldTo_ += b - to_;
+      to_ = a + n;
+    } else {
+      to_ = to_ + n - (b - a);
+    }
+    from_ = std::min(from_, a);
+  }
+
   // After `n` lines were added (or -n removed) at line `at`, none of them a
   // section line: the section that ends at or after `at` grows or shrinks,
   // the sections after it move.
@@ -356,6 +431,17 @@ class IniText {
   Encoding encoding_ = Encoding::kAnsi;
   std::string bom_;
   std::string tail_;
+  // A plain-text file's bytes (bom_ and every line) as last read or
+  // written, where each of those lines starts in them and, past the last,
+  // their end; and, while dirty_, the run [from_, to_) of lines changed
+  // since, followed by bytes_'s lines from oldTo_ on.
+  mutable std::string bytes_;
+  mutable std::vector<size_t> starts_;
+  mutable bool synced_ = false;
+  mutable bool dirty_ = false;
+  size_t from_ = 0;
+  size_t to_ = 0;
+  size_t oldTo_ = 0;
   mutable bool indexed_ = false;
   mutable std::vector<SectionRange> sections_;
   mutable std::unordered_map<std::string, std::vector<size_t>, sim::NoCaseHash, sim::NoCaseEqual> byName_;

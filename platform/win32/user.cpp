@@ -488,7 +488,8 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
   std::lock_guard<std::mutex> lk(k.mu);
   if (auto again = k.FindWindowLocked(hwnd)) {
     if (show) {
-      again->invalid = true;
+      k.SetInvalidLocked(again, true);
+      k.ShownLocked(hwnd);
       if (!again->parent && cmdShow != SW_SHOWNA && cmdShow != SW_SHOWNOACTIVATE &&
           cmdShow != SW_SHOWMINNOACTIVE) {
         k.foreground = hwnd;
@@ -659,6 +660,7 @@ HWND SetParent(HWND child, HWND newParent) {
     w->parent = nullptr;
     k.topLevel.push_back(child);
   }
+  k.ShownLocked(child);
   return old;
 }
 
@@ -868,6 +870,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     case GWL_STYLE:
       previous = static_cast<LONG_PTR>(w->style);
       w->style = static_cast<DWORD>(value);
+      if (w->style & ~previous & WS_VISIBLE) k.ShownLocked(hwnd);
       return previous;
     case GWL_EXSTYLE:
       previous = static_cast<LONG_PTR>(w->exStyle);
@@ -1106,7 +1109,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
       }
     }
-    if (moved || sized) w->invalid = !(flags & SWP_NOREDRAW) || w->invalid;
+    if ((moved || sized) && !(flags & SWP_NOREDRAW)) k.SetInvalidLocked(w, true);
   }
   if ((flags & SWP_FRAMECHANGED) && CalcFrame(hwnd, TRUE)) {
     sized = true;
@@ -1172,7 +1175,7 @@ void InvalidateCoveredChildrenLocked(Kernel& k, const Window& w, const RECT* are
     if (!child) continue;
     RECT overlap{};
     if (area && !IntersectRect(&overlap, area, &child->rect)) continue;
-    child->invalid = true;
+    k.SetInvalidLocked(child, true);
     InvalidateCoveredChildrenLocked(k, *child, nullptr);
   }
 }
@@ -1184,14 +1187,14 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
   std::lock_guard<std::mutex> lk(k.mu);
   if (!hwnd) {
     for (auto& [h, w] : k.windows)
-      if (h != k.desktop && !w->parent) w->invalid = true;
+      if (h != k.desktop && !w->parent) k.SetInvalidLocked(w, true);
   } else {
     auto w = k.FindWindowLocked(hwnd);
     if (!w) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return FALSE;
     }
-    w->invalid = true;
+    k.SetInvalidLocked(w, true);
     InvalidateCoveredChildrenLocked(k, *w, rect);
   }
   k.Recheck();
@@ -1202,7 +1205,7 @@ BOOL ValidateRect(HWND hwnd, const RECT*) {
   auto w = Find(hwnd);
   if (!w) return FALSE;
   std::lock_guard<std::mutex> lk(TheKernel().mu);
-  w->invalid = false;
+  TheKernel().SetInvalidLocked(w, false);
   return TRUE;
 }
 
@@ -1227,7 +1230,7 @@ BOOL UpdateWindow(HWND hwnd) {
   {
     std::lock_guard<std::mutex> lk(TheKernel().mu);
     invalid = w->invalid;
-    w->invalid = false;
+    TheKernel().SetInvalidLocked(w, false);
   }
   if (invalid) SendMessageA(hwnd, WM_PAINT, 0, 0);
   return TRUE;
@@ -1488,8 +1491,7 @@ DWORD GetQueueStatus(UINT flags) {
   uint64_t now = k.Now();
   for (const auto& t : k.timers)
     if (t.threadId == self->id && t.due <= now) status |= QS_TIMER;
-  for (const auto& [h, w] : k.windows)
-    if (w->threadId == self->id && w->invalid) status |= QS_PAINT;
+  if (k.PaintDueLocked(self->id, nullptr, 0, 0)) status |= QS_PAINT;
   status &= flags;
   return (status << 16) | status;
 }

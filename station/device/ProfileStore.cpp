@@ -1,6 +1,7 @@
 #include "station/device/ProfileStore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -266,9 +267,11 @@ DWORD ReadProfileKey(const char* path, const char* section, const char* key, cha
 }
 
 CProfileReader::CProfileReader(const char* path, const char* section)
-    : m_path(path ? path : ""), m_section(section ? section : ""), m_noSection(!section) {
+    : m_path(std::make_shared<const std::string>(path ? path : "")),
+      m_section(section ? section : ""),
+      m_noSection(!section) {
   if (m_noSection) return;
-  for (const std::string& line : ReadSectionLines(m_path, m_section)) {
+  for (const std::string& line : ReadSectionLines(*m_path, m_section)) {
     Item item;
     const size_t eq = line.find('=');
     item.name = line.substr(0, eq);
@@ -300,40 +303,108 @@ std::vector<std::pair<CString, CProfileReader>> CProfileReader::ReadAll(const ch
     for (char& c : s) c = FoldCase(c);
     return s;
   };
-  auto cut = [](std::string_view s) { return s.substr(0, s.find('\0')); };
+  const char* const data = text.data();
+  const size_t size = text.size();
+  // Names and values are cut at a zero byte, which a file seldom holds.
+  const bool zeros = std::memchr(data, '\0', size) != nullptr;
+  auto cut = [zeros](std::string_view s) { return zeros ? s.substr(0, s.find('\0')) : s; };
   auto trim = [](std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && IsIniBlank(s[b])) ++b;
     while (e > b && IsIniBlank(s[e - 1])) --e;
     return s.substr(b, e - b);
   };
-  std::vector<std::pair<std::string, std::vector<Item>>> sections;  // name, key lines; lines before any: none
-  std::unordered_map<std::string, size_t> first;                    // upper-case name -> its first section
-  std::vector<Item>* items = nullptr;                                // the first section of its name, or null
+  // A page reads about six keys of each of a thousand sections of sixty:
+  // a key line is told apart by its name's length before its letters are
+  // compared, and only the lines kept are copied.
+  std::vector<std::string_view> wanted;
+  if (!keys.empty()) {
+    wanted.assign(keys.begin(), keys.end());
+    wanted.emplace_back("SSID_inHex");
+  }
+  uint64_t lengths = 0;  // bit n: a wanted key is n characters long (bit 63: longer)
+  for (std::string_view k : wanted) lengths |= uint64_t{1} << std::min<size_t>(k.size(), 63);
+  auto kept = [&](std::string_view key) {
+    if (wanted.empty()) return true;
+    if (!((lengths >> std::min<size_t>(key.size(), 63)) & 1)) return false;
+    for (std::string_view k : wanted)
+      if (k.size() == key.size() && SameKey(key, k)) return true;
+    return false;
+  };
+  struct Read {
+    std::string name;
+    std::string upper;
+    std::vector<Item> items;
+  };
+  std::vector<Read> sections;                     // lines before any: none
+  std::unordered_map<std::string, size_t> first;  // upper-case name -> its first section
+  std::vector<Item>* items = nullptr;             // the first section of its name, or null
+  // Where no CR stands alone (an old Mac line end), a line ends at its LF,
+  // less the CR before it. Where no wanted key is shorter than two letters
+  // and no name holds a zero byte, a key line that does not start with a
+  // wanted key's name is passed over unread: most lines are told apart by
+  // their first two letters.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  size_t lone = size > 0 && bytes[size - 1] == '\r';
+  for (size_t k = 0; k + 1 < size;) {
+    // Counted a byte wide, a block at a time, which the compiler does
+    // sixteen bytes at once.
+    const size_t stop = std::min(k + 255, size - 1);
+    uint8_t block = 0;
+    for (; k < stop; ++k) block += (bytes[k] == '\r') & (bytes[k + 1] != '\n');
+    lone += block;
+  }
+  const bool lfEnds = lone == 0;
+  std::vector<bool> starts;  // by the first two letters folded to upper case
+  if (!wanted.empty() && !zeros &&
+      std::all_of(wanted.begin(), wanted.end(), [](std::string_view k) { return k.size() >= 2; })) {
+    starts.assign(1u << 16, false);
+    for (std::string_view k : wanted)
+      starts[static_cast<unsigned char>(FoldCase(k[0])) << 8 | static_cast<unsigned char>(FoldCase(k[1]))] = true;
+  }
   size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  while (i < text.size()) {
+  while (i < size) {
     // The line's end: its LF, or a CR before it (an old Mac line end).
-    const char* from = text.data() + i;
-    const char* lf = static_cast<const char*>(std::memchr(from, '\n', text.size() - i));
-    const char* end = lf ? lf : text.data() + text.size();
-    if (const char* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(end - from)))) end = cr;
-    const size_t j = static_cast<size_t>(end - text.data());
-    const std::string_view line = trim(std::string_view(text).substr(i, j - i));
-    i = j < text.size() && text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n' ? j + 2 : j + 1;
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[' && line.find(']') != std::string_view::npos) {
-      std::string name(trim(line.substr(1, line.rfind(']') - 1)));
-      const bool isFirst = first.emplace(upper(name), sections.size()).second;
-      sections.emplace_back(std::move(name), std::vector<Item>());
-      items = isFirst ? &sections.back().second : nullptr;
+    const char* from = data + i;
+    const char* lf = static_cast<const char*>(std::memchr(from, '\n', size - i));
+    const char* end = lf ? lf : data + size;
+    if (lfEnds) {
+      if (end > from && end[-1] == '\r') --end;
+    } else if (const char* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(end - from)))) {
+      end = cr;
+    }
+    const size_t j = static_cast<size_t>(end - data);
+    std::string_view line(from, j - i);
+    i = j < size && data[j] == '\r' && j + 1 < size && data[j + 1] == '\n' ? j + 2 : j + 1;
+    if (!starts.empty() && line.size() >= 2 && !IsIniBlank(line[0]) && line[0] != '[' &&
+        (!starts[static_cast<unsigned char>(FoldCase(line[0])) << 8 | static_cast<unsigned char>(FoldCase(line[1]))] ||
+         std::none_of(wanted.begin(), wanted.end(), [line](std::string_view k) {
+           // The line starts with the key, and its name ends there.
+           return line.size() >= k.size() && SameKey(line.substr(0, k.size()), k) &&
+                  (line.size() == k.size() || line[k.size()] == '=' || IsIniBlank(line[k.size()]));
+         })))
       continue;
+    // Most lines start with their name: their blanks at the end go with
+    // the name's and the value's own.
+    if (!line.empty() && IsIniBlank(line[0])) line = trim(line);
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      const std::string_view header = trim(line);
+      if (header.find(']') != std::string_view::npos) {
+        Read section;
+        section.items.reserve(wanted.size());
+        section.name = trim(header.substr(1, header.rfind(']') - 1));
+        section.upper = upper(section.name);
+        const bool isFirst = first.emplace(section.upper, sections.size()).second;
+        sections.push_back(std::move(section));
+        items = isFirst ? &sections.back().items : nullptr;
+        continue;
+      }
     }
     if (!items) continue;
     const size_t eq = line.find('=');
     const std::string_view key = cut(trim(line.substr(0, eq)));
-    if (!keys.empty() && !SameKey(key, "SSID_inHex") &&
-        std::none_of(keys.begin(), keys.end(), [&key](const std::string& k) { return SameKey(key, k); }))
-      continue;
+    if (!kept(key)) continue;
     Item item;
     item.name = key;
     if (eq != std::string_view::npos) {
@@ -342,19 +413,35 @@ std::vector<std::pair<CString, CProfileReader>> CProfileReader::ReadAll(const ch
     }
     items->push_back(std::move(item));
   }
-  // `items` pointed into `sections`, which no longer grows.
+  // `items` pointed into `sections`, which no longer grows. A section is
+  // read by its listed name: the first section of that name (which a name
+  // cut at a zero byte may make another one). The last reader of a
+  // section's lines takes them; the others copy them.
+  std::vector<size_t> readFrom(sections.size(), SIZE_MAX), readers(sections.size(), 0);
+  std::vector<std::string> listed(sections.size());
+  for (size_t k = 0; k < sections.size(); ++k) {
+    listed[k] = trim(cut(sections[k].name));
+    if (listed[k].empty()) continue;
+    const std::string& key = listed[k] == sections[k].name ? sections[k].upper : upper(listed[k]);
+    if (const auto found = first.find(key); found != first.end()) {
+      readFrom[k] = found->second;
+      ++readers[found->second];
+    }
+  }
   all.reserve(sections.size());
-  for (const auto& section : sections) {
-    const std::string name(trim(cut(section.first)));
-    if (name.empty()) continue;
+  const auto shared = std::make_shared<const std::string>(path);
+  for (size_t k = 0; k < sections.size(); ++k) {
+    if (listed[k].empty()) continue;
     CProfileReader reader;
-    reader.m_path = path;
-    reader.m_section = name;
-    // A section is read by its listed name: the first section of that name
-    // (which a name cut at a zero byte may make another one).
-    if (const auto found = first.find(upper(name)); found != first.end())
-      reader.m_items = sections[found->second].second;
-    all.emplace_back(CString(name.c_str()), std::move(reader));
+    reader.m_path = shared;
+    reader.m_section = listed[k];
+    if (const size_t from = readFrom[k]; from != SIZE_MAX) {
+      if (--readers[from] == 0)
+        reader.m_items = std::move(sections[from].items);
+      else
+        reader.m_items = sections[from].items;
+    }
+    all.emplace_back(CString(listed[k].c_str()), std::move(reader));
   }
   return all;
 }
@@ -365,7 +452,9 @@ CProfileReader::CProfileReader(const char* baseName, int role, const char* secti
 DWORD CProfileReader::ReadRaw(const char* key, char* out, DWORD size) const {
   if (!out || size == 0) return 0;
   out[0] = 0;
-  const std::string name = key ? TrimBlanks(key) : std::string();
+  std::string_view name = key ? std::string_view(key) : std::string_view();
+  while (!name.empty() && IsIniBlank(name.front())) name.remove_prefix(1);
+  while (!name.empty() && IsIniBlank(name.back())) name.remove_suffix(1);
   if (name.empty()) return 0;
   // The first key line of that name decides, as for the key's own read,
   // even when it holds no value.
@@ -386,7 +475,8 @@ DWORD CProfileReader::ReadRaw(const char* key, char* out, DWORD size) const {
 
 DWORD CProfileReader::Read(const char* key, char* out, DWORD size) const {
   if (!out || size == 0 || !key || m_noSection) return 0;
-  if (std::strcmp(key, "EapConfigBlob") == 0) return ReadProfileKey(m_path.c_str(), m_section.c_str(), key, out, size);
+  if (std::strcmp(key, "EapConfigBlob") == 0)
+    return m_path ? ReadProfileKey(m_path->c_str(), m_section.c_str(), key, out, size) : 0;
   const DWORD length = ReadRaw(key, out, size);
   char inHex[kKeyBufferSize] = {};
   ReadRaw("SSID_inHex", inHex, sizeof inHex);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,7 +85,8 @@ class CProfileReader {
     std::string value;
   };
   CProfileReader() = default;
-  std::string m_path;
+  // Shared by every reader of one whole-store read.
+  std::shared_ptr<const std::string> m_path;
   std::string m_section;
   bool m_noSection = false;   // made without a section: every read gives 0
   std::vector<Item> m_items;  // the section's key lines in file order

@@ -206,14 +206,14 @@ void FillProfileSettings(_STATION_PROFILE* record) {
   // An allowed user's active configuration is the [Config] copy; any other
   // user's is the named profile itself.
   const bool allowed = AllowedUser();
+  // Its section is read once, not once a key.
+  const CProfileReader profile = allowed ? CProfileReader(g_AdapterInstanceId, ROLE_STA, "Config")
+                                         : CProfileReader(g_AdapterInstanceId, ROLE_PROF, g_UserCurProfile);
   FillProfileSettingsFrom(
       record,
-      [allowed](const char* key) {
+      [&profile](const char* key) {
         char value[kValueBuffer] = {};
-        if (allowed)
-          ProfileGetString(g_AdapterInstanceId, ROLE_STA, "Config", key, value, sizeof value);
-        else
-          ProfileGetString(g_AdapterInstanceId, ROLE_PROF, g_UserCurProfile, key, value, sizeof value);
+        profile.Read(key, value, sizeof value);
         return CString(value);
       },
       [allowed](size_t chars) {

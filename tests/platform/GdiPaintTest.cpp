@@ -37,9 +37,11 @@ class CEtchedDlg : public CDialog {
  public:
   CEtchedDlg() : CDialog(static_cast<UINT>(kPaintDlg)) {}
   std::vector<UINT> commands;
+  int paints = 0;
 
  protected:
   void OnPaint() {
+    ++paints;
     CPaintDC dc(this);
     CRect r;
     GetClientRect(&r);
@@ -114,6 +116,30 @@ TEST_F(GdiPaintTest, APasswordEditNeverPaintsItsText) {
   EXPECT_TRUE(std::any_of(labelOps.begin(), labelOps.end(), [](const sim::PaintOp& op) {
     return op.kind == sim::PaintOp::kText && op.text == "Signal";
   }));
+}
+
+// As on Windows, a hidden window gets no WM_PAINT: what changed while it was
+// hidden is painted when it is shown, its children's changes with it.
+TEST_F(GdiPaintTest, AHiddenWindowIsPaintedWhenShownAndNotBefore) {
+  HWND label = GetDlgItem(dlg.m_hWnd, 4001);
+  auto shows = [label](const std::string& text) {
+    const auto ops = sim::Painting(label);
+    return std::any_of(ops.begin(), ops.end(),
+                       [&text](const sim::PaintOp& op) { return op.kind == sim::PaintOp::kText && op.text == text; });
+  };
+  host.PumpFor(0);
+  ASSERT_TRUE(shows("Signal"));
+  const int before = dlg.paints;
+  dlg.ShowWindow(SW_HIDE);
+  ::InvalidateRect(dlg.m_hWnd, nullptr, TRUE);
+  ::SetWindowTextA(label, "Hidden");
+  host.PumpFor(0);
+  EXPECT_EQ(dlg.paints, before);
+  EXPECT_TRUE(shows("Signal"));
+  dlg.ShowWindow(SW_SHOW);
+  host.PumpFor(0);
+  EXPECT_EQ(dlg.paints, before + 1);
+  EXPECT_TRUE(shows("Hidden"));
 }
 
 TEST_F(GdiPaintTest, PopupMenuTakesTheTestsChoiceButNeverAGrayedItem) {

@@ -233,30 +233,38 @@ TEST_F(Ini, AFileKeptBetweenWritesReadsAsTheSameFileReadAfresh) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 16) % n;
   };
+  ASSERT_TRUE(disk().WriteFile(kCopy, *Text()));
   for (int step = 0; step < 300; ++step) {
     const std::string section = "s" + std::to_string(next(6));
     const std::string key = "k" + std::to_string(next(4));
-    switch (next(6)) {
-      case 0: {
-        std::string list;
-        for (unsigned i = 0, count = next(4); i < count; ++i) list += "k" + std::to_string(i) + "=" + std::to_string(step) + '\0';
-        list += '\0';
-        WritePrivateProfileSectionA(section.c_str(), list.data(), kFile);
-        break;
-      }
-      case 1:
-        WritePrivateProfileSectionA(section.c_str(), nullptr, kFile);
-        break;
-      case 2:
-        WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, kFile);
-        break;
-      case 3:
-        WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, kFile);
-        break;
-      default:
-        WritePrivateProfileStringA(section.c_str(), key.c_str(), std::to_string(step).c_str(), kFile);
-        break;
+    const unsigned kind = next(6);
+    std::string list;
+    if (kind == 0) {
+      for (unsigned i = 0, count = next(4); i < count; ++i) list += "k" + std::to_string(i) + "=" + std::to_string(step) + '\0';
+      list += '\0';
     }
+    // The same write to the kept file and to the copy read afresh: their
+    // bytes must agree too.
+    for (const char* file : {kFile, kCopy}) {
+      switch (kind) {
+        case 0:
+          WritePrivateProfileSectionA(section.c_str(), list.data(), file);
+          break;
+        case 1:
+          WritePrivateProfileSectionA(section.c_str(), nullptr, file);
+          break;
+        case 2:
+          WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, file);
+          break;
+        case 3:
+          WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, file);
+          break;
+        default:
+          WritePrivateProfileStringA(section.c_str(), key.c_str(), std::to_string(step).c_str(), file);
+          break;
+      }
+    }
+    ASSERT_EQ(Text(), disk().ReadFile(kCopy)) << "step " << step;
     const std::string kept = EveryRead(kFile);
     ASSERT_TRUE(disk().WriteFile(kCopy, *Text()));
     ASSERT_EQ(kept, EveryRead(kCopy)) << "step " << step << "\n" << *Text();

@@ -94,15 +94,15 @@ class Pages {
   proftest::ProfileMachine m_;
 };
 
-void RefreshList(benchmark::State& state) {
-  Pages p(kProfiles);
+// Each action at a store of `count` profiles, as the user makes it.
+void RefreshAt(benchmark::State& state, int count) {
+  Pages p(count);
   for (auto _ : state) p.m().Page()->RefreshList();
   state.counters["rows"] = static_cast<double>(p.m().Page()->m_List.GetItemCount());
 }
-BENCHMARK(RefreshList)->Unit(benchmark::kMillisecond);
 
-void AddThenOk(benchmark::State& state) {
-  Pages p(kProfiles);
+void AddThenOkAt(benchmark::State& state, int count) {
+  Pages p(count);
   int serial = 0;
   for (auto _ : state) {
     p.Click(p.m().Page(), IDC_PROF_ADD);
@@ -118,13 +118,12 @@ void AddThenOk(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(AddThenOk)->Unit(benchmark::kMillisecond);
 
-void EditThenOk(benchmark::State& state) {
-  Pages p(kProfiles);
+void EditThenOkAt(benchmark::State& state, int count) {
+  Pages p(count);
   int i = 0;
   for (auto _ : state) {
-    p.m().SelectRow(i % kProfiles);
+    p.m().SelectRow(i % count);
     p.Click(p.m().Page(), IDC_PROF_EDIT);
     p.Click(p.Editor()->m_pTabDlg, IDC_TAB_AUTH_ENCRY);
     // The pass phrase's last character changes.
@@ -134,10 +133,9 @@ void EditThenOk(benchmark::State& state) {
   }
   if (!p.m().boxes().empty()) state.SkipWithError(Said(p.m(), "refused").c_str());
 }
-BENCHMARK(EditThenOk)->Unit(benchmark::kMillisecond);
 
-void ImportFromList(benchmark::State& state) {
-  Pages p(kProfiles);
+void ImportFromListAt(benchmark::State& state, int count) {
+  Pages p(count);
   for (auto _ : state) {
     p.m().PlanFile(kProf);
     p.Click(p.m().Page(), IDC_PROF_IMPORT);
@@ -149,13 +147,12 @@ void ImportFromList(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(ImportFromList)->Unit(benchmark::kMillisecond);
 
-void DeleteFromList(benchmark::State& state) {
-  Pages p(kProfiles);
+void DeleteFromListAt(benchmark::State& state, int count) {
+  Pages p(count);
   int i = 0;
   for (auto _ : state) {
-    const int row = 1 + i++ % (kProfiles - 1);
+    const int row = 1 + i++ % (count - 1);
     state.PauseTiming();
     const std::string name = p.m().Page()->m_List.GetItemText(row, 1).str();
     state.ResumeTiming();
@@ -171,31 +168,35 @@ void DeleteFromList(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(DeleteFromList)->Unit(benchmark::kMillisecond);
 
-void Activate(benchmark::State& state) {
-  Pages p(kProfiles);
+void ActivateAt(benchmark::State& state, int count) {
+  Pages p(count);
   int i = 0;
   for (auto _ : state) {
-    p.m().SelectRow(i++ % kProfiles);
+    p.m().SelectRow(i++ % count);
     p.Click(p.m().Page(), IDC_PROF_ACTIVATE);
   }
   if (!p.m().boxes().empty()) state.SkipWithError(Said(p.m(), "refused").c_str());
 }
-BENCHMARK(Activate)->Unit(benchmark::kMillisecond);
 
-// The list's refresh as the store grows: one read of the store, so the
-// time grows with its size, not faster.
-void RefreshByStoreSize(benchmark::State& state) {
-  Pages p(static_cast<int>(state.range(0)));
-  for (auto _ : state) p.m().Page()->RefreshList();
-  state.SetComplexityN(state.range(0));
-}
-BENCHMARK(RefreshByStoreSize)
-    ->RangeMultiplier(2)
-    ->Range(250, 2000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+// Each action at 1,000 profiles, under its own name; and as the store grows,
+// where its time must grow with the store's size, not faster.
+#define PAGE_ACTION(Name, At)                                                                 \
+  void Name(benchmark::State& state) { At(state, kProfiles); }                                \
+  BENCHMARK(Name)->Unit(benchmark::kMillisecond);                                             \
+  void Name##ByStoreSize(benchmark::State& state) {                                           \
+    At(state, static_cast<int>(state.range(0)));                                              \
+    state.SetComplexityN(state.range(0));                                                     \
+  }                                                                                           \
+  BENCHMARK(Name##ByStoreSize)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Complexity(benchmark::oN) \
+      ->Unit(benchmark::kMillisecond);
+
+PAGE_ACTION(RefreshList, RefreshAt)
+PAGE_ACTION(AddThenOk, AddThenOkAt)
+PAGE_ACTION(EditThenOk, EditThenOkAt)
+PAGE_ACTION(ImportFromList, ImportFromListAt)
+PAGE_ACTION(DeleteFromList, DeleteFromListAt)
+PAGE_ACTION(Activate, ActivateAt)
 
 }  // namespace
 

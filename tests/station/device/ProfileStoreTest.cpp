@@ -416,6 +416,7 @@ TEST_F(ProfileStoreTest, TheWholeStoreReadAnswersAsEachKeyRead) {
       "WPAPSK=\"  quoted \"\r\n[Home]\r\nauthmode=4\r\nSSID=Home\r\n",
       "Channel=1\r\n[ Lab ]\r\nChannel=6\r\nChannel=7\r\n[lab]\r\nChannel=9\r\n[Cafe]Channel=3\r\nNetworkType=0",
       "[Mac]\rSSID=4D6163\rSSID_inHex=1\r[Unix]\nSSID=556E6978\nSSID_inHex=1\n",
+      "[Mixed]\r\nRtsThresh=1\rChannel=5\r\nTXPower=2\r[Next]\r\nChannel=8\r",
       std::string("[Z\0ero]\r\nChannel=2\r\n[Z]\r\nChannel=4\r\n[Key]\r\nCha\0nnel=5\r\nWPAPSK='single'\r\n", 72),
       "\xEF\xBB\xBF[Marked]\r\nTXPower=3\r\n[]\r\nTXPower=1\r\n[Broken\r\nTXPower=2\r\n",
       std::string("\xFF\xFE[\0W\0]\0\r\0\n\0C\0h\0a\0n\0n\0e\0l\0=\0" "1\0" "1\0", 32),
