@@ -250,6 +250,14 @@ int StaMain(const std::string& args) { return ProbeMain(args); }
 TEST_F(AccountBoundary, TheSwapperActsWithItsCallersRights) {
   // Mended: the swapper started by a standard user's program ended the
   // administrator's station utility and started the other as administrator.
+  // The programs are registered for the OS process: they go again once the
+  // test ends, so that a later test that starts KvSwap.exe as an outside
+  // program does not get the swapper.
+  struct Unregister {
+    ~Unregister() {
+      for (const char* name : {"Sta", "Ap", "KvSwap"}) sim::UnregisterProgram(name);
+    }
+  } unregister;
   sim::RegisterProgram("Sta", StaMain, "C:\\Program Files\\Korvel\\Sta.exe");
   sim::RegisterProgram("Ap", StaMain, "C:\\Program Files\\Korvel\\Ap.exe");
   for (bool stationOfAnAdministrator : {true, false}) {
