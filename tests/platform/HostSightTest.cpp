@@ -133,6 +133,7 @@ int SightProgram(const std::string&) {
   }
   for (const char* choice : {"First", "Second"})
     SendMessageA(GetDlgItem(main, kCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice));
+  // The program fills its own fields before the user comes; the tests type over them.
   SetDlgItemTextA(main, kEntry, "Old entry");
   g_lower = CreateDialogIndirectParamA(nullptr, &kLower, main, SightProc, 0);
   MakeGestures();
