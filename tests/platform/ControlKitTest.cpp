@@ -296,13 +296,23 @@ TEST_F(ControlKitTest, AMenuButtonShowsTheArrowOfItsMenu) {
   EXPECT_EQ(arrowInk(), 7 + 5 + 3 + 1);
 }
 
-TEST(ProgressGradient, AFullBarEndsInTheClosingColourAndAHalfBarHalfWay) {
+// The kit's dialog with its list hidden: the list stands where a drawn
+// control under test goes.
+class KitCanvas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.AttachAs("KitTest");
+    RegisterDialogTemplate(nullptr, kKitDlg, &kKit);
+    ASSERT_TRUE(dlg.Create(kKitDlg));
+    ::ShowWindow(::GetDlgItem(dlg.m_hWnd, 5001), SW_HIDE);
+  }
   kvtest::Host host;
-  host.AttachAs("KitTest");
-  RegisterDialogTemplate(nullptr, kKitDlg, &kKit);
-  CDialog dlg(static_cast<UINT>(kKitDlg));
-  ASSERT_TRUE(dlg.Create(kKitDlg));
-  ::ShowWindow(::GetDlgItem(dlg.m_hWnd, 5001), SW_HIDE);  // the list stands where the bar goes
+  CDialog dlg{static_cast<UINT>(kKitDlg)};
+};
+class ProgressGradient : public KitCanvas {};
+class HistogramCaption : public KitCanvas {};
+
+TEST_F(ProgressGradient, AFullBarEndsInTheClosingColourAndAHalfBarHalfWay) {
   CProgressCtrlX bar;
   ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 20), &dlg, 5009));
   bar.SetRange(0, 100);
@@ -329,13 +339,7 @@ TEST(ProgressGradient, AFullBarEndsInTheClosingColourAndAHalfBarHalfWay) {
   }
 }
 
-TEST(ProgressGradient, AMiddleColourIsReachedHalfWayAndTheBarEndsInItsOwnColour) {
-  kvtest::Host host;
-  host.AttachAs("KitTest");
-  RegisterDialogTemplate(nullptr, kKitDlg, &kKit);
-  CDialog dlg(static_cast<UINT>(kKitDlg));
-  ASSERT_TRUE(dlg.Create(kKitDlg));
-  ::ShowWindow(::GetDlgItem(dlg.m_hWnd, 5001), SW_HIDE);
+TEST_F(ProgressGradient, AMiddleColourIsReachedHalfWayAndTheBarEndsInItsOwnColour) {
   CProgressCtrlX bar;
   ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 20), &dlg, 5009));
   bar.SetRange(0, 100);
@@ -360,13 +364,7 @@ TEST(ProgressGradient, AMiddleColourIsReachedHalfWayAndTheBarEndsInItsOwnColour)
 
 namespace {
 
-TEST(HistogramCaption, TheCaptionIsDrawnOverTheBars) {
-  kvtest::Host host;
-  host.AttachAs("KitTest");
-  RegisterDialogTemplate(nullptr, kKitDlg, &kKit);
-  CDialog dlg(static_cast<UINT>(kKitDlg));
-  ASSERT_TRUE(dlg.Create(kKitDlg));
-  ::ShowWindow(::GetDlgItem(dlg.m_hWnd, 5001), SW_HIDE);  // the list stands where the histogram goes
+TEST_F(HistogramCaption, TheCaptionIsDrawnOverTheBars) {
   CHistogramStatic histogram;
   ASSERT_TRUE(histogram.Create("", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 60), &dlg, 5010));
   histogram.SetFont(dlg.GetFont());

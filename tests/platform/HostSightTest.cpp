@@ -80,7 +80,7 @@ void Heard(const std::string& what) {
 
 INT_PTR CALLBACK SightProc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) Heard("click " + std::to_string(LOWORD(wp)));
-  // What the combo tells its dialog when the host's Pick makes a choice.
+  // The probe only listens: what the combo tells its dialog when the host's Pick makes a choice.
   if (msg == WM_COMMAND && HIWORD(wp) == CBN_SELCHANGE) Heard("choice " + std::to_string(LOWORD(wp)));
   if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == NM_CLICK) Heard("row click");
   if (msg == WM_LBUTTONUP)
